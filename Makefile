@@ -1,0 +1,31 @@
+# The two everyday commands: `make run` and `make test`. Each first installs what is missing.
+JOBS := $(shell nproc)
+CMAKE_CONFIGURE := cmake -G Ninja -S .
+
+.PHONY: deps run test bench tsan clean
+
+deps:
+	bash scripts/install-deps.sh
+
+run: deps
+	$(CMAKE_CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release --target psalmlantern
+	./build/release/platform/psalmlantern
+
+test: deps
+	$(CMAKE_CONFIGURE) -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPSALM_SANITIZE=ON
+	cmake --build build/asan
+	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
+	cmake --build build/bench --target coreBench
+	./build/bench/bench/coreBench
+
+tsan: deps
+	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON
+	cmake --build build/tsan
+	cd build/tsan && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,31 @@
+// A fresh folder under the system's temporary folder for one test, removed with everything in it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "psalmlantern-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern + "/";
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(TempFolder const&) = delete;
+    TempFolder& operator=(TempFolder const&) = delete;
+
+    // The folder with a trailing "/".
+    std::string const& Path() const { return m_path; }
+    std::string File(std::string const& name) const { return m_path + name; }
+
+private:
+    std::string m_path;
+};
