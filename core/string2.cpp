@@ -10,16 +10,9 @@ char const ClsString::s_empty[1] = "";
 
 size_t nextPowerOf2(size_t n)
 {
-    if (n == 0)
-        return 0;
-    --n;
-    n |= n >> 1;
-    n |= n >> 2;
-    n |= n >> 4;
-    n |= n >> 8;
-    n |= n >> 16;
-    n |= n >> 32;
-    return n + 1;
+    if (n <= 1)
+        return n;
+    return size_t(1) << (64 - __builtin_clzl(n - 1));
 }
 
 void* reallocPower2(void* ptr, size_t oldCount, size_t newCount, size_t elementSize)
@@ -353,8 +346,10 @@ bool ClsString::append(char const* bytes, size_t n)
 
 void ClsString::changed()
 {
-    free(m_pLower);
-    m_pLower = nullptr;
+    if (m_pLower) {
+        free(m_pLower);
+        m_pLower = nullptr;
+    }
 }
 
 char const* ClsString::lowered() const
