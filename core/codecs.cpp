@@ -157,8 +157,8 @@ char* base64_encode(unsigned char const* data, int length)
 
 ClsString base64(ClsString const& text)
 {
-    return Adopt(base64_encode(reinterpret_cast<unsigned char const*>(static_cast<char const*>(text)),
-        static_cast<int>(text.Length())));
+    return Adopt(base64_encode(
+        reinterpret_cast<unsigned char const*>(static_cast<char const*>(text)), static_cast<int>(text.Length())));
 }
 
 char to_hex(char c)

@@ -4,14 +4,14 @@
 
 bool ClsFormUrlEncoded::Add(ClsString const& name, ClsString const& value)
 {
-    return InsertAfter(m_pTail, ClsHttpParameter { name, value });
+    return AddTail(ClsHttpParameter { name, value });
 }
 
 bool ClsFormUrlEncoded::Get(ClsString const& name, ClsString& value) const
 {
-    for (auto* node = m_pHead; node != nullptr; node = node->next) {
-        if (node->data.name == name) {
-            value = node->data.value;
+    for (ClsHttpParameter const& pair : *this) {
+        if (pair.name == name) {
+            value = pair.value;
             return true;
         }
     }
@@ -27,12 +27,12 @@ bool ClsFormUrlEncoded::Clear()
 ClsString ClsFormUrlEncoded::ToString() const
 {
     ClsString text;
-    for (auto* node = m_pHead; node != nullptr; node = node->next) {
-        if (node != m_pHead)
+    for (ClsHttpParameter const& pair : *this) {
+        if (text.HasContent())
             text += "&";
-        text += FormUrlEncode(node->data.name);
+        text += FormUrlEncode(pair.name);
         text += "=";
-        text += FormUrlEncode(node->data.value);
+        text += FormUrlEncode(pair.value);
     }
     return text;
 }
@@ -42,10 +42,9 @@ bool ClsFormUrlEncoded::FromString(ClsString const& text)
     Clear();
     ClsList<ClsString> pieces;
     text.Split("&", pieces);
-    for (auto* node = pieces.m_pHead; node != nullptr; node = node->next) {
-        ClsString const& piece = node->data;
-        size_t equals = piece.Find("=", false);
-        bool hasValue = equals != static_cast<size_t>(-1);
+    for (ClsString const& piece : pieces) {
+        size_t equals = piece.Find("=");
+        bool hasValue = equals != ClsString::NotFound;
         ClsString name = FormUrlDecode(hasValue ? piece.Left(equals) : piece);
         if (name.IsEmpty())
             continue;

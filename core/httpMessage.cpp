@@ -4,21 +4,15 @@
 
 namespace {
 
-// LIST-API: first element of a list that satisfies the test, or null.
-template <typename T, typename Test>
-T* FindFirst(ClsList<T> const& list, Test test)
+// The first element that passes the test, or null. A const list still hands out its elements: the callers
+// that change them hold the message non-const.
+template <typename T, typename Test> T* FindFirst(ClsList<T> const& list, Test test)
 {
-    for (auto* node = list.m_pHead; node != nullptr; node = node->next) {
-        if (test(node->data))
-            return const_cast<T*>(&node->data);
+    for (T& element : list) {
+        if (test(element))
+            return &element;
     }
     return nullptr;
-}
-
-template <typename T>
-void Append(ClsList<T>& list, T const& value)
-{
-    list.InsertAfter(list.m_pTail, value);
 }
 
 ClsHttpParameter* FindParameter(ClsList<ClsHttpParameter> const& list, ClsString const& name)
@@ -35,8 +29,7 @@ ClsHttpHeader* FindHeader(ClsList<ClsHttpHeader> const& headers, ClsString const
 
 bool ClsHttpData::getHeader(ClsString const& name, ClsString& value) const
 {
-    ClsHttpHeader* header
-        = FindFirst(headers, [&](ClsHttpHeader const& h) { return h.name.Compare(name, true) == 0; });
+    ClsHttpHeader* header = FindFirst(headers, [&](ClsHttpHeader const& h) { return h.name.Compare(name, true) == 0; });
     if (header == nullptr)
         return false;
     value = header->value;
@@ -47,15 +40,15 @@ bool ClsHttpData::getHeader(ClsString const& name, ClsString const& attribute, C
 {
     if (attribute.IsEmpty())
         return getHeader(name, value);
-    ClsHttpParameter* found = nullptr;
-    FindFirst(headers, [&](ClsHttpHeader const& h) {
-        found = h.name == name ? FindParameter(h.attributes, attribute) : nullptr;
-        return found != nullptr;
-    });
-    if (found == nullptr)
-        return false;
-    value = found->value;
-    return true;
+    for (ClsHttpHeader const& header : headers) {
+        if (header.name != name)
+            continue;
+        if (ClsHttpParameter* found = FindParameter(header.attributes, attribute)) {
+            value = found->value;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ClsHttpData::setHeader(ClsString const& name, ClsString const& value)
@@ -80,7 +73,7 @@ bool ClsHttpData::setHeader(ClsString const& name, ClsString const& attribute, C
     if (existing != nullptr)
         existing->value = value;
     else
-        Append(header->attributes, ClsHttpParameter { attribute, value });
+        header->attributes.AddTail(ClsHttpParameter { attribute, value });
     return true;
 }
 
@@ -89,7 +82,7 @@ bool ClsHttpData::addHeader(ClsString const& name, ClsString const& value)
     ClsHttpHeader header;
     header.name = name;
     header.value = value;
-    Append(headers, header);
+    headers.AddTail(header);
     return true;
 }
 
@@ -99,14 +92,14 @@ bool ClsHttpData::addHeader(ClsString const& name, ClsString const& attribute, C
         return addHeader(name, value);
     ClsHttpHeader header;
     header.name = name;
-    Append(header.attributes, ClsHttpParameter { attribute, value });
-    Append(headers, header);
+    header.attributes.AddTail(ClsHttpParameter { attribute, value });
+    headers.AddTail(header);
     return true;
 }
 
 bool ClsHttpData::removeHeader(ClsString const& name)
 {
-    for (auto* node = headers.m_pHead; node != nullptr; node = node->next) {
+    for (auto* node = headers.GetHead(); node != nullptr; node = node->next) {
         if (node->data.name == name)
             return headers.Remove(node);
     }
@@ -129,8 +122,7 @@ bool ClsHttpRequest::getParameter(ClsString const& name, ClsString& value) const
 
 bool ClsHttpRequest::addParameter(ClsString const& name, ClsString const& value)
 {
-    Append(parameters, ClsHttpParameter { name, value });
-    return true;
+    return parameters.AddTail(ClsHttpParameter { name, value });
 }
 
 bool ClsHttpRequest::setCookie(ClsString const& name, ClsString const& value)
@@ -141,13 +133,12 @@ bool ClsHttpRequest::setCookie(ClsString const& name, ClsString const& value)
 ClsString ClsHttpRequest::printParameters() const
 {
     ClsString text;
-    FindFirst(parameters, [&](ClsHttpParameter const& p) {
+    for (ClsHttpParameter const& parameter : parameters) {
         text += text.IsEmpty() ? "?" : "&";
-        text += p.name;
+        text += parameter.name;
         text += "=";
-        text += encodeURIComponent(p.value);
-        return false;
-    });
+        text += encodeURIComponent(parameter.value);
+    }
     return text;
 }
 
@@ -156,14 +147,14 @@ bool ClsHttpResponse::setCookie(
 {
     ClsHttpHeader header;
     header.name = "Set-Cookie";
-    Append(header.attributes, ClsHttpParameter { name, value });
+    header.attributes.AddTail(ClsHttpParameter { name, value });
     if (domain.HasContent())
-        Append(header.attributes, ClsHttpParameter { "Domain", domain });
-    Append(header.attributes, ClsHttpParameter { "Path", "/" });
-    Append(header.attributes, ClsHttpParameter { "Expires", expires.Format("%a, %d %b %Y %H:%M:%S %z") });
-    Append(header.attributes, ClsHttpParameter { "SameSite", "None" });
-    Append(header.attributes, ClsHttpParameter { "", "Secure" });
-    Append(header.attributes, ClsHttpParameter { "", "HttpOnly" });
-    Append(headers, header);
+        header.attributes.AddTail(ClsHttpParameter { "Domain", domain });
+    header.attributes.AddTail(ClsHttpParameter { "Path", "/" });
+    header.attributes.AddTail(ClsHttpParameter { "Expires", expires.Format("%a, %d %b %Y %H:%M:%S %z") });
+    header.attributes.AddTail(ClsHttpParameter { "SameSite", "None" });
+    header.attributes.AddTail(ClsHttpParameter { "", "Secure" });
+    header.attributes.AddTail(ClsHttpParameter { "", "HttpOnly" });
+    headers.AddTail(header);
     return true;
 }

@@ -10,5 +10,5 @@ struct ClsHttpParameter {
     ClsString value;
 };
 
-template <>
-struct ClsRelocatable<ClsHttpParameter> : ClsRelocatable<ClsString> {};
+template <> struct ClsRelocatable<ClsHttpParameter> : ClsRelocatable<ClsString> {
+};

@@ -39,8 +39,8 @@ TEST(CodecsTest, Base64EncodesPublishedVectors)
         char* text = base64(c.bytes.data(), static_cast<int>(c.bytes.size()), &length);
         EXPECT_EQ(length, static_cast<int>(c.text.size()));
         EXPECT_EQ(Take(text), c.text);
-        EXPECT_EQ(Take(base64_encode(reinterpret_cast<unsigned char const*>(c.bytes.data()),
-                      static_cast<int>(c.bytes.size()))),
+        EXPECT_EQ(Take(base64_encode(
+                      reinterpret_cast<unsigned char const*>(c.bytes.data()), static_cast<int>(c.bytes.size()))),
             c.text);
     }
     EXPECT_STREQ(base64(ClsString("abc")), "YWJj");
@@ -76,14 +76,15 @@ TEST(CodecsTest, Unbase64HandlesMalformedLengths)
         { "Zm9vY", false, "foo" },
     };
     for (auto const& c : cases) {
-        auto text = std::make_unique<char[]>(c.text.size() + 1);
+        auto text = std::make_unique<char[]>(c.text.size());
         memcpy(text.get(), c.text.data(), c.text.size());
         int length = -1;
         unsigned char* bytes = unbase64(text.get(), static_cast<int>(c.text.size()), &length);
         EXPECT_EQ(bytes == nullptr, c.isNull) << c.text;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), bytes ? length : 0), c.bytes) << c.text;
-        if (bytes == nullptr)
+        if (bytes == nullptr) {
             EXPECT_EQ(length, 0);
+        }
         free(bytes);
     }
 }

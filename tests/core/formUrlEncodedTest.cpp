@@ -11,8 +11,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 Pairs PairsOf(ClsFormUrlEncoded const& form)
 {
     Pairs pairs;
-    for (auto* node = form.m_pHead; node != nullptr; node = node->next)
-        pairs.emplace_back(static_cast<char const*>(node->data.name), static_cast<char const*>(node->data.value));
+    for (ClsHttpParameter const& p : form)
+        pairs.emplace_back(static_cast<char const*>(p.name), static_cast<char const*>(p.value));
     return pairs;
 }
 

@@ -11,16 +11,16 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 Pairs PairsOf(ClsList<ClsHttpParameter> const& list)
 {
     Pairs pairs;
-    for (auto* node = list.m_pHead; node != nullptr; node = node->next)
-        pairs.emplace_back(static_cast<char const*>(node->data.name), static_cast<char const*>(node->data.value));
+    for (ClsHttpParameter const& p : list)
+        pairs.emplace_back(static_cast<char const*>(p.name), static_cast<char const*>(p.value));
     return pairs;
 }
 
 std::vector<std::string> HeaderNames(ClsHttpData const& data)
 {
     std::vector<std::string> names;
-    for (auto* node = data.headers.m_pHead; node != nullptr; node = node->next)
-        names.emplace_back(static_cast<char const*>(node->data.name));
+    for (ClsHttpHeader const& header : data.headers)
+        names.emplace_back(static_cast<char const*>(header.name));
     return names;
 }
 
@@ -81,13 +81,13 @@ TEST(HttpMessageTest, SettingAValueOrAnAttributeReplacesTheOtherForm)
     ClsString value = "x";
     EXPECT_TRUE(request.getHeader("Accept", value));
     EXPECT_STREQ(value, "");
-    EXPECT_EQ(PairsOf(request.headers.m_pHead->data.attributes), (Pairs { { "q", "0.5" } }));
+    EXPECT_EQ(PairsOf(request.headers.GetHead()->data.attributes), (Pairs { { "q", "0.5" } }));
 
     request.setHeader("Accept", "application/json");
     EXPECT_TRUE(request.getHeader("Accept", value));
     EXPECT_STREQ(value, "application/json");
-    EXPECT_TRUE(PairsOf(request.headers.m_pHead->data.attributes).empty());
-    EXPECT_EQ(request.headers.m_nCount, 1u);
+    EXPECT_TRUE(PairsOf(request.headers.GetHead()->data.attributes).empty());
+    EXPECT_EQ(request.headers.GetCount(), 1u);
 }
 
 TEST(HttpMessageTest, RequestCookiesShareOneHeader)
@@ -97,7 +97,7 @@ TEST(HttpMessageTest, RequestCookiesShareOneHeader)
     request.setCookie("b", "2");
     request.setCookie("a", "3");
     EXPECT_EQ(HeaderNames(request), (std::vector<std::string> { "Cookie" }));
-    EXPECT_EQ(PairsOf(request.headers.m_pHead->data.attributes), (Pairs { { "a", "3" }, { "b", "2" } }));
+    EXPECT_EQ(PairsOf(request.headers.GetHead()->data.attributes), (Pairs { { "a", "3" }, { "b", "2" } }));
     ClsString value;
     EXPECT_TRUE(request.getCookie("b", value));
     EXPECT_STREQ(value, "2");
@@ -114,12 +114,12 @@ TEST(HttpMessageTest, ResponseCookieCarriesItsAttributesInOrder)
 
     std::string date = static_cast<char const*>(expires.Format("%a, %d %b %Y %H:%M:%S %z"));
     EXPECT_EQ(date.rfind("Wed, 01 May 2024 13:05:09 ", 0), 0u) << date;
-    EXPECT_EQ(PairsOf(response.headers.m_pHead->data.attributes),
+    EXPECT_EQ(PairsOf(response.headers.GetHead()->data.attributes),
         (Pairs { { "SESSIONID", "ABC" }, { "Domain", "example.org" }, { "Path", "/" }, { "Expires", date },
             { "SameSite", "None" }, { "", "Secure" }, { "", "HttpOnly" } }));
-    EXPECT_EQ(PairsOf(response.headers.m_pTail->data.attributes),
-        (Pairs { { "SESSIONID", "DEF" }, { "Path", "/" }, { "Expires", date }, { "SameSite", "None" },
-            { "", "Secure" }, { "", "HttpOnly" } }));
+    EXPECT_EQ(PairsOf(response.headers.GetTail()->data.attributes),
+        (Pairs { { "SESSIONID", "DEF" }, { "Path", "/" }, { "Expires", date }, { "SameSite", "None" }, { "", "Secure" },
+            { "", "HttpOnly" } }));
 }
 
 TEST(HttpMessageTest, ParametersKeepOrderAndPrintEncodedValues)
