@@ -36,11 +36,11 @@ public:
 
 protected:
     // Run on the new thread before Start returns.
-    virtual void OnStartLoop() {}
+    virtual void OnStartLoop() { }
     // Run on the thread for each wake-up or each period.
     virtual void OnWork() = 0;
     // Run on the thread after the loop has ended, before Stop returns.
-    virtual void OnEndLoop() {}
+    virtual void OnEndLoop() { }
     // Whether the caller runs on this object's thread.
     bool IsCurrentThread() const;
 

@@ -1,6 +1,6 @@
+#include "core/thread.h"
 #include "core/event.h"
 #include "core/mutex.h"
-#include "core/thread.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,7 +27,8 @@ TEST(BitsTest, MaskFunctionsTakeBitNumbersModulo32)
     struct Case {
         int mask;
         int found;
-    } const finds[] = { { 0, -1 }, { 0x10, -1 }, { 0x6, 1 }, { 0x8, 3 }, { -1, 0 }, { static_cast<int>(0x80000000u), -1 } };
+    } const finds[]
+        = { { 0, -1 }, { 0x10, -1 }, { 0x6, 1 }, { 0x8, 3 }, { -1, 0 }, { static_cast<int>(0x80000000u), -1 } };
     for (Case const& c : finds)
         EXPECT_EQ(bitFind(c.mask), c.found) << std::hex << c.mask;
 
