@@ -30,7 +30,7 @@ ClsMessageLoop::~ClsMessageLoop()
 {
     Stop();
     m_lock.Lock();
-    while (m_queue.m_nCount > 0) {
+    while (!m_queue.IsEmpty()) {
         ClsLoopMessage message = m_queue.RemoveHead();
         if (message.pDone)
             message.pDone->Signal(1);
@@ -71,9 +71,9 @@ bool ClsMessageLoop::WaitMessage(ClsMessageTarget* pTarget, int id, void* data, 
 bool ClsMessageLoop::RemoveTarget(ClsMessageTarget* pTarget)
 {
     m_lock.Lock();
-    for (auto* pNode = m_queue.m_pHead; pNode; pNode = pNode->next) {
-        if (pNode->data.pTarget == pTarget)
-            pNode->data.pTarget = nullptr;
+    for (ClsLoopMessage& message : m_queue) {
+        if (message.pTarget == pTarget)
+            message.pTarget = nullptr;
     }
     m_lock.Unlock();
     return true;
@@ -82,7 +82,7 @@ bool ClsMessageLoop::RemoveTarget(ClsMessageTarget* pTarget)
 void ClsMessageLoop::OnStartLoop()
 {
     m_lock.Lock();
-    bool queued = m_queue.m_nCount > 0;
+    bool queued = !m_queue.IsEmpty();
     m_lock.Unlock();
     if (queued)
         Signal();
@@ -93,12 +93,12 @@ void ClsMessageLoop::OnWork()
     m_lock.Lock();
     // A wake-up may find the queue empty: an earlier pass can take a message before its sender's own
     // wake-up arrives.
-    if (m_queue.m_nCount == 0) {
+    if (m_queue.IsEmpty()) {
         m_lock.Unlock();
         return;
     }
     ClsLoopMessage message = m_queue.RemoveHead();
-    bool more = m_queue.m_nCount > 0;
+    bool more = !m_queue.IsEmpty();
     m_lock.Unlock();
     // Wake-ups are latched, not counted: this is what keeps the queue draining, one message per pass.
     if (more)
@@ -112,7 +112,7 @@ void ClsMessageLoop::OnWork()
 void ClsMessageLoop::Queue(ClsLoopMessage const& message, bool atFront)
 {
     if (atFront)
-        m_queue.InsertBefore(m_queue.m_pHead, message);
+        m_queue.AddHead(message);
     else
-        m_queue.InsertAfter(m_queue.m_pTail, message);
+        m_queue.AddTail(message);
 }

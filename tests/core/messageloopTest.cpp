@@ -24,7 +24,7 @@ public:
     size_t Queued()
     {
         m_lock.Lock();
-        size_t count = m_queue.m_nCount;
+        size_t count = m_queue.GetCount();
         m_lock.Unlock();
         return count;
     }

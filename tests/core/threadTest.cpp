@@ -1,11 +1,16 @@
 #include "core/thread.h"
+#include "core/crashDump.h"
+#include "core/directories.h"
 #include "core/event.h"
 #include "core/mutex.h"
+#include "tests/support/tempFolder.h"
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -326,6 +331,75 @@ TEST(ThreadTest, PriorityFollowsNiceValuesOnTheCallingThread)
         }
     });
     worker.join();
+}
+
+// Fails where it is told to, by an exception leaving the loop.
+class FailingThread : public ClsThread {
+public:
+    ~FailingThread() override { Stop(); }
+
+    std::atomic<bool> failStart { false };
+    std::atomic<int> ends { 0 };
+
+protected:
+    void OnStartLoop() override
+    {
+        if (failStart)
+            throw std::runtime_error("start");
+    }
+    void OnWork() override { throw std::runtime_error("work"); }
+    void OnEndLoop() override { ++ends; }
+};
+
+// The dump goes to a support folder of the test's own; the process-wide value is put back afterwards.
+class ThreadCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = g_directoryContent;
+        g_directoryContent = m_folder.Path().c_str();
+    }
+    void TearDown() override { g_directoryContent = m_saved; }
+
+    std::uintmax_t DumpSize()
+    {
+        std::error_code error;
+        std::uintmax_t size = std::filesystem::file_size(m_folder.File(g_crashDumpFile), error);
+        return error ? 0 : size;
+    }
+
+    TempFolder m_folder;
+    ClsString m_saved;
+};
+
+TEST_F(ThreadCrashTest, ExceptionInWorkWritesCrashDumpAndStopStillReturns)
+{
+    FailingThread thread;
+    ASSERT_TRUE(thread.Start(0));
+    thread.Signal();
+    Clock::time_point start = Clock::now();
+    while (thread.IsRunning() && MillisecondsSince(start) < kPatienceMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_TRUE(thread.Stop());
+    EXPECT_GT(DumpSize(), 0u);
+    EXPECT_EQ(thread.ends, 0) << "the rest of the loop does not run";
+
+    // The dump does not make the thread unusable.
+    ASSERT_TRUE(thread.Start(0));
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_TRUE(thread.Stop());
+    EXPECT_EQ(thread.ends, 1);
+}
+
+TEST_F(ThreadCrashTest, ExceptionBeforeLoopBeginsMakesStartFail)
+{
+    FailingThread thread;
+    thread.failStart = true;
+    EXPECT_FALSE(thread.Start(0));
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_GT(DumpSize(), 0u);
+    EXPECT_TRUE(thread.Stop());
 }
 
 }
