@@ -49,7 +49,6 @@ bool ClsMessageLoop::AddMessage(ClsMessageTarget* pTarget, int id, void* data, b
         return false;
     Queue({ pTarget, id, data, nullptr }, atFront);
     m_lock.Unlock();
-    Signal();
     return true;
 }
 
@@ -63,7 +62,6 @@ bool ClsMessageLoop::WaitMessage(ClsMessageTarget* pTarget, int id, void* data, 
     m_lock.Lock();
     Queue({ pTarget, id, data, &done }, atFront);
     m_lock.Unlock();
-    Signal();
     done.Wait();
     return true;
 }
@@ -115,4 +113,7 @@ void ClsMessageLoop::Queue(ClsLoopMessage const& message, bool atFront)
         m_queue.AddHead(message);
     else
         m_queue.AddTail(message);
+    // Woken under the lock: once a waiting sender's message is in, the destructor (which takes the lock to
+    // release such senders) may free the loop, so the sender must be done with it before letting go.
+    Signal();
 }

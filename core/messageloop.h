@@ -72,5 +72,6 @@ protected:
     ClsList<ClsLoopMessage> m_queue;
 
 private:
+    // With the queue lock held: puts the message in and wakes the loop.
     void Queue(ClsLoopMessage const& message, bool atFront);
 };

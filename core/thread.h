@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/event.h"
+#include "core/mutex.h"
 
 #include <atomic>
 #include <pthread.h>
 
-// Start and Stop belong to the owning thread, never to the loop thread itself. A subclass stops the thread
-// in its own destructor: by the time ~ClsThread runs, the subclass's OnWork is gone.
+// Start and Stop may be called from any thread but the loop thread itself (a timer is often stopped by its
+// own tick, on the message loop's thread). A subclass stops the thread in its own destructor: by the time
+// ~ClsThread runs, the subclass's OnWork is gone.
 class ClsThread {
 public:
     // Orders the priority from background to interactive.
@@ -24,7 +26,8 @@ public:
     // the loop's next wait on. True once OnStartLoop has run on the new thread; false when the thread cannot
     // be created or OnStartLoop fails.
     bool Start(int timeoutMs);
-    // Ends the loop and waits for the thread to finish; true (also when nothing runs).
+    // Ends the loop and waits for the thread to finish; true (also when nothing runs). False, with an
+    // assertion report, on the loop thread itself.
     bool Stop();
     // Asks a running loop for one more OnWork; wake-ups before the loop gets to them collapse into one, so
     // OnWork does all the work that is pending. Any thread.
@@ -46,9 +49,11 @@ protected:
 
 private:
     static void* threadProc(void* arg);
+    bool StartLocked(int timeoutMs);
     void Loop();
     void Join();
 
+    ClsMutex m_control; // makes Start and Stop one at a time; guards m_thread and m_bJoinable
     pthread_t m_thread;
     bool m_bJoinable;
     std::atomic<bool> m_bRunning;

@@ -25,4 +25,3 @@ public:
     TraceFunction(TraceFunction const&) = delete;
     TraceFunction& operator=(TraceFunction const&) = delete;
 };
-
