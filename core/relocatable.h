@@ -5,7 +5,8 @@
 
 #include <type_traits>
 
-template <typename T> struct ClsRelocatable : std::is_trivially_copyable<T> {
-};
+template <typename T>
+struct ClsRelocatable : std::is_trivially_copyable<T> {};
 
-template <typename T> inline constexpr bool ClsRelocatableV = ClsRelocatable<T>::value;
+template <typename T>
+inline constexpr bool ClsRelocatableV = ClsRelocatable<T>::value;

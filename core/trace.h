@@ -25,3 +25,4 @@ public:
     TraceFunction(TraceFunction const&) = delete;
     TraceFunction& operator=(TraceFunction const&) = delete;
 };
+
