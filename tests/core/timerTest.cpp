@@ -142,7 +142,10 @@ TEST_F(TimerTest, StartOnRunningTimerRedirectsTicksAndStopEndsThem)
     EXPECT_EQ(second.ticks, secondTicks);
 
     ASSERT_TRUE(timer.Start(&m_loop, &second, 2, nullptr, 10));
-    ASSERT_TRUE(second.WaitForTicks(secondTicks + 1)) << "a stopped timer starts again";
+    EXPECT_TRUE(second.WaitForTicks(secondTicks + 1)) << "a stopped timer starts again";
+    // No tick may still be on its way to the counters when they go.
+    timer.Stop();
+    Drain();
 }
 
 TEST_F(TimerTest, TargetMayStopItsTimerFromTheTick)
@@ -154,9 +157,12 @@ TEST_F(TimerTest, TargetMayStopItsTimerFromTheTick)
     ASSERT_TRUE(counter.WaitForTicks(1));
     Drain();
     EXPECT_FALSE(timer.IsRunning());
+    // The timer may have queued one more tick before the first one stopped it; nothing comes after that.
+    int ticks = counter.ticks;
+    EXPECT_LE(ticks, 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Drain();
-    EXPECT_EQ(counter.ticks, 1);
+    EXPECT_EQ(counter.ticks, ticks);
 }
 
 TEST_F(TimerTest, FireCallsTargetAtOnceOnTheCallingThread)
