@@ -1,6 +1,6 @@
 #include "core/variant.h"
 
-#include "core/numberScan.h"
+#include "core/numberText.h"
 #include "core/trace.h"
 
 #include <climits>
@@ -413,7 +413,7 @@ ClsString const& ClsVariant::GetString() const
         m_string.Format("%ld", m_nInteger);
         break;
     case variantDouble:
-        m_string.Format("%lf", m_dDouble);
+        m_string = FormatSixDecimals(m_dDouble);
         break;
     case variantBool:
         m_string = m_bBool ? "TRUE" : "FALSE";

@@ -2,6 +2,7 @@
 #include "tests/support/assertions.h"
 
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -124,6 +125,20 @@ TEST(VariantTest, ReadsNumbersOutOfRangeWithoutOverflow)
     };
     for (Case const& c : cases)
         EXPECT_EQ(c.value.GetInteger(), c.integer) << c.name;
+}
+
+// The program runs in the operator's locale, but settings are stored and property lists arrive with a
+// decimal point.
+TEST(VariantTest, NumbersAsTextIgnoreTheDecimalComma)
+{
+    std::string previous = setlocale(LC_ALL, nullptr);
+    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here (scripts/install-deps.sh generates it)";
+    std::string written = Text(ClsVariant(2.5));
+    double read = ClsVariant("1.25").GetDouble();
+    setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(written, "2.500000");
+    EXPECT_EQ(read, 1.25);
 }
 
 TEST(VariantTest, ReadsDateTimes)
