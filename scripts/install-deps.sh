@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libminizip-dev libvpx-dev libwebm-dev libyuv-dev librubberband-dev libagg-dev
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
+  sqlite3 unzip # the tests read databases and archives back with the command-line tools
 )
 
 missing=()
