@@ -2,7 +2,7 @@
 JOBS := $(shell nproc)
 CMAKE_CONFIGURE := cmake -G Ninja -S .
 
-.PHONY: deps run test bench tsan clean
+.PHONY: deps run test bench tsan fuzz-json clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -26,6 +26,16 @@ tsan: deps
 	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON
 	cmake --build build/tsan
 	cd build/tsan && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
+FUZZ_SECONDS ?= 300
+fuzz-json: deps
+	bash scripts/install-deps.sh fuzz
+	CC=clang CXX=clang++ $(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSALM_FUZZ=ON
+	cmake --build build/fuzz --target jsonParserFuzz
+	mkdir -p build/fuzz/corpus-json
+	cp -n fuzz/corpus/json/* build/fuzz/corpus-json/
+	./build/fuzz/fuzz/jsonParserFuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/json.dict build/fuzz/corpus-json
 
 clean:
 	rm -rf build

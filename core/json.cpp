@@ -163,7 +163,7 @@ ClsJson& ClsJson::operator=(ClsJson const& other)
 ClsJson& ClsJson::operator=(ClsJson&& other) noexcept
 {
     std::swap(m_type, other.m_type);
-    std::swap(m_string, other.m_string);
+    SwapBytes(m_string, other.m_string);
     std::swap(m_nInteger, other.m_nInteger);
     std::swap(m_dReal, other.m_dReal);
     SwapBytes(m_object, other.m_object);

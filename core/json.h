@@ -92,6 +92,7 @@ public:
 
 private:
     friend class ClsJsonPrinter;
+    friend class ClsJsonParser;
 
     void CopyContent(ClsJson const& other);
     bool EqualContent(ClsJson const& other) const;

@@ -40,11 +40,8 @@ struct StringStops {
     bool stop[256] = {};
     constexpr StringStops()
     {
-        stop[0] = true;
-        stop['"'] = true;
-        stop['\''] = true;
-        stop['\\'] = true;
-        stop['\n'] = true;
+        for (unsigned char c : {'\0', '"', '\'', '\\', '\n'})
+            stop[c] = true;
     }
 };
 constexpr StringStops s_stringStops;
@@ -133,14 +130,17 @@ size_t Unescape(char const* in, char const* end, char* out)
     return out - start;
 }
 
-ClsString UnescapedText(char const* in, size_t length)
+// Fills text with [in, in + length), unescaped when asked. A text that already has a buffer of the size
+// keeps it, so reading member name after member name into one string allocates nothing.
+void AssignText(ClsString& text, char const* in, size_t length, bool unescape)
 {
-    ClsString text;
     char* buffer = text.Alloc(length);
     if (!buffer)
-        return text;
-    buffer[Unescape(in, in + length, buffer)] = 0;
-    return text;
+        return;
+    if (unescape)
+        buffer[Unescape(in, in + length, buffer)] = 0;
+    else
+        memcpy(buffer, in, length);
 }
 
 } // namespace
@@ -236,8 +236,26 @@ bool ClsJsonParser::ParseObject()
         if (m_pText[m_nPosition] != ':')
             return ValidationError("Expected", ":");
         m_nPosition++;
-        m_pTarget = &(*object)[name];
-        bool parsed = ParseValue();
+        ParseWhitespace();
+        // A name met again is read into its member once more: an object or array text fills it in place.
+        // Any other value replaces the member, so it can be read into a fresh value and then stored, which
+        // finds its place in the map once instead of twice.
+        char first = m_pText[m_nPosition];
+        ClsJson* member = nullptr;
+        if ((first == '{' || first == '[') && object->m_type == ClsJson::jsonObject)
+            member = object->m_object.Lookup(name);
+        bool parsed;
+        if (member) {
+            m_pTarget = member;
+            parsed = ParseValue();
+        } else {
+            // Stored also when it failed, with what was read of it.
+            ClsJson fresh;
+            m_pTarget = &fresh;
+            parsed = ParseValue();
+            object->ChangeType(ClsJson::jsonObject);
+            object->m_object.SetAt(name, std::move(fresh));
+        }
         m_pTarget = object;
         if (!parsed)
             return false;
@@ -300,12 +318,21 @@ bool ClsJsonParser::EnterNesting()
 
 bool ClsJsonParser::ParseString()
 {
-    ClsString text;
-    if (!ParseString(text))
-        return false;
-    ClsJson value(std::move(text));
-    *m_pTarget = std::move(value);
-    return true;
+    ClsJson& target = ScalarTarget(ClsJson::jsonString);
+    return ParseString(target.m_string);
+}
+
+// Scalars replace whatever the target held, as the exchange with a fresh value would. A target with no
+// members, elements or grown member map, the common case, just takes the new type and its field.
+ClsJson& ClsJsonParser::ScalarTarget(ClsJson::Type type)
+{
+    static size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
+    ClsJson& target = *m_pTarget;
+    if (target.m_type == ClsJson::jsonObject || target.m_type == ClsJson::jsonArray
+        || target.m_object.GetBucketCount() != s_freshBuckets)
+        target = ClsJson();
+    target.ChangeType(type);
+    return target;
 }
 
 // Member names and string values alike: double-quoted text has its escapes resolved, single-quoted text is
@@ -319,10 +346,7 @@ bool ClsJsonParser::ParseString(ClsString& text)
     bool escaped = false;
     if (!ScanString(token, escaped))
         return false;
-    if (escaped && quote == '"')
-        text = UnescapedText(m_pText + token.start, token.end - token.start);
-    else
-        text = GetToken(token);
+    AssignText(text, m_pText + token.start, token.end - token.start, escaped && quote == '"');
     return true;
 }
 
@@ -370,7 +394,7 @@ bool ClsJsonParser::ParseBoolean()
         return ValidationError("Unexpected character", "t or f");
     if (!Discard(value ? "true" : "false"))
         return false;
-    *m_pTarget = ClsJson(value);
+    ScalarTarget(ClsJson::jsonBoolean).m_bBoolean = value;
     return true;
 }
 
@@ -380,7 +404,7 @@ bool ClsJsonParser::ParseNull()
         return ValidationError("Unexpected character", "n");
     if (!Discard("null"))
         return false;
-    *m_pTarget = ClsJson();
+    ScalarTarget(ClsJson::jsonNull);
     return true;
 }
 
@@ -445,7 +469,7 @@ bool ClsJsonParser::ParseNumber()
     bool fitsInteger = !overflow && magnitude <= (negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull);
     if (!fraction && !exponent && fitsInteger) {
         // Negated in unsigned arithmetic, so the most negative value needs no special case.
-        *m_pTarget = ClsJson(static_cast<long long>(negative ? 0 - magnitude : magnitude));
+        ScalarTarget(ClsJson::jsonInteger).m_nInteger = static_cast<long long>(negative ? 0 - magnitude : magnitude);
         return true;
     }
 
@@ -482,9 +506,9 @@ bool ClsJsonParser::ParseNumber()
             value = -value;
     }
     if (!fraction && exponent && value >= -0x1p63 && value < 0x1p63)
-        *m_pTarget = ClsJson(static_cast<long long>(value));
+        ScalarTarget(ClsJson::jsonInteger).m_nInteger = static_cast<long long>(value);
     else
-        *m_pTarget = ClsJson(value);
+        ScalarTarget(ClsJson::jsonReal).m_dReal = value;
     return true;
 }
 
@@ -523,11 +547,6 @@ bool ClsJsonParser::Discard(char const* text)
     return true;
 }
 
-ClsString ClsJsonParser::GetToken(Token token) const
-{
-    return ClsString(m_pText + token.start, token.end - token.start);
-}
-
 bool ClsJsonParser::ValidationError(char const* message, char const* detail)
 {
     if (!m_bError) {
@@ -542,5 +561,7 @@ bool ClsJsonParser::ValidationError(char const* message, char const* detail)
 
 ClsString JsonUnescape(ClsString text)
 {
-    return UnescapedText(text, text.Length());
+    ClsString unescaped;
+    AssignText(unescaped, text, text.Length(), true);
+    return unescaped;
 }

@@ -3,11 +3,10 @@
 // and any text after the value; it is strict about everything else.
 #pragma once
 
+#include "core/json.h"
 #include "core/string2.h"
 
 #include <cstdint>
-
-class ClsJson;
 
 class ClsJsonParser {
 public:
@@ -42,7 +41,7 @@ private:
     bool ScanString(Token& token, bool& escaped);
     bool Discard(char const* text);
     bool EnterNesting();
-    ClsString GetToken(Token token) const;
+    ClsJson& ScalarTarget(ClsJson::Type type);
     bool ValidationError(char const* message, char const* detail = nullptr);
 
     char const* m_pText = nullptr; // the caller's text, not owned

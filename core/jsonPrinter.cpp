@@ -17,14 +17,10 @@ struct EscapeTable {
     {
         for (int c = 0; c < 32; c++)
             form[c] = 'u';
-        form['\b'] = 'b';
-        form['\t'] = 't';
-        form['\n'] = 'n';
-        form['\f'] = 'f';
-        form['\r'] = 'r';
-        form['"'] = '"';
-        form['/'] = '/';
-        form['\\'] = '\\';
+        char const pairs[][2] = {{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'}, {'"', '"'},
+            {'/', '/'}, {'\\', '\\'}};
+        for (auto const& pair : pairs)
+            form[static_cast<unsigned char>(pair[0])] = pair[1];
     }
 };
 constexpr EscapeTable s_escape;

@@ -10,7 +10,12 @@ packages=(
   zlib1g-dev libminizip-dev libvpx-dev libwebm-dev libyuv-dev librubberband-dev libagg-dev
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
+  rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
 )
+# `make fuzz-json` needs clang for libFuzzer.
+if [[ "${1:-}" == fuzz ]]; then
+  packages+=(clang)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
