@@ -1,11 +1,13 @@
 #include "core/map.h"
+#include "core/string2.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
-// ClsMap against std::unordered_map on the jobs the program gives its maps: building a record set or a
-// JSON object, looking members up, and walking every entry.
+// ClsMap against std::unordered_map, with id keys and with member-name keys, on the jobs the program gives
+// its maps: building a record set or a JSON object, looking members up, and walking every entry.
 
 namespace {
 
@@ -17,6 +19,25 @@ std::vector<long long> Ids(size_t count)
     for (size_t i = 0; i < count; i++)
         ids.push_back((7LL << 32) | static_cast<long long>(i + 1));
     return ids;
+}
+
+// Member names as JSON objects and settings carry them: short words with a running number.
+std::vector<std::string> Names(size_t count)
+{
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (size_t i = 0; i < count; i++)
+        names.push_back("member" + std::to_string(i));
+    return names;
+}
+
+std::vector<ClsString> ClsNames(size_t count)
+{
+    std::vector<ClsString> names;
+    names.reserve(count);
+    for (std::string const& name : Names(count))
+        names.emplace_back(name.c_str());
+    return names;
 }
 
 template <typename K> void Put(ClsMap<K, long long>& map, K const& key, long long value)
@@ -119,6 +140,34 @@ void BM_IdIterate_Std(benchmark::State& state)
     Iterate<StdIdMap>(state, Ids(state.range(0)));
 }
 
+using ClsNameMap = ClsMap<ClsString, long long>;
+using StdNameMap = std::unordered_map<std::string, long long, std::hash<std::string>>;
+
+void BM_NameInsert_ClsMap(benchmark::State& state)
+{
+    Insert<ClsNameMap>(state, ClsNames(state.range(0)));
+}
+void BM_NameInsert_Std(benchmark::State& state)
+{
+    Insert<StdNameMap>(state, Names(state.range(0)));
+}
+void BM_NameFind_ClsMap(benchmark::State& state)
+{
+    Find<ClsNameMap>(state, ClsNames(state.range(0)));
+}
+void BM_NameFind_Std(benchmark::State& state)
+{
+    Find<StdNameMap>(state, Names(state.range(0)));
+}
+void BM_NameIterate_ClsMap(benchmark::State& state)
+{
+    Iterate<ClsNameMap>(state, ClsNames(state.range(0)));
+}
+void BM_NameIterate_Std(benchmark::State& state)
+{
+    Iterate<StdNameMap>(state, Names(state.range(0)));
+}
+
 } // namespace
 
 BENCHMARK(BM_IdInsert_ClsMap)->RangeMultiplier(10)->Range(10, 1000000);
@@ -127,3 +176,9 @@ BENCHMARK(BM_IdFind_ClsMap)->RangeMultiplier(10)->Range(10, 1000000);
 BENCHMARK(BM_IdFind_Std)->RangeMultiplier(10)->Range(10, 1000000);
 BENCHMARK(BM_IdIterate_ClsMap)->RangeMultiplier(10)->Range(10, 1000000);
 BENCHMARK(BM_IdIterate_Std)->RangeMultiplier(10)->Range(10, 1000000);
+BENCHMARK(BM_NameInsert_ClsMap)->RangeMultiplier(10)->Range(10, 1000000);
+BENCHMARK(BM_NameInsert_Std)->RangeMultiplier(10)->Range(10, 1000000);
+BENCHMARK(BM_NameFind_ClsMap)->RangeMultiplier(10)->Range(10, 1000000);
+BENCHMARK(BM_NameFind_Std)->RangeMultiplier(10)->Range(10, 1000000);
+BENCHMARK(BM_NameIterate_ClsMap)->RangeMultiplier(10)->Range(10, 1000000);
+BENCHMARK(BM_NameIterate_Std)->RangeMultiplier(10)->Range(10, 1000000);

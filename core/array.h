@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/relocatable.h"
+#include "core/string2.h"
 #include "core/trace.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -108,14 +108,8 @@ template <typename T> bool ClsArray<T>::Resize(size_t oldCount, size_t count)
     // A size whose byte count does not fit would wrap around into a small block.
     if (count > (SIZE_MAX / 2) / sizeof(T))
         return false;
-    size_t capacity = std::bit_ceil(count);
-    if (m_pData && capacity == std::bit_ceil(oldCount))
-        return true;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wclass-memaccess"
-    // realloc may move the elements bytewise, which ClsRelocatable vouches is sound for T.
-    void* data = realloc(m_pData, capacity * sizeof(T));
-#pragma GCC diagnostic pop
+    // Growth may move the elements bytewise, which ClsRelocatable vouches is sound for T.
+    void* data = reallocPower2(m_pData, oldCount, count, sizeof(T));
     if (!data)
         return false;
     m_pData = static_cast<T*>(data);

@@ -1,4 +1,5 @@
 #include "core/string2.h"
+#include "core/list.h"
 #include "core/trace.h"
 
 #include <cstdarg>
@@ -667,6 +668,21 @@ void ClsString::Trim(bool eachLine)
     size_t length = static_cast<size_t>(write - m_pString);
     resize(oldLength, length);
     m_nLength = length;
+}
+
+bool ClsString::Split(char const* separator, ClsList<ClsString>& out) const
+{
+    if (!m_pString)
+        return true;
+    size_t start = 0;
+    size_t separatorLength = separator ? strlen(separator) : 0;
+    if (separatorLength > 0) {
+        for (size_t hit = Find(start, separator); hit != NotFound; hit = Find(start, separator)) {
+            out.AddTail(ClsString(m_pString + start, hit - start));
+            start = hit + separatorLength;
+        }
+    }
+    return out.AddTail(ClsString(m_pString + start, Length() - start));
 }
 
 // ---- code points and similarity ----

@@ -1,17 +1,22 @@
 // The program's entry: resolves the support folder, opens the log and traces the start.
+#include "core/directories.h"
 #include "core/trace.h"
 #include "platform/supportFolder.h"
 
+#include <clocale>
 #include <cstdio>
 
 int main()
 {
+    // Dates and numbers shown to the operator follow the operator's own conventions.
+    setlocale(LC_ALL, "");
     std::string const supportFolder = SupportFolderPath();
     if (!CreateSupportFolder(supportFolder)) {
         fprintf(stderr, "Error: Could not create the support folder %s\n", supportFolder.c_str());
         return 1;
     }
-    OpenLogFile((supportFolder + "PsalmLantern.log").c_str(), false);
+    g_directoryContent = supportFolder.c_str();
+    OpenLogFile(g_directoryContent + "PsalmLantern.log", false);
     Trace("PsalmLantern started\n");
     CloseLogFile();
     return 0;

@@ -1,5 +1,6 @@
 #include "core/map.h"
 #include "core/pointer.h"
+#include "core/string2.h"
 #include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
@@ -282,4 +283,40 @@ TEST(MapTest, CopiesReinsertInVisitingOrder)
     EXPECT_EQ(copy.GetCount(), 9u);
     copy = IdMap();
     EXPECT_TRUE(copy.IsEmpty());
+}
+
+// String keys sit in bucket djb2 % buckets: id 2, name 6, title 7, idUser 1, created 5, key 6, tempo 2,
+// subtitle 1, artists 7 of 8; with 16 buckets tempo moves to 10, created to 13, key to 14, artists to 15.
+TEST(MapTest, StringKeysKeepTheirHashOrder)
+{
+    struct Case {
+        char const* name;
+        std::vector<char const*> inserted;
+        std::vector<std::string> visited;
+        size_t buckets;
+    };
+    std::vector<Case> const cases = {
+        { "one per bucket", { "id", "name", "title", "idUser" }, { "idUser", "id", "name", "title" }, 8 },
+        { "shared bucket, newest first", { "name", "key", "a" }, { "a", "key", "name" }, 8 },
+        { "ninth member doubles", { "id", "name", "title", "idUser", "created", "key", "tempo", "subtitle", "artists" },
+            { "subtitle", "idUser", "id", "name", "title", "tempo", "created", "key", "artists" }, 16 },
+    };
+    for (Case const& c : cases) {
+        ClsMap<ClsString, int> map;
+        for (size_t i = 0; i < c.inserted.size(); i++)
+            EXPECT_TRUE(map.SetAt(c.inserted[i], static_cast<int>(i)));
+        std::vector<std::string> visited;
+        map.ForEach([&](ClsString const& key, int const&) {
+            visited.emplace_back(key);
+            return true;
+        });
+        EXPECT_EQ(visited, c.visited) << c.name;
+        EXPECT_EQ(map.GetBucketCount(), c.buckets) << c.name;
+        for (size_t i = 0; i < c.inserted.size(); i++) {
+            // A key made afresh, so the lookup compares text and not buffers.
+            int const* value = map.Lookup(ClsString(std::string(c.inserted[i]).c_str()));
+            ASSERT_NE(value, nullptr) << c.name << " " << c.inserted[i];
+            EXPECT_EQ(*value, static_cast<int>(i));
+        }
+    }
 }

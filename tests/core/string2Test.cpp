@@ -1,4 +1,5 @@
 #include "core/string2.h"
+#include "core/list.h"
 
 #include <climits>
 #include <cstdlib>
@@ -297,6 +298,40 @@ TEST(StringTest, ReplaceSwapsEveryOccurrence)
     ClsString none;
     none.Replace("a", "b");
     EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST(StringTest, SplitKeepsEmptyPiecesAndAppends)
+{
+    std::string const wide(300, 'w');
+    struct Case {
+        ClsString text;
+        char const* separator;
+        std::vector<std::string> pieces;
+    };
+    std::vector<Case> const cases = {
+        { "a,b", ",", { "a", "b" } },
+        { "a,,b", ",", { "a", "", "b" } },
+        { "a,", ",", { "a", "" } },
+        { ",", ",", { "", "" } },
+        { "abc", ",", { "abc" } },
+        { EmptyBuffer(), ",", { "" } },
+        { NoBuffer(), ",", {} },
+        { "v1\n\nv2\n\n\nv3", "\n\n", { "v1", "v2", "\nv3" } },
+        { (wide + "," + wide).c_str(), ",", { wide, wide } },
+    };
+    for (Case const& c : cases) {
+        ClsList<ClsString> out;
+        out.AddTail("before");
+        EXPECT_TRUE(c.text.Split(c.separator, out)) << Bytes(c.text);
+        std::vector<std::string> pieces;
+        for (ClsString const& piece : out)
+            pieces.push_back(Bytes(piece));
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces.front(), "before");
+        pieces.erase(pieces.begin());
+        EXPECT_EQ(pieces, c.pieces) << Bytes(c.text);
+        EXPECT_EQ(c.text.Count(c.separator), c.pieces.size()) << Bytes(c.text);
+    }
 }
 
 TEST(StringTest, TrimDropsOuterSpacesAndTabs)

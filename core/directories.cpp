@@ -1,0 +1,3 @@
+#include "core/directories.h"
+
+ClsString g_directoryContent;
