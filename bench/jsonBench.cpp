@@ -28,10 +28,10 @@ private:
     uint32_t m_state = 12345;
 };
 
-char const* const s_words[] = {"grace", "amazing", "how", "sweet", "the", "sound", "that", "saved", "a", "wretch",
-    "like", "me", "once", "was", "lost", "but", "now", "am", "found", "blind", "see", "Herr", "Gnade",
-    "gr\xc3\xb6\xc3\x9f", "H\xc3\xa9ros", "\xe2\x80\x9choly\xe2\x80\x9d", "\\\"Hallelujah\\\"", "Zion", "we\xe2\x80\x99ll",
-    "forever"};
+char const* const s_words[]
+    = { "grace", "amazing", "how", "sweet", "the", "sound", "that", "saved", "a", "wretch", "like", "me", "once", "was",
+          "lost", "but", "now", "am", "found", "blind", "see", "Herr", "Gnade", "gr\xc3\xb6\xc3\x9f", "H\xc3\xa9ros",
+          "\xe2\x80\x9choly\xe2\x80\x9d", "\\\"Hallelujah\\\"", "Zion", "we\xe2\x80\x99ll", "forever" };
 
 std::string Word(Sequence& sequence)
 {
@@ -51,16 +51,16 @@ std::string RecordsText()
         text += ",\"idUser\":" + (i % 3 ? std::to_string(id + 17) : std::string("null"));
         text += ",\"name\":\"" + Word(sequence) + " " + Word(sequence) + " " + Word(sequence) + "\"";
         text += ",\"email\":\"user" + std::to_string(sequence.Below(100000)) + "@example.org\"";
-        text += ",\"datetime\":\"2024-0" + std::to_string(1 + sequence.Below(9)) + "-1" +
-            std::to_string(sequence.Below(10)) + "T09:05:00Z\"";
+        text += ",\"datetime\":\"2024-0" + std::to_string(1 + sequence.Below(9)) + "-1"
+            + std::to_string(sequence.Below(10)) + "T09:05:00Z\"";
         text += ",\"amount\":" + std::to_string(sequence.Below(100000) / 100.0);
         text += ",\"fxRate\":" + std::to_string(0.5 + sequence.Below(1000) / 997.0);
         text += ",\"status\":" + std::to_string(sequence.Below(4));
         text += ",\"subscribed\":" + std::string(sequence.Below(2) ? "true" : "false");
         text += ",\"externalID\":\"sub_" + std::to_string(sequence.Next()) + std::to_string(sequence.Next()) + "\"";
         text += ",\"validUntil\":" + std::string(i % 5 ? "\"2025-12-31\"" : "null");
-        text += ",\"description\":\"" + Word(sequence) + " " + Word(sequence) + " plan for " + Word(sequence) +
-            " " + Word(sequence) + " and " + Word(sequence) + "\"}";
+        text += ",\"description\":\"" + Word(sequence) + " " + Word(sequence) + " plan for " + Word(sequence) + " "
+            + Word(sequence) + " and " + Word(sequence) + "\"}";
     }
     return text + "]";
 }
@@ -106,8 +106,7 @@ std::string const& Songs()
 // Each parse benchmark times building the tree alone: releasing it happens with the clock stopped, and one
 // untimed parse first lets the heap settle, so every library is measured in the steady state a long-running
 // program sees.
-template <typename Parse>
-void TimeParse(benchmark::State& state, std::string const& source, Parse parse)
+template <typename Parse> void TimeParse(benchmark::State& state, std::string const& source, Parse parse)
 {
     delete parse();
     for (auto _ : state) {

@@ -36,8 +36,7 @@ double ScanReal(char const* text)
 }
 
 // The containers have no move of their own; being relocatable, they may trade places bytewise.
-template <typename T>
-void SwapBytes(T& a, T& b)
+template <typename T> void SwapBytes(T& a, T& b)
 {
     static_assert(ClsRelocatableV<T>, "only relocatable types may be swapped bytewise");
     alignas(T) unsigned char held[sizeof(T)];
@@ -148,7 +147,8 @@ ClsJson& ClsJson::operator=(ClsJson const& other)
         return *this;
     // The source may live inside this value's own tree, which changing the type or emptying the members
     // would destroy before it is read; a copy taken first keeps it.
-    bool holdsContent = (m_type == jsonObject && m_object.GetCount() > 0) || (m_type == jsonArray && m_array.GetCount() > 0);
+    bool holdsContent
+        = (m_type == jsonObject && m_object.GetCount() > 0) || (m_type == jsonArray && m_array.GetCount() > 0);
     if (holdsContent) {
         ClsJson copy(other);
         ChangeType(copy.m_type);
@@ -383,6 +383,7 @@ void ClsJson::AddObject(ClsString const& name, ClsJson&& value)
     (*this)[name] = std::move(value);
 }
 
+// Expects both values to have the same type.
 bool ClsJson::EqualContent(ClsJson const& other) const
 {
     switch (m_type) {
@@ -396,7 +397,7 @@ bool ClsJson::EqualContent(ClsJson const& other) const
         return m_bBoolean == other.m_bBoolean;
     case jsonNull:
         return true;
-    case jsonObject: {
+    case jsonObject:
         if (m_object.GetCount() != other.m_object.GetCount())
             return false;
         // The read-only walk: a comparison that stops at the first difference must not leave this map
@@ -405,7 +406,6 @@ bool ClsJson::EqualContent(ClsJson const& other) const
             ClsJson const* match = other.m_object.Lookup(name);
             return match && *match == value;
         });
-    }
     case jsonArray: {
         unsigned long count = m_array.GetCount();
         if (count != other.m_array.GetCount())
@@ -420,22 +420,23 @@ bool ClsJson::EqualContent(ClsJson const& other) const
     return false;
 }
 
+bool ClsJson::HasValidType() const
+{
+    if (m_type <= jsonNull)
+        return true;
+    Assert("false", __FILE__, __LINE__);
+    return false;
+}
+
+// A value of no known type is unequal to everything, and not unequal either.
 bool ClsJson::operator==(ClsJson const& other) const
 {
-    if (m_type > jsonNull) {
-        Assert("false", __FILE__, __LINE__);
-        return false;
-    }
-    return m_type == other.m_type && EqualContent(other);
+    return m_type == other.m_type && HasValidType() && EqualContent(other);
 }
 
 bool ClsJson::operator!=(ClsJson const& other) const
 {
-    if (m_type > jsonNull) {
-        Assert("false", __FILE__, __LINE__);
-        return false;
-    }
-    return m_type != other.m_type || !EqualContent(other);
+    return m_type != other.m_type || (HasValidType() && !EqualContent(other));
 }
 
 ClsJson CreateJsonString(ClsString const& value)

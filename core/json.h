@@ -96,6 +96,7 @@ private:
 
     void CopyContent(ClsJson const& other);
     bool EqualContent(ClsJson const& other) const;
+    bool HasValidType() const;
 
     Type m_type = jsonNull;
     ClsString m_string;
@@ -108,8 +109,8 @@ private:
 
 // A value holds only pointers and counts (its members and elements live on the heap), so arrays of values
 // may move them bytewise.
-template <>
-struct ClsRelocatable<ClsJson> : std::true_type {};
+template <> struct ClsRelocatable<ClsJson> : std::true_type {
+};
 
 ClsJson CreateJsonString(ClsString const& value);
 ClsJson CreateJsonInteger(long value);

@@ -40,7 +40,7 @@ struct StringStops {
     bool stop[256] = {};
     constexpr StringStops()
     {
-        for (unsigned char c : {'\0', '"', '\'', '\\', '\n'})
+        for (unsigned char c : { '\0', '"', '\'', '\\', '\n' })
             stop[c] = true;
     }
 };
@@ -214,8 +214,7 @@ bool ClsJsonParser::ParseValue()
     return true;
 }
 
-// Members are filled through the creating lookup, so the first one makes the target an object and a name
-// that occurs twice is read again into the same member.
+// The first member makes the target an object; "{}" leaves it as it was.
 bool ClsJsonParser::ParseObject()
 {
     if (!EnterNesting())
@@ -318,8 +317,12 @@ bool ClsJsonParser::EnterNesting()
 
 bool ClsJsonParser::ParseString()
 {
-    ClsJson& target = ScalarTarget(ClsJson::jsonString);
-    return ParseString(target.m_string);
+    Token token;
+    bool unescape = false;
+    if (!ScanString(token, unescape))
+        return false;
+    AssignText(ScalarTarget(ClsJson::jsonString).m_string, m_pText + token.start, token.end - token.start, unescape);
+    return true;
 }
 
 // Scalars replace whatever the target held, as the exchange with a fresh value would. A target with no
@@ -335,28 +338,27 @@ ClsJson& ClsJsonParser::ScalarTarget(ClsJson::Type type)
     return target;
 }
 
-// Member names and string values alike: double-quoted text has its escapes resolved, single-quoted text is
-// taken as written.
 bool ClsJsonParser::ParseString(ClsString& text)
 {
-    char quote = m_pText[m_nPosition];
-    if (quote != '"' && quote != '\'')
-        return ValidationError("Expected", "\"");
     Token token;
-    bool escaped = false;
-    if (!ScanString(token, escaped))
+    bool unescape = false;
+    if (!ScanString(token, unescape))
         return false;
-    AssignText(text, m_pText + token.start, token.end - token.start, escaped && quote == '"');
+    AssignText(text, m_pText + token.start, token.end - token.start, unescape);
     return true;
 }
 
-// Finds the closing quote: the first quote of the opening kind that no backslash escapes.
-bool ClsJsonParser::ScanString(Token& token, bool& escaped)
+// Member names and string values alike: finds the closing quote, the first quote of the opening kind that no
+// backslash escapes. Double-quoted text has its escapes resolved, single-quoted text is taken as written.
+bool ClsJsonParser::ScanString(Token& token, bool& unescape)
 {
     char const* text = m_pText;
     char quote = text[m_nPosition];
+    if (quote != '"' && quote != '\'')
+        return ValidationError("Expected", "\"");
     uint64_t p = m_nPosition + 1;
     token.start = p;
+    bool escaped = false;
     for (;;) {
         while (!s_stringStops.stop[static_cast<unsigned char>(text[p])])
             p++;
@@ -379,6 +381,7 @@ bool ClsJsonParser::ScanString(Token& token, bool& escaped)
     }
     token.end = p;
     m_nPosition = p + 1;
+    unescape = escaped && quote == '"';
     return true;
 }
 

@@ -38,7 +38,7 @@ private:
     bool ParseNumber();
     bool ParseDigits(uint64_t& count);
     void ParseWhitespace();
-    bool ScanString(Token& token, bool& escaped);
+    bool ScanString(Token& token, bool& unescape);
     bool Discard(char const* text);
     bool EnterNesting();
     ClsJson& ScalarTarget(ClsJson::Type type);

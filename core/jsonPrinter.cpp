@@ -10,15 +10,17 @@
 namespace {
 
 // What a byte becomes inside a JSON string: 0 for itself, a letter for a two-character escape, 'u' for the
-// \u form of a control character.
+// \u form of a control character; the NUL that ends the text is marked too, so the scan tests each byte once.
+constexpr char s_endOfText = 'x';
 struct EscapeTable {
     char form[256] = {};
     constexpr EscapeTable()
     {
-        for (int c = 0; c < 32; c++)
+        form[0] = s_endOfText;
+        for (int c = 1; c < 32; c++)
             form[c] = 'u';
-        char const pairs[][2] = {{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'}, {'"', '"'},
-            {'/', '/'}, {'\\', '\\'}};
+        char const pairs[][2] = { { '\b', 'b' }, { '\t', 't' }, { '\n', 'n' }, { '\f', 'f' }, { '\r', 'r' },
+            { '"', '"' }, { '/', '/' }, { '\\', '\\' } };
         for (auto const& pair : pairs)
             form[static_cast<unsigned char>(pair[0])] = pair[1];
     }
@@ -139,19 +141,19 @@ void ClsJsonPrinter::PrintQuoted(ClsString const& text)
     char const* p = run;
     for (;; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c == 0)
-            break;
         char form = s_escape.form[c];
         if (!form)
             continue;
+        if (form == s_endOfText)
+            break;
         Append(run, p - run);
         run = p + 1;
         if (form == 'u') {
             static char const s_hex[] = "0123456789ABCDEF";
-            char const escape[6] = {'\\', 'u', '0', '0', s_hex[c >> 4], s_hex[c & 15]};
+            char const escape[6] = { '\\', 'u', '0', '0', s_hex[c >> 4], s_hex[c & 15] };
             Append(escape, 6);
         } else {
-            char const escape[2] = {'\\', form};
+            char const escape[2] = { '\\', form };
             Append(escape, 2);
         }
     }
@@ -195,25 +197,17 @@ void ClsJsonPrinter::Indent()
         Append("  ", 2);
 }
 
-void ClsJsonPrinter::Append(char const* text, size_t length)
+bool ClsJsonPrinter::Reserve(size_t length)
 {
-    if (m_nLength + length + 1 > m_nCapacity) {
-        size_t capacity = m_nCapacity ? m_nCapacity : 256;
-        while (m_nLength + length + 1 > capacity)
-            capacity *= 2;
-        char* grown = static_cast<char*>(realloc(m_pOutput, capacity));
-        if (!grown)
-            return;
-        m_pOutput = grown;
-        m_nCapacity = capacity;
-    }
-    memcpy(m_pOutput + m_nLength, text, length);
-    m_nLength += length;
-}
-
-void ClsJsonPrinter::Append(char c)
-{
-    Append(&c, 1);
+    size_t capacity = m_nCapacity ? m_nCapacity : 256;
+    while (m_nLength + length + 1 > capacity)
+        capacity *= 2;
+    char* grown = static_cast<char*>(realloc(m_pOutput, capacity));
+    if (!grown)
+        return false;
+    m_pOutput = grown;
+    m_nCapacity = capacity;
+    return true;
 }
 
 void ClsJsonPrinter::TakeOutput(ClsString& output)

@@ -4,6 +4,8 @@
 
 #include "core/string2.h"
 
+#include <cstring>
+
 class ClsJson;
 
 class ClsJsonPrinter {
@@ -32,8 +34,21 @@ private:
     void CloseBracket(char bracket, bool empty);
     void Separate();
     void Indent();
-    void Append(char const* text, size_t length);
-    void Append(char c);
+    // One more byte than asked stays free for the terminator TakeOutput writes.
+    bool Reserve(size_t length);
+    void Append(char const* text, size_t length)
+    {
+        if (m_nLength + length + 1 > m_nCapacity && !Reserve(length))
+            return;
+        memcpy(m_pOutput + m_nLength, text, length);
+        m_nLength += length;
+    }
+    void Append(char c)
+    {
+        if (m_nLength + 2 > m_nCapacity && !Reserve(1))
+            return;
+        m_pOutput[m_nLength++] = c;
+    }
     void TakeOutput(ClsString& output);
 
     // The text being built; a plain buffer handed to the ClsString at the end, so appending a piece costs

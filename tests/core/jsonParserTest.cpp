@@ -1,7 +1,7 @@
+#include "core/jsonParser.h"
 #include "core/date.h"
 #include "core/datetime.h"
 #include "core/json.h"
-#include "core/jsonParser.h"
 #include "core/jsonPrinter.h"
 
 #include <cfloat>
@@ -35,57 +35,58 @@ struct ParseCase {
 TEST(JsonParserTest, ReadsValues)
 {
     ParseCase const cases[] = {
-        {"empty text", "", ClsJson::jsonNull, "null"},
-        {"empty object", "{}", ClsJson::jsonNull, "null"},
-        {"empty array", " [ ] ", ClsJson::jsonNull, "null"},
-        {"empty member", "{\"a\":{}}", ClsJson::jsonObject, "{\"a\":null}"},
-        {"trailing comma in object", "{\"a\":1,}", ClsJson::jsonObject, "{\"a\":1}"},
-        {"white space everywhere", " \t\r\n[ 1 ,\n[ ] , { } , \"x\" ]  ", ClsJson::jsonArray, "[1,null,null,\"x\"]"},
-        {"text after the value", "12 x", ClsJson::jsonInteger, "12"},
-        {"word after the value", "truex", ClsJson::jsonBoolean, "true"},
-        {"false", "false", ClsJson::jsonBoolean, "false"},
-        {"null", "null", ClsJson::jsonNull, "null"},
-        {"byte order mark", "\xFE\xFF{\"a\":true}", ClsJson::jsonObject, "{\"a\":true}"},
-        {"single quotes", "{'a':'it\\'s \\n'}", ClsJson::jsonObject, "{\"a\":\"it\\\\'s \\\\n\"}"},
-        {"escaped name", "{\"a\\\"b\":1}", ClsJson::jsonObject, "{\"a\\\"b\":1}"},
-        {"repeated name", "{\"a\":1,\"a\":2}", ClsJson::jsonObject, "{\"a\":2}"},
-        {"repeated object name", "{\"a\":{\"x\":1},\"a\":{\"y\":2}}", ClsJson::jsonObject,
-            "{\"a\":{\"x\":1,\"y\":2}}"},
-        {"repeated array name", "{\"a\":[1,2,3],\"a\":[9]}", ClsJson::jsonObject, "{\"a\":[9,2,3]}"},
-        {"repeated name, other type", "{\"a\":[1],\"a\":'x',\"b\":1,\"b\":{}}", ClsJson::jsonObject,
-            "{\"a\":\"x\",\"b\":1}"},
-        {"escapes", "\"\\n\\r\\t\\b\\f\\\"\\/\\\\\"", ClsJson::jsonString, "\"\\n\\r\\t\\b\\f\\\"\\/\\\\\""},
-        {"unknown escape dropped", "\"a\\qb\"", ClsJson::jsonString, "\"ab\""},
-        {"control character kept", "\"a\tb\"", ClsJson::jsonString, "\"a\\tb\""},
-        {"two backslashes before the quote", "\"ab\\\\\"", ClsJson::jsonString, "\"ab\\\\\""},
-        {"code point", "\"a\\u00e9b\"", ClsJson::jsonString, "\"a\xc3\xa9"
-                                                             "b\""},
-        {"surrogate pair", "\"\\uD83D\\uDE00!\"", ClsJson::jsonString, "\"\xf0\x9f\x98\x80!\""},
-        {"lone high half", "\"x\\uD83Dy\"", ClsJson::jsonString, "\"xy\""},
-        {"high half before a letter escape", "\"\\uD83D\\u0041\"", ClsJson::jsonString, "\"A\""},
-        {"lone low half", "\"x\\uDE00y\"", ClsJson::jsonString, "\"xy\""},
-        {"short code point at the end", "\"\\u0041\\u00\"", ClsJson::jsonString, "\"A\""},
-        {"no hexadecimal digits", "\"\\uzzzzA\"", ClsJson::jsonString, "\"A\""},
-        {"not valid UTF-8", "\"\x80\xff\xed\xa0\x80\"", ClsJson::jsonString, "\"\x80\xff\xed\xa0\x80\""},
-        {"integer", "-42", ClsJson::jsonInteger, "-42"},
-        {"leading zeros", "007", ClsJson::jsonInteger, "7"},
-        {"minus zero", "-0", ClsJson::jsonInteger, "0"},
-        {"real", "1.5e2", ClsJson::jsonReal, "150"},
-        {"upper-case exponent", "-2.5E+3", ClsJson::jsonReal, "-2500"},
-        {"integer with exponent", "1e3", ClsJson::jsonInteger, "1000"},
-        {"integer with negative exponent", "15e-1", ClsJson::jsonInteger, "1"},
-        {"exponent below one", "5e-1", ClsJson::jsonInteger, "0"},
-        {"largest integer", "9223372036854775807", ClsJson::jsonInteger, "9223372036854775807"},
-        {"smallest integer", "-9223372036854775808", ClsJson::jsonInteger, "-9223372036854775808"},
-        {"integer past 64 bits", "9223372036854775808", ClsJson::jsonReal, "9223372036854775808"},
-        {"negative integer past 64 bits", "-9223372036854775809", ClsJson::jsonReal, "-9223372036854775808"},
-        {"many digits", "123456789012345678901234567890", ClsJson::jsonReal, "123456789012345677877719597056"},
-        {"exponent past 64 bits", "1e+20", ClsJson::jsonReal, "100000000000000000000"},
-        {"past the largest double", "1e400", ClsJson::jsonReal, "null"},
-        {"below the smallest double", "-1.0e-400", ClsJson::jsonReal, "-0"},
-        {"integer form below one", "-1e-400", ClsJson::jsonInteger, "0"},
-        {"endless exponent", "1e99999999999999999999999", ClsJson::jsonReal, "null"},
-        {"fraction digits past 18", "0.0000000000000000009", ClsJson::jsonReal, "0"},
+        { "empty text", "", ClsJson::jsonNull, "null" },
+        { "empty object", "{}", ClsJson::jsonNull, "null" },
+        { "empty array", " [ ] ", ClsJson::jsonNull, "null" },
+        { "empty member", "{\"a\":{}}", ClsJson::jsonObject, "{\"a\":null}" },
+        { "trailing comma in object", "{\"a\":1,}", ClsJson::jsonObject, "{\"a\":1}" },
+        { "white space everywhere", " \t\r\n[ 1 ,\n[ ] , { } , \"x\" ]  ", ClsJson::jsonArray, "[1,null,null,\"x\"]" },
+        { "text after the value", "12 x", ClsJson::jsonInteger, "12" },
+        { "word after the value", "truex", ClsJson::jsonBoolean, "true" },
+        { "false", "false", ClsJson::jsonBoolean, "false" },
+        { "null", "null", ClsJson::jsonNull, "null" },
+        { "byte order mark", "\xFE\xFF{\"a\":true}", ClsJson::jsonObject, "{\"a\":true}" },
+        { "single quotes", "{'a':'it\\'s \\n'}", ClsJson::jsonObject, "{\"a\":\"it\\\\'s \\\\n\"}" },
+        { "escaped name", "{\"a\\\"b\":1}", ClsJson::jsonObject, "{\"a\\\"b\":1}" },
+        { "repeated name", "{\"a\":1,\"a\":2}", ClsJson::jsonObject, "{\"a\":2}" },
+        { "repeated object name", "{\"a\":{\"x\":1},\"a\":{\"y\":2}}", ClsJson::jsonObject,
+            "{\"a\":{\"x\":1,\"y\":2}}" },
+        { "repeated array name", "{\"a\":[1,2,3],\"a\":[9]}", ClsJson::jsonObject, "{\"a\":[9,2,3]}" },
+        { "repeated name, other type", "{\"a\":[1],\"a\":'x',\"b\":1,\"b\":{}}", ClsJson::jsonObject,
+            "{\"a\":\"x\",\"b\":1}" },
+        { "escapes", "\"\\n\\r\\t\\b\\f\\\"\\/\\\\\"", ClsJson::jsonString, "\"\\n\\r\\t\\b\\f\\\"\\/\\\\\"" },
+        { "unknown escape dropped", "\"a\\qb\"", ClsJson::jsonString, "\"ab\"" },
+        { "control character kept", "\"a\tb\"", ClsJson::jsonString, "\"a\\tb\"" },
+        { "two backslashes before the quote", "\"ab\\\\\"", ClsJson::jsonString, "\"ab\\\\\"" },
+        { "code point", "\"a\\u00e9b\"", ClsJson::jsonString,
+            "\"a\xc3\xa9"
+            "b\"" },
+        { "surrogate pair", "\"\\uD83D\\uDE00!\"", ClsJson::jsonString, "\"\xf0\x9f\x98\x80!\"" },
+        { "lone high half", "\"x\\uD83Dy\"", ClsJson::jsonString, "\"xy\"" },
+        { "high half before a letter escape", "\"\\uD83D\\u0041\"", ClsJson::jsonString, "\"A\"" },
+        { "lone low half", "\"x\\uDE00y\"", ClsJson::jsonString, "\"xy\"" },
+        { "short code point at the end", "\"\\u0041\\u00\"", ClsJson::jsonString, "\"A\"" },
+        { "no hexadecimal digits", "\"\\uzzzzA\"", ClsJson::jsonString, "\"A\"" },
+        { "not valid UTF-8", "\"\x80\xff\xed\xa0\x80\"", ClsJson::jsonString, "\"\x80\xff\xed\xa0\x80\"" },
+        { "integer", "-42", ClsJson::jsonInteger, "-42" },
+        { "leading zeros", "007", ClsJson::jsonInteger, "7" },
+        { "minus zero", "-0", ClsJson::jsonInteger, "0" },
+        { "real", "1.5e2", ClsJson::jsonReal, "150" },
+        { "upper-case exponent", "-2.5E+3", ClsJson::jsonReal, "-2500" },
+        { "integer with exponent", "1e3", ClsJson::jsonInteger, "1000" },
+        { "integer with negative exponent", "15e-1", ClsJson::jsonInteger, "1" },
+        { "exponent below one", "5e-1", ClsJson::jsonInteger, "0" },
+        { "largest integer", "9223372036854775807", ClsJson::jsonInteger, "9223372036854775807" },
+        { "smallest integer", "-9223372036854775808", ClsJson::jsonInteger, "-9223372036854775808" },
+        { "integer past 64 bits", "9223372036854775808", ClsJson::jsonReal, "9223372036854775808" },
+        { "negative integer past 64 bits", "-9223372036854775809", ClsJson::jsonReal, "-9223372036854775808" },
+        { "many digits", "123456789012345678901234567890", ClsJson::jsonReal, "123456789012345677877719597056" },
+        { "exponent past 64 bits", "1e+20", ClsJson::jsonReal, "100000000000000000000" },
+        { "past the largest double", "1e400", ClsJson::jsonReal, "null" },
+        { "below the smallest double", "-1.0e-400", ClsJson::jsonReal, "-0" },
+        { "integer form below one", "-1e-400", ClsJson::jsonInteger, "0" },
+        { "endless exponent", "1e99999999999999999999999", ClsJson::jsonReal, "null" },
+        { "fraction digits past 18", "0.0000000000000000009", ClsJson::jsonReal, "0" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,28 +120,28 @@ struct ErrorCase {
 TEST(JsonParserTest, ReportsFailuresWithTheirLine)
 {
     ErrorCase const cases[] = {
-        {"trailing comma in array", "[1,]", 1},
-        {"missing value after a line feed", "{\"a\":1,\n\"b\":}", 2},
-        {"lines counted in white space", "[\n1,\n\n]", 4},
-        {"lines counted in strings", "{\n\"a\":'x\ny", 3},
-        {"UTF-8 byte order mark", "\xEF\xBB\xBF{}", 1},
-        {"plus sign", "+5", 1},
-        {"no integer part", ".5", 1},
-        {"no fraction digits", "5.", 1},
-        {"no exponent digits", "1e", 1},
-        {"exponent sign alone", "1e+", 1},
-        {"minus alone", "-", 1},
-        {"half a word", "tru", 1},
-        {"upper-case word", "Null", 1},
-        {"unknown character", "x", 1},
-        {"unterminated string", "\"abc", 1},
-        {"missing colon", "{\"a\" 1}", 1},
-        {"unquoted name", "{a:1}", 1},
-        {"unclosed object", "{\"a\":1", 1},
-        {"two commas", "{\"a\":1,,}", 1},
-        {"missing comma", "[1 2]", 1},
-        {"unclosed array", "[1,2", 1},
-        {"white space only", "  ", 1},
+        { "trailing comma in array", "[1,]", 1 },
+        { "missing value after a line feed", "{\"a\":1,\n\"b\":}", 2 },
+        { "lines counted in white space", "[\n1,\n\n]", 4 },
+        { "lines counted in strings", "{\n\"a\":'x\ny", 3 },
+        { "UTF-8 byte order mark", "\xEF\xBB\xBF{}", 1 },
+        { "plus sign", "+5", 1 },
+        { "no integer part", ".5", 1 },
+        { "no fraction digits", "5.", 1 },
+        { "no exponent digits", "1e", 1 },
+        { "exponent sign alone", "1e+", 1 },
+        { "minus alone", "-", 1 },
+        { "half a word", "tru", 1 },
+        { "upper-case word", "Null", 1 },
+        { "unknown character", "x", 1 },
+        { "unterminated string", "\"abc", 1 },
+        { "missing colon", "{\"a\" 1}", 1 },
+        { "unquoted name", "{a:1}", 1 },
+        { "unclosed object", "{\"a\":1", 1 },
+        { "two commas", "{\"a\":1,,}", 1 },
+        { "missing comma", "[1 2]", 1 },
+        { "unclosed array", "[1,2", 1 },
+        { "white space only", "  ", 1 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +179,9 @@ TEST(JsonParserTest, FillsAnExistingTargetInPlace)
     ClsJson partial;
     EXPECT_FALSE(parser.Parse("[1,\"two\",x]", partial, error));
     EXPECT_EQ(Print(partial), "[1,\"two\",null]");
+    ClsJson unterminated;
+    EXPECT_FALSE(parser.Parse("{\"a\":[1,\"two", unterminated, error));
+    EXPECT_EQ(Print(unterminated), "{\"a\":[1,null]}");
     // The same parser reads on after a failure.
     ClsJson next;
     EXPECT_TRUE(parser.Parse("[1]", next, error));
@@ -214,7 +218,7 @@ TEST(JsonParserTest, RefusesNestingDeeperThan512Levels)
         char const* open;
         char const* close;
         int levels; // each repetition of the form
-    } const forms[] = {{"[", "]", 1}, {"{\"a\":", "}", 1}, {"[{\"a\":", "}]", 2}};
+    } const forms[] = { { "[", "]", 1 }, { "{\"a\":", "}", 1 }, { "[{\"a\":", "}]", 2 } };
     for (auto const& form : forms) {
         SCOPED_TRACE(form.open);
         std::string deepest = Nested(512 / form.levels, form.open, form.close);
@@ -248,16 +252,16 @@ struct ReadBackCase {
 TEST(JsonParserTest, PrintedRealsReadBack)
 {
     ReadBackCase const cases[] = {
-        {"fraction", 123.456, ClsJson::jsonReal},
-        {"tenth", 0.1, ClsJson::jsonReal},
-        {"negative", -2.5, ClsJson::jsonReal},
-        {"whole", 2.0, ClsJson::jsonInteger},
-        {"below 2^63", 5e18, ClsJson::jsonInteger},
-        {"between 2^63 and 1e19", 9.3e18, ClsJson::jsonReal},
-        {"1e19", 1e19, ClsJson::jsonReal},
-        {"1e49", 1e49, ClsJson::jsonReal},
-        {"largest", DBL_MAX, ClsJson::jsonReal},
-        {"most negative", -DBL_MAX, ClsJson::jsonReal},
+        { "fraction", 123.456, ClsJson::jsonReal },
+        { "tenth", 0.1, ClsJson::jsonReal },
+        { "negative", -2.5, ClsJson::jsonReal },
+        { "whole", 2.0, ClsJson::jsonInteger },
+        { "below 2^63", 5e18, ClsJson::jsonInteger },
+        { "between 2^63 and 1e19", 9.3e18, ClsJson::jsonReal },
+        { "1e19", 1e19, ClsJson::jsonReal },
+        { "1e49", 1e49, ClsJson::jsonReal },
+        { "largest", DBL_MAX, ClsJson::jsonReal },
+        { "most negative", -DBL_MAX, ClsJson::jsonReal },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +281,8 @@ TEST(JsonParserTest, RecordRoundTrip)
     ClsJson service;
     service.AddObject("id", CreateJsonId(0x1000000A7LL));
     service.AddObject("idUser", CreateJsonId(0));
-    service.AddObject("name", CreateJsonString("Sunday \"Morning\"\n\tWorship / Anbetung \xc3\xa4\xc3\xb6\xc3\xbc \xf0\x9f\x8e\xb5"));
+    service.AddObject(
+        "name", CreateJsonString("Sunday \"Morning\"\n\tWorship / Anbetung \xc3\xa4\xc3\xb6\xc3\xbc \xf0\x9f\x8e\xb5"));
     service.AddObject("date", CreateJsonDate(ClsDate(2024, 5, 5)));
     service.AddObject("deleted", CreateJsonDate(ClsDate()));
     service.AddObject("modified", CreateJsonDateTime(ClsDateTime(2024, 5, 1, 13, 5, 9)));

@@ -1,5 +1,5 @@
-#include "core/json.h"
 #include "core/jsonPrinter.h"
+#include "core/json.h"
 
 #include <cfloat>
 #include <clocale>
@@ -32,25 +32,25 @@ struct PrintCase {
 TEST(JsonPrinterTest, PrintsScalars)
 {
     PrintCase const cases[] = {
-        {"integer", ClsJson(-7), "-7"},
-        {"smallest integer", ClsJson(std::numeric_limits<long long>::min()), "-9223372036854775808"},
-        {"whole real", ClsJson(3.0), "3"},
-        {"real", ClsJson(3.25), "3.25"},
-        {"negative real", ClsJson(-0.25), "-0.25"},
-        {"zero", ClsJson(0.0), "0"},
-        {"negative zero", ClsJson(-0.0), "-0"},
-        {"below six decimals", ClsJson(1e-9), "0"},
-        {"rounded at six decimals", ClsJson(2.0000004), "2"},
-        {"ten", ClsJson(10.0), "10"},
-        {"1e49 whole", ClsJson(1e49), "9999999999999999464902769475481793196872414789632"},
-        {"NaN", ClsJson(std::numeric_limits<double>::quiet_NaN()), "null"},
-        {"infinity", ClsJson(std::numeric_limits<double>::infinity()), "null"},
-        {"minus infinity", ClsJson(-std::numeric_limits<double>::infinity()), "null"},
-        {"true", ClsJson(true), "true"},
-        {"false", ClsJson(false), "false"},
-        {"null", ClsJson(), "null"},
-        {"string", ClsJson("Amazing Grace"), "\"Amazing Grace\""},
-        {"empty string", ClsJson(""), "\"\""},
+        { "integer", ClsJson(-7), "-7" },
+        { "smallest integer", ClsJson(std::numeric_limits<long long>::min()), "-9223372036854775808" },
+        { "whole real", ClsJson(3.0), "3" },
+        { "real", ClsJson(3.25), "3.25" },
+        { "negative real", ClsJson(-0.25), "-0.25" },
+        { "zero", ClsJson(0.0), "0" },
+        { "negative zero", ClsJson(-0.0), "-0" },
+        { "below six decimals", ClsJson(1e-9), "0" },
+        { "rounded at six decimals", ClsJson(2.0000004), "2" },
+        { "ten", ClsJson(10.0), "10" },
+        { "1e49 whole", ClsJson(1e49), "9999999999999999464902769475481793196872414789632" },
+        { "NaN", ClsJson(std::numeric_limits<double>::quiet_NaN()), "null" },
+        { "infinity", ClsJson(std::numeric_limits<double>::infinity()), "null" },
+        { "minus infinity", ClsJson(-std::numeric_limits<double>::infinity()), "null" },
+        { "true", ClsJson(true), "true" },
+        { "false", ClsJson(false), "false" },
+        { "null", ClsJson(), "null" },
+        { "string", ClsJson("Amazing Grace"), "\"Amazing Grace\"" },
+        { "empty string", ClsJson(""), "\"\"" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,18 +75,20 @@ struct EscapeCase {
 TEST(JsonPrinterTest, EscapesStrings)
 {
     EscapeCase const cases[] = {
-        {"line feed, tab, slash, code point 1", "a\nb\tc/d\x01", "a\\nb\\tc\\/d\\u0001"},
-        {"quote and backslash", "say \"\\\"", "say \\\"\\\\\\\""},
-        {"other control characters", "\b\f\r\x1f\x7f", "\\b\\f\\r\\u001F\x7f"},
-        {"UTF-8", "Fa\xc3\xa7"
-                  "ade \xe2\x99\xab \xf0\x9f\x8e\xb5",
+        { "line feed, tab, slash, code point 1", "a\nb\tc/d\x01", "a\\nb\\tc\\/d\\u0001" },
+        { "quote and backslash", "say \"\\\"", "say \\\"\\\\\\\"" },
+        { "other control characters", "\b\f\r\x1f\x7f", "\\b\\f\\r\\u001F\x7f" },
+        { "UTF-8",
             "Fa\xc3\xa7"
-            "ade \xe2\x99\xab \xf0\x9f\x8e\xb5"},
-        {"lead byte before a quote", "\xc3\"", "\xc3\\\""},
-        {"stray and high bytes", "\x80"
-                                 "A\xf8\xff\xed\xa0\x80z",
+            "ade \xe2\x99\xab \xf0\x9f\x8e\xb5",
+            "Fa\xc3\xa7"
+            "ade \xe2\x99\xab \xf0\x9f\x8e\xb5" },
+        { "lead byte before a quote", "\xc3\"", "\xc3\\\"" },
+        { "stray and high bytes",
             "\x80"
-            "A\xf8\xff\xed\xa0\x80z"},
+            "A\xf8\xff\xed\xa0\x80z",
+            "\x80"
+            "A\xf8\xff\xed\xa0\x80z" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,18 +109,20 @@ TEST(JsonPrinterTest, ObjectsListMembersInMapOrder)
     play.AddObject("externalScreen", CreateJsonBoolean(true));
     play.AddObject("subscribed", CreateJsonBoolean(false));
     play.AddObject("uploaded", ClsJson());
-    EXPECT_EQ(Print(play), "{\"externalScreen\":true,\"idSong\":42,\"idUser\":null,"
-                           "\"datetime\":\"2024-05-01T13:05:09Z\",\"id\":4294967297,\"uploaded\":null,"
-                           "\"subscribed\":false,\"length\":215.5}");
+    EXPECT_EQ(Print(play),
+        "{\"externalScreen\":true,\"idSong\":42,\"idUser\":null,"
+        "\"datetime\":\"2024-05-01T13:05:09Z\",\"id\":4294967297,\"uploaded\":null,"
+        "\"subscribed\":false,\"length\":215.5}");
 
     // Past eight members the map doubles, and the order follows its new buckets.
     ClsJson song;
-    char const* const names[] = {"id", "idUser", "name", "artist", "key", "tempo", "ccli", "lyrics", "duration",
-        "price", "updated", "deleted"};
+    char const* const names[] = { "id", "idUser", "name", "artist", "key", "tempo", "ccli", "lyrics", "duration",
+        "price", "updated", "deleted" };
     for (char const* name : names)
         song.AddObject(name, 1);
-    EXPECT_EQ(Print(song), "{\"ccli\":1,\"idUser\":1,\"id\":1,\"name\":1,\"price\":1,\"tempo\":1,\"lyrics\":1,"
-                           "\"duration\":1,\"deleted\":1,\"updated\":1,\"artist\":1,\"key\":1}");
+    EXPECT_EQ(Print(song),
+        "{\"ccli\":1,\"idUser\":1,\"id\":1,\"name\":1,\"price\":1,\"tempo\":1,\"lyrics\":1,"
+        "\"duration\":1,\"deleted\":1,\"updated\":1,\"artist\":1,\"key\":1}");
 }
 
 TEST(JsonPrinterTest, EscapesMemberNames)

@@ -1,7 +1,7 @@
+#include "core/json.h"
 #include "core/date.h"
 #include "core/dateinterval.h"
 #include "core/datetime.h"
-#include "core/json.h"
 #include "core/time2.h"
 
 #include <cmath>
@@ -47,25 +47,25 @@ TEST(JsonTest, ConvertsEveryTypeToEveryReading)
     double nan = std::numeric_limits<double>::quiet_NaN();
     double infinity = std::numeric_limits<double>::infinity();
     ConversionCase const cases[] = {
-        {"number text", ClsJson("42abc"), 42, 42.0, false, "42abc"},
-        {"real text", ClsJson(" -2.5e1"), -2, -25.0, false, " -2.5e1"},
-        {"true text", ClsJson("true"), 0, 0.0, true, "true"},
-        {"other case", ClsJson("True"), 0, 0.0, false, "True"},
-        {"empty text", ClsJson(""), 0, 0.0, false, ""},
-        {"huge digits", ClsJson("99999999999999999999"), std::numeric_limits<long long>::max(), 1e20, false,
-            "99999999999999999999"},
-        {"integer", ClsJson(-3), -3, -3.0, true, "-3"},
-        {"zero", ClsJson(0LL), 0, 0.0, false, "0"},
-        {"real", ClsJson(1.5), 1, 1.5, true, "1.500000"},
-        {"negative real", ClsJson(-2.7), -2, -2.7, true, "-2.700000"},
-        {"NaN", ClsJson(nan), 0, nan, true, "nan"},
-        {"large real", ClsJson(1e300), std::numeric_limits<long long>::max(), 1e300, true, nullptr},
-        {"minus infinity", ClsJson(-infinity), std::numeric_limits<long long>::min(), -infinity, true, "-inf"},
-        {"true", ClsJson(true), 1, 1.0, true, "true"},
-        {"false", ClsJson(false), 0, 0.0, false, "false"},
-        {"null", ClsJson(), 0, 0.0, false, "null"},
-        {"object", Object({{"a", 1}}), 0, 0.0, false, "{\"a\":1}"},
-        {"array", Array({1, 2}), 0, 0.0, false, "[1,2]"},
+        { "number text", ClsJson("42abc"), 42, 42.0, false, "42abc" },
+        { "real text", ClsJson(" -2.5e1"), -2, -25.0, false, " -2.5e1" },
+        { "true text", ClsJson("true"), 0, 0.0, true, "true" },
+        { "other case", ClsJson("True"), 0, 0.0, false, "True" },
+        { "empty text", ClsJson(""), 0, 0.0, false, "" },
+        { "huge digits", ClsJson("99999999999999999999"), std::numeric_limits<long long>::max(), 1e20, false,
+            "99999999999999999999" },
+        { "integer", ClsJson(-3), -3, -3.0, true, "-3" },
+        { "zero", ClsJson(0LL), 0, 0.0, false, "0" },
+        { "real", ClsJson(1.5), 1, 1.5, true, "1.500000" },
+        { "negative real", ClsJson(-2.7), -2, -2.7, true, "-2.700000" },
+        { "NaN", ClsJson(nan), 0, nan, true, "nan" },
+        { "large real", ClsJson(1e300), std::numeric_limits<long long>::max(), 1e300, true, nullptr },
+        { "minus infinity", ClsJson(-infinity), std::numeric_limits<long long>::min(), -infinity, true, "-inf" },
+        { "true", ClsJson(true), 1, 1.0, true, "true" },
+        { "false", ClsJson(false), 0, 0.0, false, "false" },
+        { "null", ClsJson(), 0, 0.0, false, "null" },
+        { "object", Object({ { "a", 1 } }), 0, 0.0, false, "{\"a\":1}" },
+        { "array", Array({ 1, 2 }), 0, 0.0, false, "[1,2]" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,10 +84,10 @@ TEST(JsonTest, ConvertsEveryTypeToEveryReading)
 
 TEST(JsonTest, GetStringWritesObjectsAsCompactJsonWithSixDecimalReals)
 {
-    ClsJson value = Object({{"a", 1}, {"b", "say \"hi\"/bye"}, {"c", Array({1.5, ClsJson(), true})},
-        {"d", std::numeric_limits<double>::quiet_NaN()}});
-    EXPECT_EQ(Text(value.GetString(false)),
-        "{\"c\":[1.500000,null,true],\"d\":null,\"a\":1,\"b\":\"say \\\"hi\\\"\\/bye\"}");
+    ClsJson value = Object({ { "a", 1 }, { "b", "say \"hi\"/bye" }, { "c", Array({ 1.5, ClsJson(), true }) },
+        { "d", std::numeric_limits<double>::quiet_NaN() } });
+    EXPECT_EQ(
+        Text(value.GetString(false)), "{\"c\":[1.500000,null,true],\"d\":null,\"a\":1,\"b\":\"say \\\"hi\\\"\\/bye\"}");
     EXPECT_EQ(Text(ClsJson("a\"b").GetString(true)), "a\\\"b");
     EXPECT_EQ(Text(ClsJson("a\"b").GetString(false)), "a\"b");
     ClsJson empty;
@@ -99,8 +99,8 @@ TEST(JsonTest, GetStringWritesObjectsAsCompactJsonWithSixDecimalReals)
 
 TEST(JsonTest, ConstLookupsGiveTheSharedNullWithoutInserting)
 {
-    ClsJson const object = Object({{"a", 1}});
-    ClsJson const array = Array({1});
+    ClsJson const object = Object({ { "a", 1 } });
+    ClsJson const array = Array({ 1 });
     ClsJson const text("abc");
     ClsJson const* shared = &ClsJson::NullValue();
     EXPECT_EQ(&object["missing"], shared);
@@ -131,7 +131,7 @@ TEST(JsonTest, CreatingLookupsChangeTheType)
     value.SetCount(0);
     EXPECT_EQ(value.GetType(), ClsJson::jsonArray);
     EXPECT_EQ(value.GetCount(), 0u);
-    EXPECT_EQ(ClsJson(Object({{"a", 1}})).GetCount(), 0u);
+    EXPECT_EQ(ClsJson(Object({ { "a", 1 } })).GetCount(), 0u);
 
     value.GetMap();
     EXPECT_EQ(value.GetType(), ClsJson::jsonObject);
@@ -154,7 +154,7 @@ TEST(JsonTest, AddObjectExchangesWithTheMember)
 
 TEST(JsonTest, CopiesAreDeepAndMovesLeaveNull)
 {
-    ClsJson original = Object({{"list", Array({1, "two"})}});
+    ClsJson original = Object({ { "list", Array({ 1, "two" }) } });
     ClsJson copy(original);
     copy["list"][0ul] = 9;
     EXPECT_EQ(original["list"][0ul].GetInteger(), 1);
@@ -183,21 +183,22 @@ TEST(JsonTest, ComparesByTypeAndContent)
 {
     double nan = std::numeric_limits<double>::quiet_NaN();
     ComparisonCase const cases[] = {
-        {"integer and real", ClsJson(1), ClsJson(1.0), false},
-        {"integers", ClsJson(7), ClsJson(7LL), true},
-        {"reals", ClsJson(0.5), ClsJson(0.5), true},
-        {"NaN", ClsJson(nan), ClsJson(nan), false},
-        {"strings", ClsJson("a"), ClsJson("A"), false},
-        {"empty strings", ClsJson(""), ClsJson(ClsString()), true},
-        {"booleans", ClsJson(true), ClsJson(false), false},
-        {"nulls", ClsJson(), ClsJson(), true},
-        {"member order", Object({{"a", 1}, {"i", 2}, {"q", 3}}), Object({{"q", 3}, {"a", 1}, {"i", 2}}), true},
-        {"member value", Object({{"a", 1}}), Object({{"a", 2}}), false},
-        {"member name", Object({{"a", 1}}), Object({{"b", 1}}), false},
-        {"member count", Object({{"a", 1}}), Object({{"a", 1}, {"b", 1}}), false},
-        {"arrays", Array({1, "x"}), Array({1, "x"}), true},
-        {"array order", Array({1, 2}), Array({2, 1}), false},
-        {"array count", Array({1}), Array({1, 1}), false},
+        { "integer and real", ClsJson(1), ClsJson(1.0), false },
+        { "integers", ClsJson(7), ClsJson(7LL), true },
+        { "reals", ClsJson(0.5), ClsJson(0.5), true },
+        { "NaN", ClsJson(nan), ClsJson(nan), false },
+        { "strings", ClsJson("a"), ClsJson("A"), false },
+        { "empty strings", ClsJson(""), ClsJson(ClsString()), true },
+        { "booleans", ClsJson(true), ClsJson(false), false },
+        { "nulls", ClsJson(), ClsJson(), true },
+        { "member order", Object({ { "a", 1 }, { "i", 2 }, { "q", 3 } }),
+            Object({ { "q", 3 }, { "a", 1 }, { "i", 2 } }), true },
+        { "member value", Object({ { "a", 1 } }), Object({ { "a", 2 } }), false },
+        { "member name", Object({ { "a", 1 } }), Object({ { "b", 1 } }), false },
+        { "member count", Object({ { "a", 1 } }), Object({ { "a", 1 }, { "b", 1 } }), false },
+        { "arrays", Array({ 1, "x" }), Array({ 1, "x" }), true },
+        { "array order", Array({ 1, 2 }), Array({ 2, 1 }), false },
+        { "array count", Array({ 1 }), Array({ 1, 1 }), false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,8 +210,10 @@ TEST(JsonTest, ComparesByTypeAndContent)
 TEST(JsonTest, ComparisonLeavesTheMapFreeToGrow)
 {
     // The walk starts at "c", where the two differ.
-    ClsJson left = Object({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}, {"h", 8}});
-    ClsJson right = Object({{"a", 1}, {"b", 2}, {"c", 0}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}, {"h", 8}});
+    ClsJson left
+        = Object({ { "a", 1 }, { "b", 2 }, { "c", 3 }, { "d", 4 }, { "e", 5 }, { "f", 6 }, { "g", 7 }, { "h", 8 } });
+    ClsJson right
+        = Object({ { "a", 1 }, { "b", 2 }, { "c", 0 }, { "d", 4 }, { "e", 5 }, { "f", 6 }, { "g", 7 }, { "h", 8 } });
     EXPECT_FALSE(left == right);
     // The ninth member makes the map double; inserted while a walk were still open it would not.
     left.AddObject("i", 9);
@@ -236,25 +239,25 @@ struct CreateCase {
 TEST(JsonTest, CreateWritesNullForAbsentIdsDatesAndIntervals)
 {
     CreateCase const cases[] = {
-        {"id 0", CreateJsonId(0), ClsJson::jsonNull, "null"},
-        {"id", CreateJsonId(0x100000002LL), ClsJson::jsonInteger, "4294967298"},
-        {"integer 0", CreateJsonInteger(0), ClsJson::jsonInteger, "0"},
-        {"string", CreateJsonString("x"), ClsJson::jsonString, "x"},
-        {"empty string", CreateJsonString(""), ClsJson::jsonString, ""},
-        {"real", CreateJsonReal(0.0), ClsJson::jsonReal, "0.000000"},
-        {"boolean", CreateJsonBoolean(false), ClsJson::jsonBoolean, "false"},
-        {"object", CreateJsonObject(), ClsJson::jsonNull, "null"},
-        {"array", CreateJsonArray(), ClsJson::jsonNull, "null"},
-        {"null date", CreateJsonDate(ClsDate()), ClsJson::jsonNull, "null"},
-        {"date", CreateJsonDate(ClsDate(2023, 7, 4)), ClsJson::jsonString, "2023-07-04"},
-        {"midnight", CreateJsonTime(ClsTime()), ClsJson::jsonString, "00:00:00Z"},
-        {"time", CreateJsonTime(ClsTime(9, 5, 0)), ClsJson::jsonString, "09:05:00Z"},
-        {"null date-time", CreateJsonDateTime(ClsDateTime()), ClsJson::jsonNull, "null"},
-        {"date-time", CreateJsonDateTime(ClsDateTime(2023, 7, 4, 9, 5, 0)), ClsJson::jsonString,
-            "2023-07-04T09:05:00Z"},
-        {"zero interval", CreateJsonDateInterval(ClsDateInterval()), ClsJson::jsonNull, "null"},
-        {"interval", CreateJsonDateInterval(ClsDateInterval(1, 0, 0)), ClsJson::jsonString, "0001-00-00"},
-        {"days", CreateJsonDateInterval(ClsDateInterval(0, 0, 14)), ClsJson::jsonString, "0000-00-14"},
+        { "id 0", CreateJsonId(0), ClsJson::jsonNull, "null" },
+        { "id", CreateJsonId(0x100000002LL), ClsJson::jsonInteger, "4294967298" },
+        { "integer 0", CreateJsonInteger(0), ClsJson::jsonInteger, "0" },
+        { "string", CreateJsonString("x"), ClsJson::jsonString, "x" },
+        { "empty string", CreateJsonString(""), ClsJson::jsonString, "" },
+        { "real", CreateJsonReal(0.0), ClsJson::jsonReal, "0.000000" },
+        { "boolean", CreateJsonBoolean(false), ClsJson::jsonBoolean, "false" },
+        { "object", CreateJsonObject(), ClsJson::jsonNull, "null" },
+        { "array", CreateJsonArray(), ClsJson::jsonNull, "null" },
+        { "null date", CreateJsonDate(ClsDate()), ClsJson::jsonNull, "null" },
+        { "date", CreateJsonDate(ClsDate(2023, 7, 4)), ClsJson::jsonString, "2023-07-04" },
+        { "midnight", CreateJsonTime(ClsTime()), ClsJson::jsonString, "00:00:00Z" },
+        { "time", CreateJsonTime(ClsTime(9, 5, 0)), ClsJson::jsonString, "09:05:00Z" },
+        { "null date-time", CreateJsonDateTime(ClsDateTime()), ClsJson::jsonNull, "null" },
+        { "date-time", CreateJsonDateTime(ClsDateTime(2023, 7, 4, 9, 5, 0)), ClsJson::jsonString,
+            "2023-07-04T09:05:00Z" },
+        { "zero interval", CreateJsonDateInterval(ClsDateInterval()), ClsJson::jsonNull, "null" },
+        { "interval", CreateJsonDateInterval(ClsDateInterval(1, 0, 0)), ClsJson::jsonString, "0001-00-00" },
+        { "days", CreateJsonDateInterval(ClsDateInterval(0, 0, 14)), ClsJson::jsonString, "0000-00-14" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +268,7 @@ TEST(JsonTest, CreateWritesNullForAbsentIdsDatesAndIntervals)
 
 TEST(JsonTest, RetrieveResetsFieldsOfMissingMembers)
 {
-    ClsJson const object = Object({{"present", 1}});
+    ClsJson const object = Object({ { "present", 1 } });
     ClsJson const& missing = object.GetObject("absent");
 
     ClsString text = "old";
