@@ -41,8 +41,7 @@ bool ClsRecordset::Prepare(ClsString const& sql)
         return false;
     if (!Close())
         return false;
-    return HandleReturn(
-        sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
+    return HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
 }
 
 bool ClsRecordset::HandleReturn(int rc) const
