@@ -291,6 +291,14 @@ TEST(DatabaseIds, AClientsFirstIdsCostOneMaxQuery)
     EXPECT_EQ(third, 21474836483LL);
     EXPECT_EQ(other.Get(), cache.Get());
     EXPECT_EQ(log.StartingWith("SELECT MAX(id)").size(), 1u);
+
+    ClsPointer<long long> missing;
+    long long id = -3;
+    bool generated = true;
+    auto reports = AssertionsDuring([&] { generated = database.GenerateId("Missing", id, missing); });
+    EXPECT_FALSE(generated);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(reports, std::vector<std::string> { "false @ core/database.cpp" });
 }
 
 TEST(DatabaseIds, ANewIdFollowsTheHighestIdInTheClientsRange)
