@@ -1,6 +1,8 @@
 # The two everyday commands: `make run` and `make test`. Each first installs what is missing.
 JOBS := $(shell nproc)
 CMAKE_CONFIGURE := cmake -G Ninja -S .
+# The suites of the classes made for use across threads: what the ThreadSanitizer build runs.
+TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer)
 
 .PHONY: deps run test bench tsan clean
 
@@ -25,7 +27,7 @@ bench: deps
 tsan: deps
 	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON
 	cmake --build build/tsan
-	cd build/tsan && ctest --output-on-failure -j $(JOBS)
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 clean:
 	rm -rf build
