@@ -193,8 +193,9 @@ TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
         EXPECT_TRUE(now.Lookup(same->id)) << c.flags;
         int copies = 0;
         now.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
-            onlyThere.id = id;
-            copies += *record != onlyThere ? 0 : 1;
+            TypeParam expected = onlyThere;
+            expected.id = id;
+            copies += *record != expected ? 0 : 1;
             return true;
         });
         EXPECT_EQ(copies, c.inserted ? 1 : 0) << c.flags;
