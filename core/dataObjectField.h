@@ -53,7 +53,10 @@ template <typename T> struct ClsRecordField {
     Member member;
 
     // The column and the JSON key share a name unless Key() says otherwise.
-    static constexpr ClsRecordField Id() { return { ClsFieldKind::id, "id", "id", 0, { .id = &ClsDataObject<T>::id } }; }
+    static constexpr ClsRecordField Id()
+    {
+        return { ClsFieldKind::id, "id", "id", 0, { .id = &ClsDataObject<T>::id } };
+    }
     static constexpr ClsRecordField Reference(char const* column, long long T::*member)
     {
         return { ClsFieldKind::reference, column, column, 0, { .id = member } };

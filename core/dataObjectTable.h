@@ -4,8 +4,8 @@
 // still shares (InsertRow, Read, ...) from its own body.
 #pragma once
 
-#include "core/database.h"
 #include "core/dataObjectField.h"
+#include "core/database.h"
 #include "core/date.h"
 #include "core/dateinterval.h"
 #include "core/datetime.h"

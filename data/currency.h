@@ -14,11 +14,9 @@ public:
     ClsString code; // lower-case ISO 4217 code, handed to the payment services, as "usd"
 };
 
-class ClsCurrencySet : public ClsDataObjectSet<ClsCurrency> {
-};
+class ClsCurrencySet : public ClsDataObjectSet<ClsCurrency> { };
 
-class ClsCurrencyArray : public ClsDataObjectArray<ClsCurrency> {
-};
+class ClsCurrencyArray : public ClsDataObjectArray<ClsCurrency> { };
 
 // Exchange rates exist only on the server, which creates and seeds their table; there is no record of them.
 class ClsFXRate {

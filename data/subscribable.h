@@ -15,5 +15,4 @@ public:
     long bits = 0; // flag bits of the tier
 };
 
-class ClsSubscribableSet : public ClsDataObjectSet<ClsSubscribable> {
-};
+class ClsSubscribableSet : public ClsDataObjectSet<ClsSubscribable> { };

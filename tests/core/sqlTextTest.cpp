@@ -1,5 +1,5 @@
-#include "core/dataObjectFilter.h"
 #include "core/sqlText.h"
+#include "core/dataObjectFilter.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -17,8 +17,7 @@
 
 namespace {
 
-class ClsCurrencyList : public ClsDataObjectList<ClsCurrency> {
-};
+class ClsCurrencyList : public ClsDataObjectList<ClsCurrency> { };
 
 std::string Printed(ClsJson const& json)
 {
@@ -349,8 +348,9 @@ TEST_F(RecordTemplatesTest, ListLoadsInOrderAndByIdLikeTheSet)
     std::vector<std::string> names;
     for (ClsPointer<ClsCurrency> const& currency : list)
         names.emplace_back(currency->name);
-    EXPECT_EQ(names, (std::vector<std::string> { "South African Rand", "New Zealand Dollars", "Canadian Dollars",
-                         "Australian Dollars" }));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {
+            "South African Rand", "New Zealand Dollars", "Canadian Dollars", "Australian Dollars" }));
 
     ClsCurrencyList one;
     ClsPointer<ClsCurrency> record;

@@ -45,11 +45,9 @@ public:
     }
 };
 
-class ClsProbeSet : public ClsDataObjectSet<ClsProbe> {
-};
+class ClsProbeSet : public ClsDataObjectSet<ClsProbe> { };
 
-class ClsProbeList : public ClsDataObjectList<ClsProbe> {
-};
+class ClsProbeList : public ClsDataObjectList<ClsProbe> { };
 
 inline ClsRecordDescription<ClsProbe> const& ClsProbe::Description()
 {
