@@ -16,6 +16,7 @@
 #include "core/list.h"
 #include "core/map.h"
 #include "core/pointer.h"
+#include "core/sqlText.h"
 #include "core/string2.h"
 #include "core/trace.h"
 
@@ -156,27 +157,6 @@ protected:
     }
 };
 
-// Shared by the loads of sets and lists.
-namespace ClsRecordLoad {
-// "id IN (3,9,12)" of the records' ids in the walk's order.
-template <typename Walk> ClsString IdList(Walk&& walk)
-{
-    ClsString ids;
-    walk([&ids](long long id) {
-        if (ids.HasContent())
-            ids.Append(",");
-        ids.Append(ClsString(id));
-    });
-    return "id IN (" + ids + ")";
-}
-inline ClsString IdEquals(long long id)
-{
-    ClsString condition;
-    condition.Format("id = %lld", id);
-    return condition;
-}
-} // namespace ClsRecordLoad
-
 // Records of one class keyed by id. Loads add to the set; only FromJson(ClsJson) empties it first.
 template <typename T> class ClsDataObjectSet : public ClsMap<long long, ClsPointer<T>> {
 public:
@@ -231,7 +211,7 @@ protected:
 
 template <typename T> bool ClsDataObjectSet<T>::Load(long long id, ClsPointer<T>& record)
 {
-    if (!Load(ClsRecordLoad::IdEquals(id)))
+    if (!Load(SqlIdEquals(id)))
         return false;
     if (this->GetCount() > 1) {
         Assert("false", __FILE__, __LINE__);
@@ -251,10 +231,10 @@ template <typename T> bool ClsDataObjectSet<T>::Load(ClsList<long long> const& i
 {
     if (ids.IsEmpty())
         return true;
-    return Load(ClsRecordLoad::IdList([&ids](auto&& add) {
-        for (long long id : ids)
-            add(id);
-    }));
+    ClsSqlIdList list;
+    for (long long id : ids)
+        list.Add(id);
+    return Load(list.Condition());
 }
 
 template <typename T> bool ClsDataObjectSet<T>::Load(ClsList<ClsHttpParameter> const& parameters)
@@ -271,12 +251,12 @@ template <typename T> bool ClsDataObjectSet<T>::Load(ClsDataObjectSet const& oth
 {
     if (other.IsEmpty())
         return true;
-    return Load(ClsRecordLoad::IdList([&other](auto&& add) {
-        other.ForEach([&add](long long, ClsPointer<T> const& record) {
-            add(record->id);
-            return true;
-        });
-    }));
+    ClsSqlIdList list;
+    other.ForEach([&list](long long, ClsPointer<T> const& record) {
+        list.Add(record->id);
+        return true;
+    });
+    return Load(list.Condition());
 }
 
 template <typename T> bool ClsDataObjectSet<T>::FromJson(ClsJson const& json)
@@ -368,7 +348,7 @@ protected:
 
 template <typename T> bool ClsDataObjectList<T>::Load(long long id, ClsPointer<T>& record)
 {
-    if (!Load(ClsRecordLoad::IdEquals(id), ClsString()))
+    if (!Load(SqlIdEquals(id), ClsString()))
         return false;
     if (this->GetCount() > 1) {
         Assert("false", __FILE__, __LINE__);
@@ -396,11 +376,10 @@ template <typename T> bool ClsDataObjectList<T>::Load(ClsDataObjectList const& o
 {
     if (other.IsEmpty())
         return true;
-    return Load(ClsRecordLoad::IdList([&other](auto&& add) {
-        for (ClsPointer<T> const& record : other)
-            add(record->id);
-    }),
-        ClsString());
+    ClsSqlIdList list;
+    for (ClsPointer<T> const& record : other)
+        list.Add(record->id);
+    return Load(list.Condition(), ClsString());
 }
 
 // Records of one class by position. It has no error text: a failed load is traced.

@@ -85,3 +85,17 @@ ClsString SqlScoped(ClsString const& scope, ClsString const& where)
         return where;
     return scope + " AND (" + where + ")";
 }
+
+ClsString SqlIdEquals(long long id)
+{
+    ClsString condition;
+    condition.Format("id = %lld", id);
+    return condition;
+}
+
+void ClsSqlIdList::Add(long long id)
+{
+    if (m_ids.HasContent())
+        m_ids.Append(",");
+    m_ids.Append(ClsString(id));
+}

@@ -24,3 +24,16 @@ void SqlAppendCondition(ClsString& where, ClsString const& condition);
 
 // "scope AND (where)": the parentheses keep an OR inside the caller's text from reaching past the scope.
 ClsString SqlScoped(ClsString const& scope, ClsString const& where);
+
+// "id = 42".
+ClsString SqlIdEquals(long long id);
+
+// "id IN (3,9,12)", built one id at a time in the order given.
+class ClsSqlIdList {
+public:
+    void Add(long long id);
+    ClsString Condition() const { return "id IN (" + m_ids + ")"; }
+
+private:
+    ClsString m_ids; // "3,9,12"
+};
