@@ -4,10 +4,13 @@
 #include "core/date.h"
 #include "core/dateinterval.h"
 #include "core/datetime.h"
+#include "core/json.h"
+#include "core/jsonParser.h"
 #include "core/time2.h"
 #include "core/trace.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 ClsRecordset::ClsRecordset()
     : ClsRecordset(ClsDatabase::GetSingleton())
@@ -348,4 +351,45 @@ bool ClsRecordset::GetColumn(int column, ClsDateInterval& interval)
     ClsString text;
     GetColumn(column, text);
     return interval.SetString(text);
+}
+
+bool ClsRecordset::GetColumn(int column, ClsJson& json, bool parse)
+{
+    sqlite3_value* cell = Cell(column);
+    int type = sqlite3_value_type(cell);
+    if (type == SQLITE_NULL) {
+        json.SetNull();
+        return true;
+    }
+    if (parse) {
+        if (type != SQLITE_TEXT)
+            return Refuse();
+        ClsString text;
+        GetColumn(column, text);
+        // Parsed aside, so that a column that does not read leaves the caller's value as it was.
+        ClsJson parsed;
+        ClsString error;
+        if (!ClsJsonParser().Parse(text, parsed, error)) {
+            Trace("%s\n", static_cast<char const*>(error));
+            return false;
+        }
+        json = std::move(parsed);
+        return true;
+    }
+    switch (type) {
+    case SQLITE_INTEGER:
+        json = ClsJson(static_cast<long long>(sqlite3_value_int64(cell)));
+        return true;
+    case SQLITE_FLOAT:
+        json = ClsJson(sqlite3_value_double(cell));
+        return true;
+    case SQLITE_TEXT: {
+        ClsString text;
+        GetColumn(column, text);
+        json = ClsJson(std::move(text));
+        return true;
+    }
+    default:
+        return Refuse();
+    }
 }

@@ -87,6 +87,9 @@ public:
     bool GetColumn(int column, ClsDateTime& dateTime);
     // TEXT only: "0001-06-00".
     bool GetColumn(int column, ClsDateInterval& interval);
+    // With parse, TEXT is read as JSON text (an error is traced and refused) and NULL is a JSON null. Without,
+    // NULL, INTEGER, REAL and TEXT become a JSON null, integer, real or string. Other types are refused.
+    bool GetColumn(int column, ClsJson& json, bool parse);
 
 private:
     sqlite3_value* Cell(int column) const;
