@@ -32,6 +32,14 @@ bool ClsRecordset::Close()
 {
     if (!m_pStatement)
         return true;
+    if (m_strCachedSql.HasContent()) {
+        // As sqlite3_finalize would, sqlite3_reset answers with the error of the statement's last run.
+        int rc = sqlite3_reset(m_pStatement);
+        m_pDatabase->ReturnStatement(m_strCachedSql, m_pStatement);
+        m_pStatement = nullptr;
+        m_strCachedSql.Free();
+        return HandleReturn(rc);
+    }
     // sqlite3_finalize frees the statement whatever it returns; what it returns is the error of the last run.
     int rc = sqlite3_finalize(m_pStatement);
     m_pStatement = nullptr;
@@ -45,6 +53,19 @@ bool ClsRecordset::Prepare(ClsString const& sql)
     if (!Close())
         return false;
     return HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
+}
+
+bool ClsRecordset::PrepareCached(ClsString const& sql)
+{
+    if (!m_pConnection || !m_pDatabase || m_pDatabase->GetConnection() != m_pConnection)
+        return false;
+    if (!Close())
+        return false;
+    m_pStatement = m_pDatabase->TakeStatement(sql);
+    if (!m_pStatement)
+        return false;
+    m_strCachedSql = sql;
+    return true;
 }
 
 bool ClsRecordset::HandleReturn(int rc) const
