@@ -6,10 +6,12 @@ set -euo pipefail
 packages=(
   make cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpugixml-dev libtinyxml2-dev # benchmark only: the XML parser is measured against them
   libssl-dev ca-certificates libsqlite3-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   zlib1g-dev libminizip-dev libvpx-dev libwebm-dev libyuv-dev librubberband-dev libagg-dev
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
+  sqlite3 unzip # the tests read databases and archives back with the command-line tools
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
 )
 # `make fuzz-json` needs clang for libFuzzer.
