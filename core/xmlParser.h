@@ -90,6 +90,7 @@ private:
     bool Pop();
     bool AddLeaf(ClsXml::Type type, Token token);
     ClsString GetToken(Token token) const;
+    bool IsScript(Token name) const;
     char Peek() const { return m_pText[m_nPosition]; }
     bool At(char const* text) const;
     bool Discard(char const* text);
