@@ -151,7 +151,8 @@ bool ClsHttpResponse::setCookie(
     if (domain.HasContent())
         header.attributes.AddTail(ClsHttpParameter { "Domain", domain });
     header.attributes.AddTail(ClsHttpParameter { "Path", "/" });
-    header.attributes.AddTail(ClsHttpParameter { "Expires", expires.Format("%a, %d %b %Y %H:%M:%S %z") });
+    // Browsers read cookie dates in English whatever the server's locale.
+    header.attributes.AddTail(ClsHttpParameter { "Expires", expires.InternetFormat() });
     header.attributes.AddTail(ClsHttpParameter { "SameSite", "None" });
     header.attributes.AddTail(ClsHttpParameter { "", "Secure" });
     header.attributes.AddTail(ClsHttpParameter { "", "HttpOnly" });

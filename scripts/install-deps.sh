@@ -11,7 +11,13 @@ packages=(
   zlib1g-dev libminizip-dev libvpx-dev libwebm-dev libyuv-dev librubberband-dev libagg-dev
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
+  sqlite3 unzip # the tests read databases and archives back with the command-line tools
+  rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
 )
+# `make fuzz-json` needs clang for libFuzzer.
+if [[ "${1:-}" == fuzz ]]; then
+  packages+=(clang)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,3 @@
+#include "core/dataObject.h"
+
+bool ClsDataObjectBase::s_isServer = false;

@@ -1,0 +1,39 @@
+#include "core/numberText.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+bool ScanLong(char const* text, long& value)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    long read = strtol(text, &end, 10);
+    if (end == text)
+        return false;
+    value = read;
+    return true;
+}
+
+bool ScanDouble(char const* text, double& value)
+{
+    static locale_t const s_cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!text)
+        return false;
+    char* end = nullptr;
+    double read = s_cLocale ? strtod_l(text, &end, s_cLocale) : strtod(text, &end);
+    if (end == text)
+        return false;
+    value = read;
+    return true;
+}
+
+ClsString FormatSixDecimals(double value)
+{
+    char buffer[400]; // the largest double has 309 digits before the point
+    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 6);
+    *result.ptr = 0;
+    return ClsString(buffer);
+}

@@ -1,0 +1,330 @@
+#include "core/recordset.h"
+
+#include "core/database.h"
+#include "core/date.h"
+#include "core/dateinterval.h"
+#include "core/datetime.h"
+#include "core/time2.h"
+#include "core/trace.h"
+
+#include <sqlite3.h>
+
+ClsRecordset::ClsRecordset()
+    : ClsRecordset(ClsDatabase::GetSingleton())
+{
+}
+
+ClsRecordset::ClsRecordset(ClsDatabase* database)
+    : m_pDatabase(database)
+    , m_pConnection(database ? database->GetConnection() : nullptr)
+{
+}
+
+ClsRecordset::~ClsRecordset()
+{
+    Close();
+}
+
+bool ClsRecordset::Close()
+{
+    if (!m_pStatement)
+        return true;
+    // sqlite3_finalize frees the statement whatever it returns; what it returns is the error of the last run.
+    int rc = sqlite3_finalize(m_pStatement);
+    m_pStatement = nullptr;
+    return HandleReturn(rc);
+}
+
+bool ClsRecordset::Prepare(ClsString const& sql)
+{
+    if (!m_pConnection)
+        return false;
+    if (!Close())
+        return false;
+    return HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
+}
+
+bool ClsRecordset::HandleReturn(int rc) const
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return true;
+    Trace("Recordset error: %d '%s'\n", sqlite3_errcode(m_pConnection), sqlite3_errmsg(m_pConnection));
+    return false;
+}
+
+bool ClsRecordset::Finish(bool finalize)
+{
+    if (finalize)
+        return Close();
+    return HandleReturn(sqlite3_reset(m_pStatement));
+}
+
+bool ClsRecordset::Execute(bool finalize)
+{
+    if (!m_pStatement)
+        return false;
+    int rc = sqlite3_step(m_pStatement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return Finish(finalize);
+    return HandleReturn(rc);
+}
+
+bool ClsRecordset::GetNextRow(bool finalize)
+{
+    if (!m_pStatement)
+        return false;
+    int rc = sqlite3_step(m_pStatement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        Finish(finalize);
+    else
+        HandleReturn(rc);
+    return false;
+}
+
+int ClsRecordset::GetColumns()
+{
+    return m_pStatement ? sqlite3_data_count(m_pStatement) : 0;
+}
+
+bool ClsRecordset::GetColumnName(int column, ClsString& name)
+{
+    char const* text = m_pStatement ? sqlite3_column_name(m_pStatement, column) : nullptr;
+    if (!text)
+        return false;
+    name = text;
+    return true;
+}
+
+bool ClsRecordset::isColumnNull(int column)
+{
+    return sqlite3_column_type(m_pStatement, column) == SQLITE_NULL;
+}
+
+int ClsRecordset::GetLastErrorCode() const
+{
+    return sqlite3_errcode(m_pConnection);
+}
+
+ClsString ClsRecordset::GetLastError() const
+{
+    return ClsString(sqlite3_errmsg(m_pConnection));
+}
+
+// ---- binding ----
+
+bool ClsRecordset::Bind(int index, ClsString const& text)
+{
+    // A string without a buffer still yields "", so it binds an empty TEXT rather than NULL.
+    return HandleReturn(
+        sqlite3_bind_text(m_pStatement, index + 1, text, static_cast<int>(text.Length()), SQLITE_TRANSIENT));
+}
+
+bool ClsRecordset::Bind(int index, char const* text)
+{
+    return HandleReturn(sqlite3_bind_text(m_pStatement, index + 1, text, -1, SQLITE_TRANSIENT));
+}
+
+bool ClsRecordset::Bind(int index, long const& value)
+{
+    return HandleReturn(sqlite3_bind_int64(m_pStatement, index + 1, value));
+}
+
+bool ClsRecordset::Bind(int index, int const& value)
+{
+    return HandleReturn(sqlite3_bind_int(m_pStatement, index + 1, value));
+}
+
+bool ClsRecordset::Bind(int index, unsigned char const& value)
+{
+    return HandleReturn(sqlite3_bind_int(m_pStatement, index + 1, value));
+}
+
+bool ClsRecordset::Bind(int index, long long const& id, bool nullIfZero)
+{
+    if (id == 0 && nullIfZero)
+        return Bind(index);
+    long long value = id;
+    if (value < 0 && m_bTranslateTempIds && m_pDatabase)
+        value = m_pDatabase->GetIdFromTempId(value);
+    return HandleReturn(sqlite3_bind_int64(m_pStatement, index + 1, value));
+}
+
+bool ClsRecordset::Bind(int index, double const& value)
+{
+    return HandleReturn(sqlite3_bind_double(m_pStatement, index + 1, value));
+}
+
+bool ClsRecordset::Bind(int index, bool const& value)
+{
+    return HandleReturn(sqlite3_bind_int(m_pStatement, index + 1, value ? 1 : 0));
+}
+
+bool ClsRecordset::Bind(int index)
+{
+    return HandleReturn(sqlite3_bind_null(m_pStatement, index + 1));
+}
+
+// ---- reading ----
+
+sqlite3_value* ClsRecordset::Cell(int column) const
+{
+    // One call, and so one lock of the connection, per column instead of one for the type and one for the
+    // value. The value is read on the recordset's own thread before the next step, as the connection's
+    // one-thread use requires anyway.
+    return sqlite3_column_value(m_pStatement, column);
+}
+
+bool ClsRecordset::Refuse() const
+{
+    // The trace carries the connection's last error, not the mismatch: readers are told apart by the call.
+    HandleReturn(SQLITE_ERROR);
+    return false;
+}
+
+bool ClsRecordset::GetColumn(int column, ClsString& text)
+{
+    sqlite3_value* cell = Cell(column);
+    char const* bytes = reinterpret_cast<char const*>(sqlite3_value_text(cell));
+    if (!bytes) {
+        text = "";
+        return true;
+    }
+    text = ClsString(bytes, static_cast<unsigned long>(sqlite3_value_bytes(cell)));
+    return true;
+}
+
+bool ClsRecordset::GetColumn(int column, long& value)
+{
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
+        return Refuse();
+    value = sqlite3_value_int64(cell);
+    return true;
+}
+
+bool ClsRecordset::GetColumn(int column, int& value)
+{
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
+        return Refuse();
+    value = sqlite3_value_int(cell);
+    return true;
+}
+
+bool ClsRecordset::GetColumn(int column, unsigned char& value)
+{
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
+        return Refuse();
+    value = static_cast<unsigned char>(sqlite3_value_int(cell) & 0xff);
+    return true;
+}
+
+bool ClsRecordset::GetColumn(int column, long long& id, bool nullAsZero)
+{
+    sqlite3_value* cell = Cell(column);
+    int type = sqlite3_value_type(cell);
+    if (type == SQLITE_NULL && nullAsZero) {
+        id = 0;
+        return true;
+    }
+    if (type != SQLITE_INTEGER)
+        return Refuse();
+    id = sqlite3_value_int64(cell);
+    return true;
+}
+
+bool ClsRecordset::GetColumn(int column, double& value)
+{
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_FLOAT)
+        return Refuse();
+    value = sqlite3_value_double(cell);
+    return true;
+}
+
+bool ClsRecordset::GetColumn(int column, bool& value)
+{
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
+        return Refuse();
+    value = sqlite3_value_int64(cell) != 0;
+    return true;
+}
+
+bool ClsRecordset::GetColumn(int column, ClsDate& date)
+{
+    sqlite3_value* cell = Cell(column);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER:
+        date.SetInternal(sqlite3_value_int(cell));
+        return true;
+    case SQLITE_TEXT: {
+        ClsString text;
+        GetColumn(column, text);
+        return date.SetString(text);
+    }
+    case SQLITE_NULL:
+        date.Reset();
+        return true;
+    default:
+        return Refuse();
+    }
+}
+
+bool ClsRecordset::GetColumn(int column, ClsTime& time)
+{
+    sqlite3_value* cell = Cell(column);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER:
+        time.SetInternal(sqlite3_value_int(cell));
+        return true;
+    case SQLITE_TEXT: {
+        ClsString text;
+        GetColumn(column, text);
+        return time.SetString(text);
+    }
+    case SQLITE_NULL:
+        time.Reset();
+        return true;
+    default:
+        return Refuse();
+    }
+}
+
+bool ClsRecordset::GetColumn(int column, ClsDateTime& dateTime)
+{
+    sqlite3_value* cell = Cell(column);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_FLOAT:
+        dateTime.SetInternal(sqlite3_value_double(cell));
+        return true;
+    case SQLITE_INTEGER:
+        dateTime.SetInternal(static_cast<double>(sqlite3_value_int(cell)));
+        return true;
+    case SQLITE_TEXT: {
+        ClsString text;
+        GetColumn(column, text);
+        return dateTime.SetString(text);
+    }
+    case SQLITE_NULL:
+        dateTime.Reset();
+        return true;
+    default:
+        return Refuse();
+    }
+}
+
+bool ClsRecordset::GetColumn(int column, ClsDateInterval& interval)
+{
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_TEXT)
+        return Refuse();
+    ClsString text;
+    GetColumn(column, text);
+    return interval.SetString(text);
+}

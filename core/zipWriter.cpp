@@ -1,0 +1,59 @@
+#include "core/zipWriter.h"
+
+#include "core/file.h"
+#include "core/newFile.h"
+#include "core/utilities.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <minizip/zip.h>
+
+namespace {
+
+// Reads the whole file into a malloc'd block; null when it cannot be read completely.
+unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length)
+{
+    ClsFile file;
+    if (!file.Open(path, false, false))
+        return nullptr;
+    length = file.Length();
+    // The archive is written without its 64-bit extension, so a larger file would be cut short.
+    if (length > UINT32_MAX)
+        return nullptr;
+    auto* data = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
+    if (data && file.Read(data, length) != length) {
+        free(data);
+        data = nullptr;
+    }
+    return data;
+}
+
+} // namespace
+
+bool compressFile(ClsString source, ClsString zipPath)
+{
+    unsigned long length = 0;
+    unsigned char* data = ReadWholeFile(source, length);
+    if (!data)
+        return false;
+    CreatePrivateFile(zipPath);
+    zipFile archive = zipOpen(zipPath, APPEND_STATUS_CREATE);
+    if (!archive) {
+        free(data);
+        return false;
+    }
+    zip_fileinfo info;
+    memset(&info, 0, sizeof(info));
+    bool written = zipOpenNewFileInZip(archive, baseName(source), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                       Z_DEFAULT_COMPRESSION)
+        == ZIP_OK;
+    if (written) {
+        written = zipWriteInFileInZip(archive, data, static_cast<unsigned>(length)) == ZIP_OK;
+        // Without the entry's closing record and the central directory the archive does not open.
+        written = zipCloseFileInZip(archive) == ZIP_OK && written;
+    }
+    written = zipClose(archive, nullptr) == ZIP_OK && written;
+    free(data);
+    return written;
+}
