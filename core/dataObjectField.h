@@ -32,6 +32,7 @@ enum ClsFieldFlag : unsigned {
     fieldNotCompared = 2, // left out of operator!=
     fieldEncrypted = 4, // in server mode bound through encrypt(?) and read through decrypt(column)
     fieldClientJsonOnly = 8, // in server mode neither read from nor written to JSON
+    fieldNullWhenEmpty = 16, // a null date or date-time is stored as NULL rather than as the empty text
 };
 
 template <typename T> struct ClsRecordField {

@@ -16,6 +16,11 @@ bool RenderValue(ClsFilterValue form, ClsString const& value, ClsString& literal
         return SqlIntegerLiteral(value, literal);
     case ClsFilterValue::real:
         return SqlRealLiteral(value, literal);
+    case ClsFilterValue::boolean:
+        if (value != "0" && value != "1")
+            return false;
+        literal = value;
+        return true;
     case ClsFilterValue::text:
         literal = SqlLiteral(value);
         return true;

@@ -14,6 +14,7 @@
 enum class ClsFilterValue : unsigned char {
     integer, // a complete integer, else the parameters are refused
     real, // a complete finite real number, else refused
+    boolean, // exactly 0 or 1, as the flags are stored, else refused
     text, // the value as a string literal
     contains, // a LIKE pattern '%value%'; the value's own % and _ stay wildcards
     prefix, // a LIKE pattern 'value%'

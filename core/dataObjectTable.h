@@ -159,8 +159,12 @@ bool ClsRecordTable<T>::Bind(ClsRecordset& statement, int index, Field const& fi
     case ClsFieldKind::text:
         return statement.Bind(index, record.*m.text);
     case ClsFieldKind::date:
+        if (field.Has(fieldNullWhenEmpty) && (record.*m.date).IsNull())
+            return statement.Bind(index);
         return statement.Bind(index, (record.*m.date).GetString());
     case ClsFieldKind::dateTime:
+        if (field.Has(fieldNullWhenEmpty) && (record.*m.dateTime).IsNull())
+            return statement.Bind(index);
         return statement.Bind(index, (record.*m.dateTime).GetString());
     case ClsFieldKind::interval:
         return statement.Bind(index, (record.*m.interval).GetString());

@@ -114,6 +114,16 @@ int ClsRecordset::GetColumns()
     return m_pStatement ? sqlite3_data_count(m_pStatement) : 0;
 }
 
+bool ClsRecordset::IsReadOnly() const
+{
+    return m_pStatement && sqlite3_stmt_readonly(m_pStatement) != 0;
+}
+
+int ClsRecordset::GetResultColumns() const
+{
+    return m_pStatement ? sqlite3_column_count(m_pStatement) : 0;
+}
+
 bool ClsRecordset::GetColumnName(int column, ClsString& name)
 {
     char const* text = m_pStatement ? sqlite3_column_name(m_pStatement, column) : nullptr;

@@ -46,6 +46,12 @@ public:
     bool GetNextRow(bool finalize);
 
     int GetColumns();
+    // Whether the prepared statement leaves the database file as it is (sqlite3_stmt_readonly): queries,
+    // but also BEGIN, ATTACH and PRAGMA settings, which change the connection instead.
+    bool IsReadOnly() const;
+    // The columns each row of the prepared statement has, known before the first step; 0 for a statement
+    // that yields no rows.
+    int GetResultColumns() const;
     bool GetColumnName(int column, ClsString& name);
     bool isColumnNull(int column);
     int GetLastErrorCode() const;

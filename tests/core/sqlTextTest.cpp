@@ -83,6 +83,7 @@ constexpr ClsFilterRule s_rules[] = {
     { "key", "key = %s", ClsFilterValue::text },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "title", "title LIKE %s", ClsFilterValue::prefix },
+    { "shown", "shown = %s", ClsFilterValue::boolean },
 };
 
 struct FilterCase {
@@ -103,6 +104,7 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
         { { { "length", "2.5" } }, U::refuse, true, "length > 2.5" },
         { { { "key", "F#m" } }, U::refuse, true, "key = 'F#m'" },
         { { { "title", "Amaz" } }, U::refuse, true, "title LIKE 'Amaz%'" },
+        { { { "shown", "1" }, { "shown", "0" } }, U::refuse, true, "shown = 1 AND shown = 0" },
         // The caller's own wildcards keep their meaning; quotes cannot leave the literal.
         { { { "name", "a_c%" } }, U::refuse, true, "name LIKE '%a_c%%'" },
         { { { "name", "x' OR '1'='1" } }, U::refuse, true, "name LIKE '%x'' OR ''1''=''1%'" },
@@ -112,6 +114,10 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
         { { { "id", "1 OR 1=1" } }, U::refuse, false, "" },
         { { { "name", "a" }, { "length", "big" } }, U::refuse, false, "name LIKE '%a%'" },
         { { { "name", std::string("a\0b", 3) } }, U::refuse, false, "" },
+        // A flag is stored as 0 or 1, so nothing else can match it.
+        { { { "shown", "true" } }, U::refuse, false, "" },
+        { { { "shown", "01" } }, U::refuse, false, "" },
+        { { { "shown", "2" } }, U::refuse, false, "" },
         // Unknown names under the other two rules.
         { { { "format", "x" }, { "id", "3" } }, U::skip, true, "id = 3" },
         { { { "id", "3" }, { "format", "x" }, { "name", "a" } }, U::stop, true, "id = 3" },

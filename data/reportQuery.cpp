@@ -1,0 +1,27 @@
+#include "data/reportQuery.h"
+
+#include "core/trace.h"
+
+bool PrepareReportQuery(ClsRecordset& rows, ClsString const& sql, ClsString& error)
+{
+    if (!rows.Prepare(sql))
+        error = "Report query does not prepare";
+    else if (!rows.IsOpen())
+        error = "Report query is empty";
+    else if (!rows.IsReadOnly() || rows.GetResultColumns() == 0)
+        error = "Report query is not a read-only query";
+    else
+        return true;
+    rows.Close();
+    Trace("Error: %s: %s\n", static_cast<char const*>(error), static_cast<char const*>(sql));
+    return false;
+}
+
+bool ReportQueryValue(ClsString const& sql, ClsString& value)
+{
+    ClsRecordset rows;
+    ClsString error;
+    if (!PrepareReportQuery(rows, sql, error) || !rows.GetNextRow(true))
+        return false;
+    return rows.GetColumn(0, value);
+}

@@ -1,0 +1,16 @@
+// Stored report SQL: report texts and the query values of report lines are maintained outside the program,
+// so they run only as read-only queries. Report items resolve their values here, and the server's report
+// handler runs its reports through the same gate.
+#pragma once
+
+#include "core/recordset.h"
+#include "core/string2.h"
+
+// Prepares the stored SQL into rows when it is a read-only query: SQLite would change nothing in the
+// database, and the statement yields rows (BEGIN, ATTACH and PRAGMA settings count as read-only to SQLite
+// but yield none). Otherwise false, rows without a statement, and the reason in error and traced.
+bool PrepareReportQuery(ClsRecordset& rows, ClsString const& sql, ClsString& error);
+
+// The text of the first column of the query's first row; false, with value untouched, when the query is
+// refused, fails or yields no row.
+bool ReportQueryValue(ClsString const& sql, ClsString& value);

@@ -1,0 +1,48 @@
+// ClsService, a named running order of the signed-in user, with its items (data/serviceItem.h) inside it:
+// its loads, writes, comparisons and JSON take the items along. The service screens build and play them;
+// the server synchronisation brings the stored ones in line with the server's (ClsServiceSet::Sync).
+#pragma once
+
+#include "core/dataObject.h"
+#include "data/serviceItem.h"
+
+class ClsService : public ClsDataObject<ClsService> {
+public:
+    static ClsRecordDescription<ClsService> const& Description();
+
+    // A service belongs to its user.
+    bool canChange() override;
+    // Stores the service and its items, numbered afresh from 0 in list order, or nothing.
+    bool Insert() override;
+    // The service's own row: its name (the owner never changes). False for id 0.
+    bool UpdateInternal() const;
+    // Rewrites the name and brings the stored items in line with the items in memory, or changes nothing.
+    // Items added in memory join this service; the sequences are stored as the items carry them.
+    bool Update() const override;
+    // The items first, then the service, or nothing.
+    bool Delete() override;
+    bool Sync(ClsService const& other) override;
+    bool FromJson(ClsJson const& json) override;
+    bool ToJson(ClsJson& json) override;
+    // The items are compared too, pairwise in order.
+    bool operator!=(ClsService const& other) const;
+
+    long long idUser = 0; // the owner; 0 = none
+    ClsString name;
+    ClsServiceItemList items; // in running order; copies share the item records
+};
+
+// The signed-in user's services, each with its items in sequence order.
+class ClsServiceSet : public ClsDataObjectSet<ClsService> {
+public:
+    using ClsDataObjectSet<ClsService>::Load;
+    // Signed out, it loads none.
+    bool Load(ClsString const& where) override;
+};
+
+// The same, in the order asked for; signed out, it lists the services that have no owner.
+class ClsServiceList : public ClsDataObjectList<ClsService> {
+public:
+    using ClsDataObjectList<ClsService>::Load;
+    bool Load(ClsString const& where, ClsString const& order) override;
+};
