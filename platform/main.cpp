@@ -1,5 +1,6 @@
-// The program's entry: resolves the support folder, opens the log and traces the start.
+// The program's entry: resolves the support folder, opens the log, reads the proxy and traces the start.
 #include "core/directories.h"
+#include "core/proxy.h"
 #include "core/trace.h"
 #include "platform/supportFolder.h"
 
@@ -17,6 +18,8 @@ int main()
     }
     g_directoryContent = supportFolder.c_str();
     OpenLogFile(g_directoryContent + "PsalmLantern.log", false);
+    // After the log opens, so that a proxy setting that cannot be used is reported there.
+    ReadProxySettings();
     Trace("PsalmLantern started\n");
     CloseLogFile();
     return 0;

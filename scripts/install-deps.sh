@@ -12,6 +12,9 @@ packages=(
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
+  # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
+  # bare program; the tinyproxy package would start a daemon on install.
+  python3 curl openssl tinyproxy-bin
 )
 
 missing=()
