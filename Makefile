@@ -2,7 +2,7 @@
 JOBS := $(shell nproc)
 CMAKE_CONFIGURE := cmake -G Ninja -S .
 # The suites of the classes made for use across threads: what the ThreadSanitizer build runs.
-TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer)
+TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls)
 
 .PHONY: deps run test bench tsan clean
 
@@ -28,6 +28,17 @@ tsan: deps
 	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON
 	cmake --build build/tsan
 	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
+FUZZ_SECONDS ?= 300
+# `make fuzz-json`, `make fuzz-xml`: the parser of that format, seeded from fuzz/corpus/<format>/.
+fuzz-%: deps
+	bash scripts/install-deps.sh fuzz
+	CC=clang CXX=clang++ $(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSALM_FUZZ=ON
+	cmake --build build/fuzz --target $*ParserFuzz
+	mkdir -p build/fuzz/corpus-$*
+	cp -n fuzz/corpus/$*/* build/fuzz/corpus-$*/
+	./build/fuzz/fuzz/$*ParserFuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/$*.dict build/fuzz/corpus-$*
 
 clean:
 	rm -rf build

@@ -148,10 +148,10 @@ bool ClsDatabase::Connect(ClsString const& path, int busyTimeoutMs)
 bool ClsDatabase::RegisterFunctions()
 {
     int const flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    return HandleReturn(sqlite3_create_function(m_pConnection, "encrypt", 1, flags, nullptr, EncryptFunction,
-               nullptr, nullptr))
-        && HandleReturn(sqlite3_create_function(m_pConnection, "decrypt", 1, flags, nullptr, DecryptFunction,
-            nullptr, nullptr))
+    return HandleReturn(
+               sqlite3_create_function(m_pConnection, "encrypt", 1, flags, nullptr, EncryptFunction, nullptr, nullptr))
+        && HandleReturn(
+            sqlite3_create_function(m_pConnection, "decrypt", 1, flags, nullptr, DecryptFunction, nullptr, nullptr))
         && HandleReturn(
             sqlite3_create_function(m_pConnection, "pow", -1, flags, nullptr, PowFunction, nullptr, nullptr));
 }

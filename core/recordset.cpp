@@ -41,8 +41,7 @@ bool ClsRecordset::Prepare(ClsString const& sql)
         return false;
     if (!Close())
         return false;
-    return HandleReturn(
-        sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
+    return HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
 }
 
 bool ClsRecordset::HandleReturn(int rc) const
@@ -171,6 +170,14 @@ bool ClsRecordset::Bind(int index)
 
 // ---- reading ----
 
+sqlite3_value* ClsRecordset::Cell(int column) const
+{
+    // One call, and so one lock of the connection, per column instead of one for the type and one for the
+    // value. The value is read on the recordset's own thread before the next step, as the connection's
+    // one-thread use requires anyway.
+    return sqlite3_column_value(m_pStatement, column);
+}
+
 bool ClsRecordset::Refuse() const
 {
     // The trace carries the connection's last error, not the mismatch: readers are told apart by the call.
@@ -180,73 +187,81 @@ bool ClsRecordset::Refuse() const
 
 bool ClsRecordset::GetColumn(int column, ClsString& text)
 {
-    char const* bytes = reinterpret_cast<char const*>(sqlite3_column_text(m_pStatement, column));
+    sqlite3_value* cell = Cell(column);
+    char const* bytes = reinterpret_cast<char const*>(sqlite3_value_text(cell));
     if (!bytes) {
         text = "";
         return true;
     }
-    text = ClsString(bytes, static_cast<unsigned long>(sqlite3_column_bytes(m_pStatement, column)));
+    text = ClsString(bytes, static_cast<unsigned long>(sqlite3_value_bytes(cell)));
     return true;
 }
 
 bool ClsRecordset::GetColumn(int column, long& value)
 {
-    if (sqlite3_column_type(m_pStatement, column) != SQLITE_INTEGER)
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
         return Refuse();
-    value = sqlite3_column_int64(m_pStatement, column);
+    value = sqlite3_value_int64(cell);
     return true;
 }
 
 bool ClsRecordset::GetColumn(int column, int& value)
 {
-    if (sqlite3_column_type(m_pStatement, column) != SQLITE_INTEGER)
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
         return Refuse();
-    value = sqlite3_column_int(m_pStatement, column);
+    value = sqlite3_value_int(cell);
     return true;
 }
 
 bool ClsRecordset::GetColumn(int column, unsigned char& value)
 {
-    if (sqlite3_column_type(m_pStatement, column) != SQLITE_INTEGER)
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
         return Refuse();
-    value = static_cast<unsigned char>(sqlite3_column_int(m_pStatement, column) & 0xff);
+    value = static_cast<unsigned char>(sqlite3_value_int(cell) & 0xff);
     return true;
 }
 
 bool ClsRecordset::GetColumn(int column, long long& id, bool nullAsZero)
 {
-    int type = sqlite3_column_type(m_pStatement, column);
+    sqlite3_value* cell = Cell(column);
+    int type = sqlite3_value_type(cell);
     if (type == SQLITE_NULL && nullAsZero) {
         id = 0;
         return true;
     }
     if (type != SQLITE_INTEGER)
         return Refuse();
-    id = sqlite3_column_int64(m_pStatement, column);
+    id = sqlite3_value_int64(cell);
     return true;
 }
 
 bool ClsRecordset::GetColumn(int column, double& value)
 {
-    if (sqlite3_column_type(m_pStatement, column) != SQLITE_FLOAT)
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_FLOAT)
         return Refuse();
-    value = sqlite3_column_double(m_pStatement, column);
+    value = sqlite3_value_double(cell);
     return true;
 }
 
 bool ClsRecordset::GetColumn(int column, bool& value)
 {
-    if (sqlite3_column_type(m_pStatement, column) != SQLITE_INTEGER)
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
         return Refuse();
-    value = sqlite3_column_int64(m_pStatement, column) != 0;
+    value = sqlite3_value_int64(cell) != 0;
     return true;
 }
 
 bool ClsRecordset::GetColumn(int column, ClsDate& date)
 {
-    switch (sqlite3_column_type(m_pStatement, column)) {
+    sqlite3_value* cell = Cell(column);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-        date.SetInternal(sqlite3_column_int(m_pStatement, column));
+        date.SetInternal(sqlite3_value_int(cell));
         return true;
     case SQLITE_TEXT: {
         ClsString text;
@@ -263,9 +278,10 @@ bool ClsRecordset::GetColumn(int column, ClsDate& date)
 
 bool ClsRecordset::GetColumn(int column, ClsTime& time)
 {
-    switch (sqlite3_column_type(m_pStatement, column)) {
+    sqlite3_value* cell = Cell(column);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-        time.SetInternal(sqlite3_column_int(m_pStatement, column));
+        time.SetInternal(sqlite3_value_int(cell));
         return true;
     case SQLITE_TEXT: {
         ClsString text;
@@ -282,12 +298,13 @@ bool ClsRecordset::GetColumn(int column, ClsTime& time)
 
 bool ClsRecordset::GetColumn(int column, ClsDateTime& dateTime)
 {
-    switch (sqlite3_column_type(m_pStatement, column)) {
+    sqlite3_value* cell = Cell(column);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_FLOAT:
-        dateTime.SetInternal(sqlite3_column_double(m_pStatement, column));
+        dateTime.SetInternal(sqlite3_value_double(cell));
         return true;
     case SQLITE_INTEGER:
-        dateTime.SetInternal(static_cast<double>(sqlite3_column_int(m_pStatement, column)));
+        dateTime.SetInternal(static_cast<double>(sqlite3_value_int(cell)));
         return true;
     case SQLITE_TEXT: {
         ClsString text;
@@ -304,7 +321,8 @@ bool ClsRecordset::GetColumn(int column, ClsDateTime& dateTime)
 
 bool ClsRecordset::GetColumn(int column, ClsDateInterval& interval)
 {
-    if (sqlite3_column_type(m_pStatement, column) != SQLITE_TEXT)
+    sqlite3_value* cell = Cell(column);
+    if (sqlite3_value_type(cell) != SQLITE_TEXT)
         return Refuse();
     ClsString text;
     GetColumn(column, text);

@@ -7,6 +7,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class ClsDatabase;
 class ClsDate;
@@ -82,6 +83,7 @@ public:
     bool GetColumn(int column, ClsDateInterval& interval);
 
 private:
+    sqlite3_value* Cell(int column) const;
     bool Refuse() const;
     bool Finish(bool finalize);
 

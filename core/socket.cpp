@@ -1,5 +1,6 @@
 #include "core/socket.h"
 
+#include "core/scopedLock.h"
 #include "core/time2.h"
 #include "core/trace.h"
 
@@ -34,6 +35,15 @@ ClsString s_trustedCAFile;
 pollfd* s_pollSet = nullptr;
 size_t s_pollCapacity = 0;
 bool s_polling = false;
+
+// The socket list, the TLS count and the contexts are shared by every socket. Asynchronous sockets live on
+// the polling thread, but a blocking socket may be opened and closed on another; the lock keeps those calls
+// apart from a running Poll. It is recursive, so slots called inside Poll may open and close sockets.
+ClsMutex& SharedStateLock()
+{
+    static ClsMutex lock;
+    return lock;
+}
 
 bool WouldBlock(int error)
 {
@@ -140,6 +150,7 @@ int ClsSocket::GetLastSocketError()
 
 void ClsSocket::UseTLS()
 {
+    ClsScopedLock shared(SharedStateLock());
     if (s_SSLCount == 0) {
         OPENSSL_init_ssl(0, nullptr);
         OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
@@ -149,6 +160,7 @@ void ClsSocket::UseTLS()
 
 void ClsSocket::ReleaseTLS()
 {
+    ClsScopedLock shared(SharedStateLock());
     if (s_SSLCount == 0 || --s_SSLCount > 0)
         return;
     SSL_CTX_free(s_SSLContextClient);
@@ -180,7 +192,10 @@ bool ClsSocket::Open(bool secure, bool asynchronous, bool stream)
     }
     m_stream = stream;
     m_pollIndex = -1;
-    s_Sockets.AddTail(this);
+    {
+        ClsScopedLock shared(SharedStateLock());
+        s_Sockets.AddTail(this);
+    }
     m_asynchronous = false;
     ApplyBlockingTimeouts();
     return SetAsynchronous(asynchronous);
@@ -312,6 +327,7 @@ char const* ClsSocket::StartClientTLS()
     errno = 0;
     ClsString host = m_hostName;
     m_hostName.Free();
+    ClsScopedLock shared(SharedStateLock());
     if (!s_SSLContextClient) {
         SSL_CTX* context = SSL_CTX_new(TLS_client_method());
         if (!context)
@@ -469,7 +485,10 @@ bool ClsSocket::Accept(ClsSocket& client)
     client.m_port = ntohs(peer.sin_port);
     client.m_stream = true;
     client.m_pollIndex = -1;
-    s_Sockets.AddTail(&client);
+    {
+        ClsScopedLock shared(SharedStateLock());
+        s_Sockets.AddTail(&client);
+    }
     client.m_asynchronous = false;
     client.ApplyBlockingTimeouts();
     client.SetAsynchronous(m_asynchronous);
@@ -477,6 +496,7 @@ bool ClsSocket::Accept(ClsSocket& client)
         UseTLS();
         client.m_secure = true;
         ERR_clear_error();
+        ClsScopedLock shared(SharedStateLock());
         SSL_CTX** context = s_SSLContextServer.Lookup(ClsString());
         if (!context) {
             Error("s_SSLContextServer.Lookup(\"\")", true);
@@ -809,6 +829,7 @@ bool ClsSocket::Close3(bool)
 // Only Poll unlinks entries, so a walk under way never loses the node it stands on.
 void ClsSocket::Forget()
 {
+    ClsScopedLock shared(SharedStateLock());
     for (auto* node = s_Sockets.GetHead(); node; node = node->next) {
         if (node->data == this) {
             node->data = nullptr;
@@ -860,6 +881,7 @@ ClsString ClsSocket::getPrivateKeyFilename(ClsString name)
 
 bool ClsSocket::GetSSLContext(SSL* session)
 {
+    ClsScopedLock shared(SharedStateLock());
     ERR_clear_error();
     ClsString name;
     if (session) {
@@ -919,6 +941,7 @@ int ClsSocket::SSLServerNameCallback(SSL* session, int*, void*)
 
 bool ClsSocket::Poll(int milliseconds)
 {
+    ClsScopedLock shared(SharedStateLock());
     // A slot that polled again would unlink entries under the walk that called it.
     if (s_polling)
         return true;

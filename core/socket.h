@@ -117,6 +117,8 @@ protected:
 
     // Traces the failure of what and returns its code: the OpenSSL error (ssl), else errno, else 0.
     static unsigned long Error(char const* what, bool ssl);
+    // Whether the step waits for Poll, in either direction.
+    bool IsParked(Step step) const { return m_writeStep == step || m_readStep == step; }
 
 private:
     void Park(Step step, bool read);

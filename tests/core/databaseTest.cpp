@@ -1,5 +1,5 @@
-#include "core/crypto.h"
 #include "core/database.h"
+#include "core/crypto.h"
 #include "core/recordset.h"
 #include "tests/support/assertions.h"
 #include "tests/support/testDatabase.h"
@@ -144,8 +144,7 @@ TEST(DatabaseConnect, AMissingFolderFailsWithSqlitesError)
     TempFolder folder;
     ClsDatabase db;
     bool connected = true;
-    std::string traced
-        = StderrDuring([&] { connected = db.Connect(folder.File("missing/client.db").c_str(), 1000); });
+    std::string traced = StderrDuring([&] { connected = db.Connect(folder.File("missing/client.db").c_str(), 1000); });
     EXPECT_FALSE(connected);
     EXPECT_NE(traced.find("Database error: 14 "), std::string::npos) << traced;
     EXPECT_FALSE(db.ExecuteSQL("SELECT 1"));
@@ -292,6 +291,14 @@ TEST(DatabaseIds, AClientsFirstIdsCostOneMaxQuery)
     EXPECT_EQ(third, 21474836483LL);
     EXPECT_EQ(other.Get(), cache.Get());
     EXPECT_EQ(log.StartingWith("SELECT MAX(id)").size(), 1u);
+
+    ClsPointer<long long> missing;
+    long long id = -3;
+    bool generated = true;
+    auto reports = AssertionsDuring([&] { generated = database.GenerateId("Missing", id, missing); });
+    EXPECT_FALSE(generated);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(reports, std::vector<std::string> { "false @ core/database.cpp" });
 }
 
 TEST(DatabaseIds, ANewIdFollowsTheHighestIdInTheClientsRange)
@@ -475,13 +482,12 @@ TEST(DatabaseBackup, AnUnwritablePathIsReported)
     int rc = 0;
     ClsString error;
     bool copied = true;
-    std::string traced = StderrDuring(
-        [&] { copied = db.Get().Backup(db.Folder().File("missing/backup.db").c_str(), rc, error); });
+    std::string traced
+        = StderrDuring([&] { copied = db.Get().Backup(db.Folder().File("missing/backup.db").c_str(), rc, error); });
     EXPECT_FALSE(copied);
     EXPECT_EQ(rc, SQLITE_CANTOPEN);
     EXPECT_FALSE(error.IsEmpty());
-    EXPECT_NE(traced.find("Database backup failure: 14 \"" + std::string(error) + "\"\n"), std::string::npos)
-        << traced;
+    EXPECT_NE(traced.find("Database backup failure: 14 \"" + std::string(error) + "\"\n"), std::string::npos) << traced;
 }
 
 TEST(DatabaseBackup, TheStepwiseCopyReportsProgressUntilItFinishes)

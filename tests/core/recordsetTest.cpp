@@ -1,7 +1,7 @@
+#include "core/recordset.h"
 #include "core/date.h"
 #include "core/dateinterval.h"
 #include "core/datetime.h"
-#include "core/recordset.h"
 #include "core/time2.h"
 #include "tests/support/testDatabase.h"
 
@@ -167,8 +167,8 @@ TEST_F(RecordsetTest, NumberReadersTakeTheirTypeAndRefuseOthers)
         int column;
         char const* expected;
     };
-    for (TextCase c : { TextCase { 0, "5000000000" }, TextCase { 1, "2.0" }, TextCase { 2, "abc" },
-             TextCase { 3, "" }, TextCase { 4, "300" } }) {
+    for (TextCase c : { TextCase { 0, "5000000000" }, TextCase { 1, "2.0" }, TextCase { 2, "abc" }, TextCase { 3, "" },
+             TextCase { 4, "300" } }) {
         EXPECT_TRUE(row.GetColumn(c.column, text));
         EXPECT_EQ(text, c.expected) << c.column;
     }

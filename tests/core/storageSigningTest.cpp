@@ -28,8 +28,8 @@ std::string ReferenceSignature(std::string const& text)
 // The storage service's own published examples of signed requests.
 TEST(StorageSigning, AuthorizationHeaderMatchesThePublishedExample)
 {
-    ClsString header = secureURL2(AccessKey, SecretKey, "GET", "", "", "Tue, 27 Mar 2007 19:36:42 +0000", "",
-        "johnsmith", "/photos/puppy.jpg");
+    ClsString header = secureURL2(
+        AccessKey, SecretKey, "GET", "", "", "Tue, 27 Mar 2007 19:36:42 +0000", "", "johnsmith", "/photos/puppy.jpg");
     EXPECT_EQ(header, "AWS AKIAIOSFODNN7EXAMPLE:bWq2s1WEIj+Ydj0vQ697zp+IXMU=");
     EXPECT_EQ(ReferenceSignature("GET\n\n\n1175139620\n/johnsmith/photos/puppy.jpg"), "NpgCjnDzrM+WFzoENXmpNDUsSn8=");
 }
@@ -63,8 +63,7 @@ TEST(StorageSigning, PresignedQueryIsValidForAnHour)
     long long expires = std::atoll(read[1].second.c_str());
     EXPECT_GE(expires, before + 3600);
     EXPECT_LE(expires, after + 3600);
-    EXPECT_EQ(read[2].second,
-        ReferenceSignature("GET\n\n\n" + read[1].second + "\n/johnsmith/photos/my%20puppy.jpg"));
+    EXPECT_EQ(read[2].second, ReferenceSignature("GET\n\n\n" + read[1].second + "\n/johnsmith/photos/my%20puppy.jpg"));
 }
 
 } // namespace
