@@ -262,7 +262,8 @@ void ClsSocketHttp::OnListen(int result)
 
 bool ClsSocketHttp::SendRequest(ClsHttpRequest& request, unsigned char* body, unsigned long length)
 {
-    if (m_sendPhase == 1 || IsSending())
+    // One exchange at a time: the reply to a second request would never be read.
+    if (m_sendPhase == 1 || IsSending() || m_exchange)
         return false;
     m_outBody = body;
     m_outLength = body ? length : 0;
@@ -813,9 +814,11 @@ void ClsSocketHttp::OnClose(int result)
 {
     Alive alive(*this);
     bool ownClose = m_closing;
+    unsigned long generation = m_generation;
     // Delivers a body that ran until the close.
     ClsSocketData::OnClose(result);
-    if (!alive)
+    // A listener that opened the connection anew from its reply slot is past the old connection's end.
+    if (!alive || generation != m_generation)
         return;
     if (!m_server && (m_exchange || m_tunnelPending) && !ownClose) {
         // The server ended the connection before its reply was complete. How much of a body of known
@@ -827,7 +830,7 @@ void ClsSocketHttp::OnClose(int result)
         }
         m_receivePhase = 1;
         Deliver(false);
-        if (!alive)
+        if (!alive || generation != m_generation)
             return;
     }
     FreeBodies();

@@ -56,7 +56,8 @@ public:
         (void)user, (void)ok, (void)response, (void)body, (void)length, (void)release;
     }
     // The connection ended: 0 orderly, -2 time-out, another negative value an error. Follows the
-    // failed OnReceivedResponse of a reply that was cut short.
+    // OnReceivedResponse of the last reply, also of one that was cut short; not reported when the slot
+    // before it opened the connection anew.
     virtual void OnClose(void* user, int result) { (void)user, (void)result; }
 };
 
@@ -80,7 +81,7 @@ public:
     // Sends the request with Host, Content-Length and Connection set here. The body must be malloc'd (or
     // null); from the call on it belongs to the connection, unless the call returns false because a send is
     // running. An asynchronous connection then reads the reply by itself. A blocking one returns when the
-    // request is written, true when it was.
+    // request is written, true when it was. False while an earlier request waits for its reply.
     bool SendRequest(ClsHttpRequest& request, unsigned char* body, unsigned long length);
     // Reads a reply. Asynchronous: it arrives in OnReceivedResponse. Blocking: it has arrived when the call
     // returns; the response is copied to the caller's and the body (malloc'd, now the caller's) and its length
