@@ -160,8 +160,8 @@ void ClsSocketHttpExchange::ReportFailure(unsigned long slot)
     Finish(slot, false, ClsHttpResponse(), nullptr, 0, release);
 }
 
-void ClsSocketHttpExchange::Finish(unsigned long slot, bool ok, ClsHttpResponse const& response,
-    unsigned char* body, unsigned long length, bool& release)
+void ClsSocketHttpExchange::Finish(unsigned long slot, bool ok, ClsHttpResponse const& response, unsigned char* body,
+    unsigned long length, bool& release)
 {
     ClsHttpExchangeRecord record = m_slots[slot]->record;
     m_slots[slot]->record = ClsHttpExchangeRecord();

@@ -57,8 +57,8 @@ protected:
     void OnConnect(void* user, int result) override;
     void OnSentRequest(void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length,
         bool& release) override;
-    void OnReceivedResponse(void* user, bool ok, ClsHttpResponse* response, unsigned char* body,
-        unsigned long length, bool& release) override;
+    void OnReceivedResponse(void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length,
+        bool& release) override;
     void OnClose(void* user, int result) override;
 
 private:
@@ -70,8 +70,8 @@ private:
 
     static unsigned long SlotOf(void* user);
     bool Send(unsigned long slot);
-    void Finish(unsigned long slot, bool ok, ClsHttpResponse const& response, unsigned char* body,
-        unsigned long length, bool& release);
+    void Finish(unsigned long slot, bool ok, ClsHttpResponse const& response, unsigned char* body, unsigned long length,
+        bool& release);
     void ReportFailure(unsigned long slot);
     void Fail(unsigned long slot);
     void Drop(ClsHttpExchangeRecord& record);

@@ -323,8 +323,8 @@ struct ClsOutcome : ClsSocketSmtpTarget {
 
 } // namespace
 
-bool EmailData(unsigned char* data, unsigned long length, ClsString subject, ClsString contentType,
-    ClsString fileName, ClsString host, ClsString user, ClsString password, ClsString from, ClsString to)
+bool EmailData(unsigned char* data, unsigned long length, ClsString subject, ClsString contentType, ClsString fileName,
+    ClsString host, ClsString user, ClsString password, ClsString from, ClsString to)
 {
     // A line break in a header value would add headers, or a body, of the caller's making.
     for (ClsString const* value : { &subject, &contentType, &fileName, &from, &to }) {

@@ -107,5 +107,5 @@ private:
 // Mails data as the one base64 attachment of a single-part mail, through a blocking TLS connection to host on
 // 465: logs in, sends, quits. True only when the server accepted the mail. Header values holding a line
 // break are refused.
-bool EmailData(unsigned char* data, unsigned long length, ClsString subject, ClsString contentType,
-    ClsString fileName, ClsString host, ClsString user, ClsString password, ClsString from, ClsString to);
+bool EmailData(unsigned char* data, unsigned long length, ClsString subject, ClsString contentType, ClsString fileName,
+    ClsString host, ClsString user, ClsString password, ClsString from, ClsString to);

@@ -689,7 +689,8 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
     if (m_chunkState > 0) {
         // The chunk and its CRLF were read behind the body's end; data points into the body.
         unsigned long size = static_cast<unsigned long>(m_chunkState);
-        if (!ok || length != size + 2 || m_inBody[m_inLength + size] != '\r' || m_inBody[m_inLength + size + 1] != '\n') {
+        if (!ok || length != size + 2 || m_inBody[m_inLength + size] != '\r'
+            || m_inBody[m_inLength + size + 1] != '\n') {
             Deliver(false);
             return;
         }

@@ -25,8 +25,8 @@ public:
     void OnReceivedResponse(long long id, bool ok, ClsHttpResponse const& response, unsigned char* body,
         unsigned long length, bool&) override
     {
-        outcomes[id].push_back(
-            { ok, response.status, std::string(reinterpret_cast<char const*>(body ? body : (unsigned char*)""), length) });
+        outcomes[id].push_back({ ok, response.status,
+            std::string(reinterpret_cast<char const*>(body ? body : (unsigned char*)""), length) });
     }
     size_t Reports() const
     {
@@ -94,7 +94,8 @@ TEST_F(PoolTest, QueuedRequestsToTheSameHostReuseTheConnection)
     std::vector<PeerStep> script = { PeerStep::StartTls() };
     for (char const* path : { "/a", "/b", "/c" }) {
         script.push_back(PeerStep::ExpectUntil("\r\n\r\n"));
-        script.push_back(PeerStep::Send(std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n") + (path + 1) + "!"));
+        script.push_back(
+            PeerStep::Send(std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n") + (path + 1) + "!"));
     }
     script.push_back(PeerStep::ReadUntilClose());
     ScriptedPeer peer(script, certificates.localhost.chain, certificates.localhost.key);

@@ -204,8 +204,7 @@ TEST_F(SmtpTest, RefusedRecipientFailsTheMailOnly)
     peer.Release();
 }
 
-class EmailDataTest : public SmtpTest {
-};
+class EmailDataTest : public SmtpTest { };
 
 TEST_F(EmailDataTest, MailsTheAttachmentInLinesOf76AndReportsRefusals)
 {
@@ -239,8 +238,8 @@ TEST_F(EmailDataTest, MailsTheAttachmentInLinesOf76AndReportsRefusals)
         after.push_back(PeerStep::Close());
         ScriptedPeer peer(WithTls(Login(after)), certificates.localhost.chain, certificates.localhost.key);
         ClsSocketSmtp::SetPorts(peer.Port(), peer.Port());
-        EXPECT_EQ(EmailData(reinterpret_cast<unsigned char*>(payload.data()), payload.size(), "Log file",
-                      "text/plain", "log.txt", "localhost", "user@test", "secret", "<a@test>", "<b@test>"),
+        EXPECT_EQ(EmailData(reinterpret_cast<unsigned char*>(payload.data()), payload.size(), "Log file", "text/plain",
+                      "log.txt", "localhost", "user@test", "secret", "<a@test>", "<b@test>"),
             c.sent);
         if (!c.sent)
             continue;
@@ -274,10 +273,10 @@ TEST_F(EmailDataTest, MailsTheAttachmentInLinesOf76AndReportsRefusals)
 TEST_F(EmailDataTest, RefusesHeaderValuesWithLineBreaks)
 {
     unsigned char data[] = "x";
-    EXPECT_FALSE(EmailData(
-        data, 1, "Hi\r\nBcc: c@test", "text/plain", "a.txt", "localhost", "u", "p", "<a@test>", "<b@test>"));
-    EXPECT_FALSE(EmailData(
-        data, 1, "Hi", "text/plain", "a.txt\"\nX: y", "localhost", "u", "p", "<a@test>", "<b@test>"));
+    EXPECT_FALSE(
+        EmailData(data, 1, "Hi\r\nBcc: c@test", "text/plain", "a.txt", "localhost", "u", "p", "<a@test>", "<b@test>"));
+    EXPECT_FALSE(
+        EmailData(data, 1, "Hi", "text/plain", "a.txt\"\nX: y", "localhost", "u", "p", "<a@test>", "<b@test>"));
 }
 
 } // namespace

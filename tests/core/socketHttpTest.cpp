@@ -9,8 +9,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -121,8 +121,7 @@ TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
             + "\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n"
               "POST /p HTTP/1.1\r\nHost: localhost:"
             + port + "\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nbody");
-    EXPECT_EQ(recorder.events,
-        (std::vector<std::string> { "connect 0", "sent", "response", "sent", "response" }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "connect 0", "sent", "response", "sent", "response" }));
 }
 
 TEST_F(HttpTest, ReadsEveryKindOfReplyBody)
@@ -141,22 +140,22 @@ TEST_F(HttpTest, ReadsEveryKindOfReplyBody)
             "A\r\n0123456789\r\n0\r\nX-Trailer: 1\r\n\r\n",
             false, true, 200, "abcd0123456789" },
         { "chunked wins over a length",
-            "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
-            false, true, 200, "abcd" },
+            "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", false,
+            true, 200, "abcd" },
         { "until the close", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil close", true, true, 200,
             "until close" },
-        { "interim reply skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx",
-            false, true, 200, "x" },
+        { "interim reply skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", false,
+            true, 200, "x" },
         { "no body for 204", "HTTP/1.1 204 No Content\r\n\r\n", false, true, 204, "" },
         { "no body for 304", "HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n", false, true, 304, "" },
-        { "a non-2xx status is a reply", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", false, true,
-            404, "nope" },
-        { "two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false,
-            false, 200, "" },
+        { "a non-2xx status is a reply", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", false, true, 404,
+            "nope" },
+        { "two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false,
+            200, "" },
         { "unreadable length", "HTTP/1.1 200 OK\r\nContent-Length: -3\r\n\r\nabc", false, false, 200, "" },
         { "absurd length", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\n", false, false, 200, "" },
-        { "chunked in HTTP/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
-            false, false, 200, "" },
+        { "chunked in HTTP/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", false,
+            false, 200, "" },
         { "bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabcd\r\n0\r\n\r\n", false,
             false, 200, "" },
         { "chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabcd\r\n0\r\n\r\n",
@@ -279,8 +278,8 @@ TEST_F(HttpTest, BlockingConnectionSendsAndReceivesInsideTheCalls)
         std::ofstream out(files.File("file.txt"));
         out << "file content";
     }
-    ChildProcess server({ "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-        files.Path(), "0" });
+    ChildProcess server(
+        { "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", files.Path(), "0" });
     std::string banner = server.ReadLine();
     size_t at = banner.find(" port ");
     ASSERT_NE(at, std::string::npos) << banner;
@@ -311,12 +310,33 @@ TEST_F(HttpTest, BlockingConnectionSendsAndReceivesInsideTheCalls)
     }
 }
 
+TEST_F(HttpTest, BlockingReceiveGivesUpOnASilentServer)
+{
+    ClsSocket::SetBlockingTimeout(300);
+    ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\npart"), PeerStep::Hold() });
+    ClsSocketHttp::SetPorts(peer.Port(), peer.Port());
+    ClsSocketHttp connection;
+    ASSERT_TRUE(connection.Open(false, false));
+    ASSERT_TRUE(connection.Connect("127.0.0.1", true));
+    ClsHttpRequest request = Get("/");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    ClsHttpResponse response;
+    unsigned char* body = nullptr;
+    unsigned long length = 0;
+    EXPECT_FALSE(connection.ReceiveResponse(&response, &body, &length));
+    EXPECT_EQ(response.status, 200);
+    free(body);
+    peer.Release();
+    ClsSocket::SetBlockingTimeout(60000);
+}
+
 TEST_F(HttpTest, ReadsABodyThatEndsWithTheConnection)
 {
     // openssl's -www answers HTTP/1.0 without a length and closes when done.
     unsigned short port = FreePort();
-    ChildProcess server({ "openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port),
-        "-cert", certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
+    ChildProcess server({ "openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+        certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
     ASSERT_TRUE(WaitForPort(port));
     ClsSocketHttp connection;
     Recorder recorder;
@@ -453,7 +473,8 @@ public:
             return;
         methods.push_back(static_cast<char const*>(request->method));
         std::string text = std::string(request->method) + " " + static_cast<char const*>(request->path) + " "
-            + std::to_string(length) + " " + std::string(reinterpret_cast<char*>(body ? body : (unsigned char*)""), length);
+            + std::to_string(length) + " "
+            + std::string(reinterpret_cast<char*>(body ? body : (unsigned char*)""), length);
         ClsHttpResponse response;
         response.status = 200;
         response.reason = "OK";
