@@ -148,6 +148,7 @@ TEST_F(HttpTest, ReadsEveryKindOfReplyBody)
             true, 200, "x" },
         { "no body for 204", "HTTP/1.1 204 No Content\r\n\r\n", false, true, 204, "" },
         { "no body for 304", "HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n", false, true, 304, "" },
+        { "no body for HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", false, true, 200, "" },
         { "a non-2xx status is a reply", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", false, true, 404,
             "nope" },
         { "two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false,
@@ -179,6 +180,8 @@ TEST_F(HttpTest, ReadsEveryKindOfReplyBody)
         recorder.keepBody = true;
         ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
         ClsHttpRequest request = Get("/");
+        if (std::string(c.what) == "no body for HEAD")
+            request.method = "HEAD";
         ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
         ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
         EXPECT_EQ(recorder.events[2], c.ok ? "response" : "response failed");
@@ -494,12 +497,13 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
     ASSERT_TRUE(service.listener.Open(false, true));
     ASSERT_TRUE(service.listener.Listen());
     std::string base = "http://127.0.0.1:" + std::to_string(service.listener.GetLocalPort());
-    struct {
+    struct Case {
         char const* what;
         std::string arguments;
         std::vector<std::string> expected;
         size_t connections;
-    } const cases[] = {
+    };
+    Case const cases[] = {
         { "HEAD", "-I " + base + "/head", { "HTTP/1.1 200 OK\r\n", "Content-Length: 12\r\n", "Server: HttpServer\r\n" },
             1 },
         { "expect 100-continue", "-i -H 'Expect: 100-continue' --data-binary xyz " + base + "/post",
@@ -508,13 +512,23 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
             { "POST /chunk 5 hello" }, 1 },
         { "keep-alive", base + "/a " + base + "/b", { "GET /a 0 GET /b 0 " }, 1 },
     };
-    for (auto const& c : cases) {
+    // A request whose end could be read two ways is refused, and the connection closed.
+    std::string raw = "python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', "
+        + std::to_string(service.listener.GetLocalPort())
+        + ")); s.sendall(b'POST /x HTTP/1.1\\r\\nHost: h\\r\\nContent-Length: 3\\r\\n"
+          "Transfer-Encoding: chunked\\r\\n\\r\\n3\\r\\nabc\\r\\n0\\r\\n\\r\\n'); "
+          "print(repr(s.recv(100)))\"";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({ "length and chunks together", raw, { "b''" }, 1 });
+    for (auto const& c : all) {
         SCOPED_TRACE(c.what);
         service.clients.clear();
         std::string output;
         std::atomic<bool> done = false;
         std::thread client([&] {
-            output = RunCommand("curl -s --noproxy '*' --max-time 20 " + c.arguments);
+            output = RunCommand(c.arguments.rfind("python3", 0) == 0
+                    ? c.arguments
+                    : "curl -s --noproxy '*' --max-time 20 " + c.arguments);
             done = true;
         });
         PollUntil([&] { return done.load(); }, 25);
