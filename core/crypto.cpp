@@ -106,7 +106,9 @@ void initAES(char const* keyText)
         s_enabled = false;
         return;
     }
-    strncpy(s_szUserKey, keyText, sizeof(s_szUserKey));
+    // Only the first 16 bytes make the key; the rest of the buffer just keeps the text terminated.
+    strncpy(s_szUserKey, keyText, sizeof(s_szUserKey) - 1);
+    s_szUserKey[sizeof(s_szUserKey) - 1] = '\0';
     s_enabled = true;
 }
 

@@ -179,10 +179,49 @@ bool ClsDatabase::Disconnect()
 {
     if (!m_pConnection)
         return true;
+    FinalizeStatements();
     if (!HandleReturn(sqlite3_close(m_pConnection)))
         return false;
     m_pConnection = nullptr;
     return true;
+}
+
+sqlite3_stmt* ClsDatabase::TakeStatement(ClsString const& sql)
+{
+    if (!m_pConnection)
+        return nullptr;
+    if (sqlite3_stmt** kept = m_statements.Lookup(sql)) {
+        sqlite3_stmt* statement = *kept;
+        m_statements.RemoveKey(sql);
+        return statement;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (!HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &statement, nullptr)))
+        return nullptr;
+    return statement;
+}
+
+void ClsDatabase::ReturnStatement(ClsString const& sql, sqlite3_stmt* statement)
+{
+    if (!statement)
+        return;
+    // A statement of an earlier connection, or a second one of a text already kept, is not kept.
+    if (sqlite3_db_handle(statement) != m_pConnection || m_statements.Lookup(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    m_statements.SetAt(sql, statement);
+}
+
+void ClsDatabase::FinalizeStatements()
+{
+    m_statements.ForEach([](ClsString const&, sqlite3_stmt* statement) {
+        sqlite3_finalize(statement);
+        return true;
+    });
+    m_statements.RemoveAll();
 }
 
 bool ClsDatabase::ExecuteSQL(ClsString const& sql)

@@ -36,6 +36,13 @@ public:
 
     // Runs the first statement of the text to its first step.
     bool ExecuteSQL(ClsString const& sql);
+    // Prepared statements kept by their SQL text, for the fixed statements the records run again and again
+    // (ClsRecordset::PrepareCached). TakeStatement hands out the kept one, or prepares one (null when the text
+    // does not prepare); while it is out, another taker of the same text gets a statement of its own.
+    // ReturnStatement resets it and clears its bindings for the next taker. Disconnect finalises the kept
+    // statements first, as SQLite will not close a connection with statements open.
+    sqlite3_stmt* TakeStatement(ClsString const& sql);
+    void ReturnStatement(ClsString const& sql, sqlite3_stmt* statement);
     // True for SQLite's OK, ROW and DONE; traces the connection's error and gives false for anything else.
     bool HandleReturn(int rc);
     int GetLastErrorCode() const;
@@ -86,6 +93,7 @@ private:
     bool RegisterFunctions();
     void ReportForeignKeyViolations();
     bool FinishBackup();
+    void FinalizeStatements();
 
     static ClsDatabase* s_pSingleton;
     static ClsString s_key;
@@ -102,4 +110,5 @@ private:
     sqlite3* m_pBackupConnection = nullptr;
     sqlite3_backup* m_pBackup = nullptr;
     bool m_bUseLastIdPointers = true;
+    ClsMap<ClsString, sqlite3_stmt*> m_statements; // kept statements by SQL text, owned
 };

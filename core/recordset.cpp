@@ -4,10 +4,13 @@
 #include "core/date.h"
 #include "core/dateinterval.h"
 #include "core/datetime.h"
+#include "core/json.h"
+#include "core/jsonParser.h"
 #include "core/time2.h"
 #include "core/trace.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 ClsRecordset::ClsRecordset()
     : ClsRecordset(ClsDatabase::GetSingleton())
@@ -29,6 +32,14 @@ bool ClsRecordset::Close()
 {
     if (!m_pStatement)
         return true;
+    if (m_strCachedSql.HasContent()) {
+        // As sqlite3_finalize would, sqlite3_reset answers with the error of the statement's last run.
+        int rc = sqlite3_reset(m_pStatement);
+        m_pDatabase->ReturnStatement(m_strCachedSql, m_pStatement);
+        m_pStatement = nullptr;
+        m_strCachedSql.Free();
+        return HandleReturn(rc);
+    }
     // sqlite3_finalize frees the statement whatever it returns; what it returns is the error of the last run.
     int rc = sqlite3_finalize(m_pStatement);
     m_pStatement = nullptr;
@@ -42,6 +53,19 @@ bool ClsRecordset::Prepare(ClsString const& sql)
     if (!Close())
         return false;
     return HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
+}
+
+bool ClsRecordset::PrepareCached(ClsString const& sql)
+{
+    if (!m_pConnection || !m_pDatabase || m_pDatabase->GetConnection() != m_pConnection)
+        return false;
+    if (!Close())
+        return false;
+    m_pStatement = m_pDatabase->TakeStatement(sql);
+    if (!m_pStatement)
+        return false;
+    m_strCachedSql = sql;
+    return true;
 }
 
 bool ClsRecordset::HandleReturn(int rc) const
@@ -327,4 +351,45 @@ bool ClsRecordset::GetColumn(int column, ClsDateInterval& interval)
     ClsString text;
     GetColumn(column, text);
     return interval.SetString(text);
+}
+
+bool ClsRecordset::GetColumn(int column, ClsJson& json, bool parse)
+{
+    sqlite3_value* cell = Cell(column);
+    int type = sqlite3_value_type(cell);
+    if (type == SQLITE_NULL) {
+        json.SetNull();
+        return true;
+    }
+    if (parse) {
+        if (type != SQLITE_TEXT)
+            return Refuse();
+        ClsString text;
+        GetColumn(column, text);
+        // Parsed aside, so that a column that does not read leaves the caller's value as it was.
+        ClsJson parsed;
+        ClsString error;
+        if (!ClsJsonParser().Parse(text, parsed, error)) {
+            Trace("%s\n", static_cast<char const*>(error));
+            return false;
+        }
+        json = std::move(parsed);
+        return true;
+    }
+    switch (type) {
+    case SQLITE_INTEGER:
+        json = ClsJson(static_cast<long long>(sqlite3_value_int64(cell)));
+        return true;
+    case SQLITE_FLOAT:
+        json = ClsJson(sqlite3_value_double(cell));
+        return true;
+    case SQLITE_TEXT: {
+        ClsString text;
+        GetColumn(column, text);
+        json = ClsJson(std::move(text));
+        return true;
+    }
+    default:
+        return Refuse();
+    }
 }

@@ -31,6 +31,12 @@ public:
     bool Close();
     // Finalises the previous statement first; false when that reports an error or the text does not prepare.
     bool Prepare(ClsString const& sql);
+    // Prepare through the database's statement cache, for fixed texts run again and again: the statement is
+    // handed back to the cache where Prepare's would be finalised.
+    bool PrepareCached(ClsString const& sql);
+    // Whether a statement is prepared. After a walk over the rows with finalize, true means an error, not
+    // the last row, ended it.
+    bool IsOpen() const { return m_pStatement != nullptr; }
     // True for SQLite's OK, ROW and DONE; traces the connection's error and gives false for anything else.
     bool HandleReturn(int rc) const;
     // One step: true for a row or for done. When done, finalize drops the statement, otherwise it is reset
@@ -81,6 +87,9 @@ public:
     bool GetColumn(int column, ClsDateTime& dateTime);
     // TEXT only: "0001-06-00".
     bool GetColumn(int column, ClsDateInterval& interval);
+    // With parse, TEXT is read as JSON text (an error is traced and refused) and NULL is a JSON null. Without,
+    // NULL, INTEGER, REAL and TEXT become a JSON null, integer, real or string. Other types are refused.
+    bool GetColumn(int column, ClsJson& json, bool parse);
 
 private:
     sqlite3_value* Cell(int column) const;
@@ -91,4 +100,5 @@ private:
     sqlite3* m_pConnection = nullptr;
     sqlite3_stmt* m_pStatement = nullptr;
     bool m_bTranslateTempIds = true;
+    ClsString m_strCachedSql; // the cache's key while m_pStatement came from the cache
 };

@@ -93,6 +93,13 @@ ClsSocket::ClsSocket() = default;
 ClsSocket::~ClsSocket()
 {
     Close3();
+    // Should the descriptor refuse to go back to blocking mode, it must still not outlive its socket in the
+    // list that Poll walks.
+    if (m_descriptor >= 0) {
+        close(m_descriptor);
+        m_descriptor = -1;
+        Forget();
+    }
 }
 
 unsigned long long ClsSocket::Now()

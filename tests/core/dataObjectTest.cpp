@@ -1,4 +1,5 @@
 #include "core/dataObject.h"
+#include "core/json.h"
 #include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +68,18 @@ TEST_F(DataObjectTest, ReportsAMissingOverrideAndFails)
 {
     PlainRecord record;
     ClsDataObjectBase const& stored = record;
+    ClsJson json;
     std::vector<bool> results;
     auto reports = AssertionsDuring([&] {
         results.push_back(record.Insert());
         results.push_back(stored.Update());
         results.push_back(record.Delete());
+        results.push_back(record.FromJson(json));
+        results.push_back(record.ToJson(json));
     });
-    EXPECT_EQ(results, (std::vector<bool> { false, false, false }));
-    EXPECT_EQ(reports, (std::vector<std::string>(3, "false @ core/dataObject.h")));
+    EXPECT_EQ(results, (std::vector<bool>(5, false)));
+    EXPECT_EQ(reports, (std::vector<std::string>(5, "false @ core/dataObject.h")));
+    EXPECT_EQ(json.GetType(), ClsJson::jsonNull);
 }
 
 TEST_F(DataObjectTest, ACopyStartsWithoutAnError)

@@ -26,14 +26,21 @@ std::string Describe(ClsVariant const& value)
         return "'" + std::string(value.GetString()) + "'";
     case ClsVariant::variantArray: {
         std::string text = "[";
-        for (ClsVariant const& element : value.GetArray())
-            text += (text.size() > 1 ? "," : "") + Describe(element);
+        for (ClsVariant const& element : value.GetArray()) {
+            if (text.size() > 1)
+                text += ",";
+            text += Describe(element);
+        }
         return text + "]";
     }
     case ClsVariant::variantMap: {
         std::string text = "{";
         value.GetMap().ForEach([&text](ClsVariant const& key, ClsVariant const& entry) {
-            text += (text.size() > 1 ? "," : "") + std::string(key.GetString()) + "=" + Describe(entry);
+            if (text.size() > 1)
+                text += ",";
+            text += key.GetString();
+            text += "=";
+            text += Describe(entry);
             return true;
         });
         return text + "}";

@@ -2,6 +2,8 @@
 #include "core/date.h"
 #include "core/dateinterval.h"
 #include "core/datetime.h"
+#include "core/json.h"
+#include "core/jsonPrinter.h"
 #include "core/time2.h"
 #include "tests/support/testDatabase.h"
 
@@ -234,6 +236,52 @@ TEST_F(RecordsetTest, DatesAndTimesReadFromEachStoredForm)
             EXPECT_EQ(text, c.expected) << c.literal;
         }
     }
+}
+
+TEST_F(RecordsetTest, JsonColumnsReadParsedOrAsTheirPlainValue)
+{
+    struct Case {
+        char const* literal;
+        bool parse;
+        bool accepted;
+        ClsJson::Type type;
+        char const* text; // GetString() of the value read
+    };
+    Case const cases[] = {
+        { "'[1,2]'", true, true, ClsJson::jsonArray, "[1,2]" },
+        { "'{\"a\": true}'", true, true, ClsJson::jsonObject, "{\"a\":true}" },
+        { "NULL", true, true, ClsJson::jsonNull, "null" },
+        { "'abc'", true, false, ClsJson::jsonString, "before" },
+        { "5", true, false, ClsJson::jsonString, "before" },
+        { "NULL", false, true, ClsJson::jsonNull, "null" },
+        { "5000000000", false, true, ClsJson::jsonInteger, "5000000000" },
+        { "2.5", false, true, ClsJson::jsonReal, "2.500000" },
+        { "'[1,2]'", false, true, ClsJson::jsonString, "[1,2]" },
+        { "x'00ff'", false, false, ClsJson::jsonString, "before" },
+    };
+    for (Case const& c : cases) {
+        ClsRecordset row;
+        std::string sql = std::string("SELECT ") + c.literal;
+        Select(row, sql.c_str());
+        ClsJson value("before");
+        bool accepted = !c.accepted;
+        std::string traced = StderrDuring([&] { accepted = row.GetColumn(0, value, c.parse); });
+        EXPECT_EQ(accepted, c.accepted) << c.literal << " " << c.parse;
+        EXPECT_EQ(value.GetType(), c.type) << c.literal << " " << c.parse;
+        EXPECT_EQ(value.GetString(), c.text) << c.literal << " " << c.parse;
+        EXPECT_EQ(traced.empty(), c.accepted) << c.literal << " " << c.parse << ": " << traced;
+    }
+    ClsRecordset row;
+    Select(row, "SELECT '[1,2]'");
+    ClsJson array;
+    ASSERT_TRUE(row.GetColumn(0, array, true));
+    ASSERT_EQ(array.GetCount(), 2u);
+    EXPECT_EQ(array[1ul].GetType(), ClsJson::jsonInteger);
+    EXPECT_EQ(array[1ul].GetInteger(), 2);
+
+    Select(row, "SELECT 'abc'");
+    std::string traced = StderrDuring([&] { EXPECT_FALSE(row.GetColumn(0, array, true)); });
+    EXPECT_EQ(traced.rfind("Error: invalid Json", 0), 0u) << traced;
 }
 
 TEST_F(RecordsetTest, FinishingFinalisesAndResettingAllowsAnotherRun)

@@ -188,16 +188,22 @@ TEST(SocketDataTest, FixedLengthReceiveGathersDribbledBytesAndRefusesASecondRece
 
 TEST(SocketDataTest, LargeSendArrivesWholeAndASecondSendIsRefused)
 {
-    std::string block(8 << 20, '\0');
-    for (size_t i = 0; i < block.size(); i++)
-        block[i] = static_cast<char>(i * 7 + i / 4096);
-    ScriptedPeer peer({ PeerStep::Expect(block), PeerStep::Close() });
+    // A pattern whose period is no power of two, so that a block sent twice or out of order shows.
+    std::string pattern;
+    for (int i = 0; i < 4099; i++)
+        pattern += static_cast<char>(i * 7 + i / 256);
+    std::string block;
+    while (block.size() < (32 << 20))
+        block += pattern;
+    // The peer reads nothing until released, so the send cannot finish before the checks.
+    ScriptedPeer peer({ PeerStep::Hold(), PeerStep::Expect(block), PeerStep::Close() });
     DataSocket client;
     Connect(client, peer);
     auto* bytes = reinterpret_cast<unsigned char*>(block.data());
     ASSERT_TRUE(client.SendData(bytes, block.size()));
-    EXPECT_TRUE(client.IsSending()) << "8 MB cannot all go at once";
+    EXPECT_TRUE(client.IsSending());
     EXPECT_FALSE(client.SendData(bytes, 1));
+    peer.Release();
     ASSERT_TRUE(PollUntil([&] { return !client.sent.empty(); }));
     ASSERT_EQ(client.sent.size(), 1u);
     EXPECT_TRUE(client.sent[0].ok);

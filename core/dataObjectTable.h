@@ -1,0 +1,389 @@
+// The generic record code: from a record class's description (core/dataObjectField.h) it builds the SQL
+// texts and does the binding, row reading, JSON, comparison, filter and schema steps. The record template and
+// the collections of core/dataObject.h call it; a record with an irregular operation calls the pieces it
+// still shares (InsertRow, Read, ...) from its own body.
+#pragma once
+
+#include "core/dataObjectField.h"
+#include "core/database.h"
+#include "core/date.h"
+#include "core/dateinterval.h"
+#include "core/datetime.h"
+#include "core/json.h"
+#include "core/list.h"
+#include "core/pointer.h"
+#include "core/recordset.h"
+#include "core/sqlText.h"
+#include "core/string2.h"
+#include "core/trace.h"
+
+// Runs, in order, the statements of the steps from -> to; false at the first that fails. A table that does
+// not change at that step has no such step: true at once.
+bool RunSchemaSteps(std::span<ClsSchemaStep const> schema, long from, long to);
+
+template <typename T> class ClsRecordTable {
+public:
+    using Field = ClsRecordField<T>;
+
+    static ClsRecordDescription<T> const& Description() { return T::Description(); }
+    static char const* Name() { return Description().table; }
+
+    // "SELECT id, ... FROM table", without a WHERE.
+    static ClsString const& SelectText() { return Text(selectText); }
+    static ClsString const& InsertText() { return Text(insertText); }
+    static ClsString const& UpdateText() { return Text(updateText); }
+    static ClsString const& DeleteText() { return Text(deleteText); }
+
+    // Gives the record its id (ClsDatabase::GenerateId) and runs the INSERT; no transaction of its own.
+    static bool InsertRow(T& record);
+    // False for id 0; otherwise the UPDATE of every updated column by id. No transaction of its own.
+    static bool UpdateRow(T const& record);
+    static bool DeleteRow(T const& record);
+
+    // Reads the current row of a SELECT made from SelectText() into the record.
+    static void Read(ClsRecordset& rows, T& record);
+    // Runs SelectText() with " WHERE where" and " ORDER BY order" (each when not empty) and hands every row,
+    // as a new record, to add(ClsPointer<T> const&). On a failing statement: error "Failed to load <table>",
+    // false.
+    template <typename Add>
+    static bool Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error);
+
+    static void ToJson(T const& record, ClsJson& json);
+    static void FromJson(T& record, ClsJson const& json);
+    // True when any compared field differs, the id included.
+    static bool Differ(T const& a, T const& b);
+    static bool Filter(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
+    {
+        return ApplyFilterRules(Description().filters, Description().unknownFilter, parameters, where);
+    }
+    // Runs the statements of the step from -> to; true at once when the table does not change there.
+    static bool Upgrade(long from, long to) { return RunSchemaSteps(Description().schema, from, to); }
+
+private:
+    enum TextKind { selectText, insertText, updateText, deleteText, textKinds };
+
+    static bool IsStored(Field const& field) { return field.column != nullptr; }
+    static bool IsUpdated(Field const& field)
+    {
+        return IsStored(field) && field.kind != ClsFieldKind::id && !field.Has(fieldNotUpdated);
+    }
+    static bool IsEncrypted(Field const& field) { return field.Has(fieldEncrypted) && T::isServer(); }
+    static bool InJson(Field const& field)
+    {
+        return field.key != nullptr && !(field.Has(fieldClientJsonOnly) && T::isServer());
+    }
+
+    static ClsString const& Text(TextKind kind);
+    static ClsString Build(TextKind kind);
+    static bool Bind(ClsRecordset& statement, int index, Field const& field, T const& record);
+    static void ReadColumn(ClsRecordset& rows, int index, Field const& field, T& record);
+    static ClsJson FieldToJson(Field const& field, T const& record);
+    static void FieldFromJson(Field const& field, T& record, ClsJson const& value);
+    static bool FieldDiffers(Field const& field, T const& a, T const& b);
+};
+
+template <typename T> ClsString const& ClsRecordTable<T>::Text(TextKind kind)
+{
+    // Built once per class and mode: the statement cache is keyed by these texts.
+    static ClsString texts[2][textKinds];
+    ClsString& text = texts[T::isServer() ? 1 : 0][kind];
+    if (text.IsEmpty())
+        text = Build(kind);
+    return text;
+}
+
+template <typename T> ClsString ClsRecordTable<T>::Build(TextKind kind)
+{
+    ClsString text;
+    ClsString columns;
+    ClsString values;
+    auto add = [](ClsString& list, ClsString const& item) {
+        if (list.HasContent())
+            list.Append(", ");
+        list.Append(item);
+    };
+    for (Field const& field : Description().fields) {
+        if (!IsStored(field))
+            continue;
+        ClsString column(field.column);
+        switch (kind) {
+        case selectText:
+            add(columns, IsEncrypted(field) ? "decrypt(" + column + ")" : column);
+            break;
+        case insertText:
+            add(columns, column);
+            add(values, IsEncrypted(field) ? "encrypt(?)" : "?");
+            break;
+        case updateText:
+            if (IsUpdated(field))
+                add(columns, column + (IsEncrypted(field) ? " = encrypt(?)" : " = ?"));
+            break;
+        default:
+            break;
+        }
+    }
+    switch (kind) {
+    case selectText:
+        text.Format("SELECT %s FROM %s", static_cast<char const*>(columns), Name());
+        break;
+    case insertText:
+        text.Format("INSERT INTO %s(%s) VALUES(%s)", Name(), static_cast<char const*>(columns),
+            static_cast<char const*>(values));
+        break;
+    case updateText:
+        text.Format("UPDATE %s SET %s WHERE id = ?", Name(), static_cast<char const*>(columns));
+        break;
+    default:
+        text.Format("DELETE FROM %s WHERE id = ?", Name());
+        break;
+    }
+    return text;
+}
+
+template <typename T>
+bool ClsRecordTable<T>::Bind(ClsRecordset& statement, int index, Field const& field, T const& record)
+{
+    auto const& m = field.member;
+    switch (field.kind) {
+    case ClsFieldKind::id:
+    case ClsFieldKind::reference:
+        return statement.Bind(index, record.*m.id, true);
+    case ClsFieldKind::requiredReference:
+        return statement.Bind(index, record.*m.id, false);
+    case ClsFieldKind::integer:
+        return statement.Bind(index, record.*m.integer);
+    case ClsFieldKind::real:
+        return statement.Bind(index, record.*m.real);
+    case ClsFieldKind::boolean:
+        return statement.Bind(index, record.*m.boolean);
+    case ClsFieldKind::text:
+        return statement.Bind(index, record.*m.text);
+    case ClsFieldKind::date:
+        return statement.Bind(index, (record.*m.date).GetString());
+    case ClsFieldKind::dateTime:
+        return statement.Bind(index, (record.*m.dateTime).GetString());
+    case ClsFieldKind::interval:
+        return statement.Bind(index, (record.*m.interval).GetString());
+    }
+    return false;
+}
+
+template <typename T> bool ClsRecordTable<T>::InsertRow(T& record)
+{
+    // The table's id cell, shared with the database after the first id.
+    static ClsPointer<long long> s_lastId;
+    if (!ClsDatabase::GetSingleton()->GenerateId(Name(), record.id, s_lastId))
+        return false;
+    ClsRecordset statement;
+    if (!statement.PrepareCached(InsertText()))
+        return false;
+    int index = 0;
+    for (Field const& field : Description().fields) {
+        if (IsStored(field) && !Bind(statement, index++, field, record))
+            return false;
+    }
+    return statement.Execute(true);
+}
+
+template <typename T> bool ClsRecordTable<T>::UpdateRow(T const& record)
+{
+    if (record.id == 0)
+        return false;
+    ClsRecordset statement;
+    if (!statement.PrepareCached(UpdateText()))
+        return false;
+    int index = 0;
+    for (Field const& field : Description().fields) {
+        if (IsUpdated(field) && !Bind(statement, index++, field, record))
+            return false;
+    }
+    return statement.Bind(index, record.id, false) && statement.Execute(true);
+}
+
+template <typename T> bool ClsRecordTable<T>::DeleteRow(T const& record)
+{
+    ClsRecordset statement;
+    return statement.PrepareCached(DeleteText()) && statement.Bind(0, record.id, false) && statement.Execute(true);
+}
+
+template <typename T> void ClsRecordTable<T>::ReadColumn(ClsRecordset& rows, int index, Field const& field, T& record)
+{
+    auto const& m = field.member;
+    switch (field.kind) {
+    case ClsFieldKind::id:
+    case ClsFieldKind::reference:
+    case ClsFieldKind::requiredReference:
+        rows.GetColumn(index, record.*m.id, true);
+        break;
+    case ClsFieldKind::integer:
+        rows.GetColumn(index, record.*m.integer);
+        break;
+    case ClsFieldKind::real:
+        rows.GetColumn(index, record.*m.real);
+        break;
+    case ClsFieldKind::boolean:
+        rows.GetColumn(index, record.*m.boolean);
+        break;
+    case ClsFieldKind::text:
+        rows.GetColumn(index, record.*m.text);
+        break;
+    case ClsFieldKind::date:
+        rows.GetColumn(index, record.*m.date);
+        break;
+    case ClsFieldKind::dateTime:
+        rows.GetColumn(index, record.*m.dateTime);
+        break;
+    case ClsFieldKind::interval:
+        rows.GetColumn(index, record.*m.interval);
+        break;
+    }
+}
+
+template <typename T> void ClsRecordTable<T>::Read(ClsRecordset& rows, T& record)
+{
+    int index = 0;
+    for (Field const& field : Description().fields) {
+        if (IsStored(field))
+            ReadColumn(rows, index++, field, record);
+    }
+}
+
+template <typename T>
+template <typename Add>
+bool ClsRecordTable<T>::Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
+{
+    ClsString sql = SelectText();
+    if (where.HasContent())
+        sql += " WHERE " + where;
+    if (order.HasContent())
+        sql += " ORDER BY " + order;
+    ClsRecordset rows;
+    if (!rows.Prepare(sql)) {
+        error.Format("Failed to load %s", Name());
+        return false;
+    }
+    while (rows.GetNextRow(true)) {
+        ClsPointer<T> record(new T);
+        Read(rows, *record);
+        add(record);
+    }
+    // A statement still open after the rows means the walk ended on an error, not on the last row.
+    if (rows.IsOpen()) {
+        error.Format("Failed to load %s", Name());
+        return false;
+    }
+    return true;
+}
+
+template <typename T> ClsJson ClsRecordTable<T>::FieldToJson(Field const& field, T const& record)
+{
+    auto const& m = field.member;
+    switch (field.kind) {
+    case ClsFieldKind::id:
+        // A temporary (negative) id means "not stored yet" to every reader, as 0 does.
+        return CreateJsonId(record.*m.id > 0 ? record.*m.id : 0);
+    case ClsFieldKind::reference:
+    case ClsFieldKind::requiredReference:
+        return CreateJsonId(record.*m.id);
+    case ClsFieldKind::integer:
+        return CreateJsonInteger(record.*m.integer);
+    case ClsFieldKind::real:
+        return CreateJsonReal(record.*m.real);
+    case ClsFieldKind::boolean:
+        return CreateJsonBoolean(record.*m.boolean);
+    case ClsFieldKind::text:
+        return CreateJsonString(record.*m.text);
+    case ClsFieldKind::date:
+        return CreateJsonDate(record.*m.date);
+    case ClsFieldKind::dateTime:
+        return CreateJsonDateTime(record.*m.dateTime);
+    case ClsFieldKind::interval:
+        return CreateJsonDateInterval(record.*m.interval);
+    }
+    return ClsJson();
+}
+
+template <typename T> void ClsRecordTable<T>::FieldFromJson(Field const& field, T& record, ClsJson const& value)
+{
+    auto const& m = field.member;
+    switch (field.kind) {
+    case ClsFieldKind::id:
+    case ClsFieldKind::reference:
+    case ClsFieldKind::requiredReference:
+        RetrieveJsonId(record.*m.id, value);
+        break;
+    case ClsFieldKind::integer:
+        RetrieveJsonInteger(record.*m.integer, value);
+        break;
+    case ClsFieldKind::real:
+        RetrieveJsonReal(record.*m.real, value);
+        break;
+    case ClsFieldKind::boolean:
+        RetrieveJsonBoolean(record.*m.boolean, value);
+        break;
+    case ClsFieldKind::text:
+        RetrieveJsonString(record.*m.text, value);
+        break;
+    case ClsFieldKind::date:
+        RetrieveJsonDate(record.*m.date, value);
+        break;
+    case ClsFieldKind::dateTime:
+        RetrieveJsonDateTime(record.*m.dateTime, value);
+        break;
+    case ClsFieldKind::interval:
+        RetrieveJsonDateInterval(record.*m.interval, value);
+        break;
+    }
+}
+
+template <typename T> void ClsRecordTable<T>::ToJson(T const& record, ClsJson& json)
+{
+    json.SetNull();
+    for (Field const& field : Description().fields) {
+        if (InJson(field))
+            json.AddObject(field.key, FieldToJson(field, record));
+    }
+}
+
+template <typename T> void ClsRecordTable<T>::FromJson(T& record, ClsJson const& json)
+{
+    for (Field const& field : Description().fields) {
+        if (InJson(field))
+            FieldFromJson(field, record, json.GetObject(field.key));
+    }
+}
+
+template <typename T> bool ClsRecordTable<T>::FieldDiffers(Field const& field, T const& a, T const& b)
+{
+    auto const& m = field.member;
+    switch (field.kind) {
+    case ClsFieldKind::id:
+    case ClsFieldKind::reference:
+    case ClsFieldKind::requiredReference:
+        return a.*m.id != b.*m.id;
+    case ClsFieldKind::integer:
+        return a.*m.integer != b.*m.integer;
+    case ClsFieldKind::real:
+        return a.*m.real != b.*m.real;
+    case ClsFieldKind::boolean:
+        return a.*m.boolean != b.*m.boolean;
+    case ClsFieldKind::text:
+        return !(a.*m.text == b.*m.text);
+    case ClsFieldKind::date:
+        return !(a.*m.date == b.*m.date);
+    case ClsFieldKind::dateTime:
+        return !(a.*m.dateTime == b.*m.dateTime);
+    case ClsFieldKind::interval:
+        return !(a.*m.interval == b.*m.interval);
+    }
+    return false;
+}
+
+template <typename T> bool ClsRecordTable<T>::Differ(T const& a, T const& b)
+{
+    for (Field const& field : Description().fields) {
+        if (!field.Has(fieldNotCompared) && FieldDiffers(field, a, b))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,268 @@
+// The contract every record class keeps, run over each of them: storing and loading, JSON with its null
+// rules, the set's Sync under each flag, the load errors and the statements' column order.
+#include "tests/data/recordContracts.h"
+#include "tests/support/recordFixture.h"
+#include "tests/support/statementLog.h"
+
+#include "core/jsonParser.h"
+#include "core/jsonPrinter.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr long s_nClient = 5;
+constexpr long long s_nFirstId = (static_cast<long long>(s_nClient) << 32) + 1;
+
+template <typename T> class RecordContractTest : public RecordFixture {
+protected:
+    using Contract = RecordContract<T>;
+    using Set = typename Contract::Set;
+
+    void SetUp() override
+    {
+        RecordFixture::SetUp();
+        // Records from another client keep their ids; those of client 0 would be refused.
+        UseClient(s_nClient);
+        ASSERT_TRUE(Contract::CreateTables());
+    }
+
+    ClsPointer<T> Stored(int n)
+    {
+        ClsPointer<T> record(new T(Contract::Sample(n)));
+        EXPECT_TRUE(record->Insert());
+        return record;
+    }
+
+    // The stored record of that id, or an empty pointer.
+    static ClsPointer<T> Reload(long long id)
+    {
+        Set set;
+        ClsPointer<T> record;
+        set.Load(id, record);
+        return record;
+    }
+
+    static std::string Json(T record)
+    {
+        ClsJson json;
+        EXPECT_TRUE(record.ToJson(json));
+        ClsString text;
+        ClsJsonPrinter().Print(json, text, false);
+        return std::string(text);
+    }
+};
+
+using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable>;
+TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
+
+TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)
+{
+    ClsPointer<TypeParam> first = this->Stored(1);
+    ClsPointer<TypeParam> second = this->Stored(2);
+    EXPECT_EQ(first->id, s_nFirstId);
+    EXPECT_EQ(second->id, s_nFirstId + 1);
+
+    ClsPointer<TypeParam> loaded = this->Reload(second->id);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(*loaded != *second) << this->Json(*loaded);
+    EXPECT_TRUE(*loaded != *first);
+}
+
+TYPED_TEST(RecordContractTest, UpdateRewritesTheRowAndRefusesIdZeroWithoutAStatement)
+{
+    ClsPointer<TypeParam> stored = this->Stored(1);
+    TypeParam changed = *stored;
+    RecordContract<TypeParam>::Change(changed);
+    EXPECT_TRUE(changed.Update());
+    ClsPointer<TypeParam> loaded = this->Reload(stored->id);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(*loaded != changed);
+
+    TypeParam unstored = RecordContract<TypeParam>::Sample(2);
+    StatementLog log;
+    EXPECT_FALSE(unstored.Update());
+    EXPECT_TRUE(log.Statements().empty());
+}
+
+TYPED_TEST(RecordContractTest, DeleteRemovesTheRowSoLoadByIdReportsNotFound)
+{
+    ClsPointer<TypeParam> kept = this->Stored(1);
+    ClsPointer<TypeParam> removed = this->Stored(2);
+    EXPECT_TRUE(removed->Delete());
+    EXPECT_EQ(removed->id, s_nFirstId + 1); // the object keeps its id
+
+    typename RecordContract<TypeParam>::Set set;
+    ClsPointer<TypeParam> record;
+    EXPECT_FALSE(set.Load(removed->id, record));
+    EXPECT_STREQ(set.GetError(), "Not Found");
+    EXPECT_TRUE(this->Reload(kept->id));
+}
+
+TYPED_TEST(RecordContractTest, JsonWritesNullIdsAndReadsBackEveryField)
+{
+    ClsJson json;
+    TypeParam fresh;
+    ASSERT_TRUE(fresh.ToJson(json));
+    EXPECT_EQ(json["id"].GetType(), ClsJson::jsonNull);
+
+    // Every field survives the text form, the id included.
+    ClsPointer<TypeParam> stored = this->Stored(3);
+    ClsJson parsed;
+    ClsString error;
+    ASSERT_TRUE(ClsJsonParser().Parse(this->Json(*stored).c_str(), parsed, error)) << error;
+    TypeParam read = RecordContract<TypeParam>::Sample(1);
+    ASSERT_TRUE(read.FromJson(parsed));
+    EXPECT_FALSE(read != *stored) << this->Json(read);
+
+    // An absent key resets its field: an empty object leaves a new, empty record.
+    ClsJson empty;
+    ASSERT_TRUE(read.FromJson(empty));
+    EXPECT_FALSE(read != TypeParam()) << this->Json(read);
+}
+
+TYPED_TEST(RecordContractTest, SetJsonTextRoundTripKeepsEveryRecord)
+{
+    typename RecordContract<TypeParam>::Set stored;
+    for (int n = 1; n <= 3; n++) {
+        ClsPointer<TypeParam> record = this->Stored(n);
+        stored.SetAt(record->id, record);
+    }
+    ClsString text;
+    ClsJsonPrinter().Print(stored.ToJson(), text, false);
+
+    typename RecordContract<TypeParam>::Set read;
+    ASSERT_TRUE(read.FromJson(text));
+    ASSERT_EQ(read.GetCount(), 3u);
+    stored.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
+        ClsPointer<TypeParam> const* copy = read.Lookup(id);
+        EXPECT_TRUE(copy && !(**copy != *record)) << id;
+        return true;
+    });
+}
+
+struct SyncCase {
+    int flags;
+    bool changed; // the record both sides hold was rewritten
+    bool deleted; // the record only this side holds was deleted
+    bool inserted; // the record only the other side holds was inserted
+};
+
+TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
+{
+    using Contract = RecordContract<TypeParam>;
+    using Set = typename Contract::Set;
+    ClsPointer<TypeParam> same = this->Stored(1);
+    ClsPointer<TypeParam> differing = this->Stored(2);
+    ClsPointer<TypeParam> onlyHere = this->Stored(3);
+    TypeParam changed = *differing;
+    Contract::Change(changed);
+    TypeParam onlyThere = Contract::Sample(4);
+
+    SyncCase const cases[] = {
+        { 1, false, false, true },
+        { 2, true, false, false },
+        { 3, true, false, true },
+        { 4, false, true, false },
+        { 7, true, true, true },
+    };
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    for (SyncCase const& c : cases) {
+        // The received side as the server sends it: the new record without an id.
+        ClsJson received;
+        received.SetCount(3);
+        same->ToJson(received[0ul]);
+        changed.ToJson(received[1ul]);
+        onlyThere.ToJson(received[2ul]);
+        Set other;
+        ASSERT_TRUE(other.FromJson(received));
+        Set mine;
+        ASSERT_TRUE(mine.Load(ClsString("id >= ") + ClsString(s_nFirstId)));
+
+        // The outer transaction undoes each case, so the next starts from the same rows.
+        ASSERT_TRUE(database->BeginTransaction());
+        EXPECT_TRUE(mine.Sync(other, c.flags)) << c.flags;
+
+        Set now;
+        ASSERT_TRUE(now.Load(ClsString("id >= ") + ClsString(s_nFirstId)));
+        ClsPointer<TypeParam> const* pair = now.Lookup(differing->id);
+        ASSERT_TRUE(pair) << c.flags;
+        EXPECT_FALSE(**pair != (c.changed ? changed : *differing)) << c.flags;
+        EXPECT_EQ(now.Lookup(onlyHere->id) == nullptr, c.deleted) << c.flags;
+        EXPECT_TRUE(now.Lookup(same->id)) << c.flags;
+        int copies = 0;
+        now.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
+            TypeParam expected = onlyThere;
+            expected.id = id;
+            copies += *record != expected ? 0 : 1;
+            return true;
+        });
+        EXPECT_EQ(copies, c.inserted ? 1 : 0) << c.flags;
+        EXPECT_EQ(now.GetCount(), 3u + (c.inserted ? 1 : 0) - (c.deleted ? 1 : 0)) << c.flags;
+
+        // Only the database changed: this side still holds what it held.
+        EXPECT_EQ(mine.GetCount(), 3u);
+        EXPECT_FALSE(**mine.Lookup(differing->id) != *differing);
+        database->Rollback();
+    }
+}
+
+TYPED_TEST(RecordContractTest, AllEqualSyncRunsOnlyBeginAndCommit)
+{
+    for (int n = 1; n <= 4; n++)
+        this->Stored(n);
+    typename RecordContract<TypeParam>::Set mine;
+    typename RecordContract<TypeParam>::Set other;
+    ClsString where = ClsString("id >= ") + ClsString(s_nFirstId);
+    ASSERT_TRUE(mine.Load(where));
+    ASSERT_TRUE(other.Load(where));
+
+    StatementLog log;
+    EXPECT_TRUE(mine.Sync(other, syncAll));
+    EXPECT_EQ(log.Statements(), (std::vector<std::string> { "BEGIN TRANSACTION;", "COMMIT;" }));
+}
+
+TYPED_TEST(RecordContractTest, LoadByParametersFiltersAndRefusesWithBadRequest)
+{
+    using Contract = RecordContract<TypeParam>;
+    this->Stored(1);
+    ClsPointer<TypeParam> wanted = this->Stored(2);
+
+    typename Contract::Set found;
+    ClsList<ClsHttpParameter> parameters;
+    parameters.AddTail(Contract::FilterFinding(*wanted));
+    ASSERT_TRUE(found.Load(parameters)) << found.GetError();
+    ASSERT_EQ(found.GetCount(), 1u);
+    EXPECT_TRUE(found.Lookup(wanted->id));
+
+    for (auto const& [name, value] : Contract::RefusedFilters()) {
+        typename Contract::Set refused;
+        ClsList<ClsHttpParameter> bad;
+        bad.AddTail({ name, value });
+        EXPECT_FALSE(refused.Load(bad)) << name << "=" << value;
+        EXPECT_STREQ(refused.GetError(), "Bad Request") << name << "=" << value;
+        EXPECT_EQ(refused.GetCount(), 0u) << name << "=" << value;
+    }
+}
+
+std::string WithoutSpaces(char const* text)
+{
+    std::string result;
+    for (char const* c = text; *c; c++) {
+        if (*c != ' ')
+            result += *c;
+    }
+    return result;
+}
+
+TYPED_TEST(RecordContractTest, GeneratedStatementsNameThePartsColumnsInOrder)
+{
+    using Contract = RecordContract<TypeParam>;
+    using Table = ClsRecordTable<TypeParam>;
+    EXPECT_EQ(WithoutSpaces(Table::InsertText()), WithoutSpaces(Contract::insertSql));
+    EXPECT_EQ(WithoutSpaces(Table::UpdateText()), WithoutSpaces(Contract::updateSql));
+    EXPECT_EQ(WithoutSpaces(Table::SelectText()), WithoutSpaces(Contract::selectSql));
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// What the record contract suite (recordContractTest.cpp) needs to know of each record class: its set, how
+// to create its tables, distinct sample records, the statements its Part gives, and filter parameters it
+// accepts and refuses. A new record class adds its specialisation here and its type to the suite's list.
+#pragma once
+
+#include "core/httpParameter.h"
+#include "data/currency.h"
+#include "data/subscribable.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+template <typename T> struct RecordContract;
+
+template <> struct RecordContract<ClsCurrency> {
+    using Set = ClsCurrencySet;
+    static bool CreateTables() { return ClsCurrency::Upgrade(0, 1); }
+    static ClsCurrency Sample(int n)
+    {
+        ClsCurrency currency;
+        std::string number = std::to_string(n);
+        currency.name = ("Sample currency " + number + "'s").c_str();
+        currency.format = ("C" + number + "%.2lf").c_str();
+        currency.code = ("s" + number).c_str();
+        return currency;
+    }
+    static void Change(ClsCurrency& currency) { currency.format += " changed"; }
+    static constexpr char const* insertSql = "INSERT INTO Currencies(id, name, format, code) VALUES(?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Currencies SET name = ?, format = ?, code = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name, format, code FROM Currencies";
+    static ClsHttpParameter FilterFinding(ClsCurrency const& currency) { return { "name", currency.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "format", "x" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsSubscribable> {
+    using Set = ClsSubscribableSet;
+    static bool CreateTables() { return ClsSubscribable::Upgrade(0, 1); }
+    static ClsSubscribable Sample(int n)
+    {
+        ClsSubscribable subscribable;
+        std::string number = std::to_string(n);
+        subscribable.name = ("Tier " + number).c_str();
+        subscribable.stripeCode = ("price_" + number).c_str();
+        subscribable.paddleCode = ("pri_" + number + "'x").c_str();
+        subscribable.bits = 1L << n;
+        return subscribable;
+    }
+    static void Change(ClsSubscribable& subscribable) { subscribable.bits |= 1; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Subscribables(id, name, stripeCode, paddleCode, bits) VALUES(?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Subscribables SET name = ?, stripeCode = ?, paddleCode = ?, bits = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name, stripeCode, paddleCode, bits FROM Subscribables";
+    static ClsHttpParameter FilterFinding(ClsSubscribable const& subscribable)
+    {
+        return { "paddleCode", subscribable.paddleCode };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "price", "1" }, { "bits", "2 OR 1" } };
+    }
+};
