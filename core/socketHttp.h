@@ -79,9 +79,10 @@ public:
     // the TLS handshake are done when it returns, and the result says whether all of it succeeded.
     bool Connect(ClsString const& host, bool keepAlive);
     // Sends the request with Host, Content-Length and Connection set here. The body must be malloc'd (or
-    // null); from the call on it belongs to the connection, unless the call returns false because a send is
-    // running. An asynchronous connection then reads the reply by itself. A blocking one returns when the
-    // request is written, true when it was. False while an earlier request waits for its reply.
+    // null); from the call on it belongs to the connection, unless the call returns false at once because a
+    // request is still running (being sent or awaiting its reply). An asynchronous connection then reads the reply by
+    // itself. A blocking one returns when the request is written, true when it was. False while an earlier request
+    // waits for its reply.
     bool SendRequest(ClsHttpRequest& request, unsigned char* body, unsigned long length);
     // Reads a reply. Asynchronous: it arrives in OnReceivedResponse. Blocking: it has arrived when the call
     // returns; the response is copied to the caller's and the body (malloc'd, now the caller's) and its length

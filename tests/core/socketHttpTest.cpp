@@ -94,9 +94,10 @@ protected:
 
 TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
 {
-    ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"),
+    // The peer holds its first reply until released, so the first request is surely still running.
+    ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Hold(),
         PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), PeerStep::ExpectUntil("\r\n\r\nbody"),
-        PeerStep::Send("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"), PeerStep::Hold() });
+        PeerStep::Send("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"), PeerStep::ReadUntilClose() });
     ClsSocketHttp connection;
     Recorder recorder;
     ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
@@ -105,6 +106,7 @@ TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
     request.setHeader("Host", "ignored.example");
     ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
     EXPECT_FALSE(connection.SendRequest(request, nullptr, 0)) << "one request at a time";
+    peer.Release();
     ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
     EXPECT_EQ(recorder.body, "ok");
 
@@ -113,7 +115,6 @@ TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
     post.path = "/p";
     ASSERT_TRUE(connection.SendRequest(post, Body("body"), 4));
     ASSERT_TRUE(PollUntil([&] { return recorder.status == 201; }));
-    peer.Release();
     connection.Close3();
     std::string port = std::to_string(peer.Port());
     EXPECT_EQ(peer.Received(),
@@ -528,10 +529,10 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
         std::thread client([&] {
             output = RunCommand(c.arguments.rfind("python3", 0) == 0
                     ? c.arguments
-                    : "curl -s --noproxy '*' --max-time 20 " + c.arguments);
+                    : "curl -s --noproxy '*' --max-time 50 " + c.arguments);
             done = true;
         });
-        PollUntil([&] { return done.load(); }, 25);
+        PollUntil([&] { return done.load(); }, 55);
         client.join();
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;

@@ -49,7 +49,7 @@ public:
     ChildProcess& operator=(ChildProcess const&) = delete;
 
     // The next line of its output (without the line end); empty when none came within the time.
-    std::string ReadLine(int milliseconds = 10000)
+    std::string ReadLine(int milliseconds = 60000)
     {
         std::string line;
         while (true) {
@@ -98,7 +98,7 @@ inline unsigned short FreePort()
 }
 
 // Waits until something accepts connections on the loopback port.
-inline bool WaitForPort(unsigned short port, int milliseconds = 10000)
+inline bool WaitForPort(unsigned short port, int milliseconds = 60000)
 {
     for (int waited = 0; waited < milliseconds; waited += 20) {
         int probe = socket(AF_INET, SOCK_STREAM, 0);

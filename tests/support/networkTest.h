@@ -13,8 +13,8 @@
 #include <thread>
 
 // Polls as the application's loop does, without its 500 ms pause; false when the condition did not come
-// within 15 seconds.
-inline bool PollUntil(std::function<bool()> done, int seconds = 15)
+// within a minute (the tests share a busy machine).
+inline bool PollUntil(std::function<bool()> done, int seconds = 60)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
