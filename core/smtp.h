@@ -62,6 +62,10 @@ public:
     // Sends QUIT; the session then ends with OnClose. False when idle or already quitting.
     bool Close();
     using ClsSocketData::Close;
+    // Keeps command + CRLF until the next command (the socket sends straight from it) and sends it.
+    bool SendCommand(ClsString const& command);
+    // Reads one reply line.
+    bool ReceiveSingleReply();
 
     int GetState() const { return m_state; }
     // Every reply line received, in order (the code and the text after it).
@@ -79,9 +83,6 @@ protected:
     void OnReceivedData(bool ok, unsigned long length, unsigned char* data) override;
     // Ends the session with QUIT on an asynchronous socket.
     virtual void OnShutdown(int result);
-
-    bool SendCommand(ClsString const& command);
-    bool ReceiveSingleReply();
 
 private:
     void Advance();
