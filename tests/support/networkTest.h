@@ -1,8 +1,9 @@
-// Shared pieces of the network tests above the socket layer: polling the sockets until a condition holds,
-// and a fixture whose TLS clients trust a CA made for the test.
+// Shared pieces of the network tests above the socket layer: polling the sockets for a while, and a fixture
+// whose TLS clients trust a CA made for the test.
 #pragma once
 
 #include "core/socket.h"
+#include "tests/support/socketPolling.h"
 #include "tests/support/tempFolder.h"
 #include "tests/support/testCertificates.h"
 
@@ -11,19 +12,6 @@
 #include <chrono>
 #include <functional>
 #include <thread>
-
-// Polls as the application's loop does, without its 500 ms pause; false when the condition did not come
-// within a minute (the tests share a busy machine).
-inline bool PollUntil(std::function<bool()> done, int seconds = 60)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ClsSocket::Poll(10);
-    }
-    return true;
-}
 
 // Polls for a while whatever happens, to show that nothing more arrives.
 inline void PollFor(int milliseconds)
