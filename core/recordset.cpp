@@ -55,6 +55,33 @@ bool ClsRecordset::Prepare(ClsString const& sql)
     return HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
 }
 
+namespace {
+
+int AuthorizeReading(void*, int action, char const*, char const*, char const*, char const*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+bool ClsRecordset::PrepareReading(ClsString const& sql)
+{
+    if (!m_pConnection)
+        return false;
+    sqlite3_set_authorizer(m_pConnection, AuthorizeReading, nullptr);
+    bool const prepared = Prepare(sql);
+    sqlite3_set_authorizer(m_pConnection, nullptr, nullptr);
+    return prepared;
+}
+
 bool ClsRecordset::PrepareCached(ClsString const& sql)
 {
     if (!m_pConnection || !m_pDatabase || m_pDatabase->GetConnection() != m_pConnection)

@@ -31,6 +31,9 @@ public:
     bool Close();
     // Finalises the previous statement first; false when that reports an error or the text does not prepare.
     bool Prepare(ClsString const& sql);
+    // Prepare for SQL the program did not write: while it is compiled only reading is authorised, since some
+    // statements (PRAGMA settings, ATTACH) take effect already then. False when the text asks for more.
+    bool PrepareReading(ClsString const& sql);
     // Prepare through the database's statement cache, for fixed texts run again and again: the statement is
     // handed back to the cache where Prepare's would be finalised.
     bool PrepareCached(ClsString const& sql);

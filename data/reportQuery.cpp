@@ -2,14 +2,22 @@
 
 #include "core/trace.h"
 
+#include <sqlite3.h>
+
+namespace {
+
+constexpr char const* s_notReadOnly = "Report query is not a read-only query";
+
+} // namespace
+
 bool PrepareReportQuery(ClsRecordset& rows, ClsString const& sql, ClsString& error)
 {
-    if (!rows.Prepare(sql))
-        error = "Report query does not prepare";
+    if (!rows.PrepareReading(sql))
+        error = rows.GetLastErrorCode() == SQLITE_AUTH ? s_notReadOnly : "Report query does not prepare";
     else if (!rows.IsOpen())
         error = "Report query is empty";
     else if (!rows.IsReadOnly() || rows.GetResultColumns() == 0)
-        error = "Report query is not a read-only query";
+        error = s_notReadOnly;
     else
         return true;
     rows.Close();

@@ -6,9 +6,9 @@
 #include "core/recordset.h"
 #include "core/string2.h"
 
-// Prepares the stored SQL into rows when it is a read-only query: SQLite would change nothing in the
-// database, and the statement yields rows (BEGIN, ATTACH and PRAGMA settings count as read-only to SQLite
-// but yield none). Otherwise false, rows without a statement, and the reason in error and traced.
+// Prepares the stored SQL into rows when it is a read-only query: it compiles with nothing but reading
+// authorised, SQLite finds that it changes nothing in the database, and it yields rows. Otherwise false,
+// rows without a statement, and the reason in error and traced.
 bool PrepareReportQuery(ClsRecordset& rows, ClsString const& sql, ClsString& error);
 
 // The text of the first column of the query's first row; false, with value untouched, when the query is
