@@ -317,20 +317,21 @@ bool ClsHttpParser::DiscardUntil(char const* text, bool toEnd)
 {
     if (m_error)
         return false;
-    char const* found = strstr(m_text + m_position, text);
-    if (found) {
-        unsigned long long at = static_cast<unsigned long long>(found - m_text);
-        m_token = { m_position, at };
-        m_position = at;
+    if (TakeUntil(strstr(m_text + m_position, text), toEnd))
         return true;
-    }
-    if (toEnd) {
-        m_token = { m_position, m_length };
-        m_position = m_length;
-        return true;
-    }
     ValidationError("Could not find", text);
     return false;
+}
+
+// The token runs from the cursor to found, or to the end with toEnd, and the cursor moves there.
+bool ClsHttpParser::TakeUntil(char const* found, bool toEnd)
+{
+    if (!found && !toEnd)
+        return false;
+    unsigned long long at = found ? static_cast<unsigned long long>(found - m_text) : m_length;
+    m_token = { m_position, at };
+    m_position = at;
+    return true;
 }
 
 bool ClsHttpParser::DiscardUntil2(bool toEnd, char const* text, ...)
@@ -346,17 +347,8 @@ bool ClsHttpParser::DiscardUntil2(bool toEnd, char const* text, ...)
             earliest = found;
     }
     va_end(texts);
-    if (earliest) {
-        unsigned long long at = static_cast<unsigned long long>(earliest - m_text);
-        m_token = { m_position, at };
-        m_position = at;
+    if (TakeUntil(earliest, toEnd))
         return true;
-    }
-    if (toEnd) {
-        m_token = { m_position, m_length };
-        m_position = m_length;
-        return true;
-    }
     char message[sizeof m_errorText];
     snprintf(message, sizeof message, "Error on line %d, %s", m_line, "Could not find expected token");
     GeneralError(message);

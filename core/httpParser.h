@@ -47,6 +47,7 @@ private:
     // The earliest of the texts, a null-terminated list.
     bool DiscardUntil2(bool toEnd, char const* text, ...);
     bool Discard(char const* text);
+    bool TakeUntil(char const* found, bool toEnd);
     ClsString GetToken(Token const& token) const;
     void ParseWhitespace();
     bool NextEqual(char const* text) const;

@@ -4,51 +4,16 @@
 #include "core/dateinterval.h"
 #include "core/datetime.h"
 #include "core/jsonPrinter.h"
+#include "core/numberText.h"
 #include "core/time2.h"
 #include "core/trace.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <utility>
-
-namespace {
-
-// "%lf" with the C locale's decimal point whatever the process locale: the program calls setlocale at start,
-// and a comma would turn a real into two JSON tokens.
-ClsString SixDecimals(double value)
-{
-    char buffer[400]; // the largest double has 309 digits before the point
-    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 6);
-    *result.ptr = 0;
-    return ClsString(buffer);
-}
-
-// The same reading as sscanf "%lf", but with the C locale's decimal point.
-double ScanReal(char const* text)
-{
-    static locale_t const s_cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    return strtod_l(text, nullptr, s_cLocale);
-}
-
-// The containers have no move of their own; being relocatable, they may trade places bytewise.
-template <typename T> void SwapBytes(T& a, T& b)
-{
-    static_assert(ClsRelocatableV<T>, "only relocatable types may be swapped bytewise");
-    alignas(T) unsigned char held[sizeof(T)];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wclass-memaccess"
-    memcpy(held, &a, sizeof(T));
-    memcpy(&a, &b, sizeof(T));
-    memcpy(&b, held, sizeof(T));
-#pragma GCC diagnostic pop
-}
-
-} // namespace
 
 ClsJson::ClsJson() = default;
 
@@ -163,11 +128,11 @@ ClsJson& ClsJson::operator=(ClsJson const& other)
 ClsJson& ClsJson::operator=(ClsJson&& other) noexcept
 {
     std::swap(m_type, other.m_type);
-    SwapBytes(m_string, other.m_string);
+    SwapRelocatable(m_string, other.m_string);
     std::swap(m_nInteger, other.m_nInteger);
     std::swap(m_dReal, other.m_dReal);
-    SwapBytes(m_object, other.m_object);
-    SwapBytes(m_array, other.m_array);
+    SwapRelocatable(m_object, other.m_object);
+    SwapRelocatable(m_array, other.m_array);
     std::swap(m_bBoolean, other.m_bBoolean);
     return *this;
 }
@@ -283,8 +248,11 @@ long long ClsJson::GetInteger() const
 double ClsJson::GetReal() const
 {
     switch (m_type) {
-    case jsonString:
-        return ScanReal(m_string);
+    case jsonString: {
+        double value = 0;
+        ScanDouble(m_string, value);
+        return value;
+    }
     case jsonInteger:
         return static_cast<double>(m_nInteger);
     case jsonReal:
@@ -324,7 +292,7 @@ ClsString ClsJson::GetString(bool escape) const
         return ClsString(buffer);
     }
     case jsonReal:
-        return SixDecimals(m_dReal);
+        return FormatSixDecimals(m_dReal);
     case jsonBoolean:
         return ClsString(m_bBoolean ? "true" : "false");
     case jsonNull:

@@ -35,16 +35,19 @@ int HexDigit(char c)
     return -1;
 }
 
-// Bytes a string scan must look at; everything else is stepped over at once.
-struct StringStops {
-    bool stop[256] = {};
-    constexpr StringStops()
-    {
-        for (unsigned char c : { '\0', '"', '\'', '\\', '\n' })
-            stop[c] = true;
-    }
-};
-constexpr StringStops s_stringStops;
+size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
+
+} // namespace
+
+// True when the value could pass for a fresh one wherever a scalar is stored into it: no members, no
+// elements, and a member map that would visit members in a fresh map's order.
+bool ClsJsonParser::IsFresh(ClsJson const& value)
+{
+    return value.m_type != ClsJson::jsonObject && value.m_type != ClsJson::jsonArray
+        && value.m_object.GetBucketCount() == s_freshBuckets;
+}
+
+namespace {
 
 // Reads the escape \u that starts at in: up to four hexadecimal digits among the next four characters (fewer
 // at the end of the text), all four of which are consumed. Returns -1 when no digit leads them.
@@ -228,6 +231,8 @@ bool ClsJsonParser::ParseObject()
         return true;
     }
     ClsString name;
+    // New members are read into this value and then stored by exchange, which leaves it null for the next.
+    ClsJson fresh;
     for (;;) {
         if (!ParseString(name))
             return false;
@@ -249,11 +254,13 @@ bool ClsJsonParser::ParseObject()
             parsed = ParseValue();
         } else {
             // Stored also when it failed, with what was read of it.
-            ClsJson fresh;
             m_pTarget = &fresh;
             parsed = ParseValue();
             object->ChangeType(ClsJson::jsonObject);
             object->m_object.SetAt(name, std::move(fresh));
+            // Only a repeated name hands back anything but a fresh null.
+            if (fresh.m_type != ClsJson::jsonNull || !IsFresh(fresh))
+                fresh = ClsJson();
         }
         m_pTarget = object;
         if (!parsed)
@@ -325,14 +332,12 @@ bool ClsJsonParser::ParseString()
     return true;
 }
 
-// Scalars replace whatever the target held, as the exchange with a fresh value would. A target with no
-// members, elements or grown member map, the common case, just takes the new type and its field.
+// Scalars replace whatever the target held, as the exchange with a fresh value would. A target that is no
+// object or array and whose member map never grew, the common case, just takes the new type and its field.
 ClsJson& ClsJsonParser::ScalarTarget(ClsJson::Type type)
 {
-    static size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
     ClsJson& target = *m_pTarget;
-    if (target.m_type == ClsJson::jsonObject || target.m_type == ClsJson::jsonArray
-        || target.m_object.GetBucketCount() != s_freshBuckets)
+    if (!IsFresh(target))
         target = ClsJson();
     target.ChangeType(type);
     return target;
@@ -360,8 +365,8 @@ bool ClsJsonParser::ScanString(Token& token, bool& unescape)
     token.start = p;
     bool escaped = false;
     for (;;) {
-        while (!s_stringStops.stop[static_cast<unsigned char>(text[p])])
-            p++;
+        // The C library steps over plain bytes many at a time; NUL ends its scan too.
+        p += strcspn(text + p, "\"'\\\n");
         char c = text[p];
         if (c == quote)
             break;
@@ -423,17 +428,17 @@ bool ClsJsonParser::ParseNumber()
         m_nPosition++;
     uint64_t integerStart = m_nPosition;
     uint64_t magnitude = 0;
-    bool overflow = false;
-    for (; IsDigit(text[m_nPosition]); m_nPosition++) {
-        unsigned int digit = text[m_nPosition] - '0';
-        if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
-            overflow = true;
-        else
-            magnitude = magnitude * 10 + digit;
-    }
+    for (; IsDigit(text[m_nPosition]); m_nPosition++)
+        magnitude = magnitude * 10 + static_cast<unsigned int>(text[m_nPosition] - '0');
     if (m_nPosition == integerStart)
         return ValidationError("Expected a value");
     uint64_t integerEnd = m_nPosition;
+    // Up to 19 digits after the leading zeros always fit 64 unsigned bits; past that the sum above has
+    // wrapped, and the number is read as a real from its text below.
+    uint64_t significant = integerStart;
+    while (significant < integerEnd && text[significant] == '0')
+        significant++;
+    bool overflow = integerEnd - significant > 19;
 
     uint64_t fractionStart = m_nPosition;
     uint64_t fractionEnd = m_nPosition;

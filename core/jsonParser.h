@@ -42,6 +42,7 @@ private:
     bool Discard(char const* text);
     bool EnterNesting();
     ClsJson& ScalarTarget(ClsJson::Type type);
+    static bool IsFresh(ClsJson const& value);
     bool ValidationError(char const* message, char const* detail = nullptr);
 
     char const* m_pText = nullptr; // the caller's text, not owned

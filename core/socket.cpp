@@ -10,11 +10,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -255,6 +255,19 @@ void ClsSocket::Park(Step step, bool read)
         m_writeStep = step;
 }
 
+// An operation that cannot finish now. A blocking socket has waited inside the call already, as long as its
+// SO_RCVTIMEO/SO_SNDTIMEO allows, so its step ends as timed out; an asynchronous one parks the step for Poll
+// and reports -1 (not finished) where the slot expects it.
+bool ClsSocket::Wait(Step step, bool read, void (ClsSocket::*report)(int))
+{
+    if (!m_asynchronous)
+        return (this->*step)(true);
+    Park(step, read);
+    if (report)
+        (this->*report)(-1);
+    return true;
+}
+
 bool ClsSocket::IsTimedOut(unsigned long long now) const
 {
     return m_startTime != 0 && m_timeout != 0 && now > m_startTime + m_timeout;
@@ -289,13 +302,9 @@ bool ClsSocket::Connect(ClsString const& host, int port, unsigned long timeout)
     freeaddrinfo(found);
     if (connected == 0)
         return Connect2(false);
-    if (WouldBlock(error)) {
-        // A blocking connect reports its SO_SNDTIMEO time-out as "in progress".
-        if (!m_asynchronous)
-            return Connect2(true);
-        Park(&ClsSocket::Connect2, false);
-        return true;
-    }
+    // A blocking connect reports its SO_SNDTIMEO time-out as "in progress".
+    if (WouldBlock(error))
+        return Wait(&ClsSocket::Connect2, false, nullptr);
     errno = error;
     OnConnect(ErrorResult(Error("connect", false)));
     return false;
@@ -396,10 +405,7 @@ bool ClsSocket::Handshake(bool timedOut, Step step, void (ClsSocket::*report)(in
     }
     int reason = SSL_get_error(m_pSSL, done);
     if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-        if (!m_asynchronous)
-            return (this->*step)(true);
-        Park(step, reason == SSL_ERROR_WANT_READ);
-        return true;
+        return Wait(step, reason == SSL_ERROR_WANT_READ, nullptr);
     }
     (this->*report)(ErrorResult(Error("SSL_connect", reason != SSL_ERROR_SYSCALL)));
     return false;
@@ -561,11 +567,7 @@ bool ClsSocket::Send2(bool timedOut)
         }
         int reason = SSL_get_error(m_pSSL, sent);
         if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-            if (!m_asynchronous)
-                return Send2(true);
-            Park(&ClsSocket::Send2, reason == SSL_ERROR_WANT_READ);
-            OnSend(-1);
-            return true;
+            return Wait(&ClsSocket::Send2, reason == SSL_ERROR_WANT_READ, &ClsSocket::OnSend);
         }
         OnSend(ErrorResult(Error("SSL_write", reason != SSL_ERROR_SYSCALL)));
         return false;
@@ -587,11 +589,7 @@ bool ClsSocket::Send2(bool timedOut)
         return true;
     }
     if (WouldBlock(errno)) {
-        if (!m_asynchronous)
-            return Send2(true);
-        Park(&ClsSocket::Send2, false);
-        OnSend(-1);
-        return true;
+        return Wait(&ClsSocket::Send2, false, &ClsSocket::OnSend);
     }
     OnSend(ErrorResult(Error("send", false)));
     return false;
@@ -637,11 +635,7 @@ bool ClsSocket::Receive2(bool timedOut)
         }
         int reason = SSL_get_error(m_pSSL, received);
         if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-            if (!m_asynchronous)
-                return Receive2(true);
-            Park(&ClsSocket::Receive2, reason == SSL_ERROR_WANT_READ);
-            OnReceive(-1);
-            return true;
+            return Wait(&ClsSocket::Receive2, reason == SSL_ERROR_WANT_READ, &ClsSocket::OnReceive);
         }
         if (reason == SSL_ERROR_ZERO_RETURN) {
             m_peerClosed = true;
@@ -675,11 +669,7 @@ bool ClsSocket::Receive2(bool timedOut)
             return Close2(false);
         }
         if (WouldBlock(errno)) {
-            if (!m_asynchronous)
-                return Receive2(true);
-            Park(&ClsSocket::Receive2, true);
-            OnReceive(-1);
-            return true;
+            return Wait(&ClsSocket::Receive2, true, &ClsSocket::OnReceive);
         }
         code = Error("receive", false);
     }
@@ -706,10 +696,7 @@ bool ClsSocket::Drain()
             return Close2(false);
         }
         if (WouldBlock(errno)) {
-            if (!m_asynchronous)
-                return Receive2(true);
-            Park(&ClsSocket::Receive2, true);
-            return true;
+            return Wait(&ClsSocket::Receive2, true, nullptr);
         }
         unsigned long code = Error("receive", false);
         Close3();
@@ -760,10 +747,7 @@ bool ClsSocket::Close2(bool timedOut)
             return Close2(false);
         }
         if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-            if (!m_asynchronous)
-                return Close2(true);
-            Park(&ClsSocket::Close2, reason == SSL_ERROR_WANT_READ);
-            return true;
+            return Wait(&ClsSocket::Close2, reason == SSL_ERROR_WANT_READ, nullptr);
         }
         unsigned long code = Error("SSL_shutdown", reason != SSL_ERROR_SYSCALL);
         Close3();

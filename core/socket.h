@@ -122,6 +122,7 @@ protected:
 
 private:
     void Park(Step step, bool read);
+    bool Wait(Step step, bool read, void (ClsSocket::*report)(int));
     bool Handshake(bool timedOut, Step step, void (ClsSocket::*report)(int));
     bool Drain();
     // Null on success, else the name of the OpenSSL call that failed.

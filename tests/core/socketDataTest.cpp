@@ -1,6 +1,7 @@
 #include "core/socketData.h"
 
 #include "tests/support/scriptedPeer.h"
+#include "tests/support/socketPolling.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-unsigned long long s_fakeNow = 1000;
-unsigned long long FakeClock()
-{
-    return s_fakeNow;
-}
 
 class DataSocket : public ClsSocketData {
 public:
@@ -71,17 +66,6 @@ protected:
             afterReceived(*this);
     }
 };
-
-bool PollUntil(std::function<bool()> done)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ClsSocket::Poll(10);
-    }
-    return true;
-}
 
 void Connect(DataSocket& socket, ScriptedPeer const& peer, bool asynchronous = true)
 {
@@ -300,7 +284,7 @@ TEST(SocketDataTest, SocketDeletedInsideItsReportIsNeverTouchedAgain)
 
 TEST(SocketDataTest, TimedOutSocketWaitsEndTheirTransfers)
 {
-    ClsSocket::SetClock(&FakeClock);
+    ManualSocketClock clock;
     ScriptedPeer peer({ PeerStep::Hold() });
     DataSocket client;
     Connect(client, peer);
@@ -311,13 +295,12 @@ TEST(SocketDataTest, TimedOutSocketWaitsEndTheirTransfers)
     ASSERT_TRUE(client.IsSending());
     ASSERT_TRUE(client.IsReceiving());
     ClsSocket::Poll(0);
-    s_fakeNow += 60001;
+    clock.Advance(60001);
     ClsSocket::Poll(0);
     // Both waits share the socket's clock, which the send's step restarted: the receive runs out next.
     EXPECT_TRUE(client.received.empty());
-    s_fakeNow += 60001;
+    clock.Advance(60001);
     ClsSocket::Poll(0);
-    ClsSocket::SetClock(nullptr);
     ASSERT_EQ(client.sent.size(), 1u);
     EXPECT_FALSE(client.sent[0].ok);
     EXPECT_LT(client.sent[0].data.size(), block.size());

@@ -1,6 +1,7 @@
 #include "core/socket.h"
 
 #include "tests/support/scriptedPeer.h"
+#include "tests/support/socketPolling.h"
 #include "tests/support/tempFolder.h"
 #include "tests/support/testCertificates.h"
 
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-unsigned long long s_fakeNow = 1000;
-unsigned long long FakeClock()
-{
-    return s_fakeNow;
-}
 
 // Records every notification; receives on and on while asked to; runs a reaction last, so the reaction may
 // delete the socket.
@@ -140,18 +135,6 @@ private:
     char m_buffer[4096];
 };
 
-bool PollUntil(std::function<bool()> done)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ClsSocket::Poll(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A port on 127.0.0.1 that refuses connections: bound, never listening, held for the test.
 class RefusingPort {
 public:
@@ -192,7 +175,6 @@ class SocketTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        ClsSocket::SetClock(nullptr);
         ClsSocket::SetBlockingTimeout(60000);
         ClsSocket::SetTrustedCAFile("");
     }
@@ -290,7 +272,7 @@ TEST_F(SocketTest, ErrorCodesAlwaysGiveAFailureResult)
 
 TEST_F(SocketTest, AsynchronousTimeOutsEndTheirOperations)
 {
-    ClsSocket::SetClock(&FakeClock);
+    ManualSocketClock clock;
     ScriptedPeer peer({ PeerStep::Hold() });
     TestSocket client;
     ConnectAsync(client, peer.Port());
@@ -299,7 +281,7 @@ TEST_F(SocketTest, AsynchronousTimeOutsEndTheirOperations)
     EXPECT_EQ(client.Last("receive"), -1);
     ClsSocket::Poll(0);
     EXPECT_EQ(client.Last("receive"), -1) << "no time has passed";
-    s_fakeNow += 60001;
+    clock.Advance(60001);
     ClsSocket::Poll(0);
     EXPECT_EQ(client.Last("receive"), -2);
     EXPECT_TRUE(client.IsConnected());
@@ -309,7 +291,7 @@ TEST_F(SocketTest, AsynchronousTimeOutsEndTheirOperations)
     EXPECT_FALSE(client.Has("close"));
     ClsSocket::Poll(0);
     EXPECT_FALSE(client.Has("close"));
-    s_fakeNow += 60001;
+    clock.Advance(60001);
     ClsSocket::Poll(0);
     EXPECT_EQ(client.Last("close"), -2);
     EXPECT_EQ(client.GetDescriptor(), -1);
@@ -317,7 +299,7 @@ TEST_F(SocketTest, AsynchronousTimeOutsEndTheirOperations)
 
 TEST_F(SocketTest, HandshakeTimeOutReportsMinusOneToConnect)
 {
-    ClsSocket::SetClock(&FakeClock);
+    ManualSocketClock clock;
     ScriptedPeer silent({ PeerStep::Hold() });
     TestSocket client;
     ASSERT_TRUE(client.Open(true, true, true));
@@ -327,7 +309,7 @@ TEST_F(SocketTest, HandshakeTimeOutReportsMinusOneToConnect)
         ClsSocket::Poll(10);
     }
     EXPECT_FALSE(client.Has("connect"));
-    s_fakeNow += 60001;
+    clock.Advance(60001);
     ClsSocket::Poll(0);
     EXPECT_EQ(client.Last("connect"), -1);
     EXPECT_FALSE(client.IsConnected());
