@@ -282,8 +282,7 @@ long long ClsUser::GetUserIdWithEmail(ClsString const& email)
     return UserIdWith("email", email);
 }
 
-long long ClsUser::GetUserIdWithUsernamePassword(
-    ClsString const& username, ClsString const& password, ClsString& error)
+long long ClsUser::GetUserIdWithUsernamePassword(ClsString const& username, ClsString const& password, ClsString& error)
 {
     if (username.IsEmpty()) {
         error = "Username cannot be blank";

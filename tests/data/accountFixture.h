@@ -51,8 +51,8 @@ protected:
     }
 
     // Stores the session as it is and leaves the current session as it was.
-    static long long StoreSession(long long idUser, long long idClient, char const* value,
-        ClsDateTime timeout = ClsDateTime(2030, 1, 1, 0, 0, 0))
+    static long long StoreSession(
+        long long idUser, long long idClient, char const* value, ClsDateTime timeout = ClsDateTime(2030, 1, 1, 0, 0, 0))
     {
         ClsSession current = *ClsSession::GetCurrentSession();
         ClsSession session;

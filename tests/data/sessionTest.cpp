@@ -439,8 +439,7 @@ TEST_F(ServerSignInTest, AUserMaySignInOnAsManyClientsAsAllowed)
     EXPECT_STREQ(error, "Maximum number of sessions reached.\nPlease logout of another client to continue.");
     // The same client again replaces its older session instead of adding one.
     EXPECT_TRUE(SignInFrom(m_clients[1], &error)) << error;
-    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Sessions WHERE idClient = " + std::to_string(m_clients[1])),
-        "1");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Sessions WHERE idClient = " + std::to_string(m_clients[1])), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Sessions"), "5");
 }
 
