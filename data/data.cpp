@@ -3,11 +3,17 @@
 #include "core/dataObject.h"
 #include "core/database.h"
 #include "core/trace.h"
+#include "data/appEvent.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
+#include "data/feedback.h"
+#include "data/play.h"
+#include "data/report.h"
+#include "data/service.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
+#include "data/visit.h"
 
 namespace {
 
@@ -20,7 +26,17 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsCountry::Upgrade, "countries", always }, // 7
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
+    { &ClsService::Upgrade, "services", always }, // 20
+    { &ClsServiceItem::Upgrade, "service items", always }, // 21
+    { &ClsReport::Upgrade, "reports", serverOnly }, // 23
+    { &ClsReportItem::Upgrade, "report items", serverOnly }, // 24
+    { &ClsReportPermission::Upgrade, "report permissions", serverOnly }, // 25
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+    { &ClsPlay::Upgrade, "plays", always }, // 29
+    { &ClsAppEvent::Upgrade, "app events", serverOnly }, // 30
+    { &ClsFeedback::Upgrade, "feedbacks", serverOnly }, // 31
+    { &ClsFeedbackItem::Upgrade, "feedback items", serverOnly }, // 32
+    { &ClsVisit::Upgrade, "visits", serverOnly }, // 33
 };
 
 } // namespace

@@ -21,6 +21,7 @@ public:
     bool Update() const override;
     // The items first, then the service, or nothing.
     bool Delete() override;
+    // Rewrites the name and brings the stored items in line with the other's; its new items join it.
     bool Sync(ClsService const& other) override;
     bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
@@ -30,6 +31,10 @@ public:
     long long idUser = 0; // the owner; 0 = none
     ClsString name;
     ClsServiceItemList items; // in running order; copies share the item records
+
+private:
+    // Items added in memory do not know their service yet, and their rows need one.
+    void AdoptNewItems() const;
 };
 
 // The signed-in user's services, each with its items in sequence order.

@@ -1,5 +1,7 @@
 // The contract every record class keeps, run over each of them: storing and loading, JSON with its null
-// rules, the set's Sync under each flag, the load errors and the statements' column order.
+// rules, the set's Sync under each flag, the load errors and the statements' column order. Records whose
+// stored rows the program may not change or write at all keep the same contract with refusals in place of
+// those writes.
 #include "tests/data/recordContracts.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
@@ -23,6 +25,29 @@ template <typename T> constexpr long long FirstId()
         return (static_cast<long long>(s_nClient) << 32) + 1;
 }
 
+template <typename T> constexpr ContractWrites WritesOf()
+{
+    if constexpr (requires { RecordContract<T>::writes; })
+        return RecordContract<T>::writes;
+    else
+        return ContractWrites::all;
+}
+
+// Copies into the record what the sample never carries in JSON, or what the record sets for itself when it
+// is stored, so that the rest can be compared.
+template <typename T> void KeepOwnFields(T& record, T const& source)
+{
+    if constexpr (requires { RecordContract<T>::KeepOwnFields(record, source); })
+        RecordContract<T>::KeepOwnFields(record, source);
+}
+
+template <typename T> bool SameAsSent(T const& received, T const& sent)
+{
+    T kept = received;
+    KeepOwnFields(kept, sent);
+    return !(kept != sent);
+}
+
 template <typename T> class RecordContractTest : public RecordFixture {
 protected:
     using Contract = RecordContract<T>;
@@ -36,10 +61,15 @@ protected:
         ASSERT_TRUE(Contract::CreateTables());
     }
 
+    // A record the program never writes is stored as its rows are maintained outside it: by the generic row
+    // insert.
     ClsPointer<T> Stored(int n)
     {
         ClsPointer<T> record(new T(Contract::Sample(n)));
-        EXPECT_TRUE(record->Insert());
+        if constexpr (WritesOf<T>() == ContractWrites::none)
+            EXPECT_TRUE(ClsRecordTable<T>::InsertRow(*record));
+        else
+            EXPECT_TRUE(record->Insert());
         return record;
     }
 
@@ -62,7 +92,8 @@ protected:
     }
 };
 
-using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession, ClsClient>;
+using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession,
+    ClsClient, ClsAppEvent, ClsVisit, ClsReportItem, ClsReport, ClsFeedback, ClsFeedbackItem, ClsPlay>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)
@@ -76,6 +107,13 @@ TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(*loaded != *second) << this->Json(*loaded);
     EXPECT_TRUE(*loaded != *first);
+
+    if constexpr (WritesOf<TypeParam>() == ContractWrites::none) {
+        TypeParam refused = RecordContract<TypeParam>::Sample(3);
+        StatementLog log;
+        EXPECT_FALSE(refused.Insert());
+        EXPECT_TRUE(log.Statements().empty());
+    }
 }
 
 TYPED_TEST(RecordContractTest, UpdateRewritesTheRowAndRefusesIdZeroWithoutAStatement)
@@ -83,10 +121,11 @@ TYPED_TEST(RecordContractTest, UpdateRewritesTheRowAndRefusesIdZeroWithoutAState
     ClsPointer<TypeParam> stored = this->Stored(1);
     TypeParam changed = *stored;
     RecordContract<TypeParam>::Change(changed);
-    EXPECT_TRUE(changed.Update());
+    bool const rewritten = WritesOf<TypeParam>() == ContractWrites::all;
+    EXPECT_EQ(changed.Update(), rewritten);
     ClsPointer<TypeParam> loaded = this->Reload(stored->id);
     ASSERT_TRUE(loaded);
-    EXPECT_FALSE(*loaded != changed);
+    EXPECT_FALSE(*loaded != (rewritten ? changed : *stored));
 
     TypeParam unstored = RecordContract<TypeParam>::Sample(2);
     StatementLog log;
@@ -98,6 +137,11 @@ TYPED_TEST(RecordContractTest, DeleteRemovesTheRowSoLoadByIdReportsNotFound)
 {
     ClsPointer<TypeParam> kept = this->Stored(1);
     ClsPointer<TypeParam> removed = this->Stored(2);
+    if constexpr (WritesOf<TypeParam>() != ContractWrites::all) {
+        EXPECT_FALSE(removed->Delete());
+        EXPECT_TRUE(this->Reload(removed->id));
+        return;
+    }
     EXPECT_TRUE(removed->Delete());
     EXPECT_EQ(removed->id, FirstId<TypeParam>() + 1); // the object keeps its id
 
@@ -124,12 +168,12 @@ TYPED_TEST(RecordContractTest, JsonWritesNullIdsAndReadsBackEveryField)
     ASSERT_TRUE(ClsJsonParser().Parse(this->Json(*stored).c_str(), parsed, error)) << error;
     TypeParam read = RecordContract<TypeParam>::Sample(1);
     ASSERT_TRUE(read.FromJson(parsed));
-    EXPECT_FALSE(read != *stored) << this->Json(read);
+    EXPECT_TRUE(SameAsSent(read, *stored)) << this->Json(read);
 
     // An absent key resets its field: an empty object leaves a new, empty record.
     ClsJson empty;
     ASSERT_TRUE(read.FromJson(empty));
-    EXPECT_FALSE(read != TypeParam()) << this->Json(read);
+    EXPECT_TRUE(SameAsSent(read, TypeParam())) << this->Json(read);
 }
 
 TYPED_TEST(RecordContractTest, SetJsonTextRoundTripKeepsEveryRecord)
@@ -147,7 +191,7 @@ TYPED_TEST(RecordContractTest, SetJsonTextRoundTripKeepsEveryRecord)
     ASSERT_EQ(read.GetCount(), 3u);
     stored.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
         ClsPointer<TypeParam> const* copy = read.Lookup(id);
-        EXPECT_TRUE(copy && !(**copy != *record)) << id;
+        EXPECT_TRUE(copy && SameAsSent(**copy, *record)) << id;
         return true;
     });
 }
@@ -158,6 +202,20 @@ struct SyncCase {
     bool deleted; // the record only this side holds was deleted
     bool inserted; // the record only the other side holds was inserted
 };
+
+// A sync needs every write its flags ask for, or it changes nothing.
+template <typename T> bool SyncAllowed(SyncCase const& c)
+{
+    switch (WritesOf<T>()) {
+    case ContractWrites::all:
+        return true;
+    case ContractWrites::insertOnly:
+        return !c.changed && !c.deleted;
+    case ContractWrites::none:
+        return false;
+    }
+    return false;
+}
 
 TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
 {
@@ -192,27 +250,31 @@ TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
 
         // The outer transaction undoes each case, so the next starts from the same rows.
         ASSERT_TRUE(database->BeginTransaction());
-        EXPECT_TRUE(mine.Sync(other, c.flags)) << c.flags;
+        bool const allowed = SyncAllowed<TypeParam>(c);
+        EXPECT_EQ(mine.Sync(other, c.flags), allowed) << c.flags;
+        bool const changedRow = allowed && c.changed;
+        bool const deleted = allowed && c.deleted;
+        bool const inserted = allowed && c.inserted;
 
         Set now;
         ASSERT_TRUE(now.Load(ClsString("id >= ") + ClsString(FirstId<TypeParam>())));
         ClsPointer<TypeParam> const* pair = now.Lookup(differing->id);
         ASSERT_TRUE(pair) << c.flags;
-        EXPECT_FALSE(**pair != (c.changed ? changed : *differing)) << c.flags;
+        EXPECT_FALSE(**pair != (changedRow ? changed : *differing)) << c.flags;
         // A record whose id SQLite chooses may take the freed id of the deleted one, so the row is judged
         // by its content.
         ClsPointer<TypeParam> const* kept = now.Lookup(onlyHere->id);
-        EXPECT_EQ(!kept || **kept != *onlyHere, c.deleted) << c.flags;
+        EXPECT_EQ(!kept || **kept != *onlyHere, deleted) << c.flags;
         EXPECT_TRUE(now.Lookup(same->id)) << c.flags;
         int copies = 0;
         now.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
             TypeParam expected = onlyThere;
             expected.id = id;
-            copies += *record != expected ? 0 : 1;
+            copies += SameAsSent(*record, expected) ? 1 : 0;
             return true;
         });
-        EXPECT_EQ(copies, c.inserted ? 1 : 0) << c.flags;
-        EXPECT_EQ(now.GetCount(), 3u + (c.inserted ? 1 : 0) - (c.deleted ? 1 : 0)) << c.flags;
+        EXPECT_EQ(copies, inserted ? 1 : 0) << c.flags;
+        EXPECT_EQ(now.GetCount(), 3u + (inserted ? 1 : 0) - (deleted ? 1 : 0)) << c.flags;
 
         // Only the database changed: this side still holds what it held.
         EXPECT_EQ(mine.GetCount(), 3u);
@@ -242,12 +304,15 @@ TYPED_TEST(RecordContractTest, LoadByParametersFiltersAndRefusesWithBadRequest)
     this->Stored(1);
     ClsPointer<TypeParam> wanted = this->Stored(2);
 
-    typename Contract::Set found;
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail(Contract::FilterFinding(*wanted));
-    ASSERT_TRUE(found.Load(parameters)) << found.GetError();
-    ASSERT_EQ(found.GetCount(), 1u);
-    EXPECT_TRUE(found.Lookup(wanted->id));
+    // A record whose filter narrows nothing has no finding filter.
+    if constexpr (requires { Contract::FilterFinding(*wanted); }) {
+        typename Contract::Set found;
+        ClsList<ClsHttpParameter> parameters;
+        parameters.AddTail(Contract::FilterFinding(*wanted));
+        ASSERT_TRUE(found.Load(parameters)) << found.GetError();
+        ASSERT_EQ(found.GetCount(), 1u);
+        EXPECT_TRUE(found.Lookup(wanted->id));
+    }
 
     for (auto const& [name, value] : Contract::RefusedFilters()) {
         typename Contract::Set refused;
@@ -274,7 +339,10 @@ TYPED_TEST(RecordContractTest, GeneratedStatementsNameThePartsColumnsInOrder)
     using Contract = RecordContract<TypeParam>;
     using Table = ClsRecordTable<TypeParam>;
     EXPECT_EQ(WithoutSpaces(Table::InsertText()), WithoutSpaces(Contract::insertSql));
-    EXPECT_EQ(WithoutSpaces(Table::UpdateText()), WithoutSpaces(Contract::updateSql));
+    // A record whose rows never change has no UPDATE to compare.
+    if constexpr (requires { Contract::updateSql; }) {
+        EXPECT_EQ(WithoutSpaces(Table::UpdateText()), WithoutSpaces(Contract::updateSql));
+    }
     EXPECT_EQ(WithoutSpaces(Table::SelectText()), WithoutSpaces(Contract::selectSql));
 }
 

@@ -1,24 +1,38 @@
 // What the record contract suite (recordContractTest.cpp) needs to know of each record class: its set, how
 // to create its tables, distinct sample records, the statements its Part gives, and filter parameters it
 // accepts and refuses. A new record class adds its specialisation here and its type to the suite's list.
-// A record whose first id is not the client's first generated one names it as firstId.
+// A record whose first id is not the client's first generated one names it as firstId; one whose rows the
+// program may not change names its writes; one with fields that JSON does not carry or that it sets for
+// itself when stored copies them across in KeepOwnFields.
 #pragma once
 
 #include "core/httpParameter.h"
 #include "data/address.h"
+#include "data/appEvent.h"
 #include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
+#include "data/feedback.h"
+#include "data/play.h"
+#include "data/report.h"
 #include "data/session.h"
 #include "data/subscribable.h"
 #include "data/user.h"
+#include "data/visit.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 template <typename T> struct RecordContract;
+
+// What the program may write of a record's stored rows.
+enum class ContractWrites {
+    all,
+    insertOnly, // stored once, never changed or removed
+    none, // maintained outside the program
+};
 
 template <> struct RecordContract<ClsCurrency> {
     using Set = ClsCurrencySet;
@@ -256,4 +270,255 @@ template <> struct RecordContract<ClsClient> {
     static ClsHttpParameter FilterFinding(ClsClient const& client) { return { "name", client.name }; }
     // Unknown names are passed over, so that the set's own "all" gets through.
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return { { "id", "1 OR 1=1" } }; }
+};
+
+// The signed-in user who owns the samples of the records that load only their owner's rows.
+struct ContractOwner {
+    static inline long long s_idUser = 0;
+    static bool StoreAndSignIn()
+    {
+        if (!ClsAddress::Upgrade(0, 1) || !ClsUser::Upgrade(0, 1))
+            return false;
+        ClsUser owner = RecordContract<ClsUser>::Sample(1);
+        if (!owner.Insert())
+            return false;
+        s_idUser = owner.id;
+        ClsSession session;
+        session.idUser = owner.id;
+        return ClsSession::SetCurrentSession(session);
+    }
+};
+
+template <> struct RecordContract<ClsAppEvent> {
+    using Set = ClsAppEventSet;
+    static constexpr ContractWrites writes = ContractWrites::insertOnly;
+    static bool CreateTables()
+    {
+        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ClsClient::Upgrade(0, 1)
+            && ClsAppEvent::Upgrade(3, 4);
+    }
+    static ClsAppEvent Sample(int n)
+    {
+        ClsAppEvent event;
+        std::string number = std::to_string(n);
+        event.datetime = ClsDateTime(2024, 4, static_cast<unsigned short>(n), 8, 0, static_cast<unsigned short>(n));
+        event.received = n % 2 ? ClsDateTime(2024, 4, static_cast<unsigned short>(n), 8, 0, 59) : ClsDateTime();
+        event.event = ("event_" + number).c_str();
+        event.anonymousId = ("ANONYMOUS" + number).c_str();
+        event.appSessionId = ("RUN" + number).c_str();
+        event.ip = n % 2 ? "192.0.2.1" : "";
+        event.platform = "Linux";
+        event.appVersion = ("1." + number).c_str();
+        event.payload = ("{\"n\":" + number + ",\"quote\":\"it's\"}").c_str();
+        return event;
+    }
+    static void Change(ClsAppEvent& event) { event.payload = "{}"; }
+    static constexpr char const* insertSql
+        = "INSERT INTO AppEvents(id, datetime, received, event, idUser, idClient, anonymousId, appSessionId, ip, "
+          "platform, appVersion, payload) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* selectSql = "SELECT id, datetime, received, event, idUser, idClient, anonymousId, "
+                                             "appSessionId, ip, platform, appVersion, payload FROM AppEvents";
+    static ClsHttpParameter FilterFinding(ClsAppEvent const& event) { return { "anonymousId", event.anonymousId }; }
+    // Unknown names are passed over and every text is a literal: nothing is refused.
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return {}; }
+};
+
+class ClsContractVisitSet : public ClsDataObjectSet<ClsVisit> { };
+
+template <> struct RecordContract<ClsVisit> {
+    using Set = ClsContractVisitSet;
+    static constexpr ContractWrites writes = ContractWrites::insertOnly;
+    static bool CreateTables() { return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ClsVisit::Upgrade(0, 1); }
+    // Each from an address of its own, so none has a previous visit to take over.
+    static ClsVisit Sample(int n)
+    {
+        ClsVisit visit;
+        std::string number = std::to_string(n);
+        visit.datetime = ClsDateTime(2024, 6, static_cast<unsigned short>(n), 12, 0, 0);
+        visit.ip = ("192.0.2." + number).c_str();
+        visit.country = "NZ";
+        visit.page = ("page" + number).c_str();
+        visit.browser = "Firefox";
+        visit.platform = "Linux";
+        if (n % 2)
+            visit.lastdatetime = ClsDateTime(2024, 5, static_cast<unsigned short>(n), 12, 0, 0);
+        return visit;
+    }
+    static void Change(ClsVisit& visit) { visit.page += "/changed"; }
+    static constexpr char const* insertSql = "INSERT INTO Visits(id, datetime, ip, country, page, browser, platform, "
+                                             "idUser, lastdatetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* selectSql
+        = "SELECT id, datetime, ip, country, page, browser, platform, idUser, lastdatetime FROM Visits";
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return {}; }
+};
+
+class ClsContractReportItemSet : public ClsDataObjectSet<ClsReportItem> { };
+
+template <> struct RecordContract<ClsReportItem> {
+    using Set = ClsContractReportItemSet;
+    static constexpr ContractWrites writes = ContractWrites::none;
+    static bool CreateTables()
+    {
+        return ClsReport::Upgrade(0, 1) && ClsReportItem::Upgrade(0, 1)
+            && ClsDatabase::GetSingleton()->ExecuteSQL(
+                "INSERT INTO Reports (id, name, sql) VALUES (10, 'Sample', 'SELECT 1')");
+    }
+    static ClsReportItem Sample(int n)
+    {
+        ClsReportItem item;
+        item.idReport = 10;
+        item.name = ("Line " + std::to_string(n)).c_str();
+        item.value = ("the line's value\n" + std::to_string(n)).c_str();
+        return item;
+    }
+    static void Change(ClsReportItem& item) { item.value += " changed"; }
+    static constexpr char const* insertSql = "INSERT INTO ReportItems(id, idReport, name, value) VALUES(?, ?, ?, ?)";
+    static constexpr char const* selectSql = "SELECT id, idReport, name, value FROM ReportItems";
+    static ClsHttpParameter FilterFinding(ClsReportItem const& item) { return { "id", ClsString(item.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "name", "Line 1" }, { "idReport", "10 OR 1=1" } };
+    }
+};
+
+// The administrator sees every report.
+class ClsContractReportSet : public ClsReportSet {
+public:
+    using ClsReportSet::Load;
+    bool Load(ClsString const& where) override
+    {
+        ClsSession administrator;
+        administrator.idUser = 1;
+        ClsSession::SetCurrentSession(administrator);
+        return ClsReportSet::Load(where);
+    }
+};
+
+template <> struct RecordContract<ClsReport> {
+    using Set = ClsContractReportSet;
+    static constexpr ContractWrites writes = ContractWrites::none;
+    static bool CreateTables() { return ClsReport::Upgrade(0, 1) && ClsReportItem::Upgrade(0, 1); }
+    static ClsReport Sample(int n)
+    {
+        ClsReport report;
+        report.name = ("Report " + std::to_string(n) + "'s").c_str();
+        report.sql = ("SELECT ? + " + std::to_string(n)).c_str();
+        return report;
+    }
+    static void Change(ClsReport& report) { report.name += " changed"; }
+    // The SQL text never travels.
+    static void KeepOwnFields(ClsReport& report, ClsReport const& source) { report.sql = source.sql; }
+    static constexpr char const* insertSql = "INSERT INTO Reports(id, name, sql) VALUES(?, ?, ?)";
+    static constexpr char const* selectSql = "SELECT id, name, sql FROM Reports";
+    static ClsHttpParameter FilterFinding(ClsReport const& report) { return { "name", report.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "sql", "SELECT" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsFeedback> {
+    using Set = ClsFeedbackSet;
+    static constexpr ContractWrites writes = ContractWrites::insertOnly;
+    static bool CreateTables()
+    {
+        return ContractOwner::StoreAndSignIn() && ClsFeedback::Upgrade(0, 1) && ClsFeedbackItem::Upgrade(0, 1);
+    }
+    // The records the suite stores carry fields; the one only the other side holds has none.
+    static ClsFeedback Sample(int n)
+    {
+        ClsFeedback feedback;
+        feedback.idUser = ContractOwner::s_idUser;
+        feedback.name = ("Form " + std::to_string(n) + "'s").c_str();
+        for (int i = 0; n < 4 && i < 2; i++) {
+            ClsPointer<ClsFeedbackItem> item(new ClsFeedbackItem);
+            item->name = i ? "email" : "Feedback";
+            item->value = ("line one\nline " + std::to_string(n)).c_str();
+            feedback.items.AddTail(item);
+        }
+        return feedback;
+    }
+    static void Change(ClsFeedback& feedback) { feedback.name += " changed"; }
+    // Storing stamps the time.
+    static void KeepOwnFields(ClsFeedback& feedback, ClsFeedback const& source) { feedback.datetime = source.datetime; }
+    static constexpr char const* insertSql = "INSERT INTO Feedbacks(id, idUser, name, datetime) VALUES(?, ?, ?, ?)";
+    static constexpr char const* selectSql = "SELECT id, idUser, name, datetime FROM Feedbacks";
+    static ClsHttpParameter FilterFinding(ClsFeedback const& feedback) { return { "id", ClsString(feedback.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "name", "Form 1" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+struct FeedbackItemContractParent {
+    static inline long long s_idFeedback = 0;
+};
+
+template <> struct RecordContract<ClsFeedbackItem> {
+    using Set = ClsFeedbackItemSet;
+    static constexpr ContractWrites writes = ContractWrites::insertOnly;
+    static bool CreateTables()
+    {
+        if (!ClsAddress::Upgrade(0, 1) || !ClsUser::Upgrade(0, 1) || !ClsFeedback::Upgrade(0, 1)
+            || !ClsFeedbackItem::Upgrade(0, 1))
+            return false;
+        ClsFeedback parent;
+        parent.name = "App Feedback";
+        if (!parent.Insert())
+            return false;
+        FeedbackItemContractParent::s_idFeedback = parent.id;
+        return true;
+    }
+    static ClsFeedbackItem Sample(int n)
+    {
+        ClsFeedbackItem item;
+        item.idFeedback = FeedbackItemContractParent::s_idFeedback;
+        item.name = ("field" + std::to_string(n)).c_str();
+        item.value = ("it's\nline " + std::to_string(n)).c_str();
+        return item;
+    }
+    static void Change(ClsFeedbackItem& item) { item.value += " changed"; }
+    static constexpr char const* insertSql
+        = "INSERT INTO FeedbackItems(id, idFeedback, name, value) VALUES(?, ?, ?, ?)";
+    static constexpr char const* selectSql = "SELECT id, idFeedback, name, value FROM FeedbackItems";
+    static ClsHttpParameter FilterFinding(ClsFeedbackItem const& item) { return { "id", ClsString(item.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "name", "field1" }, { "idFeedback", "x" } };
+    }
+};
+
+template <> struct RecordContract<ClsPlay> {
+    using Set = ClsPlaySet;
+    static bool CreateTables()
+    {
+        // Only the songs' ids matter to plays.
+        ClsDatabase* database = ClsDatabase::GetSingleton();
+        return ContractOwner::StoreAndSignIn()
+            && database->ExecuteSQL("CREATE TABLE IF NOT EXISTS Songs (id INTEGER PRIMARY KEY)")
+            && database->ExecuteSQL("INSERT INTO Songs (id) VALUES (40), (41)") && ClsPlay::Upgrade(0, 1);
+    }
+    static ClsPlay Sample(int n)
+    {
+        ClsPlay play;
+        play.idUser = ContractOwner::s_idUser;
+        play.idSong = 40 + n % 2;
+        play.datetime = ClsDateTime(2024, 2, static_cast<unsigned short>(n), 19, 30, 0);
+        play.length = 10.25 * n;
+        play.externalScreen = n % 2 == 1;
+        play.subscribed = n > 2;
+        return play;
+    }
+    static void Change(ClsPlay& play) { play.length += 1.5; }
+    static constexpr char const* insertSql = "INSERT INTO Plays(id, idUser, idSong, datetime, length, externalScreen, "
+                                             "subscribed, uploaded) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Plays SET idUser = ?, idSong = ?, datetime = ?, length = ?, "
+                                             "externalScreen = ?, subscribed = ?, uploaded = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, idSong, datetime, length, externalScreen, subscribed, uploaded FROM Plays";
+    static ClsHttpParameter FilterFinding(ClsPlay const& play) { return { "id", ClsString(play.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "title", "x" }, { "longer", "x" }, { "subscribed", "yes" } };
+    }
 };

@@ -1,7 +1,7 @@
 // Visits: the page, browser and platform read from a request, and the previous visit of the same address
 // found through the process-wide lookup, also after a restart.
 #include "data/visit.h"
-#include "tests/support/recordFixture.h"
+#include "tests/data/accountFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -98,6 +98,78 @@ TEST(VisitRequestTest, TheLastUserAgentHeaderWinsAndOtherNamesAreIgnored)
     ASSERT_TRUE(visit.setFromRequest(request));
     EXPECT_STREQ(visit.browser, "curl/8.0");
     EXPECT_STREQ(visit.platform, "Windows"); // kept from the first header: curl names no platform
+}
+
+class VisitTest : public AccountFixture {
+protected:
+    void SetUp() override
+    {
+        AccountFixture::SetUp();
+        ASSERT_TRUE(ClsVisit::Upgrade(0, 1));
+    }
+
+    static ClsVisit Visit(char const* ip, unsigned short day)
+    {
+        ClsVisit visit;
+        visit.datetime = ClsDateTime(2024, 5, day, 10, 0, 0);
+        visit.ip = ip;
+        visit.country = "GB";
+        visit.page = "about";
+        visit.browser = "Firefox";
+        visit.platform = "Linux";
+        return visit;
+    }
+
+    std::string LastOf(long long id)
+    {
+        return Database().Scalar("SELECT quote(lastdatetime) FROM Visits WHERE id = " + std::to_string(id));
+    }
+};
+
+TEST_F(VisitTest, EachVisitRemembersThePreviousOneFromItsAddress)
+{
+    ClsVisit first = Visit("192.0.2.1", 1);
+    ClsVisit other = Visit("192.0.2.9", 2);
+    ClsVisit second = Visit("192.0.2.1", 3);
+    ASSERT_TRUE(first.Insert());
+    ASSERT_TRUE(other.Insert());
+    ASSERT_TRUE(second.Insert());
+    EXPECT_EQ(LastOf(first.id), "NULL");
+    EXPECT_EQ(LastOf(other.id), "NULL");
+    EXPECT_EQ(LastOf(second.id), "'2024-05-01 10:00:00'");
+    EXPECT_TRUE(second.lastdatetime == first.datetime);
+}
+
+TEST_F(VisitTest, AfterARestartTheFirstInsertFindsTheLatestStoredVisit)
+{
+    ClsVisit later = Visit("198.51.100.4", 20);
+    ClsVisit earlier = Visit("198.51.100.4", 5);
+    ASSERT_TRUE(later.Insert());
+    ASSERT_TRUE(earlier.Insert()); // stored after, but earlier in time
+
+    ClsVisit::s_lastDateTimeLookup.RemoveAll(); // a new process
+    ClsVisit again = Visit("198.51.100.4", 25);
+    ASSERT_TRUE(again.Insert());
+    EXPECT_EQ(LastOf(again.id), "'2024-05-20 10:00:00'");
+    EXPECT_EQ(ClsVisit::s_lastDateTimeLookup.GetBucketCount(), 10001u);
+}
+
+TEST_F(VisitTest, AStoredVisitIsNeverChangedAndFiltersNarrowNothing)
+{
+    ClsVisit visit = Visit("203.0.113.7", 1);
+    ASSERT_TRUE(visit.Insert());
+    ClsVisit changed = visit;
+    changed.page = "store";
+    EXPECT_FALSE(changed.Update());
+    EXPECT_FALSE(visit.Delete());
+    EXPECT_EQ(Database().Scalar("SELECT page FROM Visits"), "about");
+
+    ClsList<ClsHttpParameter> parameters;
+    parameters.AddTail({ "ip", "x' OR 1=1" });
+    parameters.AddTail({ "page", "2" });
+    ClsString where("kept");
+    EXPECT_TRUE(ClsVisit::ProcessFilterParameters(parameters, where));
+    EXPECT_STREQ(where, "kept");
 }
 
 } // namespace

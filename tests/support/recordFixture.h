@@ -1,7 +1,7 @@
 // The fixture of every record test: a fresh "client.db" in a temp folder as the process's database, and the
 // process-wide state a new program starts with (client mode, no cipher key, no client number, no settings
-// store, nobody signed in, a blank current client, the system clock), reset before and after each test so no
-// test sees what another left behind.
+// store, nobody signed in, a blank current client, the system clock, no remembered visits), reset before and
+// after each test so no test sees what another left behind.
 #pragma once
 
 #include "core/dataObject.h"
@@ -9,6 +9,7 @@
 #include "data/settings.h"
 #include "data/client.h"
 #include "data/session.h"
+#include "data/visit.h"
 #include "tests/support/testDatabase.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ public:
         ClsSession::SetCurrentSession(ClsSession());
         ClsSession::SetClock(nullptr);
         ClsClient::SetCurrentClient(0);
+        ClsVisit::s_lastDateTimeLookup.RemoveAll();
         // The record classes' id caches are zeroed with the database they counted for.
         ClsDatabase::FreeSingleton();
     }
