@@ -12,6 +12,7 @@ packages=(
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
+  lame # the tests encode the MP3 files they read
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
 )
 # `make fuzz-json` needs clang for libFuzzer.
