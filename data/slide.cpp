@@ -1,5 +1,9 @@
 #include "data/slide.h"
 
+#include "core/directories.h"
+#include "gui/font.h"
+#include "gui/view.h"
+
 namespace {
 
 using Field = ClsRecordField<ClsSlide>;
@@ -98,6 +102,86 @@ ClsString SlidesOfKind(bool songSlides, ClsString const& where)
     return SqlScoped(songSlides ? "id IN (SELECT idSlide FROM Songs)" : "id NOT IN (SELECT idSlide FROM Songs)", where);
 }
 
+constexpr int s_nMeasureSize = 50;
+constexpr float s_fLineWidth = 1024.0f;
+
+// Opening a face costs far more than wrapping a page, so one font measures every slide. It is opened again
+// when the interface font has changed or the last attempt failed; until then a missing font measures every
+// character as 0 and nothing wraps.
+ClsFont& MeasuringFont()
+{
+    static ClsFont s_font;
+    static ClsString s_path;
+    static bool s_bOpen = false;
+    ClsString path = g_directoryResource + ClsView::s_font_name;
+    if (!s_bOpen || !(path == s_path)) {
+        s_path = path;
+        s_bOpen = s_font.Init(path, s_nMeasureSize);
+    }
+    return s_font;
+}
+
+bool IsLineEnd(unsigned long c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool IsBlank(unsigned long c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Breaks the lines of one page where the next word would cross the width. A word wider than a line is never
+// split: it stands alone on its line. A run of blanks that crosses the width becomes the line break; the blanks
+// before a word that moves to the next line stay at the end of the line before.
+ClsString Wrap(ClsString const& page, ClsFont& font)
+{
+    ClsString wrapped;
+    char const* bytes = page;
+    unsigned long length = page.Length();
+    float width = 0.0f;
+    unsigned long pos = 0;
+    while (pos < length) {
+        unsigned long start = pos;
+        unsigned long first = page.CodePointAt(pos);
+        if (IsLineEnd(first)) {
+            page.NextCodePoint(pos);
+            wrapped.Append(ClsString(bytes + start, pos - start));
+            width = 0.0f;
+            continue;
+        }
+        // A run of blanks, or a word: everything up to the next blank or line end.
+        bool blanks = IsBlank(first);
+        float run = 0.0f;
+        while (pos < length) {
+            unsigned long next = pos;
+            unsigned long c = page.NextCodePoint(next);
+            if (IsLineEnd(c) || IsBlank(c) != blanks)
+                break;
+            run += font.Width(c);
+            pos = next;
+        }
+        ClsString text(bytes + start, pos - start);
+        if (blanks) {
+            width += run;
+            if (width > s_fLineWidth) {
+                wrapped.Append("\n");
+                width = 0.0f;
+            } else {
+                wrapped.Append(text);
+            }
+        } else if (width > 0.0f && width + run > s_fLineWidth) {
+            wrapped.Append("\n");
+            wrapped.Append(text);
+            width = run;
+        } else {
+            wrapped.Append(text);
+            width += run;
+        }
+    }
+    return wrapped;
+}
+
 } // namespace
 
 ClsRecordDescription<ClsSlide> const& ClsSlide::Description()
@@ -125,6 +209,56 @@ ClsString ClsSlide::NormaliseText(ClsString const& text)
 void ClsSlide::SetText(ClsString const& text)
 {
     content = NormaliseText(text);
+    m_pages.pages.RemoveAll();
+}
+
+ClsList<ClsString> const& ClsSlide::GetPages()
+{
+    if (m_pages.pages.IsEmpty() && content.HasContent())
+        Repaginate();
+    return m_pages.pages;
+}
+
+ClsString const& ClsSlide::GetPage(int n)
+{
+    static ClsString const s_empty;
+    if (n < 0)
+        return s_empty;
+    for (ClsString const& page : GetPages()) {
+        if (n-- == 0)
+            return page;
+    }
+    return s_empty;
+}
+
+long ClsSlide::GetPageFromPosition(unsigned long pos) const
+{
+    // Every second line end of a run of them closes a page, as the split at blank lines does.
+    unsigned long length = content.Length();
+    unsigned long at = 0;
+    unsigned long run = 0;
+    long breaks = 0;
+    for (unsigned long walked = 0; walked < pos && at < length; walked++) {
+        if (!IsLineEnd(content.NextCodePoint(at))) {
+            run = 0;
+        } else if (++run % 2 == 0) {
+            breaks++;
+        }
+    }
+    if (run % 2 == 1 && at < length && IsLineEnd(content.CodePointAt(at)))
+        return -1;
+    return breaks;
+}
+
+bool ClsSlide::Repaginate()
+{
+    ClsList<ClsString>& pages = m_pages.pages;
+    pages.RemoveAll();
+    NormaliseText(content).Split("\n\n", pages);
+    ClsFont& font = MeasuringFont();
+    for (ClsString& page : pages)
+        page = Wrap(page, font);
+    return true;
 }
 
 long ClsSlide::NextSequence(long long idFolder)

@@ -17,6 +17,16 @@ public:
     static ClsString NormaliseText(ClsString const& text);
     // Stores the normalised text; the pages are built again on the next use.
     void SetText(ClsString const& text);
+    // The text split at blank lines, each page wrapped to a width of 1024 pixels of the interface font at 50
+    // pixels, so that a line breaks in the same place on every display. Built on first use.
+    ClsList<ClsString> const& GetPages();
+    // Page n, from 0; an empty text for an index outside the pages.
+    ClsString const& GetPage(int n);
+    // The page that holds the character (code point) at pos of the text, as the editor's caret stands; -1
+    // between the two line ends of a blank line, which belongs to no page.
+    long GetPageFromPosition(unsigned long pos) const;
+    // Builds the pages afresh from the text.
+    bool Repaginate();
     // The next free position for a new free slide in the folder (0 for the top level): one past the highest
     // position there, 0 when the folder holds none. Song slides do not count.
     static long NextSequence(long long idFolder);
@@ -33,6 +43,21 @@ public:
     long colourFrom = 0; // background gradient, top colour packed as RGBtoLong packs it
     long colourTo = 0; // bottom colour
     ClsString content; // "\n" line ends only; a blank line separates pages
+
+private:
+    // The pages are derived from the text: a copy builds its own, and a slide assigned to drops the pages of
+    // the text it had.
+    struct ClsPageCache {
+        ClsPageCache() = default;
+        ClsPageCache(ClsPageCache const&) { }
+        ClsPageCache& operator=(ClsPageCache const&)
+        {
+            pages.RemoveAll();
+            return *this;
+        }
+        ClsList<ClsString> pages;
+    };
+    ClsPageCache m_pages;
 };
 
 // Song slides (true) or free slides (false): each load holds only the one kind. A load replaces what the set
