@@ -34,8 +34,7 @@ constexpr char const* s_create[] = {
     s_createFirst,
 };
 
-// The folders table is new at this version, so no slide can be in a folder yet. Rebuilt rather than altered
-// because SQLite cannot change a column's references in place.
+// The folders table is new at this version, so any folder a slide named before cannot be one of its rows.
 constexpr char const* s_clearFolders[] = {
     "PRAGMA foreign_keys = OFF",
     "DROP TABLE IF EXISTS TempSlides",

@@ -1,5 +1,5 @@
 // The folders free slides are kept in: a tree of named folders, each optionally owned by a user. The slide
-// screens list one level of it, and service items may point at a folder to show all its slides.
+// screens list one level of it at a time; service items may refer to a folder.
 #pragma once
 
 #include "core/dataObject.h"
