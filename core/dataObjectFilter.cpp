@@ -52,6 +52,10 @@ bool ApplyFilterRules(std::span<ClsFilterRule const> rules, ClsFilterUnknown unk
                 return true;
             continue;
         }
+        if (rule->whenEmpty && parameter.value.IsEmpty()) {
+            SqlAppendCondition(where, rule->whenEmpty);
+            continue;
+        }
         ClsString literal;
         if (!RenderValue(rule->value, parameter.value, literal))
             return false;

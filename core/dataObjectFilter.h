@@ -24,6 +24,9 @@ struct ClsFilterRule {
     // The condition with "%s" where the value's literal goes, as "id = %s" or "name LIKE %s".
     char const* condition;
     ClsFilterValue value;
+    // The condition, taken as it is, for an empty value (as "idFolder IS NULL": none chosen means the top level);
+    // null renders an empty value like any other.
+    char const* whenEmpty = nullptr;
 };
 
 // What a parameter without a rule does.

@@ -83,6 +83,7 @@ constexpr ClsFilterRule s_rules[] = {
     { "key", "key = %s", ClsFilterValue::text },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "title", "title LIKE %s", ClsFilterValue::prefix },
+    { "idParent", "idParent = %s", ClsFilterValue::integer, "idParent IS NULL" },
 };
 
 struct FilterCase {
@@ -103,6 +104,10 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
         { { { "length", "2.5" } }, U::refuse, true, "length > 2.5" },
         { { { "key", "F#m" } }, U::refuse, true, "key = 'F#m'" },
         { { { "title", "Amaz" } }, U::refuse, true, "title LIKE 'Amaz%'" },
+        // An empty value may stand for "none"; any other still has to be a number.
+        { { { "idParent", "" }, { "id", "3" } }, U::refuse, true, "idParent IS NULL AND id = 3" },
+        { { { "idParent", "7" } }, U::refuse, true, "idParent = 7" },
+        { { { "idParent", " " } }, U::refuse, false, "" },
         // The caller's own wildcards keep their meaning; quotes cannot leave the literal.
         { { { "name", "a_c%" } }, U::refuse, true, "name LIKE '%a_c%%'" },
         { { { "name", "x' OR '1'='1" } }, U::refuse, true, "name LIKE '%x'' OR ''1''=''1%'" },
