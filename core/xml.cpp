@@ -134,25 +134,27 @@ bool ClsXml::ReplaceChild(ClsXml* newChild, ClsXml* oldChild)
 
 void ClsXml::DeleteChildren()
 {
-    // Always frees a first child that has no children of its own, then moves on to its next sibling or, when
-    // there is none, back up to its parent, which by then has no children left either.
-    ClsXml* node = m_pFirstChild;
+    // Frees the last child whenever it has no children of its own, then moves on to its previous sibling or, when
+    // there is none, back up to its parent, which by then has no children left either. Nodes thus go in the
+    // reverse of document order, the reverse of the order a parse allocates them in, which lets the allocator
+    // hand the memory out again in address order.
+    ClsXml* node = m_pLastChild;
     while (node != nullptr) {
-        if (node->m_pFirstChild != nullptr) {
-            node = node->m_pFirstChild;
+        if (node->m_pLastChild != nullptr) {
+            node = node->m_pLastChild;
             continue;
         }
         ClsXml* parent = node->m_pParent;
-        ClsXml* next = node->m_pNextSibling;
-        parent->m_pFirstChild = next;
-        if (next != nullptr)
-            next->m_pPrevSibling = nullptr;
+        ClsXml* previous = node->m_pPrevSibling;
+        parent->m_pLastChild = previous;
+        if (previous != nullptr)
+            previous->m_pNextSibling = nullptr;
         else
-            parent->m_pLastChild = nullptr;
+            parent->m_pFirstChild = nullptr;
         node->m_pParent = nullptr;
-        node->m_pNextSibling = nullptr;
+        node->m_pPrevSibling = nullptr;
         delete node;
-        node = next != nullptr ? next : (parent == this ? nullptr : parent);
+        node = previous != nullptr ? previous : (parent == this ? nullptr : parent);
     }
 }
 

@@ -72,6 +72,9 @@ public:
     void Debug(int depth) const;
 
 private:
+    // The parser appends only nodes it has just made, so it links them without checking every link again.
+    friend class ClsXmlParser;
+
     void LinkLast(ClsXml* child);
     void AdoptChildren();
     void TakeChildren(ClsXml& other);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -716,7 +715,7 @@ bool ClsXmlParser::ParseElement()
         return false;
     if (!empty) {
         ++m_nDepth;
-        if (name.end - name.start == 6 && strncasecmp(m_pText + name.start, "script", 6) == 0) {
+        if (IsScript(name)) {
             if (!ParseScript())
                 return ParsingError("Element", "Script", false);
         } else {
@@ -834,8 +833,12 @@ bool ClsXmlParser::ParseEndTag(Token& name, Token& endName)
 {
     char const* p = m_pText + m_nPosition;
     uint64_t length = name.end - name.start;
-    if (p[0] != '<' || p[1] != '/' || std::strncmp(p + 2, m_pText + name.start, length) != 0)
+    if (p[0] != '<' || p[1] != '/')
         return false;
+    // Compared byte by byte so that a text ending early stops the comparison at its terminator.
+    for (uint64_t i = 0; i < length; ++i)
+        if (p[2 + i] != m_pText[name.start + i])
+            return false;
     m_nPosition += 2;
     if (!ParseName(endName))
         return ParsingError("EndTag", GetToken(name), false);
@@ -848,15 +851,15 @@ bool ClsXmlParser::ParseEndTag(Token& name, Token& endName)
 // Character data made of white space only is the layout between elements and builds no node.
 bool ClsXmlParser::ParseCharData()
 {
-    char const* p = m_pText + m_nPosition;
-    char const* start = p;
-    bool blank = true;
-    for (; !Is(*p, Markup); ++p) {
+    char const* start = m_pText + m_nPosition;
+    char const* p = start;
+    for (; Is(*p, Space); ++p)
         if (*p == '\n')
             ++m_nLine;
-        else if (!Is(*p, Space))
-            blank = false;
-    }
+    bool blank = Is(*p, Markup);
+    for (; !Is(*p, Markup); ++p)
+        if (*p == '\n')
+            ++m_nLine;
     Token text { m_nPosition, m_nPosition + (p - start) };
     m_nPosition = text.end;
     if (blank)
@@ -1009,10 +1012,7 @@ bool ClsXmlParser::ParseClosingQuote(char const* production, char quote)
 bool ClsXmlParser::Push(ClsXml::Type type, ClsString value)
 {
     ClsXml* node = new ClsXml(type, std::move(value));
-    if (!m_pCurrent->AppendChild(node)) {
-        delete node;
-        return RecordError("Xml error");
-    }
+    m_pCurrent->LinkLast(node);
     m_pCurrent = node;
     return true;
 }
@@ -1028,6 +1028,17 @@ bool ClsXmlParser::Pop()
 bool ClsXmlParser::AddLeaf(ClsXml::Type type, Token token)
 {
     return Push(type, GetToken(token)) && Pop();
+}
+
+bool ClsXmlParser::IsScript(Token name) const
+{
+    static char const s_script[] = "script";
+    if (name.end - name.start != sizeof s_script - 1)
+        return false;
+    for (size_t i = 0; i < sizeof s_script - 1; ++i)
+        if ((m_pText[name.start + i] | 0x20) != s_script[i])
+            return false;
+    return true;
 }
 
 ClsString ClsXmlParser::GetToken(Token token) const
@@ -1064,6 +1075,12 @@ bool ClsXmlParser::DiscardUntil(char const* terminator)
     return true;
 }
 
+// The messages keep their fixed form, whose precision allows more than the buffer holds; cutting a message at
+// the buffer's end is intended.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 bool ClsXmlParser::ParsingError(char const* production, char const* expected, bool quoted)
 {
     if (m_bError)
@@ -1084,6 +1101,9 @@ bool ClsXmlParser::ParsingError(char const* production, char const* expected, bo
     m_bError = true;
     return false;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool ClsXmlParser::ValidationError(char const* what, char const* text)
 {

@@ -22,7 +22,8 @@ public:
     ClsXmlParser();
 
     // Appends what the text holds to the document (callers pass a fresh one); an empty text empties it.
-    // On failure the document keeps what was built before the failure and error tells what went wrong.
+    // On failure the document keeps what was built before the failure and error tells what went wrong; it
+    // stays empty when the text has no root element.
     bool Parse(ClsString const& text, ClsXml& document, ClsString& error);
 
 private:
@@ -90,6 +91,7 @@ private:
     bool Pop();
     bool AddLeaf(ClsXml::Type type, Token token);
     ClsString GetToken(Token token) const;
+    bool IsScript(Token name) const;
     char Peek() const { return m_pText[m_nPosition]; }
     bool At(char const* text) const;
     bool Discard(char const* text);

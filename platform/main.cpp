@@ -1,6 +1,9 @@
-// The program's entry: resolves the support folder, opens the log and traces the start.
+// The program's entry: resolves the support and resources folders, opens the log, reads the proxy and
+// traces the start.
 #include "core/directories.h"
+#include "core/proxy.h"
 #include "core/trace.h"
+#include "gui/view.h"
 #include "platform/supportFolder.h"
 
 #include <clocale>
@@ -16,7 +19,11 @@ int main()
         return 1;
     }
     g_directoryContent = supportFolder.c_str();
+    g_directoryResource = PSALM_RESOURCE_DIR;
+    ClsView::s_font_name = "inter-regular.ttf";
     OpenLogFile(g_directoryContent + "PsalmLantern.log", false);
+    // After the log opens, so that a proxy setting that cannot be used is reported there.
+    ReadProxySettings();
     Trace("PsalmLantern started\n");
     CloseLogFile();
     return 0;

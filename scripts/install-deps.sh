@@ -12,7 +12,11 @@ packages=(
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
+  lame # the tests encode the MP3 files they read
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
+  # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
+  # bare program; the tinyproxy package would start a daemon on install.
+  python3 curl openssl tinyproxy-bin
 )
 # `make fuzz-json` needs clang for libFuzzer.
 if [[ "${1:-}" == fuzz ]]; then

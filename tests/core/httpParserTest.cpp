@@ -14,8 +14,13 @@ std::string Text(ClsString const& s)
 std::string Pairs(ClsList<ClsHttpParameter> const& list)
 {
     std::string text;
-    for (ClsHttpParameter const& p : list)
-        text += (text.empty() ? "" : "&") + Text(p.name) + "=" + Text(p.value);
+    for (ClsHttpParameter const& p : list) {
+        if (!text.empty())
+            text += "&";
+        text += Text(p.name);
+        text += "=";
+        text += Text(p.value);
+    }
     return text;
 }
 

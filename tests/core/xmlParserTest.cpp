@@ -35,7 +35,9 @@ TEST(XmlParserTest, BuildsTheNodesOfEachConstruct)
         { "<a>  x \n</a>", "E'a'(T'  x \n')" },
         { "<p>one<b>two</b>three</p>", "E'p'(T'one' E'b'(T'two') T'three')" },
         { "<a>&#65;&#x41;&#x0a;</a>", "E'a'(R'65' R'41' R'0a')" },
-        { "<a b=\"x &lt;&#10; y\" c='' d = '\"'/>", "E'a'(A'b'(T'x ' R'lt' R'10' T' y') A'c' A'd'(T'\"'))" },
+        // A value is data: white space in it is kept even when it is all there is.
+        { "<a b=\"x &lt;&#10; y\" c='' d = '\"' e=' '/>",
+            "E'a'(A'b'(T'x ' R'lt' R'10' T' y') A'c' A'd'(T'\"') A'e'(T' '))" },
         { "<a><![CDATA[<x> & ]] ]]></a>", "E'a'(CD'<x> & ]] ')" },
         { "<a><![CDATA[]]>x<!---->y</a>", "E'a'(CD'' T'x' C'' T'y')" },
         { "<!-- before --><?pi  some text ?>\n<a/>\n<!--after--><?end?>",

@@ -103,21 +103,25 @@ TEST_F(RecordFieldsTest, JsonUsesTheKeysAndWritesEmptyValuesAsNull)
     ClsProbe empty;
     ClsJson json;
     empty.ToJson(json);
-    for (char const* key : { "id", "idOwner", "idParent", "day", "moment", "span" })
-        EXPECT_EQ(json[key].GetType(), ClsJson::jsonNull) << key;
-    EXPECT_EQ(json["label_text"].GetType(), ClsJson::jsonNull); // not written under its column name
-    EXPECT_EQ(json["label"].GetType(), ClsJson::jsonString);
-    EXPECT_EQ(json["count"].GetType(), ClsJson::jsonInteger);
-    EXPECT_EQ(json["amount"].GetType(), ClsJson::jsonReal);
-    EXPECT_EQ(json["active"].GetType(), ClsJson::jsonBoolean);
+    ClsJson const& written = json;
+    for (char const* key : { "id", "idOwner", "idParent", "day", "moment", "span" }) {
+        ASSERT_TRUE(written.GetMap().Lookup(key)) << key;
+        EXPECT_EQ(written[key].GetType(), ClsJson::jsonNull) << key;
+    }
+    EXPECT_EQ(written.GetMap().Lookup("label_text"), nullptr);
+    EXPECT_EQ(written["label"].GetType(), ClsJson::jsonString);
+    EXPECT_EQ(written["memo"].GetType(), ClsJson::jsonString);
+    EXPECT_EQ(written["count"].GetType(), ClsJson::jsonInteger);
+    EXPECT_EQ(written["amount"].GetType(), ClsJson::jsonReal);
+    EXPECT_EQ(written["active"].GetType(), ClsJson::jsonBoolean);
 
     ClsProbe filled = Filled();
     filled.id = 9;
-    ClsJson written;
-    filled.ToJson(written);
-    EXPECT_STREQ(written["moment"].GetString(), "2024-05-01T13:05:09Z");
+    ClsJson full;
+    filled.ToJson(full);
+    EXPECT_STREQ(static_cast<ClsJson const&>(full)["moment"].GetString(), "2024-05-01T13:05:09Z");
     ClsProbe read;
-    ASSERT_TRUE(read.FromJson(written));
+    ASSERT_TRUE(read.FromJson(full));
     EXPECT_FALSE(read != filled) << Printed(read);
 }
 

@@ -105,7 +105,9 @@ TYPED_TEST(RecordContractTest, JsonWritesNullIdsAndReadsBackEveryField)
     ClsJson json;
     TypeParam fresh;
     ASSERT_TRUE(fresh.ToJson(json));
-    EXPECT_EQ(json["id"].GetType(), ClsJson::jsonNull);
+    ClsJson const* id = json.GetMap().Lookup("id");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->GetType(), ClsJson::jsonNull);
 
     // Every field survives the text form, the id included.
     ClsPointer<TypeParam> stored = this->Stored(3);

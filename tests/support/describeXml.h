@@ -10,11 +10,16 @@ inline std::string DescribeXml(ClsXml const& node)
 {
     static char const* const s_names[] = { "E", "A", "T", "CD", "R", "Entity", "PI", "C", "D", "DT", "DF", "N" };
     std::string text = s_names[node.GetNodeType()];
-    text += "'" + std::string(static_cast<char const*>(node.GetNodeValue())) + "'";
+    text += "'";
+    text += static_cast<char const*>(node.GetNodeValue());
+    text += "'";
     if (node.HasChildNodes()) {
         text += "(";
-        for (ClsXml const* child = node.GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-            text += (child == node.GetFirstChild() ? "" : " ") + DescribeXml(*child);
+        for (ClsXml const* child = node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+            if (child != node.GetFirstChild())
+                text += " ";
+            text += DescribeXml(*child);
+        }
         text += ")";
     }
     return text;
@@ -24,7 +29,10 @@ inline std::string DescribeXml(ClsXml const& node)
 inline std::string DescribeXmlChildren(ClsXml const& document)
 {
     std::string text;
-    for (ClsXml const* child = document.GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-        text += (child == document.GetFirstChild() ? "" : " ") + DescribeXml(*child);
+    for (ClsXml const* child = document.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (child != document.GetFirstChild())
+            text += " ";
+        text += DescribeXml(*child);
+    }
     return text;
 }

@@ -1,5 +1,6 @@
-// For tests of the socket layer: polling every socket until a condition holds (giving up after 15 s, when a
-// test has gone wrong), and a clock for the socket time-outs that the test moves by hand.
+// For tests of the socket layer: polling every socket until a condition holds (giving up after a minute, when
+// a test has gone wrong: the tests share a busy machine, and some wait for programs to start), and a clock for
+// the socket time-outs that the test moves by hand.
 #pragma once
 
 #include "core/socket.h"
@@ -8,9 +9,9 @@
 #include <functional>
 #include <thread>
 
-inline bool PollUntil(std::function<bool()> const& done)
+inline bool PollUntil(std::function<bool()> const& done, int seconds = 60)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

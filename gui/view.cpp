@@ -1,0 +1,3 @@
+#include "gui/view.h"
+
+ClsString ClsView::s_font_name = "regular.ttf";

@@ -1,0 +1,143 @@
+#include "media/audioMP3Unit.h"
+#include "tests/support/tempFolder.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out += char((value >> (8 * i)) & 0xFF);
+}
+
+// A 16-bit PCM WAV file of a 440 Hz tone (or silence) in every channel.
+void WriteWave(std::string const& path, long rate, int channels, long frames, bool silent)
+{
+    std::string data;
+    for (long frame = 0; frame < frames; frame++) {
+        double const phase = 2 * M_PI * 440 * double(frame) / double(rate);
+        int16_t const sample = silent ? 0 : int16_t(std::lround(8000 * std::sin(phase)));
+        for (int channel = 0; channel < channels; channel++)
+            PutLittleEndian(data, uint16_t(sample), 2);
+    }
+    std::string wave = "RIFF";
+    PutLittleEndian(wave, uint32_t(36 + data.size()), 4);
+    wave += "WAVEfmt ";
+    PutLittleEndian(wave, 16, 4);
+    PutLittleEndian(wave, 1, 2);
+    PutLittleEndian(wave, uint32_t(channels), 2);
+    PutLittleEndian(wave, uint32_t(rate), 4);
+    PutLittleEndian(wave, uint32_t(rate * channels * 2), 4);
+    PutLittleEndian(wave, uint32_t(channels * 2), 2);
+    PutLittleEndian(wave, 16, 2);
+    wave += "data";
+    PutLittleEndian(wave, uint32_t(data.size()), 4);
+    std::ofstream(path, std::ios::binary) << wave << data;
+}
+
+// Encodes with Debian's lame, which keeps the input's rate at the default bit rate.
+bool EncodeMP3(std::string const& wave, std::string const& mp3)
+{
+    std::string const command = "lame --quiet '" + wave + "' '" + mp3 + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string ReadFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An ID3v2.3 tag holding one title frame, as song files carry in front of their first frame.
+std::string TitleTag(std::string const& title)
+{
+    std::string frame = "TIT2";
+    uint32_t const frameSize = uint32_t(title.size() + 1);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame += char((frameSize >> shift) & 0xFF);
+    frame += std::string(2, '\0') + '\0' + title;
+    std::string tag = "ID3";
+    tag += char(3);
+    tag += char(0);
+    tag += char(0);
+    uint32_t const size = uint32_t(frame.size());
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag += char((size >> shift) & 0x7F);
+    return tag + frame;
+}
+
+struct SongCase {
+    char const* name;
+    long rate;
+    int channels;
+    // Kept off whole seconds: the count is checked against the frames written, and a decoder that dropped
+    // or kept the encoder's delay and padding would still land near a round number.
+    long frames;
+    bool silent;
+    bool tagged;
+};
+
+TEST(AudioMP3UnitTest, CountsSamplesPerChannelAndGivesTheFilesOwnRate)
+{
+    TempFolder folder;
+    SongCase const cases[] = {
+        { "stereo44", 44100, 2, 57330, false, false }, // 1.3 s
+        { "mono44", 44100, 1, 30870, false, false }, // 0.7 s
+        { "stereo48", 48000, 2, 110400, false, false }, // 2.3 s
+        { "silence48", 48000, 1, 33600, true, false }, // 0.7 s
+        { "tagged44", 44100, 2, 57330, false, true },
+    };
+    for (auto const& c : cases) {
+        std::string const wave = folder.File(std::string(c.name) + ".wav");
+        std::string const mp3 = folder.File(std::string(c.name) + ".mp3");
+        WriteWave(wave, c.rate, c.channels, c.frames, c.silent);
+        ASSERT_TRUE(EncodeMP3(wave, mp3)) << "lame is needed: scripts/install-deps.sh installs it";
+        if (c.tagged) {
+            std::string const audio = ReadFile(mp3);
+            std::ofstream(mp3, std::ios::binary | std::ios::trunc) << TitleTag("Amazing Grace") << audio;
+        }
+        unsigned long long samples = 0;
+        long rate = 0;
+        ASSERT_TRUE(ClsAudioMP3Unit::GetSamples(mp3.c_str(), samples, rate)) << c.name;
+        EXPECT_EQ(samples, (unsigned long long)c.frames) << c.name;
+        EXPECT_EQ(rate, c.rate) << c.name;
+        unsigned long long samplesOnly = 0;
+        ASSERT_TRUE(ClsAudioMP3Unit::GetSamples(mp3.c_str(), samplesOnly)) << c.name;
+        EXPECT_EQ(samplesOnly, samples) << c.name;
+    }
+}
+
+TEST(AudioMP3UnitTest, FilesThatCannotBeOpenedOrAreNotMP3AreRefusedAndLogged)
+{
+    TempFolder folder;
+    std::ofstream(folder.File("lyrics.mp3")) << "Amazing grace, how sweet the sound\nThat saved a wretch like me\n";
+    std::ofstream(folder.File("empty.mp3")).flush();
+    WriteWave(folder.File("tone.mp3"), 44100, 2, 44100, false);
+    std::string const paths[] = {
+        folder.File("missing.mp3"),
+        folder.File("lyrics.mp3"),
+        folder.File("empty.mp3"),
+        folder.File("tone.mp3"),
+        folder.Path(),
+    };
+    for (auto const& path : paths) {
+        unsigned long long samples = 777;
+        long rate = 555;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ClsAudioMP3Unit::GetSamples(path.c_str(), samples, rate)) << path;
+        EXPECT_FALSE(ClsAudioMP3Unit::GetSamples(path.c_str(), samples)) << path;
+        std::string const line = "Failed to open file: " + path + "\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
+        EXPECT_EQ(samples, 777u) << path;
+        EXPECT_EQ(rate, 555) << path;
+    }
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// An independent program run by a network test (a Python HTTP server, openssl s_server, tinyproxy, curl):
+// started with its standard output on a pipe, ended with SIGTERM when the test is done.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+class ChildProcess {
+public:
+    explicit ChildProcess(std::vector<std::string> arguments)
+    {
+        int output[2];
+        if (pipe(output) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(output[1], STDOUT_FILENO);
+            close(output[0]);
+            close(output[1]);
+            std::vector<char*> argv;
+            for (auto& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(output[1]);
+        m_output = output[0];
+    }
+    ~ChildProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_output >= 0)
+            close(m_output);
+    }
+    ChildProcess(ChildProcess const&) = delete;
+    ChildProcess& operator=(ChildProcess const&) = delete;
+
+    // The next line of its output (without the line end); empty when none came within the time.
+    std::string ReadLine(int milliseconds = 60000)
+    {
+        std::string line;
+        while (true) {
+            pollfd ready { m_output, POLLIN, 0 };
+            if (m_output < 0 || poll(&ready, 1, milliseconds) <= 0)
+                return line;
+            char c;
+            if (read(m_output, &c, 1) != 1 || c == '\n')
+                return line;
+            line += c;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+};
+
+// Runs a command through the shell and returns its standard output.
+inline std::string RunCommand(std::string const& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// A port that was free a moment ago, for programs that cannot be told to pick one themselves.
+inline unsigned short FreePort()
+{
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Waits until something accepts connections on the loopback port.
+inline bool WaitForPort(unsigned short port, int milliseconds = 60000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        bool open = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        if (open)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
