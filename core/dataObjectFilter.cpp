@@ -25,6 +25,9 @@ bool RenderValue(ClsFilterValue form, ClsString const& value, ClsString& literal
     case ClsFilterValue::prefix:
         literal = SqlLiteral(value + "%");
         return true;
+    case ClsFilterValue::search:
+        literal = SqlLiteral(SqlSearchPattern(value));
+        return true;
     }
     return false;
 }

@@ -17,6 +17,7 @@ enum class ClsFilterValue : unsigned char {
     text, // the value as a string literal
     contains, // a LIKE pattern '%value%'; the value's own % and _ stay wildcards
     prefix, // a LIKE pattern 'value%'
+    search, // a LIKE pattern as SqlSearchPattern makes it: exact when quoted, the caller's own with "%", else a prefix
 };
 
 struct ClsFilterRule {
