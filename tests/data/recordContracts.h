@@ -5,6 +5,7 @@
 
 #include "core/httpParameter.h"
 #include "data/currency.h"
+#include "data/plan.h"
 #include "data/subscribable.h"
 
 #include <string>
@@ -12,6 +13,15 @@
 #include <vector>
 
 template <typename T> struct RecordContract;
+
+// The seeded currencies and subscribables 1 to 8, which the catalogue's samples refer to.
+inline bool CreateCatalogueBase()
+{
+    return ClsCurrency::Upgrade(0, 1) && ClsSubscribable::Upgrade(0, 1)
+        && ClsDatabase::GetSingleton()->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                   "WHERE i < 8) INSERT INTO Subscribables SELECT i, 'Tier ' || i, "
+                                                   "'', '', 0 FROM n");
+}
 
 template <> struct RecordContract<ClsCurrency> {
     using Set = ClsCurrencySet;
@@ -62,5 +72,35 @@ template <> struct RecordContract<ClsSubscribable> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "price", "1" }, { "bits", "2 OR 1" } };
+    }
+};
+
+template <> struct RecordContract<ClsPlan> {
+    using Set = ClsPlanSet;
+    static bool CreateTables() { return CreateCatalogueBase() && ClsPlan::Upgrade(0, 1); }
+    static ClsPlan Sample(int n)
+    {
+        ClsPlan plan;
+        std::string number = std::to_string(n);
+        plan.idSubscribable = n;
+        plan.idCurrency = 1;
+        plan.interval = ClsDateInterval(0, static_cast<short>(n), 0);
+        plan.amount = 4.99 * n;
+        plan.stripeCode = ("plan_" + number).c_str();
+        plan.paddleCode = ("pri_" + number + "'p").c_str();
+        return plan;
+    }
+    static void Change(ClsPlan& plan) { plan.amount += 1; }
+    static constexpr char const* insertSql = "INSERT INTO Plans(id, idSubscribable, idCurrency, interval, dbAmount, "
+                                             "stripeCode, paddleCode) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Plans SET idSubscribable = ?, idCurrency = ?, interval = ?, "
+                                             "dbAmount = ?, stripeCode = ?, paddleCode = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idSubscribable, idCurrency, interval, dbAmount, stripeCode, paddleCode FROM Plans";
+    // The interval compares as its stored text.
+    static ClsHttpParameter FilterFinding(ClsPlan const& plan) { return { "interval", plan.interval.GetString() }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "amount", "1" }, { "idCurrency", "1 OR 1=1" } };
     }
 };
