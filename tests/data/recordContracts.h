@@ -6,6 +6,7 @@
 #include "core/httpParameter.h"
 #include "data/currency.h"
 #include "data/plan.h"
+#include "data/priceBand.h"
 #include "data/subscribable.h"
 
 #include <string>
@@ -102,5 +103,66 @@ template <> struct RecordContract<ClsPlan> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "amount", "1" }, { "idCurrency", "1 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsPriceBandItem> {
+    using Set = ClsPriceBandItemSet;
+    // Items of band 1.
+    static bool CreateTables()
+    {
+        return CreateCatalogueBase() && ClsPriceBand::Upgrade(0, 1) && ClsPriceBandItem::Upgrade(0, 1)
+            && ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO PriceBands VALUES (1, 'Standard')");
+    }
+    static ClsPriceBandItem Sample(int n)
+    {
+        ClsPriceBandItem item;
+        std::string number = std::to_string(n);
+        item.idPriceBand = 1;
+        item.idCurrency = 1 + n % 6;
+        item.idSubscribable = n;
+        item.stripeCode = ("price_" + number).c_str();
+        item.paddleCode = ("pri_" + number + "'b").c_str();
+        item.amount = 9.99 + n;
+        return item;
+    }
+    static void Change(ClsPriceBandItem& item) { item.amount += 0.5; }
+    static constexpr char const* insertSql = "INSERT INTO PriceBandItems(id, idPriceBand, idCurrency, "
+                                             "idSubscribable, stripeCode, paddleCode, dbAmount) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE PriceBandItems SET idPriceBand = ?, idCurrency = ?, "
+                                             "idSubscribable = ?, stripeCode = ?, paddleCode = ?, dbAmount = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idPriceBand, idCurrency, idSubscribable, stripeCode, paddleCode, dbAmount FROM PriceBandItems";
+    static ClsHttpParameter FilterFinding(ClsPriceBandItem const& item)
+    {
+        return { "idSubscribable", ClsString(item.idSubscribable) };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "stripeCode", "price_1" }, { "idPriceBand", "1 OR 1=1" } };
+    }
+};
+
+// The band's own row; its items have their own suite (priceBandTest.cpp).
+template <> struct RecordContract<ClsPriceBand> {
+    using Set = ClsPriceBandSet;
+    static bool CreateTables()
+    {
+        return CreateCatalogueBase() && ClsPriceBand::Upgrade(0, 1) && ClsPriceBandItem::Upgrade(0, 1);
+    }
+    static ClsPriceBand Sample(int n)
+    {
+        ClsPriceBand band;
+        band.name = ("Band " + std::to_string(n) + "'s").c_str();
+        return band;
+    }
+    static void Change(ClsPriceBand& band) { band.name += " changed"; }
+    static constexpr char const* insertSql = "INSERT INTO PriceBands(id, name) VALUES(?, ?)";
+    static constexpr char const* updateSql = "UPDATE PriceBands SET name = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name FROM PriceBands";
+    static ClsHttpParameter FilterFinding(ClsPriceBand const& band) { return { "name", band.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "items", "1" }, { "id", "1 OR 1=1" } };
     }
 };
