@@ -7,6 +7,7 @@
 #include "data/currency.h"
 #include "data/plan.h"
 #include "data/priceBand.h"
+#include "data/product.h"
 #include "data/subscribable.h"
 
 #include <string>
@@ -164,5 +165,68 @@ template <> struct RecordContract<ClsPriceBand> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "items", "1" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+// Band 1 and songs 1 to 8 for products and their items to name. Only the ids of Songs matter here.
+inline bool CreateProductBase()
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    return RecordContract<ClsPriceBandItem>::CreateTables() && ClsProduct::Upgrade(0, 1)
+        && ClsProductItem::Upgrade(0, 1) && database->ExecuteSQL("CREATE TABLE Songs (id INTEGER PRIMARY KEY)")
+        && database->ExecuteSQL("INSERT INTO Songs SELECT id FROM Subscribables");
+}
+
+template <> struct RecordContract<ClsProductItem> {
+    using Set = ClsProductItemSet;
+    // Items of product 1.
+    static bool CreateTables()
+    {
+        return CreateProductBase()
+            && ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO Products VALUES (1, 'Album', 'a', 's', 1)");
+    }
+    static ClsProductItem Sample(int n)
+    {
+        ClsProductItem item;
+        item.idProduct = 1;
+        item.idSong = n;
+        return item;
+    }
+    static void Change(ClsProductItem& item) { item.idSong = 8; }
+    static constexpr char const* insertSql = "INSERT INTO ProductItems(id, idProduct, idSong) VALUES(?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE ProductItems SET idProduct = ?, idSong = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, idProduct, idSong FROM ProductItems";
+    static ClsHttpParameter FilterFinding(ClsProductItem const& item) { return { "idSong", ClsString(item.idSong) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "directory", "x" }, { "idSong", "1 OR 1=1" } };
+    }
+};
+
+// The product's own row; its items have their own suite (productTest.cpp).
+template <> struct RecordContract<ClsProduct> {
+    using Set = ClsProductSet;
+    static bool CreateTables() { return CreateProductBase(); }
+    static ClsProduct Sample(int n)
+    {
+        ClsProduct product;
+        std::string number = std::to_string(n);
+        product.name = ("Album " + number + "'s").c_str();
+        product.appleCode = ("com.psalm.album" + number).c_str();
+        product.stripeCode = ("prod_" + number).c_str();
+        product.idPriceBand = 1;
+        return product;
+    }
+    static void Change(ClsProduct& product) { product.stripeCode += "x"; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Products(id, name, appleCode, stripeCode, idPriceBand) VALUES(?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Products SET name = ?, appleCode = ?, stripeCode = ?, idPriceBand = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name, appleCode, stripeCode, idPriceBand FROM Products";
+    static ClsHttpParameter FilterFinding(ClsProduct const& product) { return { "appleCode", product.appleCode }; }
+    // Unknown parameters are skipped, so only bad values are refused.
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idPriceBand", "1 OR 1=1" }, { "id", "1.5" } };
     }
 };
