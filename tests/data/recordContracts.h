@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/httpParameter.h"
+#include "data/coupon.h"
 #include "data/currency.h"
 #include "data/plan.h"
 #include "data/priceBand.h"
@@ -228,5 +229,34 @@ template <> struct RecordContract<ClsProduct> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "idPriceBand", "1 OR 1=1" }, { "id", "1.5" } };
+    }
+};
+
+template <> struct RecordContract<ClsCoupon> {
+    using Set = ClsCouponSet;
+    static bool CreateTables() { return CreateCatalogueBase() && ClsCoupon::Upgrade(0, 1); }
+    static ClsCoupon Sample(int n)
+    {
+        ClsCoupon coupon;
+        std::string number = std::to_string(n);
+        coupon.idSubscribable = n;
+        coupon.minimumSongs = -n;
+        coupon.maximumSongs = n;
+        coupon.once = n % 2 == 1;
+        coupon.text = ("Save " + number + "0% 'now'").c_str();
+        coupon.stripeCode = ("coupon_" + number).c_str();
+        return coupon;
+    }
+    static void Change(ClsCoupon& coupon) { coupon.once = !coupon.once; }
+    static constexpr char const* insertSql = "INSERT INTO Coupons(id, idSubscribable, minimumSongs, maximumSongs, "
+                                             "once, text, stripeCode) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Coupons SET idSubscribable = ?, minimumSongs = ?, "
+                                             "maximumSongs = ?, once = ?, text = ?, stripeCode = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idSubscribable, minimumSongs, maximumSongs, once, text, stripeCode FROM Coupons";
+    static ClsHttpParameter FilterFinding(ClsCoupon const& coupon) { return { "id", ClsString(coupon.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "text", "Save" }, { "id", "1 OR 1=1" } };
     }
 };
