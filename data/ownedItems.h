@@ -6,8 +6,7 @@
 #include "core/dataObject.h"
 
 // True when the counts differ, or an item has no item of the same id in the other set or one that differs.
-template <typename Item>
-bool ItemSetsDiffer(ClsDataObjectSet<Item> const& mine, ClsDataObjectSet<Item> const& other)
+template <typename Item> bool ItemSetsDiffer(ClsDataObjectSet<Item> const& mine, ClsDataObjectSet<Item> const& other)
 {
     if (mine.GetCount() != other.GetCount())
         return true;
@@ -65,8 +64,8 @@ bool SyncWithItems(Owner const& other, ClsDataObjectSet<Item>& mine, ClsDataObje
 
 // Puts each loaded item into the item set of its owner in owners; an item whose owner is not there is dropped.
 template <typename Owner, typename Item, typename ItemSet>
-void HandItemsToOwners(ClsDataObjectSet<Owner>& owners, ClsDataObjectSet<Item> const& items,
-    long long Item::*ownerId, ItemSet Owner::*ownerItems)
+void HandItemsToOwners(ClsDataObjectSet<Owner>& owners, ClsDataObjectSet<Item> const& items, long long Item::*ownerId,
+    ItemSet Owner::*ownerItems)
 {
     items.ForEach([&](long long id, ClsPointer<Item> const& item) {
         if (ClsPointer<Owner>* owner = owners.Lookup((*item).*ownerId))

@@ -114,7 +114,9 @@ TEST(CurrencyFormatTest, OneDoubleConversionIsUsedAnyOtherFormatFallsBackToTwoDe
 {
     AmountCase const cases[] = {
         { "$%.2lf", 4.5, "$4.50" },
-        { "\xC2\xA3%.2lf", 12, "\xC2\xA3" "12.00" },
+        { "\xC2\xA3%.2lf", 12,
+            "\xC2\xA3"
+            "12.00" },
         { "R%.2f", 3.14159, "R3.14" },
         { "%08.3f EUR", 2.5, "0002.500 EUR" },
         { "%+g", 1.5, "+1.5" },

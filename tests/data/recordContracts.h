@@ -129,10 +129,12 @@ template <> struct RecordContract<ClsPriceBandItem> {
         return item;
     }
     static void Change(ClsPriceBandItem& item) { item.amount += 0.5; }
-    static constexpr char const* insertSql = "INSERT INTO PriceBandItems(id, idPriceBand, idCurrency, "
-                                             "idSubscribable, stripeCode, paddleCode, dbAmount) VALUES(?, ?, ?, ?, ?, ?, ?)";
-    static constexpr char const* updateSql = "UPDATE PriceBandItems SET idPriceBand = ?, idCurrency = ?, "
-                                             "idSubscribable = ?, stripeCode = ?, paddleCode = ?, dbAmount = ? WHERE id = ?";
+    static constexpr char const* insertSql
+        = "INSERT INTO PriceBandItems(id, idPriceBand, idCurrency, "
+          "idSubscribable, stripeCode, paddleCode, dbAmount) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE PriceBandItems SET idPriceBand = ?, idCurrency = ?, "
+          "idSubscribable = ?, stripeCode = ?, paddleCode = ?, dbAmount = ? WHERE id = ?";
     static constexpr char const* selectSql
         = "SELECT id, idPriceBand, idCurrency, idSubscribable, stripeCode, paddleCode, dbAmount FROM PriceBandItems";
     static ClsHttpParameter FilterFinding(ClsPriceBandItem const& item)
