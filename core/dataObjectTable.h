@@ -42,6 +42,9 @@ public:
 
     // Reads the current row of a SELECT made from SelectText() into the record.
     static void Read(ClsRecordset& rows, T& record);
+    // Reads the stored row of that id into the record; false, with the record unchanged, when there is none
+    // or the statement fails.
+    static bool LoadRow(long long id, T& record);
     // Runs SelectText() with " WHERE where" and " ORDER BY order" (each when not empty) and hands every row,
     // as a new record, to add(ClsPointer<T> const&). On a failing statement: error "Failed to load <table>",
     // false.
@@ -246,6 +249,15 @@ template <typename T> void ClsRecordTable<T>::Read(ClsRecordset& rows, T& record
         if (IsStored(field))
             ReadColumn(rows, index++, field, record);
     }
+}
+
+template <typename T> bool ClsRecordTable<T>::LoadRow(long long id, T& record)
+{
+    ClsRecordset rows;
+    if (!rows.Prepare(SelectText() + " WHERE " + SqlIdEquals(id)) || !rows.GetNextRow(true))
+        return false;
+    Read(rows, record);
+    return true;
 }
 
 template <typename T>

@@ -54,8 +54,8 @@ protected:
     }
 };
 
-using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsPlan, ClsPriceBandItem, ClsPriceBand,
-    ClsProductItem, ClsProduct, ClsCoupon>;
+using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsPlan,
+    ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)

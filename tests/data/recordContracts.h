@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/httpParameter.h"
+#include "data/country.h"
+#include "data/countryRegion.h"
 #include "data/coupon.h"
 #include "data/currency.h"
 #include "data/plan.h"
@@ -260,5 +262,61 @@ template <> struct RecordContract<ClsCoupon> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "text", "Save" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsCountry> {
+    using Set = ClsCountrySet;
+    static bool CreateTables() { return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1); }
+    static ClsCountry Sample(int n)
+    {
+        ClsCountry country;
+        std::string number = std::to_string(n);
+        country.name = ("Sample country " + number + "'s").c_str();
+        country.code = ("S" + number).c_str();
+        // Every other sample without a default currency, stored as NULL.
+        country.idDefaultCurrency = n % 2 == 0 ? 2 : 0;
+        country.provider = n;
+        return country;
+    }
+    static void Change(ClsCountry& country) { country.idDefaultCurrency = country.idDefaultCurrency ? 0 : 6; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Countries(id, name, code, idDefaultCurrency, provider) VALUES(?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Countries SET name = ?, code = ?, idDefaultCurrency = ?, provider = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name, code, idDefaultCurrency, provider FROM Countries";
+    static ClsHttpParameter FilterFinding(ClsCountry const& country) { return { "name", country.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idCountry", "1" }, { "provider", "0 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsCountryRegion> {
+    using Set = ClsCountryRegionSet;
+    static bool CreateTables()
+    {
+        return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1) && ClsCountryRegion::Upgrade(0, 1);
+    }
+    static ClsCountryRegion Sample(int n)
+    {
+        ClsCountryRegion region;
+        std::string number = std::to_string(n);
+        region.idCountry = n; // seeded countries
+        region.name = ("Sample region " + number + "'s").c_str();
+        region.code = ("R" + number).c_str();
+        region.provider = n;
+        return region;
+    }
+    static void Change(ClsCountryRegion& region) { region.idCountry = 185; }
+    static constexpr char const* insertSql
+        = "INSERT INTO CountryRegions(id, idCountry, name, code, provider) VALUES(?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE CountryRegions SET idCountry = ?, name = ?, code = ?, provider = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, idCountry, name, code, provider FROM CountryRegions";
+    static ClsHttpParameter FilterFinding(ClsCountryRegion const& region) { return { "name", region.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idDefaultCurrency", "1" }, { "idCountry", "31 OR 1=1" } };
     }
 };
