@@ -5,7 +5,11 @@
 #include "core/trace.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
+#include "data/coupon.h"
 #include "data/currency.h"
+#include "data/plan.h"
+#include "data/priceBand.h"
+#include "data/product.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
 
@@ -19,8 +23,14 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsCurrency::Upgrade, "currencies", always }, // 6
     { &ClsCountry::Upgrade, "countries", always }, // 7
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
+    { &ClsPriceBand::Upgrade, "price bands", always }, // 9
+    { &ClsPriceBandItem::Upgrade, "price bands items", always }, // 10
+    { &ClsProduct::Upgrade, "products", always }, // 11
+    { &ClsProductItem::Upgrade, "product items", always }, // 12
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
+    { &ClsPlan::Upgrade, "plans", always }, // 14
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+    { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28
 };
 
 } // namespace
