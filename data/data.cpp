@@ -1,0 +1,77 @@
+#include "data/data.h"
+
+#include "core/dataObject.h"
+#include "core/database.h"
+#include "core/trace.h"
+#include "data/country.h"
+#include "data/countryRegion.h"
+#include "data/currency.h"
+#include "data/settings.h"
+#include "data/subscribable.h"
+
+namespace {
+
+using enum ClsUpgradeRuns;
+
+// The numbers are the places in the complete order; a table joins by its one line at its place.
+constexpr ClsUpgradeRow s_rows[] = {
+    { &ClsSettings::Upgrade, "settings", always }, // 1
+    { &ClsCurrency::Upgrade, "currencies", always }, // 6
+    { &ClsCountry::Upgrade, "countries", always }, // 7
+    { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
+    { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
+    { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+};
+
+} // namespace
+
+std::span<ClsUpgradeRow const> DatabaseUpgradeRows()
+{
+    return s_rows;
+}
+
+bool UpgradeDatabase(ClsString& error)
+{
+    return UpgradeDatabase(DatabaseUpgradeRows(), error);
+}
+
+bool UpgradeDatabase(std::span<ClsUpgradeRow const> rows, ClsString& error)
+{
+    ClsSettings* settings = ClsSettings::GetSingleton();
+    long version = 0;
+    settings->Get("version", version);
+    while (version < s_nDatabaseVersion) {
+        for (ClsUpgradeRow const& row : rows) {
+            if (row.runs == serverOnly && !ClsDataObjectBase::isServer())
+                continue;
+            if (!row.upgrade(version, version + 1)) {
+                error.Format("Failed to upgrade %s from %ld to %ld\n", row.name, version, version + 1);
+                return false;
+            }
+        }
+        if (!settings->Set("version", version + 1)) {
+            error.Format("Failed to upgrade from %ld to %ld\n", version, version + 1);
+            return false;
+        }
+        version++;
+        Trace("Upgraded to version = %ld\n", version);
+    }
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    if (!database->ExecuteSQL("PRAGMA foreign_keys=ON")) {
+        error = "Failed to turn on foreign keys\n";
+        return false;
+    }
+    if (!DailyDatabase(error))
+        return false;
+    error = ClsString();
+    return true;
+}
+
+bool DailyDatabase(ClsString& error)
+{
+    if (!ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA optimize")) {
+        error = "Database optimize failed";
+        return false;
+    }
+    return true;
+}

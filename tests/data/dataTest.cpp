@@ -1,0 +1,169 @@
+#include "data/data.h"
+#include "data/settings.h"
+#include "tests/support/recordFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Rows that record their steps, so a test sees which steps ran in which order, and fail where told.
+struct StepLog {
+    std::vector<std::string> steps;
+    std::string failing; // "beta 2": the step of beta from 2 fails
+};
+StepLog* s_pLog = nullptr;
+
+template <char Name> bool RecordStep(long from, long to)
+{
+    std::string step = std::string(1, Name) + " " + std::to_string(from);
+    EXPECT_EQ(to, from + 1) << step;
+    s_pLog->steps.push_back(step);
+    return step != s_pLog->failing;
+}
+
+constexpr ClsUpgradeRow s_testRows[] = {
+    { &RecordStep<'a'>, "alphas", ClsUpgradeRuns::always },
+    { &RecordStep<'s'>, "server things", ClsUpgradeRuns::serverOnly },
+    { &RecordStep<'b'>, "betas", ClsUpgradeRuns::always },
+};
+
+class UpgradeDatabaseTest : public RecordFixture {
+protected:
+    void SetUp() override
+    {
+        RecordFixture::SetUp();
+        s_pLog = &m_log;
+    }
+    void TearDown() override
+    {
+        s_pLog = nullptr;
+        RecordFixture::TearDown();
+    }
+
+    // Runs the upgrade and gives its result, its error text and what it traced.
+    bool Upgrade(std::span<ClsUpgradeRow const> rows, ClsString& error, std::string& traced)
+    {
+        testing::internal::CaptureStderr();
+        bool upgraded = UpgradeDatabase(rows, error);
+        traced = testing::internal::GetCapturedStderr();
+        return upgraded;
+    }
+    std::string Version() { return Database().Scalar("SELECT value FROM Settings WHERE key = 'version'"); }
+    std::string Tables()
+    {
+        return Database().Scalar("SELECT GROUP_CONCAT(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
+                                 "'table' ORDER BY name)");
+    }
+
+    StepLog m_log;
+};
+
+struct DriverCase {
+    char const* name;
+    long storedVersion; // -1: none stored, as in a new database
+    bool server;
+    char const* failing;
+    std::vector<std::string> steps;
+    bool upgraded;
+    char const* version; // afterwards
+    char const* error;
+    char const* traced;
+};
+
+TEST_F(UpgradeDatabaseTest, StepsRunInRowOrderFromTheStoredVersion)
+{
+    DriverCase const cases[] = {
+        { "new database", -1, false, "", { "a 0", "b 0", "a 1", "b 1", "a 2", "b 2", "a 3", "b 3", "a 4", "b 4" }, true,
+            "5", "",
+            "Upgraded to version = 1\nUpgraded to version = 2\nUpgraded to version = 3\n"
+            "Upgraded to version = 4\nUpgraded to version = 5\n" },
+        { "stopped at 3", 3, false, "", { "a 3", "b 3", "a 4", "b 4" }, true, "5", "",
+            "Upgraded to version = 4\nUpgraded to version = 5\n" },
+        { "current", 5, false, "", {}, true, "5", "", "" },
+        { "written by a newer program", 7, false, "", {}, true, "7", "", "" },
+        { "server mode", 3, true, "", { "a 3", "s 3", "b 3", "a 4", "s 4", "b 4" }, true, "5", "",
+            "Upgraded to version = 4\nUpgraded to version = 5\n" },
+        { "a failing step", -1, false, "b 2", { "a 0", "b 0", "a 1", "b 1", "a 2", "b 2" }, false, "2",
+            "Failed to upgrade betas from 2 to 3\n", "Upgraded to version = 1\nUpgraded to version = 2\n" },
+        { "a failing server step", 4, true, "s 4", { "a 4", "s 4" }, false, "4",
+            "Failed to upgrade server things from 4 to 5\n", "" },
+    };
+    for (DriverCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClsSettings::Free();
+        Database().Execute("DROP TABLE IF EXISTS Settings");
+        if (c.storedVersion >= 0) {
+            ASSERT_TRUE(ClsSettings::GetSingleton()->Set("version", c.storedVersion));
+        }
+        ClsDataObjectBase::setServer(c.server);
+        m_log = { {}, c.failing };
+
+        ClsString error = "left over";
+        std::string traced;
+        EXPECT_EQ(Upgrade(s_testRows, error, traced), c.upgraded);
+        EXPECT_EQ(m_log.steps, c.steps);
+        EXPECT_EQ(Version(), c.version);
+        EXPECT_STREQ(error, c.error);
+        EXPECT_EQ(traced, c.traced);
+    }
+}
+
+TEST_F(UpgradeDatabaseTest, AVersionThatCannotBeStoredStopsTheUpgrade)
+{
+    ClsSettings::GetSingleton();
+    Database().Execute("CREATE TRIGGER refuse BEFORE INSERT ON Settings WHEN NEW.key = 'version' BEGIN "
+                       "SELECT RAISE(ABORT, 'refused'); END;");
+    ClsString error;
+    std::string traced;
+    EXPECT_FALSE(Upgrade(s_testRows, error, traced));
+    EXPECT_STREQ(error, "Failed to upgrade from 0 to 1\n");
+    EXPECT_EQ(m_log.steps, (std::vector<std::string> { "a 0", "b 0" }));
+    long version = -1;
+    EXPECT_FALSE(ClsSettings::GetSingleton()->Get("version", version));
+}
+
+TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
+{
+    Database().Execute("PRAGMA foreign_keys=OFF");
+    ClsString error;
+    std::string traced;
+    ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
+    EXPECT_STREQ(error, "");
+    EXPECT_EQ(Version(), "5");
+    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies Settings Subscribables");
+    EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
+}
+
+TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
+{
+    ClsDataObjectBase::setServer(true);
+    ClsString error;
+    std::string traced;
+    ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
+    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies FXRates Settings Subscribables");
+}
+
+// A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.
+TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
+{
+    m_log.failing = "a 2";
+    std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
+    rows.push_back(s_testRows[0]);
+    ClsString error;
+    std::string traced;
+    ASSERT_FALSE(Upgrade(rows, error, traced));
+    EXPECT_STREQ(error, "Failed to upgrade alphas from 2 to 3\n");
+    EXPECT_EQ(Version(), "2");
+
+    ClsSettings::Free();
+    ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
+    EXPECT_EQ(traced, "Upgraded to version = 3\nUpgraded to version = 4\nUpgraded to version = 5\n");
+    EXPECT_EQ(Version(), "5");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Countries"), "194");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings"), "5"); // four seeds and the version
+}
+
+} // namespace
