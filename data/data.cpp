@@ -8,6 +8,7 @@
 #include "data/currency.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
+#include "data/tablePermission.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+    { &ClsTablePermission::Upgrade, "table permissions", serverOnly }, // 27
 };
 
 } // namespace

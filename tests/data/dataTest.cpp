@@ -143,7 +143,7 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     ClsString error;
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
-    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies FXRates Settings Subscribables");
+    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies FXRates Settings Subscribables TablePermissions");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.
