@@ -3,11 +3,15 @@
 #include "core/dataObject.h"
 #include "core/database.h"
 #include "core/trace.h"
+#include "data/address.h"
+#include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
+#include "data/session.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
+#include "data/user.h"
 
 namespace {
 
@@ -16,6 +20,10 @@ using enum ClsUpgradeRuns;
 // The numbers are the places in the complete order; a table joins by its one line at its place.
 constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSettings::Upgrade, "settings", always }, // 1
+    { &ClsAddress::Upgrade, "addresses", always }, // 2
+    { &ClsUser::Upgrade, "users", always }, // 3
+    { &ClsSession::Upgrade, "sessions", always }, // 4
+    { &ClsClient::Upgrade, "clients", always }, // 5
     { &ClsCurrency::Upgrade, "currencies", always }, // 6
     { &ClsCountry::Upgrade, "countries", always }, // 7
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
