@@ -3,6 +3,8 @@
 #include "core/dataObject.h"
 #include "core/database.h"
 #include "core/trace.h"
+#include "data/address.h"
+#include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/coupon.h"
@@ -10,9 +12,11 @@
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/product.h"
+#include "data/session.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
 #include "data/tablePermission.h"
+#include "data/user.h"
 
 namespace {
 
@@ -21,6 +25,10 @@ using enum ClsUpgradeRuns;
 // The numbers are the places in the complete order; a table joins by its one line at its place.
 constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSettings::Upgrade, "settings", always }, // 1
+    { &ClsAddress::Upgrade, "addresses", always }, // 2
+    { &ClsUser::Upgrade, "users", always }, // 3
+    { &ClsSession::Upgrade, "sessions", always }, // 4
+    { &ClsClient::Upgrade, "clients", always }, // 5
     { &ClsCurrency::Upgrade, "currencies", always }, // 6
     { &ClsCountry::Upgrade, "countries", always }, // 7
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
