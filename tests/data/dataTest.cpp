@@ -132,7 +132,10 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_STREQ(error, "");
     EXPECT_EQ(Version(), "5");
-    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies Plays ServiceItems Services Settings Subscribables");
+    EXPECT_EQ(Tables(),
+        "Addresses Clients Countries CountryRegions Currencies Plans Plays PriceBandItems "
+        "PriceBands ProductItems Products ServiceItems Services Sessions Settings Subscribables "
+        "Users");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
 }
@@ -144,8 +147,10 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_EQ(Tables(),
-        "AppEvents Countries CountryRegions Currencies FXRates FeedbackItems Feedbacks Plays ReportItems "
-        "ReportPermissions Reports ServiceItems Services Settings Subscribables Visits");
+        "Addresses AppEvents Clients Countries CountryRegions Coupons Currencies FXRates "
+        "FeedbackItems Feedbacks Plans Plays PriceBandItems PriceBands ProductItems Products "
+        "ReportItems ReportPermissions Reports ServiceItems Services Sessions Settings "
+        "Subscribables TablePermissions Users Visits");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.

@@ -93,7 +93,8 @@ protected:
 };
 
 using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession,
-    ClsClient, ClsAppEvent, ClsVisit, ClsReportItem, ClsReport, ClsFeedback, ClsFeedbackItem, ClsPlay>;
+    ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon,
+    ClsAddress, ClsAppEvent, ClsVisit, ClsReportItem, ClsReport, ClsFeedback, ClsFeedbackItem, ClsPlay>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)

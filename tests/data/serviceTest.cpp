@@ -1,0 +1,327 @@
+// Services with their items: stored, rewritten and deleted together, loaded for the signed-in user (or, on
+// the list, the unowned ones when nobody is), compared item by item, exchanged as JSON and synchronised.
+#include "data/service.h"
+#include "tests/data/accountFixture.h"
+#include "tests/data/slideTables.h"
+#include "tests/support/statementLog.h"
+
+#include "core/jsonPrinter.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr long long s_song = 40;
+constexpr long long s_otherSong = 41;
+constexpr long long s_folder = 2; // a seeded folder
+
+class ServiceTest : public AccountFixture {
+protected:
+    void SetUp() override
+    {
+        AccountFixture::SetUp();
+        m_user = StoreUser("planner");
+        m_other = StoreUser("other");
+        ASSERT_TRUE(CreateSlideTables());
+        // Only the songs' ids matter to services.
+        Database().Execute("INSERT INTO Songs (id, idSlide) VALUES (40, 0), (41, 0)");
+        ClsSlide slide;
+        slide.name = "Welcome";
+        ASSERT_TRUE(slide.Insert());
+        m_slide = slide.id;
+        for (long from = 0; from < 5; from++) {
+            ASSERT_TRUE(ClsService::Upgrade(from, from + 1));
+            ASSERT_TRUE(ClsServiceItem::Upgrade(from, from + 1));
+        }
+        SignIn(m_user);
+    }
+
+    static ClsPointer<ClsServiceItem> Item(long long idSong, long long idSlide, long long idSlideFolder)
+    {
+        ClsPointer<ClsServiceItem> item(new ClsServiceItem);
+        item->idSong = idSong;
+        item->idSlide = idSlide;
+        item->idSlideFolder = idSlideFolder;
+        return item;
+    }
+
+    // A service of the user with a song, a slide and a folder.
+    ClsService Morning(long long idUser)
+    {
+        ClsService service;
+        service.idUser = idUser;
+        service.name = "Sunday morning";
+        service.items.AddTail(Item(s_song, 0, 0));
+        service.items.AddTail(Item(0, m_slide, 0));
+        service.items.AddTail(Item(0, 0, s_folder));
+        return service;
+    }
+
+    // "sequence:song/slide/folder ..." of the stored items of the service, in sequence order.
+    std::string StoredItems(long long idService)
+    {
+        return Database().Scalar("SELECT group_concat(item, ' ') FROM (SELECT sequence || ':' || "
+                                 "ifnull(idSong, '-') || '/' || ifnull(idSlide, '-') || '/' || "
+                                 "ifnull(idSlideFolder, '-') AS item FROM ServiceItems WHERE idService = "
+            + std::to_string(idService) + " ORDER BY sequence)");
+    }
+
+    static ClsPointer<ClsService> Reload(long long id)
+    {
+        ClsServiceSet set;
+        ClsPointer<ClsService> service;
+        set.Load(id, service);
+        return service;
+    }
+
+    ClsService Morning() { return Morning(m_user); }
+
+    long long m_user = 0;
+    long long m_other = 0;
+    long long m_slide = 0;
+};
+
+TEST_F(ServiceTest, InsertStoresTheItemsNumberedAfreshUnderTheNewService)
+{
+    ClsService service = Morning();
+    service.items.GetHead()->data->sequence = 9;
+    ASSERT_TRUE(service.Insert());
+    EXPECT_EQ(StoredItems(service.id), "0:40/-/- 1:-/" + std::to_string(m_slide) + "/- 2:-/-/2");
+    for (ClsPointer<ClsServiceItem> const& item : service.items)
+        EXPECT_EQ(item->idService, service.id);
+
+    ClsPointer<ClsService> loaded = Reload(service.id);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(*loaded != service);
+}
+
+TEST_F(ServiceTest, AnItemThatFailsLeavesNothingOfTheService)
+{
+    ClsService service = Morning();
+    service.items.AddTail(Item(999, 0, 0)); // no such song
+    EXPECT_FALSE(service.Insert());
+    EXPECT_EQ(Database().Scalar("SELECT (SELECT COUNT(*) FROM Services) || ',' || (SELECT COUNT(*) FROM "
+                                "ServiceItems)"),
+        "0,0");
+}
+
+TEST_F(ServiceTest, UpdateBringsTheStoredItemsInLineWithThoseInMemory)
+{
+    ClsService service = Morning();
+    ASSERT_TRUE(service.Insert());
+    long long const removed = service.items.GetHead()->next->data->id;
+
+    // The screens drop the slide, add a song at the end and keep the sequences right themselves.
+    service.name = "Sunday evening";
+    service.items.Remove(service.items.GetHead()->next);
+    service.items.GetTail()->data->sequence = 1;
+    ClsPointer<ClsServiceItem> added = Item(s_otherSong, 0, 0);
+    added->sequence = 2;
+    service.items.AddTail(added);
+    ASSERT_TRUE(service.Update());
+
+    EXPECT_EQ(StoredItems(service.id), "0:40/-/- 1:-/-/2 2:41/-/-");
+    EXPECT_EQ(added->idService, service.id);
+    EXPECT_NE(added->id, 0);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ServiceItems WHERE id = " + std::to_string(removed)), "0");
+    EXPECT_EQ(Database().Scalar("SELECT name FROM Services"), "Sunday evening");
+    ClsPointer<ClsService> loaded = Reload(service.id);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(*loaded != service);
+
+    // A failing item takes the name change back with it.
+    service.name = "Never stored";
+    service.items.AddTail(Item(999, 0, 0));
+    EXPECT_FALSE(service.Update());
+    EXPECT_EQ(Database().Scalar("SELECT name FROM Services"), "Sunday evening");
+    EXPECT_EQ(StoredItems(service.id), "0:40/-/- 1:-/-/2 2:41/-/-");
+
+    ClsService unstored = Morning();
+    EXPECT_FALSE(unstored.Update());
+}
+
+TEST_F(ServiceTest, DeleteRemovesTheItemsAndTheService)
+{
+    ClsService kept = Morning();
+    ClsService removed = Morning();
+    ASSERT_TRUE(kept.Insert() && removed.Insert());
+    ASSERT_TRUE(removed.Delete());
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Services"), "1");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ServiceItems WHERE idService = " + std::to_string(removed.id)),
+        "0");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ServiceItems"), "3");
+}
+
+TEST_F(ServiceTest, LoadsSeeTheSignedInUsersServicesOrTheUnownedOnes)
+{
+    ClsService mine = Morning(m_user);
+    ClsService theirs = Morning(m_other);
+    ClsService unowned = Morning(0);
+    unowned.name = "Shared";
+    ASSERT_TRUE(mine.Insert() && theirs.Insert() && unowned.Insert());
+
+    ClsServiceList list;
+    ASSERT_TRUE(list.Load("name LIKE 'Nothing%' OR 1 = 1", "name"));
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_FALSE(*list.GetHead()->data != mine);
+    ClsServiceSet set;
+    ASSERT_TRUE(set.Load(ClsString()));
+    ASSERT_EQ(set.GetCount(), 1u);
+    EXPECT_TRUE(set.Lookup(mine.id));
+
+    SignIn(0);
+    ClsServiceList shared;
+    ASSERT_TRUE(shared.Load(ClsString(), ClsString()));
+    ASSERT_EQ(shared.GetCount(), 1u);
+    EXPECT_FALSE(*shared.GetHead()->data != unowned);
+    EXPECT_EQ(shared.GetHead()->data->items.GetCount(), 3u);
+    ClsServiceSet none;
+    ASSERT_TRUE(none.Load(ClsString()));
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+struct FilterCase {
+    char const* name;
+    std::string value;
+    bool accepted;
+    char const* found; // "mine", "other", "both" or "none"
+};
+
+TEST_F(ServiceTest, ContentFiltersSelectServicesThroughTheirItems)
+{
+    ClsService mine = Morning();
+    ClsService other;
+    other.idUser = m_user;
+    other.name = "Evening";
+    other.items.AddTail(Item(s_otherSong, 0, 0));
+    ASSERT_TRUE(mine.Insert() && other.Insert());
+
+    FilterCase const cases[] = {
+        { "idSong", "40", true, "mine" },
+        { "idSong", "41", true, "other" },
+        { "idSlide", std::to_string(m_slide), true, "mine" },
+        { "idSlideFolder", "2", true, "mine" },
+        { "idSlideFolder", "3", true, "none" },
+        { "name", "even", true, "other" },
+        { "name", "n", true, "both" },
+        { "idSong", "40 OR 1=1", false, "none" },
+        { "sequence", "0", false, "none" },
+    };
+    for (FilterCase const& c : cases) {
+        ClsList<ClsHttpParameter> parameters;
+        parameters.AddTail({ c.name, c.value.c_str() });
+        ClsServiceSet set;
+        EXPECT_EQ(set.Load(parameters), c.accepted) << c.name << "=" << c.value;
+        std::string found = set.Lookup(mine.id) ? (set.Lookup(other.id) ? "both" : "mine")
+                                                : (set.Lookup(other.id) ? "other" : "none");
+        EXPECT_EQ(found, c.found) << c.name << "=" << c.value;
+    }
+}
+
+TEST_F(ServiceTest, ServicesWhoseItemsDifferOnlyInOrderDiffer)
+{
+    ClsService a = Morning();
+    ClsService b = a; // shares the item records
+    EXPECT_FALSE(a != b);
+    b.items = ClsServiceItemList();
+    for (ClsPointer<ClsServiceItem> const& item : a.items)
+        b.items.AddHead(ClsPointer<ClsServiceItem>(new ClsServiceItem(*item)));
+    EXPECT_TRUE(a != b);
+    b.items.RemoveAll();
+    EXPECT_TRUE(a != b);
+    a.items.RemoveAll();
+    EXPECT_FALSE(a != b);
+}
+
+TEST_F(ServiceTest, TheServersServicesReplaceTheStoredOnesItemByItem)
+{
+    ClsService changed = Morning();
+    ClsService removed = Morning();
+    removed.name = "Removed";
+    ASSERT_TRUE(changed.Insert() && removed.Insert());
+
+    // The server's version: the first service with its slide and folder swapped, the song removed and a new
+    // song added; the second gone; a new service with one item.
+    ClsService received = changed;
+    received.name = "Renamed";
+    received.items = ClsServiceItemList();
+    auto copy = [](ClsPointer<ClsServiceItem> const& item, long sequence) {
+        ClsPointer<ClsServiceItem> moved(new ClsServiceItem(*item));
+        moved->sequence = sequence;
+        return moved;
+    };
+    received.items.AddTail(copy(changed.items.GetTail()->data, 0));
+    received.items.AddTail(copy(changed.items.GetHead()->next->data, 1));
+    ClsPointer<ClsServiceItem> added = Item(s_otherSong, 0, 0);
+    added->sequence = 2;
+    received.items.AddTail(added);
+    ClsService created;
+    created.idUser = m_user;
+    created.name = "New";
+    created.items.AddTail(Item(s_song, 0, 0));
+
+    ClsJson json;
+    json.SetCount(2);
+    ASSERT_TRUE(received.ToJson(json[0ul]) && created.ToJson(json[1ul]));
+    ClsServiceSet other;
+    ASSERT_TRUE(other.FromJson(json));
+    ClsServiceSet mine;
+    ASSERT_TRUE(mine.Load(ClsString()));
+    ASSERT_TRUE(mine.CanSync(other, syncAll));
+    ASSERT_TRUE(mine.Sync(other, syncAll));
+
+    ClsServiceSet now;
+    ASSERT_TRUE(now.Load(ClsString()));
+    ASSERT_EQ(now.GetCount(), 2u);
+    EXPECT_FALSE(now.Lookup(removed.id));
+    ClsPointer<ClsService> const* renamed = now.Lookup(changed.id);
+    ASSERT_TRUE(renamed);
+    EXPECT_STREQ((*renamed)->name, "Renamed");
+    EXPECT_EQ(StoredItems(changed.id), "0:-/-/2 1:-/" + std::to_string(m_slide) + "/- 2:41/-/-");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ServiceItems"), "4");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Services WHERE name = 'New'"), "1");
+}
+
+TEST_F(ServiceTest, JsonItemsThatAreNotAnArrayLeaveNoItems)
+{
+    ClsService service = Morning();
+    ClsJson json;
+    ASSERT_TRUE(service.ToJson(json));
+    ClsString text;
+    ClsJsonPrinter().Print(json, text, false);
+    ClsService read;
+    ASSERT_TRUE(read.FromJson(json));
+    EXPECT_FALSE(read != service) << text;
+
+    json.AddObject("items", ClsJson("not a list"));
+    ASSERT_TRUE(read.FromJson(json));
+    EXPECT_TRUE(read.items.IsEmpty());
+}
+
+TEST_F(ServiceTest, ItemsOfAnOlderDatabaseKeepEverythingAndNameNoFolder)
+{
+    Database().Execute("DROP TABLE ServiceItems");
+    ASSERT_TRUE(ClsServiceItem::Upgrade(0, 1));
+    Database().Execute("INSERT INTO Services (id, idUser, name) VALUES (7, NULL, 'Old');"
+                       "INSERT INTO ServiceItems (id, idService, sequence, idSong, idSlide) VALUES "
+                       "(70, 7, 0, 40, NULL), (71, 7, 1, NULL, "
+        + std::to_string(m_slide) + ")");
+    EXPECT_TRUE(ClsServiceItem::Upgrade(1, 2));
+    ASSERT_TRUE(ClsServiceItem::Upgrade(2, 3));
+    EXPECT_EQ(StoredItems(7), "0:40/-/- 1:-/" + std::to_string(m_slide) + "/-");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TempServiceItems'"), "0");
+    EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
+}
+
+TEST_F(ServiceTest, AServiceBelongsToItsUser)
+{
+    ClsDataObjectBase::setServer(true);
+    EXPECT_TRUE(Morning(m_user).canChange());
+    EXPECT_FALSE(Morning(m_other).canChange());
+    EXPECT_FALSE(Morning(0).canChange());
+    ClsDataObjectBase::setServer(false);
+    EXPECT_TRUE(Morning(m_other).canChange());
+}
+
+} // namespace
