@@ -116,7 +116,7 @@ bool ClsFeedbackSet::Load(ClsString const& where)
         return false;
     }
     AttachChildren(
-        items, &ClsFeedbackItem::idFeedback, *this, &ClsFeedback::items, [](ClsPointer<ClsFeedbackItem> const&) { });
+        items, &ClsFeedbackItem::idFeedback, *this, &ClsFeedback::items, [](ClsPointer<ClsFeedbackItem> const&) {});
     return true;
 }
 

@@ -88,7 +88,7 @@ bool ClsReportSet::Load(ClsString const& where)
         m_strError = items.GetError();
         return false;
     }
-    AttachChildren(items, &ClsReportItem::idReport, *this, &ClsReport::items, [](ClsPointer<ClsReportItem> const&) { });
+    AttachChildren(items, &ClsReportItem::idReport, *this, &ClsReport::items, [](ClsPointer<ClsReportItem> const&) {});
     return true;
 }
 

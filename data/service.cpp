@@ -28,8 +28,7 @@ constexpr ClsFilterRule s_filters[] = {
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "idSong", "id IN (SELECT idService FROM ServiceItems WHERE idSong = %s)", ClsFilterValue::integer },
     { "idSlide", "id IN (SELECT idService FROM ServiceItems WHERE idSlide = %s)", ClsFilterValue::integer },
-    { "idSlideFolder", "id IN (SELECT idService FROM ServiceItems WHERE idSlideFolder = %s)",
-        ClsFilterValue::integer },
+    { "idSlideFolder", "id IN (SELECT idService FROM ServiceItems WHERE idSlideFolder = %s)", ClsFilterValue::integer },
 };
 
 constexpr ClsRecordDescription<ClsService> s_description {

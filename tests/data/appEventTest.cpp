@@ -14,7 +14,6 @@ namespace {
 
 class AppEventTest : public AccountFixture {
 protected:
-
     static ClsAppEvent Started()
     {
         ClsAppEvent event;

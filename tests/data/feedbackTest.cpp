@@ -39,13 +39,8 @@ struct LabelCase {
 TEST(FeedbackLabelTest, FieldNamesBecomeLabels)
 {
     LabelCase const cases[] = {
-        { "", "" },
-        { "a", "A" },
-        { "firstName", "First Name" },
-        { "email", "Email" },
-        { "phoneNumber2", "Phone Number2" },
-        { "2fast", "2fast" },
-        { "Feedback", " Feedback" },
+        { "", "" }, { "a", "A" }, { "firstName", "First Name" }, { "email", "Email" },
+        { "phoneNumber2", "Phone Number2" }, { "2fast", "2fast" }, { "Feedback", " Feedback" },
         { "nameÄbc", "NameÄbc" }, // other characters pass unchanged
     };
     for (LabelCase const& c : cases)
@@ -172,9 +167,7 @@ TEST_F(FeedbackTest, AnyoneMaySendAnAnonymousFeedbackAndUsersTheirOwn)
 {
     SignIn(m_user);
     SenderCase const cases[] = {
-        { Sender::anonymous, true, true },
-        { Sender::self, true, true },
-        { Sender::other, true, false },
+        { Sender::anonymous, true, true }, { Sender::self, true, true }, { Sender::other, true, false },
         { Sender::other, false, true }, // a client may write anything
     };
     for (SenderCase const& c : cases) {

@@ -94,7 +94,8 @@ protected:
 
 using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession,
     ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon,
-    ClsAddress, ClsAppEvent, ClsVisit, ClsReportItem, ClsReport, ClsFeedback, ClsFeedbackItem, ClsPlay>;
+    ClsAddress, ClsAppEvent, ClsVisit, ClsReportItem, ClsReport, ClsFeedback, ClsFeedbackItem, ClsPlay, ClsService,
+    ClsServiceItem>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)

@@ -20,6 +20,7 @@
 #include "data/priceBand.h"
 #include "data/product.h"
 #include "data/report.h"
+#include "data/service.h"
 #include "data/session.h"
 #include "data/subscribable.h"
 #include "data/user.h"
@@ -643,7 +644,10 @@ class ClsContractVisitSet : public ClsDataObjectSet<ClsVisit> { };
 template <> struct RecordContract<ClsVisit> {
     using Set = ClsContractVisitSet;
     static constexpr ContractWrites writes = ContractWrites::insertOnly;
-    static bool CreateTables() { return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ClsVisit::Upgrade(0, 1); }
+    static bool CreateTables()
+    {
+        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ClsVisit::Upgrade(0, 1);
+    }
     // Each from an address of its own, so none has a previous visit to take over.
     static ClsVisit Sample(int n)
     {
@@ -835,5 +839,91 @@ template <> struct RecordContract<ClsPlay> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "title", "x" }, { "longer", "x" }, { "subscribed", "yes" } };
+    }
+};
+
+// Services hold songs, slides and folders through their items; only the songs' ids matter here.
+inline bool CreateServiceTables()
+{
+    if (!ContractOwner::StoreAndSignIn() || !CreateSlideTables()
+        || !ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO Songs (id, idSlide) VALUES (40, 0), (41, 0)"))
+        return false;
+    for (long from = 0; from < 5; from++) {
+        if (!ClsService::Upgrade(from, from + 1) || !ClsServiceItem::Upgrade(from, from + 1))
+            return false;
+    }
+    return true;
+}
+
+template <> struct RecordContract<ClsService> {
+    using Set = ClsServiceSet;
+    static bool CreateTables() { return CreateServiceTables(); }
+    // The records the suite stores carry a song and a folder; the one only the other side holds has none.
+    static ClsService Sample(int n)
+    {
+        ClsService service;
+        service.idUser = ContractOwner::s_idUser;
+        service.name = ("Service " + std::to_string(n) + "'s").c_str();
+        if (n < 4) {
+            ClsPointer<ClsServiceItem> song(new ClsServiceItem);
+            song->idSong = 40 + n % 2;
+            service.items.AddTail(song);
+            ClsPointer<ClsServiceItem> folder(new ClsServiceItem);
+            folder->idSlideFolder = n % 6 + 1; // one of the default folders
+            service.items.AddTail(folder);
+        }
+        return service;
+    }
+    static void Change(ClsService& service) { service.name += " changed"; }
+    static constexpr char const* insertSql = "INSERT INTO Services(id, idUser, name) VALUES(?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Services SET name = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, idUser, name FROM Services";
+    static ClsHttpParameter FilterFinding(ClsService const& service) { return { "name", service.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "sequence", "0" }, { "idSong", "40 OR 1=1" } };
+    }
+};
+
+class ClsContractServiceItemSet : public ClsDataObjectSet<ClsServiceItem> { };
+
+struct ServiceItemContractParent {
+    static inline long long s_idService = 0;
+};
+
+template <> struct RecordContract<ClsServiceItem> {
+    using Set = ClsContractServiceItemSet;
+    static bool CreateTables()
+    {
+        ClsService parent;
+        parent.name = "Sunday";
+        if (!CreateServiceTables() || !parent.Insert())
+            return false;
+        ServiceItemContractParent::s_idService = parent.id;
+        return true;
+    }
+    // Songs and folders by turns.
+    static ClsServiceItem Sample(int n)
+    {
+        ClsServiceItem item;
+        item.idService = ServiceItemContractParent::s_idService;
+        item.sequence = n;
+        if (n % 2)
+            item.idSong = 40 + n / 2 % 2;
+        else
+            item.idSlideFolder = n % 6 + 1;
+        return item;
+    }
+    static void Change(ClsServiceItem& item) { item.sequence += 10; }
+    static constexpr char const* insertSql = "INSERT INTO ServiceItems(id, idService, sequence, idSong, idSlide, "
+                                             "idSlideFolder) VALUES(?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE ServiceItems SET idService = ?, sequence = ?, idSong = ?, "
+                                             "idSlide = ?, idSlideFolder = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idService, sequence, idSong, idSlide, idSlideFolder FROM ServiceItems";
+    static ClsHttpParameter FilterFinding(ClsServiceItem const& item) { return { "id", ClsString(item.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "name", "x" }, { "sequence", "1 OR 1=1" } };
     }
 };

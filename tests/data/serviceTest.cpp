@@ -148,8 +148,8 @@ TEST_F(ServiceTest, DeleteRemovesTheItemsAndTheService)
     ASSERT_TRUE(kept.Insert() && removed.Insert());
     ASSERT_TRUE(removed.Delete());
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Services"), "1");
-    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ServiceItems WHERE idService = " + std::to_string(removed.id)),
-        "0");
+    EXPECT_EQ(
+        Database().Scalar("SELECT COUNT(*) FROM ServiceItems WHERE idService = " + std::to_string(removed.id)), "0");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ServiceItems"), "3");
 }
 
