@@ -50,11 +50,17 @@ protected:
             ClsPointer<ClsReport> const* report = set.Lookup(id);
             if (!report)
                 continue;
-            shown += (shown.empty() ? "" : " ") + std::to_string(id) + ":";
-            std::string lines;
-            for (ClsPointer<ClsReportItem> const& item : (*report)->items)
-                lines += (lines.empty() ? "" : ",") + std::to_string(item->id);
-            shown += lines;
+            if (!shown.empty())
+                shown += ' ';
+            shown += std::to_string(id);
+            char separator = ':';
+            for (ClsPointer<ClsReportItem> const& item : (*report)->items) {
+                shown += separator;
+                shown += std::to_string(item->id);
+                separator = ',';
+            }
+            if (separator == ':')
+                shown += ':';
         }
         return shown;
     }
