@@ -8,6 +8,7 @@
 #include "core/jsonPrinter.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -104,6 +105,18 @@ TEST_F(ServiceTest, AnItemThatFailsLeavesNothingOfTheService)
     EXPECT_EQ(Database().Scalar("SELECT (SELECT COUNT(*) FROM Services) || ',' || (SELECT COUNT(*) FROM "
                                 "ServiceItems)"),
         "0,0");
+}
+
+TEST_F(ServiceTest, NothingIsWrittenWhenTheTransactionCannotBegin)
+{
+    // A transaction the database layer does not know of makes its BEGIN fail.
+    sqlite3* connection = Database().Get().GetConnection();
+    ASSERT_EQ(sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    ClsService service = Morning();
+    StatementLog log;
+    EXPECT_FALSE(service.Insert());
+    EXPECT_EQ(log.Count("INSERT"), 0u);
+    sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 TEST_F(ServiceTest, UpdateBringsTheStoredItemsInLineWithThoseInMemory)
