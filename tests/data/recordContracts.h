@@ -271,6 +271,7 @@ template <> struct RecordContract<ClsCoupon> {
     }
 };
 
+
 template <> struct RecordContract<ClsCountry> {
     using Set = ClsCountrySet;
     static bool CreateTables() { return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1); }
@@ -457,6 +458,49 @@ template <> struct RecordContract<ClsClient> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return { { "id", "1 OR 1=1" } }; }
 };
 
+// The suite's address sets see every address: the set's scope to the signed-in user's address is tested on
+// its own.
+class ClsContractAddressSet : public ClsAddressSet {
+public:
+    using ClsAddressSet::Load;
+    bool Load(ClsString const& where) override { return ClsDataObjectSet<ClsAddress>::Load(where); }
+};
+
+template <> struct RecordContract<ClsAddress> {
+    using Set = ClsContractAddressSet;
+    // The seeded countries and regions the samples refer to.
+    static bool CreateTables()
+    {
+        return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1) && ClsCountryRegion::Upgrade(0, 1)
+            && ClsAddress::Upgrade(0, 1);
+    }
+    static ClsAddress Sample(int n)
+    {
+        ClsAddress address;
+        std::string number = std::to_string(n);
+        address.line1 = (number + " O'Connell Street").c_str();
+        address.line2 = ("Flat " + number).c_str();
+        address.locality = ("Town " + number).c_str();
+        address.postalCode = ("P" + number).c_str();
+        address.idRegion = n % 2 ? 1 : 0;
+        address.idCountry = n;
+        address.paddleID = ("add_" + number).c_str();
+        return address;
+    }
+    static void Change(ClsAddress& address) { address.idRegion = address.idRegion ? 0 : 2; }
+    static constexpr char const* insertSql = "INSERT INTO Addresses(id, line1, line2, locality, postal_code, "
+                                             "id_region, id_country, paddleID) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Addresses SET line1 = ?, line2 = ?, locality = ?, postal_code "
+                                             "= ?, id_region = ?, id_country = ?, paddleID = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, line1, line2, locality, postal_code, id_region, id_country, paddleID FROM Addresses";
+    static ClsHttpParameter FilterFinding(ClsAddress const& address) { return { "id", ClsString(address.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "line1", "x" }, { "id", "1 OR 1=1" } };
+    }
+};
+
 // The contract's set of slides holds free slides, the kind the slide screens keep and synchronise.
 class ClsFreeSlideSet : public ClsSlideSet {
 public:
@@ -527,45 +571,5 @@ template <> struct RecordContract<ClsSlideFolder> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "parent", "1" }, { "idParent", "1 OR 1=1" } };
-// The suite's address sets see every address: the set's scope to the signed-in user's address is tested on
-// its own.
-class ClsContractAddressSet : public ClsAddressSet {
-public:
-    using ClsAddressSet::Load;
-    bool Load(ClsString const& where) override { return ClsDataObjectSet<ClsAddress>::Load(where); }
-};
-
-template <> struct RecordContract<ClsAddress> {
-    using Set = ClsContractAddressSet;
-    // The seeded countries and regions the samples refer to.
-    static bool CreateTables()
-    {
-        return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1) && ClsCountryRegion::Upgrade(0, 1)
-            && ClsAddress::Upgrade(0, 1);
-    }
-    static ClsAddress Sample(int n)
-    {
-        ClsAddress address;
-        std::string number = std::to_string(n);
-        address.line1 = (number + " O'Connell Street").c_str();
-        address.line2 = ("Flat " + number).c_str();
-        address.locality = ("Town " + number).c_str();
-        address.postalCode = ("P" + number).c_str();
-        address.idRegion = n % 2 ? 1 : 0;
-        address.idCountry = n;
-        address.paddleID = ("add_" + number).c_str();
-        return address;
-    }
-    static void Change(ClsAddress& address) { address.idRegion = address.idRegion ? 0 : 2; }
-    static constexpr char const* insertSql = "INSERT INTO Addresses(id, line1, line2, locality, postal_code, "
-                                             "id_region, id_country, paddleID) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
-    static constexpr char const* updateSql = "UPDATE Addresses SET line1 = ?, line2 = ?, locality = ?, postal_code "
-                                             "= ?, id_region = ?, id_country = ?, paddleID = ? WHERE id = ?";
-    static constexpr char const* selectSql
-        = "SELECT id, line1, line2, locality, postal_code, id_region, id_country, paddleID FROM Addresses";
-    static ClsHttpParameter FilterFinding(ClsAddress const& address) { return { "id", ClsString(address.id) }; }
-    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
-    {
-        return { { "line1", "x" }, { "id", "1 OR 1=1" } };
     }
 };
