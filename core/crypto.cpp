@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace {
@@ -92,6 +93,14 @@ bool calculateHMACSHA256(char const* message, char const* key, char* out)
     }
     WriteHex(digest, static_cast<unsigned int>(length), out);
     return true;
+}
+
+bool equalConstantTime(char const* a, char const* b)
+{
+    size_t length = strlen(a);
+    if (length != strlen(b))
+        return false;
+    return CRYPTO_memcmp(a, b, length) == 0;
 }
 
 bool generateSalt(char* out)

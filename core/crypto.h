@@ -7,6 +7,11 @@
 bool calculateSHA256(char const* text, char* out);
 bool calculateHMACSHA256(char const* message, char const* key, char* out);
 
+// Whether the two texts are equal, taking as long for every text of the same length wherever the first
+// difference lies, so that comparing a secret (a password hash) tells an attacker nothing by its timing. The
+// lengths themselves are not secret.
+bool equalConstantTime(char const* a, char const* b);
+
 // 64 characters of 0-9, A-Z and a-z and a terminator (out holds 65 bytes); false when the system gives no
 // random bytes.
 bool generateSalt(char* out);

@@ -73,7 +73,8 @@ public:
     static void setServer(bool server) { s_isServer = server; }
 
 protected:
-    ClsString m_strError;
+    // Const operations (Update() const, a validation) report their failures here too.
+    mutable ClsString m_strError;
 
 private:
     static bool s_isServer;

@@ -139,4 +139,6 @@ template <typename T> struct ClsRecordDescription {
     ClsWriteForm remove = ClsWriteForm::plain;
     // Whether Sync(T const&) wraps the other record's Update() in a transaction of its own.
     bool syncInTransaction = true;
+    // Whether a new record takes its id from ClsDatabase::GenerateId; without, SQLite chooses it.
+    bool generateIds = true;
 };

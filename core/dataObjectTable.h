@@ -21,6 +21,14 @@
 // not change at that step has no such step: true at once.
 bool RunSchemaSteps(std::span<ClsSchemaStep const> schema, long from, long to);
 
+// The step at which a row write failed, for records whose messages tell the steps apart.
+enum class ClsRowStep : unsigned char {
+    none,
+    id, // no id could be generated, or an update has none
+    prepare,
+    execute, // binding or running the statement
+};
+
 template <typename T> class ClsRecordTable {
 public:
     using Field = ClsRecordField<T>;
@@ -29,27 +37,39 @@ public:
     static char const* Name() { return Description().table; }
 
     // "SELECT id, ... FROM table", without a WHERE.
-    static ClsString const& SelectText() { return Text(selectText); }
-    static ClsString const& InsertText() { return Text(insertText); }
-    static ClsString const& UpdateText() { return Text(updateText); }
-    static ClsString const& DeleteText() { return Text(deleteText); }
+    static ClsString const& SelectText() { return Text(selectText, T::isServer()); }
+    // The same columns as stored, without decrypt(), in either mode.
+    static ClsString const& PlainSelectText() { return Text(selectText, false); }
+    static ClsString const& InsertText() { return Text(insertText, T::isServer()); }
+    static ClsString const& UpdateText() { return Text(updateText, T::isServer()); }
+    static ClsString const& DeleteText() { return Text(deleteText, T::isServer()); }
 
-    // Gives the record its id (ClsDatabase::GenerateId) and runs the INSERT; no transaction of its own.
-    static bool InsertRow(T& record);
+    // Gives the record its id (ClsDatabase::GenerateId, unless the description leaves that to SQLite) and
+    // runs the INSERT; no transaction of its own. On failure, failed (when given) says at which step.
+    static bool InsertRow(T& record, ClsRowStep* failed = nullptr);
     // False for id 0; otherwise the UPDATE of every updated column by id. No transaction of its own.
-    static bool UpdateRow(T const& record);
+    static bool UpdateRow(T const& record, ClsRowStep* failed = nullptr);
     static bool DeleteRow(T const& record);
 
     // Reads the current row of a SELECT made from SelectText() into the record.
     static void Read(ClsRecordset& rows, T& record);
-    // Reads the stored row of that id into the record; false, with the record unchanged, when there is none
-    // or the statement fails.
-    static bool LoadRow(long long id, T& record);
+    // Reads the first row of SelectText() " WHERE where" into the record's stored fields. False, with the
+    // record unchanged, when there is no such row or the statement fails.
+    static bool LoadRow(ClsString const& where, T& record);
+    // The stored row of that id.
+    static bool LoadRow(long long id, T& record) { return LoadRow(SqlIdEquals(id), record); }
     // Runs SelectText() with " WHERE where" and " ORDER BY order" (each when not empty) and hands every row,
     // as a new record, to add(ClsPointer<T> const&). On a failing statement: error "Failed to load <table>",
     // false.
     template <typename Add>
-    static bool Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error);
+    static bool Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
+    {
+        return LoadSelect(SelectText(), where, order, add, error);
+    }
+    // As Load, from another SELECT of the same columns (PlainSelectText()).
+    template <typename Add>
+    static bool LoadSelect(
+        ClsString const& select, ClsString const& where, ClsString const& order, Add&& add, ClsString& error);
 
     static void ToJson(T const& record, ClsJson& json);
     static void FromJson(T& record, ClsJson const& json);
@@ -70,14 +90,14 @@ private:
     {
         return IsStored(field) && field.kind != ClsFieldKind::id && !field.Has(fieldNotUpdated);
     }
-    static bool IsEncrypted(Field const& field) { return field.Has(fieldEncrypted) && T::isServer(); }
     static bool InJson(Field const& field)
     {
         return field.key != nullptr && !(field.Has(fieldClientJsonOnly) && T::isServer());
     }
 
-    static ClsString const& Text(TextKind kind);
-    static ClsString Build(TextKind kind);
+    static ClsString const& Text(TextKind kind, bool server);
+    // server: the form whose enciphered columns go through encrypt() and decrypt().
+    static ClsString Build(TextKind kind, bool server);
     static bool Bind(ClsRecordset& statement, int index, Field const& field, T const& record);
     static void ReadColumn(ClsRecordset& rows, int index, Field const& field, T& record);
     static ClsJson FieldToJson(Field const& field, T const& record);
@@ -85,17 +105,17 @@ private:
     static bool FieldDiffers(Field const& field, T const& a, T const& b);
 };
 
-template <typename T> ClsString const& ClsRecordTable<T>::Text(TextKind kind)
+template <typename T> ClsString const& ClsRecordTable<T>::Text(TextKind kind, bool server)
 {
     // Built once per class and mode: the statement cache is keyed by these texts.
     static ClsString texts[2][textKinds];
-    ClsString& text = texts[T::isServer() ? 1 : 0][kind];
+    ClsString& text = texts[server ? 1 : 0][kind];
     if (text.IsEmpty())
-        text = Build(kind);
+        text = Build(kind, server);
     return text;
 }
 
-template <typename T> ClsString ClsRecordTable<T>::Build(TextKind kind)
+template <typename T> ClsString ClsRecordTable<T>::Build(TextKind kind, bool server)
 {
     ClsString text;
     ClsString columns;
@@ -109,17 +129,18 @@ template <typename T> ClsString ClsRecordTable<T>::Build(TextKind kind)
         if (!IsStored(field))
             continue;
         ClsString column(field.column);
+        bool const encrypted = server && field.Has(fieldEncrypted);
         switch (kind) {
         case selectText:
-            add(columns, IsEncrypted(field) ? "decrypt(" + column + ")" : column);
+            add(columns, encrypted ? "decrypt(" + column + ")" : column);
             break;
         case insertText:
             add(columns, column);
-            add(values, IsEncrypted(field) ? "encrypt(?)" : "?");
+            add(values, encrypted ? "encrypt(?)" : "?");
             break;
         case updateText:
             if (IsUpdated(field))
-                add(columns, column + (IsEncrypted(field) ? " = encrypt(?)" : " = ?"));
+                add(columns, column + (encrypted ? " = encrypt(?)" : " = ?"));
             break;
         default:
             break;
@@ -171,36 +192,59 @@ bool ClsRecordTable<T>::Bind(ClsRecordset& statement, int index, Field const& fi
     return false;
 }
 
-template <typename T> bool ClsRecordTable<T>::InsertRow(T& record)
+template <typename T> bool ClsRecordTable<T>::InsertRow(T& record, ClsRowStep* failed)
 {
-    // The table's id cell, shared with the database after the first id.
-    static ClsPointer<long long> s_lastId;
-    if (!ClsDatabase::GetSingleton()->GenerateId(Name(), record.id, s_lastId))
+    auto fail = [failed](ClsRowStep step) {
+        if (failed)
+            *failed = step;
         return false;
+    };
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    bool const generated = Description().generateIds;
+    if (generated) {
+        // The table's id cell, shared with the database after the first id.
+        static ClsPointer<long long> s_lastId;
+        if (!database->GenerateId(Name(), record.id, s_lastId))
+            return fail(ClsRowStep::id);
+    } else if (record.id < 0) {
+        // Without the generator there is no real id a temporary one could stand for: SQLite chooses one.
+        record.id = 0;
+    }
     ClsRecordset statement;
     if (!statement.PrepareCached(InsertText()))
-        return false;
+        return fail(ClsRowStep::prepare);
     int index = 0;
     for (Field const& field : Description().fields) {
         if (IsStored(field) && !Bind(statement, index++, field, record))
-            return false;
+            return fail(ClsRowStep::execute);
     }
-    return statement.Execute(true);
+    if (!statement.Execute(true))
+        return fail(ClsRowStep::execute);
+    if (!generated && record.id == 0)
+        record.id = database->GetLastInsertId();
+    return true;
 }
 
-template <typename T> bool ClsRecordTable<T>::UpdateRow(T const& record)
+template <typename T> bool ClsRecordTable<T>::UpdateRow(T const& record, ClsRowStep* failed)
 {
-    if (record.id == 0)
+    auto fail = [failed](ClsRowStep step) {
+        if (failed)
+            *failed = step;
         return false;
+    };
+    if (record.id == 0)
+        return fail(ClsRowStep::id);
     ClsRecordset statement;
     if (!statement.PrepareCached(UpdateText()))
-        return false;
+        return fail(ClsRowStep::prepare);
     int index = 0;
     for (Field const& field : Description().fields) {
         if (IsUpdated(field) && !Bind(statement, index++, field, record))
-            return false;
+            return fail(ClsRowStep::execute);
     }
-    return statement.Bind(index, record.id, false) && statement.Execute(true);
+    if (!statement.Bind(index, record.id, false) || !statement.Execute(true))
+        return fail(ClsRowStep::execute);
+    return true;
 }
 
 template <typename T> bool ClsRecordTable<T>::DeleteRow(T const& record)
@@ -251,10 +295,10 @@ template <typename T> void ClsRecordTable<T>::Read(ClsRecordset& rows, T& record
     }
 }
 
-template <typename T> bool ClsRecordTable<T>::LoadRow(long long id, T& record)
+template <typename T> bool ClsRecordTable<T>::LoadRow(ClsString const& where, T& record)
 {
     ClsRecordset rows;
-    if (!rows.Prepare(SelectText() + " WHERE " + SqlIdEquals(id)) || !rows.GetNextRow(true))
+    if (!rows.Prepare(SelectText() + " WHERE " + where) || !rows.GetNextRow(true))
         return false;
     Read(rows, record);
     return true;
@@ -262,9 +306,10 @@ template <typename T> bool ClsRecordTable<T>::LoadRow(long long id, T& record)
 
 template <typename T>
 template <typename Add>
-bool ClsRecordTable<T>::Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
+bool ClsRecordTable<T>::LoadSelect(
+    ClsString const& select, ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
 {
-    ClsString sql = SelectText();
+    ClsString sql = select;
     if (where.HasContent())
         sql += " WHERE " + where;
     if (order.HasContent())

@@ -62,6 +62,25 @@ TEST(CryptoTest, SaltsAreSixtyFourCharactersOfTheAlphabetAndDiffer)
     EXPECT_STRNE(first, second);
 }
 
+TEST(CryptoTest, ConstantTimeEqualityComparesWholeTexts)
+{
+    struct {
+        char const* a;
+        char const* b;
+        bool equal;
+    } const cases[] = {
+        { "", "", true },
+        { "abc", "abc", true },
+        { "abc", "abd", false },
+        { "xbc", "abc", false },
+        { "abc", "abcd", false },
+        { "abcd", "abc", false },
+        { "", "a", false },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(equalConstantTime(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(CryptoTest, RandomTextDrawsEveryCharacterOfItsAlphabet)
 {
     char text[2001];

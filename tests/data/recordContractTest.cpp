@@ -13,7 +13,15 @@
 namespace {
 
 constexpr long s_nClient = 5;
-constexpr long long s_nFirstId = (static_cast<long long>(s_nClient) << 32) + 1;
+
+// The id of the first record stored: the client's first generated one, unless the contract names another.
+template <typename T> constexpr long long FirstId()
+{
+    if constexpr (requires { RecordContract<T>::firstId; })
+        return RecordContract<T>::firstId;
+    else
+        return (static_cast<long long>(s_nClient) << 32) + 1;
+}
 
 template <typename T> class RecordContractTest : public RecordFixture {
 protected:
@@ -54,16 +62,16 @@ protected:
     }
 };
 
-using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsPlan,
-    ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon>;
+using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession,
+    ClsClient, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)
 {
     ClsPointer<TypeParam> first = this->Stored(1);
     ClsPointer<TypeParam> second = this->Stored(2);
-    EXPECT_EQ(first->id, s_nFirstId);
-    EXPECT_EQ(second->id, s_nFirstId + 1);
+    EXPECT_EQ(first->id, FirstId<TypeParam>());
+    EXPECT_EQ(second->id, FirstId<TypeParam>() + 1);
 
     ClsPointer<TypeParam> loaded = this->Reload(second->id);
     ASSERT_TRUE(loaded);
@@ -92,7 +100,7 @@ TYPED_TEST(RecordContractTest, DeleteRemovesTheRowSoLoadByIdReportsNotFound)
     ClsPointer<TypeParam> kept = this->Stored(1);
     ClsPointer<TypeParam> removed = this->Stored(2);
     EXPECT_TRUE(removed->Delete());
-    EXPECT_EQ(removed->id, s_nFirstId + 1); // the object keeps its id
+    EXPECT_EQ(removed->id, FirstId<TypeParam>() + 1); // the object keeps its id
 
     typename RecordContract<TypeParam>::Set set;
     ClsPointer<TypeParam> record;
@@ -181,18 +189,21 @@ TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
         Set other;
         ASSERT_TRUE(other.FromJson(received));
         Set mine;
-        ASSERT_TRUE(mine.Load(ClsString("id >= ") + ClsString(s_nFirstId)));
+        ASSERT_TRUE(mine.Load(ClsString("id >= ") + ClsString(FirstId<TypeParam>())));
 
         // The outer transaction undoes each case, so the next starts from the same rows.
         ASSERT_TRUE(database->BeginTransaction());
         EXPECT_TRUE(mine.Sync(other, c.flags)) << c.flags;
 
         Set now;
-        ASSERT_TRUE(now.Load(ClsString("id >= ") + ClsString(s_nFirstId)));
+        ASSERT_TRUE(now.Load(ClsString("id >= ") + ClsString(FirstId<TypeParam>())));
         ClsPointer<TypeParam> const* pair = now.Lookup(differing->id);
         ASSERT_TRUE(pair) << c.flags;
         EXPECT_FALSE(**pair != (c.changed ? changed : *differing)) << c.flags;
-        EXPECT_EQ(now.Lookup(onlyHere->id) == nullptr, c.deleted) << c.flags;
+        // A record whose id SQLite chooses may take the freed id of the deleted one, so the row is judged
+        // by its content.
+        ClsPointer<TypeParam> const* kept = now.Lookup(onlyHere->id);
+        EXPECT_EQ(!kept || **kept != *onlyHere, c.deleted) << c.flags;
         EXPECT_TRUE(now.Lookup(same->id)) << c.flags;
         int copies = 0;
         now.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
@@ -217,7 +228,7 @@ TYPED_TEST(RecordContractTest, AllEqualSyncRunsOnlyBeginAndCommit)
         this->Stored(n);
     typename RecordContract<TypeParam>::Set mine;
     typename RecordContract<TypeParam>::Set other;
-    ClsString where = ClsString("id >= ") + ClsString(s_nFirstId);
+    ClsString where = ClsString("id >= ") + ClsString(FirstId<TypeParam>());
     ASSERT_TRUE(mine.Load(where));
     ASSERT_TRUE(other.Load(where));
 

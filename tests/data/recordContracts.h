@@ -1,9 +1,12 @@
 // What the record contract suite (recordContractTest.cpp) needs to know of each record class: its set, how
 // to create its tables, distinct sample records, the statements its Part gives, and filter parameters it
 // accepts and refuses. A new record class adds its specialisation here and its type to the suite's list.
+// A record whose first id is not the client's first generated one names it as firstId.
 #pragma once
 
 #include "core/httpParameter.h"
+#include "data/address.h"
+#include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/coupon.h"
@@ -11,7 +14,9 @@
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/product.h"
+#include "data/session.h"
 #include "data/subscribable.h"
+#include "data/user.h"
 
 #include <string>
 #include <utility>
@@ -319,4 +324,134 @@ template <> struct RecordContract<ClsCountryRegion> {
     {
         return { { "idDefaultCurrency", "1" }, { "idCountry", "31 OR 1=1" } };
     }
+};
+template <> struct RecordContract<ClsUser> {
+    using Set = ClsUserSet;
+    static bool CreateTables() { return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1); }
+    static ClsUser Sample(int n)
+    {
+        ClsUser user;
+        std::string number = std::to_string(n);
+        user.username = ("user-" + number).c_str();
+        user.email = ("o'neill" + number + "@example.org").c_str();
+        user.password = ("secret " + number).c_str();
+        user.salt = ("salt" + number).c_str();
+        user.name = ("Name " + number).c_str();
+        user.stripeID = ("cus_" + number).c_str();
+        user.paddleID = ("ctm_" + number).c_str();
+        user.maxClients = n;
+        return user;
+    }
+    static void Change(ClsUser& user) { user.maxClients += 100; }
+    static constexpr char const* insertSql = "INSERT INTO Users(id, username, email, password, salt, name, "
+                                             "idAddress, stripeID, paddleID, maxClients) VALUES(?, ?, ?, ?, ?, ?, "
+                                             "?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Users SET username = ?, email = ?, password = ?, salt = ?, "
+                                             "name = ?, idAddress = ?, stripeID = ?, paddleID = ?, maxClients = ? "
+                                             "WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, username, email, password, salt, name, idAddress, stripeID, paddleID, maxClients FROM Users";
+    // The filter finds only the signed-in user's own row, so the wanted user signs in.
+    static ClsHttpParameter FilterFinding(ClsUser const& user)
+    {
+        ClsSession session;
+        session.idUser = user.id;
+        ClsSession::SetCurrentSession(session);
+        return { "username", user.username };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "email", "x" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+// Sessions belong to a stored user, and the client of some of them to a stored client; the set loads only
+// the signed-in user's sessions, so the suite's sets sign that user in before each load (an insert or a
+// delete of a session changes who is signed in).
+struct SessionContractOwner {
+    static inline long long s_idUser = 0;
+    static inline long long s_idClient = 0;
+    static void SignIn()
+    {
+        ClsSession session;
+        session.idUser = s_idUser;
+        ClsSession::SetCurrentSession(session);
+    }
+};
+
+class ClsContractSessionSet : public ClsSessionSet {
+public:
+    using ClsSessionSet::Load;
+    bool Load(ClsString const& where) override
+    {
+        SessionContractOwner::SignIn();
+        return ClsSessionSet::Load(where);
+    }
+};
+
+template <> struct RecordContract<ClsSession> {
+    using Set = ClsContractSessionSet;
+    static bool CreateTables()
+    {
+        if (!ClsAddress::Upgrade(0, 1) || !ClsUser::Upgrade(0, 1) || !ClsClient::Upgrade(0, 1)
+            || !ClsSession::Upgrade(0, 1))
+            return false;
+        ClsUser owner = RecordContract<ClsUser>::Sample(1);
+        ClsClient client;
+        client.name = "Owner's computer";
+        if (!owner.Insert() || !client.Insert())
+            return false;
+        SessionContractOwner::s_idUser = owner.id;
+        SessionContractOwner::s_idClient = client.id;
+        SessionContractOwner::SignIn();
+        return true;
+    }
+    static ClsSession Sample(int n)
+    {
+        ClsSession session;
+        session.value = ("TOKEN" + std::to_string(n)).c_str();
+        session.idUser = SessionContractOwner::s_idUser;
+        session.idClient = n % 2 ? SessionContractOwner::s_idClient : 0;
+        session.timeout = ClsDateTime(2030, 1, static_cast<unsigned short>(n), 12, 30, static_cast<unsigned short>(n));
+        return session;
+    }
+    static void Change(ClsSession& session) { session.timeout.SetInternal(session.timeout.GetInternal() + 1.5); }
+    static constexpr char const* insertSql = "INSERT INTO Sessions(id, value, idUser, idClient, timeout) VALUES(?, "
+                                             "?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Sessions SET value = ?, idUser = ?, idClient = ?, timeout = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, value, idUser, idClient, timeout FROM Sessions";
+    static ClsHttpParameter FilterFinding(ClsSession const& session)
+    {
+        SessionContractOwner::SignIn();
+        return { "value", session.value };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "user", "1" }, { "id", "2 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsClient> {
+    using Set = ClsClientSet;
+    // Client ids are chosen by SQLite from 1, not generated in the client's range.
+    static constexpr long long firstId = 1;
+    static bool CreateTables() { return ClsClient::Upgrade(0, 1); }
+    static ClsClient Sample(int n)
+    {
+        ClsClient client;
+        client.name = ("Computer " + std::to_string(n) + "'s").c_str();
+        client.buildVersion = 100 + n;
+        client.databaseVersion = n;
+        return client;
+    }
+    static void Change(ClsClient& client) { client.buildVersion += 1000; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Clients(id, name, buildVersion, databaseVersion) VALUES(?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Clients SET name = ?, buildVersion = ?, databaseVersion = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name, buildVersion, databaseVersion FROM Clients";
+    static ClsHttpParameter FilterFinding(ClsClient const& client) { return { "name", client.name }; }
+    // Unknown names are passed over, so that the set's own "all" gets through.
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return { { "id", "1 OR 1=1" } }; }
 };

@@ -1,11 +1,14 @@
 // The fixture of every record test: a fresh "client.db" in a temp folder as the process's database, and the
 // process-wide state a new program starts with (client mode, no cipher key, no client number, no settings
-// store), reset before and after each test so no test sees what another left behind.
+// store, nobody signed in, a blank current client, the system clock), reset before and after each test so no
+// test sees what another left behind.
 #pragma once
 
 #include "core/dataObject.h"
 #include "core/database.h"
 #include "data/settings.h"
+#include "data/client.h"
+#include "data/session.h"
 #include "tests/support/testDatabase.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,9 @@ public:
         ClsDatabase::SetKey(ClsString());
         // The store would otherwise keep the settings of the previous test's database.
         ClsSettings::Free();
+        ClsSession::SetCurrentSession(ClsSession());
+        ClsSession::SetClock(nullptr);
+        ClsClient::SetCurrentClient(0);
         // The record classes' id caches are zeroed with the database they counted for.
         ClsDatabase::FreeSingleton();
     }

@@ -1,0 +1,131 @@
+#include "data/client.h"
+
+#include "data/session.h"
+
+namespace {
+
+using Field = ClsRecordField<ClsClient>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    Field::Text("name", &ClsClient::name),
+    Field::Integer("buildVersion", &ClsClient::buildVersion),
+    Field::Integer("databaseVersion", &ClsClient::databaseVersion),
+};
+
+constexpr char const* s_create[] = {
+    "CREATE TABLE Clients (id INTEGER PRIMARY KEY,name TEXT NOT NULL,buildVersion INTEGER NOT NULL,databaseVersion "
+    "INTEGER NOT NULL)",
+};
+
+constexpr ClsSchemaStep s_schema[] = {
+    { 0, 1, s_create },
+};
+
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+    { "name", "name LIKE %s", ClsFilterValue::contains },
+};
+
+// Client ids come from the server, or for a new registration from SQLite: they number the id ranges of
+// every other table, so they are never generated in one.
+constexpr ClsRecordDescription<ClsClient> s_description {
+    .table = "Clients",
+    .fields = s_fields,
+    .schema = s_schema,
+    .filters = s_filters,
+    // The set's own parameter "all" passes the record's filter.
+    .unknownFilter = ClsFilterUnknown::skip,
+    .insert = ClsWriteForm::ownTransaction,
+    .remove = ClsWriteForm::ownTransaction,
+    .generateIds = false,
+};
+
+} // namespace
+
+ClsRecordDescription<ClsClient> const& ClsClient::Description()
+{
+    return s_description;
+}
+
+bool ClsClient::Load()
+{
+    return Table::LoadRow(SqlScoped(SqlIdEquals(ClsSession::GetCurrentSession()->idClient), SqlIdEquals(id)), *this);
+}
+
+bool ClsClient::Insert()
+{
+    return InTransaction([this] {
+        ClsRowStep failed = ClsRowStep::none;
+        if (Table::InsertRow(*this, &failed))
+            return true;
+        if (failed == ClsRowStep::execute)
+            m_strError = "Failed to insert client";
+        return false;
+    });
+}
+
+bool ClsClient::Update() const
+{
+    ClsRowStep failed = ClsRowStep::none;
+    if (Table::UpdateRow(*this, &failed))
+        return true;
+    if (failed == ClsRowStep::execute)
+        m_strError = "Failed to update client";
+    return false;
+}
+
+bool ClsClient::Delete()
+{
+    if (ClsDataObject::Delete())
+        return true;
+    m_strError = "Failed to delete client";
+    return false;
+}
+
+ClsClient* ClsClient::GetCurrentClient()
+{
+    static ClsClient s_current;
+    return &s_current;
+}
+
+bool ClsClient::SetCurrentClient(long long id)
+{
+    ClsClient* current = GetCurrentClient();
+    if (id != 0) {
+        current->id = id;
+        if (current->Load())
+            return true;
+    }
+    *current = ClsClient();
+    return id == 0;
+}
+
+bool ClsClientSet::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString&)
+{
+    all = false;
+    for (ClsHttpParameter const& parameter : parameters) {
+        if (parameter.name == "all" && parameter.value == "true")
+            all = true;
+    }
+    return true;
+}
+
+bool ClsClientSet::Load(ClsString const& where)
+{
+    bool loaded = true;
+    if (!ClsDataObjectBase::isServer()) {
+        loaded = AddRows(where);
+    } else {
+        ClsSession const* current = ClsSession::GetCurrentSession();
+        ClsString scope;
+        if (all)
+            scope.Format("id IN (SELECT idClient FROM Sessions WHERE idUser = %lld)", current->idUser);
+        else
+            scope = SqlIdEquals(current->idClient);
+        loaded = AddRows(SqlScoped(scope, where));
+    }
+    if (!loaded)
+        m_strError = "Failed to load clients";
+    return loaded;
+}

@@ -1,0 +1,43 @@
+// ClsClient, one computer on which the program is registered with the server, and ClsClientSet. The client
+// keeps its own registration in its table; the server hands out the ids, which also number the ranges of ids
+// each computer generates for its records. The current client is the server's view of the requesting one.
+#pragma once
+
+#include "core/dataObject.h"
+
+class ClsClient : public ClsDataObject<ClsClient> {
+public:
+    static ClsRecordDescription<ClsClient> const& Description();
+
+    bool canInsert() override { return true; }
+    bool canUpdate() override { return true; }
+
+    // Reloads this client's row, but only when it is the current session's client.
+    bool Load();
+    // A client of id 0 is stored under the id SQLite chooses, which the record then takes.
+    bool Insert() override;
+    bool Update() const override;
+    bool Delete() override;
+
+    // The current client: blank until set; nothing in this program sets it.
+    static ClsClient* GetCurrentClient();
+    // The current session's client of that id; false, with the current client blank, when it cannot be
+    // loaded. 0 makes it blank and is true.
+    static bool SetCurrentClient(long long id);
+
+    ClsString name; // display name
+    long buildVersion = 0; // build number of the program on that computer
+    long databaseVersion = 0; // schema version of its local database
+};
+
+class ClsClientSet : public ClsDataObjectSet<ClsClient> {
+public:
+    using ClsDataObjectSet<ClsClient>::Load;
+    // Every matching client; in server mode only the current session's client, or with "all" the clients
+    // of every session of its user. "Failed to load clients" when the statement fails.
+    bool Load(ClsString const& where) override;
+    // Takes "all=true"; adds no condition.
+    bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where) override;
+
+    bool all = false;
+};

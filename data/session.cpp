@@ -1,0 +1,267 @@
+#include "data/session.h"
+
+#include "core/secureRandom.h"
+
+namespace {
+
+using Field = ClsRecordField<ClsSession>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    Field::Text("value", &ClsSession::value),
+    Field::RequiredReference("idUser", &ClsSession::idUser),
+    Field::Reference("idClient", &ClsSession::idClient),
+    // Travels in JSON as a day number, which ToJson and FromJson write and read themselves.
+    Field::DateTime("timeout", &ClsSession::timeout).Key(nullptr),
+};
+
+constexpr char const* s_create[] = {
+    "CREATE TABLE Sessions (id INTEGER PRIMARY KEY,value TEXT NOT NULL,idUser INTEGER NOT NULL,idClient INTEGER "
+    "NULL,timeout TEXT NOT NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN KEY(idClient) REFERENCES "
+    "Clients(id))",
+};
+
+constexpr ClsSchemaStep s_schema[] = {
+    { 0, 1, s_create },
+};
+
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+    { "value", "value LIKE %s", ClsFilterValue::contains },
+};
+
+constexpr ClsRecordDescription<ClsSession> s_description {
+    .table = "Sessions",
+    .fields = s_fields,
+    .schema = s_schema,
+    .filters = s_filters,
+};
+
+constexpr double s_nSessionDays = 30.0;
+
+ClsDateTime (*s_clock)() = nullptr;
+
+ClsString UserCondition(long long idUser)
+{
+    ClsString condition;
+    condition.Format("idUser = %lld", idUser);
+    return condition;
+}
+
+// The rows the current session may see: its own row when it has one, else those of its user.
+ClsString CurrentScope()
+{
+    ClsSession const* current = ClsSession::GetCurrentSession();
+    return current->id != 0 ? SqlIdEquals(current->id) : UserCondition(current->idUser);
+}
+
+} // namespace
+
+ClsRecordDescription<ClsSession> const& ClsSession::Description()
+{
+    return s_description;
+}
+
+bool ClsSession::canChange()
+{
+    if (idUser == GetCurrentSession()->idUser)
+        return true;
+    return ClsDataObject::canChange();
+}
+
+bool ClsSession::Load()
+{
+    if (!Table::LoadRow(SqlScoped(CurrentScope(), SqlIdEquals(id)), *this) || idUser == 0)
+        return false;
+    user = ClsPointer<ClsUser>(new ClsUser);
+    return user->Load(idUser);
+}
+
+bool ClsSession::StoreUser() const
+{
+    if (!user || user->Load(user->id))
+        return true;
+    return user->Insert();
+}
+
+bool ClsSession::OpenForSignIn()
+{
+    ClsSession const* current = GetCurrentSession();
+    if (current->idUser == 0) {
+        m_strError = current->m_strError;
+        return false;
+    }
+    value = generateToken();
+    if (value.IsEmpty()) {
+        m_strError = "Failed to create session token";
+        return false;
+    }
+    idUser = current->idUser;
+    idClient = current->idClient;
+    timeout.SetInternal(Now().GetInternal() + s_nSessionDays);
+    user = ClsPointer<ClsUser>(new ClsUser);
+    user->Load(idUser);
+    if (idClient == 0)
+        return true;
+
+    // A client holds one session at a time: its older ones go before the count.
+    ClsString sql;
+    sql.Format("DELETE FROM Sessions WHERE idClient = %lld", idClient);
+    if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
+        return false;
+    sql.Format("SELECT COUNT(id) FROM Sessions WHERE idUser = %lld AND idClient IS NOT NULL", user->id);
+    ClsRecordset rows;
+    if (!rows.Prepare(sql)) {
+        m_strError = "Failed to retrieve sessions";
+        return false;
+    }
+    if (!rows.GetNextRow(true))
+        return false;
+    long count = 0;
+    rows.GetColumn(0, count);
+    if (count >= user->maxClients) {
+        m_strError = "Maximum number of sessions reached.\nPlease logout of another client to continue.";
+        return false;
+    }
+    return true;
+}
+
+bool ClsSession::Insert()
+{
+    if (!isServer() ? !StoreUser() : !OpenForSignIn())
+        return false;
+    if (!Table::InsertRow(*this))
+        return false;
+    *GetCurrentSession() = *this;
+    return true;
+}
+
+bool ClsSession::Update() const
+{
+    if (id == 0 || isServer())
+        return false;
+    if (Table::UpdateRow(*this))
+        return true;
+    // A row that failed for want of its user can be written once the user is stored.
+    StoreUser();
+    return false;
+}
+
+bool ClsSession::Delete()
+{
+    ClsString sql;
+    sql.Format("DELETE FROM Sessions WHERE id = %lld AND idUser = %lld", id, GetCurrentSession()->idUser);
+    if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
+        return false;
+    SetCurrentSession(ClsSession());
+    return true;
+}
+
+bool ClsSession::FromJson(ClsJson const& json)
+{
+    Table::FromJson(*this, json);
+    if (isServer())
+        id = GetCurrentSession()->id;
+    RetrieveJsonDateTime(timeout, json.GetObject("timeout"));
+    ClsJson const& received = json.GetObject("user");
+    if (received.GetType() == ClsJson::jsonNull) {
+        user.Free();
+    } else {
+        user = ClsPointer<ClsUser>(new ClsUser);
+        user->FromJson(received);
+    }
+    return true;
+}
+
+bool ClsSession::ToJson(ClsJson& json)
+{
+    Table::ToJson(*this, json);
+    json.AddObject("timeout", timeout.IsNull() ? ClsJson() : CreateJsonReal(timeout.GetInternal()));
+    if (user) {
+        ClsJson written;
+        user->ToJson(written);
+        json.AddObject("user", std::move(written));
+    }
+    return true;
+}
+
+bool ClsSession::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
+{
+    SqlAppendCondition(where, CurrentScope());
+    return Table::Filter(parameters, where);
+}
+
+bool ClsSession::isTester()
+{
+    if (idUser == 0)
+        return false;
+    if (user)
+        return user->isTester();
+    ClsUser loaded;
+    loaded.Load(idUser);
+    return loaded.isTester();
+}
+
+ClsString ClsSession::generateToken()
+{
+    char token[21];
+    if (!SecureRandomText(token, 20, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        return ClsString();
+    return ClsString(token);
+}
+
+ClsSession* ClsSession::GetCurrentSession()
+{
+    static ClsSession s_current;
+    return &s_current;
+}
+
+bool ClsSession::SetCurrentSession(ClsSession session)
+{
+    *GetCurrentSession() = session;
+    return true;
+}
+
+bool ClsSession::SetCurrentSessionWithValue(ClsString const& token)
+{
+    ClsSession found;
+    if (token.HasContent()) {
+        ClsRecordset rows;
+        if (rows.Prepare(Table::SelectText() + " WHERE value = ?") && rows.Bind(0, token) && rows.GetNextRow(true))
+            Table::Read(rows, found);
+        // A token is good only until its session expires; one without an expiry never was.
+        if (found.timeout.IsNull() || !(Now() < found.timeout))
+            found = ClsSession();
+    }
+    SetCurrentSession(found);
+    return found.id != 0;
+}
+
+void ClsSession::SetClock(ClsDateTime (*clock)())
+{
+    s_clock = clock;
+}
+
+ClsDateTime ClsSession::Now()
+{
+    return s_clock ? s_clock() : ClsDateTime::GetSystemDateTime();
+}
+
+bool ClsSessionSet::Load(ClsString const& where)
+{
+    // The users are looked up through the same scoped rows, so the where text cannot reach other users.
+    ClsString rows = SqlScoped(UserCondition(ClsSession::GetCurrentSession()->idUser), where);
+    if (!AddRows(rows))
+        return false;
+    ClsUserSet users;
+    if (!users.Load(where.IsEmpty() ? ClsString() : "id IN (SELECT idUser FROM Sessions WHERE " + rows + ")")) {
+        m_strError = users.GetError();
+        return false;
+    }
+    ForEach([&users](long long, ClsPointer<ClsSession> const& session) {
+        if (ClsPointer<ClsUser> const* found = users.Lookup(session->idUser))
+            session->user = *found;
+        return true;
+    });
+    return true;
+}

@@ -1,0 +1,72 @@
+// ClsSession, one signed-in use of the system by one user, and the process-wide current session, whose user
+// and client ids scope the loads and permission checks of the user's own records everywhere and say who is
+// signed in. ClsSessionSet loads the signed-in user's sessions together with their users.
+#pragma once
+
+#include "core/dataObject.h"
+#include "core/datetime.h"
+#include "data/user.h"
+
+class ClsSession : public ClsDataObject<ClsSession> {
+public:
+    static ClsRecordDescription<ClsSession> const& Description();
+
+    bool canInsert() override { return true; }
+    // A session belongs to its user.
+    bool canChange() override;
+
+    // Reloads this session's row, but only one the current session may see, and its user. False when there
+    // is no such row or it has no user.
+    bool Load();
+    // On a client stores the session's user too, when it is missing; on the server opens a new session for
+    // the user the sign-in found, within the user's limit of clients. Makes the stored session current.
+    bool Insert() override;
+    bool Update() const override;
+    // Only the signed-in user's own sessions go; the current user is signed out either way.
+    bool Delete() override;
+    bool FromJson(ClsJson const& json) override;
+    bool ToJson(ClsJson& json) override;
+
+    // The current session's scope first, then the conditions of the parameters.
+    static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
+
+    // The administrator is the user with id 1.
+    bool isAdmininstrator() const { return idUser == 1; }
+    // Loads the user when the session holds none.
+    bool isTester();
+
+    // 20 capital letters from the secure generator; empty when the system gives no random bytes.
+    static ClsString generateToken();
+
+    // The session of whoever is signed in; blank (idUser 0) when nobody is. Never null.
+    static ClsSession* GetCurrentSession();
+    // A blank session signs out.
+    static bool SetCurrentSession(ClsSession session);
+    // Adopts the stored session that the token names, when it has not expired; otherwise signs out and
+    // gives false.
+    static bool SetCurrentSessionWithValue(ClsString const& value);
+
+    // The UTC time that session expiry is judged by. Test seam: null restores the system clock.
+    static void SetClock(ClsDateTime (*clock)());
+    static ClsDateTime Now();
+
+    ClsString value; // the token, sent as the cookie "SESSIONID"
+    long long idUser = 0; // the signed-in user; 0 = nobody
+    long long idClient = 0; // the client signed in from; 0 = none
+    ClsDateTime timeout; // when the session expires
+    // The session's user when loaded or received; shared by copies, neither stored nor compared.
+    ClsPointer<ClsUser> user;
+
+private:
+    // Keeps the stored row of the session's user, or stores the user when it has none.
+    bool StoreUser() const;
+    // The server's checks and fields of a new session.
+    bool OpenForSignIn();
+};
+
+class ClsSessionSet : public ClsDataObjectSet<ClsSession> {
+public:
+    using ClsDataObjectSet<ClsSession>::Load;
+    // The signed-in user's sessions that match, each sharing its loaded user.
+    bool Load(ClsString const& where) override;
+};

@@ -1,0 +1,347 @@
+#include "data/user.h"
+
+#include "core/crypto.h"
+#include "data/session.h"
+
+namespace {
+
+using Field = ClsRecordField<ClsUser>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    Field::Text("username", &ClsUser::username).Flags(fieldEncrypted),
+    Field::Text("email", &ClsUser::email).Flags(fieldEncrypted),
+    // A server never hands out a hash or a salt.
+    Field::Text("password", &ClsUser::password).Flags(fieldClientJsonOnly),
+    Field::Text("salt", &ClsUser::salt).Flags(fieldClientJsonOnly),
+    Field::Text("name", &ClsUser::name).Flags(fieldEncrypted),
+    Field::Reference("idAddress", &ClsUser::idAddress),
+    Field::Text("stripeID", &ClsUser::stripeID),
+    Field::Text("paddleID", &ClsUser::paddleID),
+    Field::Integer("maxClients", &ClsUser::maxClients),
+};
+
+constexpr char const* s_create[] = {
+    "CREATE TABLE Users (id INTEGER PRIMARY KEY,username TEXT NOT NULL,email TEXT NOT NULL,password TEXT NOT "
+    "NULL,salt TEXT NOT NULL,name TEXT NOT NULL,idAddress INTEGER NULL,stripeID TEXT NOT NULL,paddleID TEXT NOT "
+    "NULL,maxClients INTEGER NOT NULL,FOREIGN KEY(idAddress) REFERENCES Addresses(id))",
+};
+
+constexpr ClsSchemaStep s_schema[] = {
+    { 0, 1, s_create },
+};
+
+// The texts are enciphered on the server; decrypt() passes them through on a client.
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+    { "username", "decrypt(username) LIKE %s", ClsFilterValue::contains },
+    { "name", "decrypt(name) LIKE %s", ClsFilterValue::contains },
+};
+
+constexpr ClsRecordDescription<ClsUser> s_description {
+    .table = "Users",
+    .fields = s_fields,
+    .schema = s_schema,
+    .filters = s_filters,
+};
+
+constexpr char s_serverModeOnly[] = " is not available in this program";
+
+bool IsUsernameByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+}
+
+bool IsUsernameEnd(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+char const* BrokenRule(ClsUser const& user)
+{
+    char const* username = user.username;
+    size_t length = user.username.Length();
+    if (length == 0)
+        return "Please enter a username";
+    for (size_t i = 0; i < length; i++) {
+        if (!IsUsernameByte(username[i]))
+            return "Username may contain only lowercase letters, numbers, hyphens (-), or underscores (_)";
+    }
+    if (length < 3 || length > 26)
+        return "Username must be between 3 and 26 characters long";
+    if (!IsUsernameEnd(username[0]))
+        return "The username must start with a lowercase letter or number.";
+    if (!IsUsernameEnd(username[length - 1]))
+        return "The username must end with a lowercase letter or number.";
+    if (user.name.IsEmpty())
+        return "Please enter a name";
+    if (user.email.IsEmpty())
+        return "Please enter an email address";
+    if (user.email.Find("@") == ClsString::NotFound)
+        return "Please enter a valid email address";
+    if (user.email.Find(" ") != ClsString::NotFound)
+        return "Please enter a valid email address without any spaces";
+    if (user.password.IsEmpty())
+        return "Please enter a password";
+    if (user.password.Length() < 6)
+        return "Please ensure password is at least 6 chararcters long";
+    return nullptr;
+}
+
+// The id of the one user whose column (username or email) holds the text, 0 when none. On the server the
+// column holds the enciphered text, which the same cipher gives for the same input.
+long long UserIdWith(char const* column, ClsString const& text)
+{
+    if (text.IsEmpty())
+        return 0;
+    ClsString sql;
+    sql.Format("SELECT id FROM Users WHERE %s = %s", column, ClsDataObjectBase::isServer() ? "encrypt(?)" : "?");
+    ClsRecordset rows;
+    long long id = 0;
+    if (rows.Prepare(sql) && rows.Bind(0, text) && rows.GetNextRow(true))
+        rows.GetColumn(0, id, true);
+    return id;
+}
+
+} // namespace
+
+ClsRecordDescription<ClsUser> const& ClsUser::Description()
+{
+    return s_description;
+}
+
+bool ClsUser::canChange()
+{
+    if (id != 0 && id == ClsSession::GetCurrentSession()->idUser)
+        return true;
+    return ClsDataObject::canChange();
+}
+
+bool ClsUser::Load(long long userId)
+{
+    return Table::LoadRow(SqlIdEquals(userId), *this);
+}
+
+bool ClsUser::Validate() const
+{
+    char const* broken = BrokenRule(*this);
+    if (!broken)
+        return true;
+    m_strError = broken;
+    return false;
+}
+
+bool ClsUser::Insert()
+{
+    if (isServer() && !Validate())
+        return false;
+    if (!InsertInternal())
+        return false;
+    if (!isServer())
+        return true;
+    // Without a payment customer the account is still kept, only unwelcomed; the customer is made later.
+    if (!ProcessStripe())
+        return true;
+    return SendEmail();
+}
+
+bool ClsUser::InsertInternal()
+{
+    if (isServer()) {
+        if (!SetPassword(password)) {
+            m_strError = "Failed to insert user";
+            return false;
+        }
+        maxClients = 3;
+        if (GetUserIdWithUsername(username) != 0) {
+            m_strError = "Username is already used";
+            return false;
+        }
+        if (GetUserIdWithEmail(email) != 0) {
+            m_strError = "Email is already used";
+            return false;
+        }
+    }
+    if (!Table::InsertRow(*this)) {
+        m_strError = "Failed to insert user";
+        return false;
+    }
+    return true;
+}
+
+bool ClsUser::Update() const
+{
+    if (isServer() && !Validate())
+        return false;
+    if (!UpdateInternal())
+        return false;
+    if (!isServer())
+        return true;
+    // The customer updates change no field of the user, only its error text.
+    ClsUser& self = const_cast<ClsUser&>(*this);
+    if (stripeID.HasContent() && !self.ProcessStripe())
+        return false;
+    if (paddleID.HasContent() && !self.ProcessPaddle())
+        return false;
+    return true;
+}
+
+bool ClsUser::UpdateInternal() const
+{
+    if (!Table::UpdateRow(*this)) {
+        m_strError = "Failed to update user";
+        return false;
+    }
+    return true;
+}
+
+bool ClsUser::FromJson(ClsJson const& json)
+{
+    Table::FromJson(*this, json);
+    if (isServer()) {
+        // A request changes the account of whoever is signed in, never one it names.
+        id = ClsSession::GetCurrentSession()->idUser;
+        if (id == 0) {
+            RetrieveJsonString(password, json.GetObject("password"));
+            RetrieveJsonString(salt, json.GetObject("salt"));
+        }
+    }
+    return true;
+}
+
+bool ClsUser::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
+{
+    SqlAppendCondition(where, SqlIdEquals(ClsSession::GetCurrentSession()->idUser));
+    return Table::Filter(parameters, where);
+}
+
+bool ClsUser::SetPassword(ClsString const& plain)
+{
+    ClsString fresh = generateSalt();
+    if (fresh.IsEmpty())
+        return false;
+    password = encryptPassword(plain, fresh);
+    salt = fresh;
+    return true;
+}
+
+bool ClsUser::ProcessStripe()
+{
+    if (!isServer())
+        return true;
+    m_strError = ClsString("Payment processing with Stripe") + s_serverModeOnly;
+    return false;
+}
+
+bool ClsUser::ProcessPaddle()
+{
+    if (!isServer())
+        return true;
+    m_strError = ClsString("Payment processing with Paddle") + s_serverModeOnly;
+    return false;
+}
+
+bool ClsUser::SendEmail()
+{
+    m_strError = ClsString("Sending e-mail") + s_serverModeOnly;
+    return false;
+}
+
+bool ClsUser::InsertStripe()
+{
+    return stripeID.HasContent() || ProcessStripe();
+}
+
+bool ClsUser::InsertPaddle()
+{
+    return paddleID.HasContent() || ProcessPaddle();
+}
+
+ClsString ClsUser::generateSalt()
+{
+    char salt[65];
+    if (!::generateSalt(salt))
+        return ClsString();
+    return ClsString(salt);
+}
+
+ClsString ClsUser::encryptPassword(ClsString const& password, ClsString const& salt)
+{
+    char digest[65];
+    calculateSHA256(password + salt, digest);
+    return ClsString(digest);
+}
+
+long long ClsUser::GetUserIdWithUsername(ClsString const& username)
+{
+    return UserIdWith("username", username);
+}
+
+long long ClsUser::GetUserIdWithEmail(ClsString const& email)
+{
+    return UserIdWith("email", email);
+}
+
+long long ClsUser::GetUserIdWithUsernamePassword(ClsString const& username, ClsString const& password, ClsString& error)
+{
+    if (username.IsEmpty()) {
+        error = "Username cannot be blank";
+        return 0;
+    }
+    char const* sql = isServer()
+        ? "SELECT id, decrypt(username), decrypt(email), password, salt FROM Users WHERE username = encrypt(?)"
+        : "SELECT id, username, email, password, salt FROM Users WHERE username = ?";
+    ClsRecordset rows;
+    if (!rows.Prepare(sql) || !rows.Bind(0, username)) {
+        error = "Server error";
+        return 0;
+    }
+    if (!rows.GetNextRow(true)) {
+        error = "Username not found";
+        return 0;
+    }
+    long long userId = 0;
+    ClsString stored;
+    ClsString salt;
+    rows.GetColumn(0, userId, true);
+    rows.GetColumn(3, stored);
+    rows.GetColumn(4, salt);
+    if (!equalConstantTime(encryptPassword(password, salt), stored)) {
+        error = "Incorrect password";
+        return 0;
+    }
+    return userId;
+}
+
+bool ClsUser::UpdateUserPasswordWithEmail(ClsString const& email, ClsString const& password)
+{
+    if (email.IsEmpty())
+        return false;
+    char const* sql = isServer() ? "SELECT id, salt FROM Users WHERE email = encrypt(?)"
+                                 : "SELECT id, salt FROM Users WHERE email = ?";
+    ClsRecordset rows;
+    if (!rows.Prepare(sql) || !rows.Bind(0, email) || !rows.GetNextRow(true))
+        return false;
+    long long userId = 0;
+    ClsString salt;
+    rows.GetColumn(0, userId, true);
+    rows.GetColumn(1, salt);
+    rows.Close();
+    ClsRecordset update;
+    return update.Prepare("UPDATE Users SET password = ? WHERE id = ?")
+        && update.Bind(0, encryptPassword(password, salt)) && update.Bind(1, userId, false) && update.Execute(true);
+}
+
+bool ClsUserSet::Load(ClsString const& where)
+{
+    if (!ClsDataObjectBase::isServer())
+        return AddRows(where);
+    return AddRows(SqlScoped(SqlIdEquals(ClsSession::GetCurrentSession()->idUser), where));
+}
+
+bool ClsUserSet::LoadAll(ClsString const& where)
+{
+    return ClsRecordTable<ClsUser>::LoadSelect(
+        ClsRecordTable<ClsUser>::PlainSelectText(), where, ClsString(),
+        [this](ClsPointer<ClsUser> const& record) { SetAt(record->id, record); }, m_strError);
+}

@@ -1,0 +1,159 @@
+#include "tests/data/accountFixture.h"
+#include "tests/support/statementLog.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+class ClientTest : public AccountFixture {
+protected:
+    static std::set<std::string> Names(ClsClientSet const& set)
+    {
+        std::set<std::string> names;
+        set.ForEach([&names](long long, ClsPointer<ClsClient> const& client) {
+            names.insert(std::string(client->name));
+            return true;
+        });
+        return names;
+    }
+};
+
+TEST_F(ClientTest, ANewClientTakesTheIdSQLiteChoosesAndAReceivedOneKeepsItsOwn)
+{
+    ClsClient received;
+    received.id = 7;
+    received.name = "Received";
+    ASSERT_TRUE(received.Insert());
+    EXPECT_EQ(received.id, 7);
+
+    ClsClient registered;
+    registered.name = "MacOS Computer";
+    ASSERT_TRUE(registered.Insert());
+    EXPECT_EQ(registered.id, 8);
+    EXPECT_EQ(Database().Scalar("SELECT name FROM Clients WHERE id = 8"), "MacOS Computer");
+
+    // The same id again is refused, and the insert's own transaction is closed behind it.
+    ClsClient twin;
+    twin.id = 7;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(twin.Insert());
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(twin.GetError(), "Failed to insert client");
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    ASSERT_TRUE(database->BeginTransaction());
+    EXPECT_TRUE(database->Commit());
+}
+
+TEST_F(ClientTest, FailedWritesNameTheirReasonAndADeleteIsRolledBack)
+{
+    long long id = StoreClient("Kept");
+    Database().Execute("CREATE TRIGGER NoUpdate BEFORE UPDATE ON Clients BEGIN SELECT RAISE(ABORT, 'no'); END;"
+                       "CREATE TRIGGER NoDelete AFTER DELETE ON Clients BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    ClsClient client;
+    client.id = id;
+    client.name = "Changed";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(client.Update());
+    EXPECT_STREQ(client.GetError(), "Failed to update client");
+    EXPECT_FALSE(client.Delete());
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(client.GetError(), "Failed to delete client");
+    EXPECT_EQ(Database().Scalar("SELECT name FROM Clients"), "Kept");
+
+    ClsClient unstored;
+    EXPECT_FALSE(unstored.Update());
+    EXPECT_TRUE(unstored.GetError().IsEmpty());
+}
+
+TEST_F(ClientTest, OnlyTheCurrentSessionsClientLoadsAndBecomesCurrent)
+{
+    long long mine = StoreClient("Mine");
+    long long other = StoreClient("Other");
+    SignIn(StoreUser("anna"), mine);
+
+    ClsClient client;
+    client.id = other;
+    EXPECT_FALSE(client.Load());
+    EXPECT_TRUE(client.name.IsEmpty());
+    client.id = mine;
+    ASSERT_TRUE(client.Load());
+    EXPECT_STREQ(client.name, "Mine");
+
+    ClsClient* current = ClsClient::GetCurrentClient();
+    ASSERT_TRUE(ClsClient::SetCurrentClient(mine));
+    EXPECT_EQ(current->id, mine);
+    EXPECT_STREQ(current->name, "Mine");
+    EXPECT_FALSE(ClsClient::SetCurrentClient(other));
+    EXPECT_EQ(current->id, 0);
+    EXPECT_TRUE(current->name.IsEmpty());
+
+    ASSERT_TRUE(ClsClient::SetCurrentClient(mine));
+    EXPECT_TRUE(ClsClient::SetCurrentClient(0));
+    EXPECT_EQ(current->id, 0);
+    EXPECT_TRUE(current->name.IsEmpty());
+}
+
+struct ClientLoadCase {
+    bool server;
+    char const* all; // the value of the parameter "all", null for none
+    std::set<std::string> names;
+};
+
+TEST_F(ClientTest, TheServerLoadsTheSessionsClientOrWithAllEveryClientOfTheUser)
+{
+    long long anna = StoreUser("anna");
+    long long ben = StoreUser("ben");
+    long long macbook = StoreClient("macbook");
+    long long imac = StoreClient("imac");
+    long long macmini = StoreClient("mac mini");
+    StoreClient("windows pc");
+    long long bensMac = StoreClient("ben's mac");
+    StoreSession(anna, macbook, "ANNAONE");
+    StoreSession(anna, imac, "ANNATWO");
+    StoreSession(anna, macmini, "ANNATHREE");
+    StoreSession(ben, bensMac, "BENONE");
+
+    ClientLoadCase const cases[] = {
+        { false, nullptr, { "macbook", "imac", "mac mini", "ben's mac" } },
+        { false, "true", { "macbook", "imac", "mac mini", "ben's mac" } },
+        { true, nullptr, { "macbook" } },
+        { true, "yes", { "macbook" } },
+        { true, "true", { "macbook", "imac", "mac mini" } },
+    };
+    for (ClientLoadCase const& c : cases) {
+        ClsDataObjectBase::setServer(c.server);
+        SignIn(anna, macbook);
+        ClsList<ClsHttpParameter> parameters;
+        parameters.AddTail({ "name", "mac" });
+        if (c.all)
+            parameters.AddTail({ "all", c.all });
+        ClsClientSet set;
+        ASSERT_TRUE(set.Load(parameters)) << set.GetError();
+        EXPECT_EQ(set.all, c.all && std::string(c.all) == "true");
+        EXPECT_EQ(Names(set), c.names) << c.server << " " << (c.all ? c.all : "-");
+    }
+
+    // An OR in the where text cannot reach past the user's clients.
+    ClsDataObjectBase::setServer(true);
+    SignIn(anna, macbook);
+    ClsClientSet widened;
+    ASSERT_TRUE(widened.Load("name = 'x' OR 1=1"));
+    EXPECT_EQ(Names(widened), (std::set<std::string> { "macbook" }));
+    SignIn(0);
+    ClsClientSet nobodys;
+    ASSERT_TRUE(nobodys.Load(ClsString()));
+    EXPECT_TRUE(nobodys.IsEmpty());
+}
+
+TEST_F(ClientTest, AFailedLoadIsReported)
+{
+    ClsClientSet set;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(set.Load("no_such_column = 1"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(set.GetError(), "Failed to load clients");
+}
+
+} // namespace
