@@ -31,7 +31,7 @@ tsan: deps
 
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
 FUZZ_SECONDS ?= 300
-# `make fuzz-json`, `make fuzz-xml`: the parser of that format, seeded from fuzz/corpus/<format>/.
+# `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`: the parser of that format, seeded from fuzz/corpus/<format>/.
 fuzz-%: deps
 	bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ $(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSALM_FUZZ=ON

@@ -205,6 +205,19 @@ protected:
         return ClsRecordTable<T>::Load(
             where, ClsString(), [this](ClsPointer<T> const& record) { this->SetAt(record->id, record); }, m_strError);
     }
+    // For a set whose load replaces what it held: afterwards it holds just this load's rows. A load that
+    // fails leaves it as it was.
+    bool ReplaceRows(ClsString const& where)
+    {
+        ClsList<ClsPointer<T>> rows;
+        if (!ClsRecordTable<T>::Load(
+                where, ClsString(), [&rows](ClsPointer<T> const& record) { rows.AddTail(record); }, m_strError))
+            return false;
+        this->RemoveAll();
+        for (ClsPointer<T> const& record : rows)
+            this->SetAt(record->id, record);
+        return true;
+    }
     static Records const& AsRecords(ClsDataObjectSet const& set) { return set; }
 
     ClsString m_strError; // "Not Found", "Bad Request", or the message of a failed load
@@ -341,6 +354,18 @@ protected:
     {
         return ClsRecordTable<T>::Load(
             where, order, [this](ClsPointer<T> const& record) { this->AddTail(record); }, m_strError);
+    }
+    // As the set's ReplaceRows: the list holds just this load's rows, or what it held when the load fails.
+    bool ReplaceRows(ClsString const& where, ClsString const& order)
+    {
+        ClsList<ClsPointer<T>> rows;
+        if (!ClsRecordTable<T>::Load(
+                where, order, [&rows](ClsPointer<T> const& record) { rows.AddTail(record); }, m_strError))
+            return false;
+        this->RemoveAll();
+        for (ClsPointer<T> const& record : rows)
+            this->AddTail(record);
+        return true;
     }
     static Records const& AsRecords(ClsDataObjectList const& list) { return list; }
 

@@ -25,6 +25,9 @@ bool RenderValue(ClsFilterValue form, ClsString const& value, ClsString& literal
     case ClsFilterValue::prefix:
         literal = SqlLiteral(value + "%");
         return true;
+    case ClsFilterValue::search:
+        literal = SqlLiteral(SqlSearchPattern(value));
+        return true;
     }
     return false;
 }
@@ -50,6 +53,10 @@ bool ApplyFilterRules(std::span<ClsFilterRule const> rules, ClsFilterUnknown unk
                 return false;
             if (unknown == ClsFilterUnknown::stop)
                 return true;
+            continue;
+        }
+        if (rule->whenEmpty && parameter.value.IsEmpty()) {
+            SqlAppendCondition(where, rule->whenEmpty);
             continue;
         }
         ClsString literal;

@@ -17,6 +17,7 @@ enum class ClsFilterValue : unsigned char {
     text, // the value as a string literal
     contains, // a LIKE pattern '%value%'; the value's own % and _ stay wildcards
     prefix, // a LIKE pattern 'value%'
+    search, // a LIKE pattern as SqlSearchPattern makes it: exact when quoted, the caller's own with "%", else a prefix
 };
 
 struct ClsFilterRule {
@@ -24,6 +25,9 @@ struct ClsFilterRule {
     // The condition with "%s" where the value's literal goes, as "id = %s" or "name LIKE %s".
     char const* condition;
     ClsFilterValue value;
+    // The condition, taken as it is, for an empty value (as "idFolder IS NULL": none chosen means the top level);
+    // null renders an empty value like any other.
+    char const* whenEmpty = nullptr;
 };
 
 // What a parameter without a rule does.

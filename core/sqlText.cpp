@@ -61,6 +61,31 @@ bool SqlRealLiteral(ClsString const& text, ClsString& literal)
     return true;
 }
 
+namespace {
+
+bool IsQuoted(ClsString const& value)
+{
+    size_t length = value.Length();
+    char const* text = value;
+    return length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0];
+}
+
+} // namespace
+
+ClsString SqlUnquoted(ClsString const& value)
+{
+    return IsQuoted(value) ? value.Mid(1, value.Length() - 2) : value;
+}
+
+ClsString SqlSearchPattern(ClsString const& value)
+{
+    if (IsQuoted(value))
+        return SqlUnquoted(value);
+    if (value.Find("%") != ClsString::NotFound)
+        return value;
+    return value + "%";
+}
+
 ClsString SqlCondition(char const* condition, ClsString const& literal)
 {
     ClsString text(condition);

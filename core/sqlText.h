@@ -16,6 +16,14 @@ bool SqlIntegerLiteral(ClsString const& text, ClsString& literal);
 // spellings SQLite would read differently (hexadecimal, "inf") never reach the statement.
 bool SqlRealLiteral(ClsString const& text, ClsString& literal);
 
+// A search value without the double or single quotes around it, when it has a matching pair (two or more
+// characters); any other value as it is.
+ClsString SqlUnquoted(ClsString const& value);
+// The LIKE pattern of a search value: a quoted value's text as written inside the quotes, a value holding "%"
+// as it is (the caller's own pattern), any other value as a prefix ("value%"). Wildcards in the value keep
+// their meaning; the pattern still goes into SQL only as a literal.
+ClsString SqlSearchPattern(ClsString const& value);
+
 // The condition text with its one "%s" replaced by the literal.
 ClsString SqlCondition(char const* condition, ClsString const& literal);
 

@@ -12,6 +12,7 @@
 #include "data/product.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
+#include "data/tablePermission.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
     { &ClsPlan::Upgrade, "plans", always }, // 14
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+    { &ClsTablePermission::Upgrade, "table permissions", serverOnly }, // 27
     { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28
 };
 

@@ -147,7 +147,7 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_EQ(Tables(),
         "Countries CountryRegions Coupons Currencies FXRates Plans PriceBandItems PriceBands ProductItems "
-        "Products Settings Subscribables");
+        "Products Settings Subscribables TablePermissions");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.

@@ -62,8 +62,9 @@ protected:
     }
 };
 
-using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession,
-    ClsClient, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon>;
+using RecordTypes
+    = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession, ClsClient,
+        ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)

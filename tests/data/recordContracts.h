@@ -17,6 +17,7 @@
 #include "data/session.h"
 #include "data/subscribable.h"
 #include "data/user.h"
+#include "tests/data/slideTables.h"
 
 #include <string>
 #include <utility>
@@ -454,4 +455,77 @@ template <> struct RecordContract<ClsClient> {
     static ClsHttpParameter FilterFinding(ClsClient const& client) { return { "name", client.name }; }
     // Unknown names are passed over, so that the set's own "all" gets through.
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return { { "id", "1 OR 1=1" } }; }
+};
+
+// The contract's set of slides holds free slides, the kind the slide screens keep and synchronise.
+class ClsFreeSlideSet : public ClsSlideSet {
+public:
+    ClsFreeSlideSet()
+        : ClsSlideSet(false)
+    {
+    }
+};
+
+template <> struct RecordContract<ClsSlide> {
+    using Set = ClsFreeSlideSet;
+    static bool CreateTables() { return CreateSlideTables(); }
+    static ClsSlide Sample(int n)
+    {
+        ClsSlide slide;
+        std::string number = std::to_string(n);
+        slide.idFolder = n % 6 + 1; // one of the default folders
+        slide.sequence = n;
+        slide.name = ("Notice " + number + "'s").c_str();
+        slide.SetText(("Verse " + number + "\nline two\n\nChorus").c_str());
+        slide.font = "inter-regular.ttf";
+        slide.fontSize = 40 + n;
+        slide.lines = n;
+        slide.align = n % 4;
+        slide.background = ("User/picture" + number + ".png").c_str();
+        slide.colourFrom = -16776961L + n; // a red channel of 255 packs negative
+        slide.colourTo = 0x00FF0000L + n;
+        return slide;
+    }
+    static void Change(ClsSlide& slide)
+    {
+        slide.SetText(slide.content + "\n\nEnd");
+        slide.sequence += 10;
+    }
+    static constexpr char const* insertSql
+        = "INSERT INTO Slides(id, idUser, idFolder, sequence, name, content, font, fontSize, lines, align, "
+          "background, colourFrom, colourTo) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Slides SET idFolder = ?, sequence = ?, name = ?, content = ?, font = ?, fontSize = ?, lines = ?, "
+          "align = ?, background = ?, colourFrom = ?, colourTo = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, idFolder, sequence, name, content, font, fontSize, lines, align, background, "
+          "colourFrom, colourTo FROM Slides";
+    // "text" searches the slide's text by its start.
+    static ClsHttpParameter FilterFinding(ClsSlide const& slide) { return { "text", slide.content.Left(7) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "content", "Verse" }, { "sequence", "1 OR 1=1" }, { "idFolder", "x" } };
+    }
+};
+
+template <> struct RecordContract<ClsSlideFolder> {
+    using Set = ClsSlideFolderSet;
+    static bool CreateTables() { return CreateSlideTables(); }
+    static ClsSlideFolder Sample(int n)
+    {
+        ClsSlideFolder folder;
+        std::string number = std::to_string(n);
+        folder.idParent = n; // one of the default folders
+        folder.name = ("Folder " + number + "'s").c_str();
+        return folder;
+    }
+    static void Change(ClsSlideFolder& folder) { folder.name += " changed"; }
+    static constexpr char const* insertSql = "INSERT INTO SlideFolders(id, idUser, idParent, name) VALUES(?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE SlideFolders SET idParent = ?, name = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, idUser, idParent, name FROM SlideFolders";
+    static ClsHttpParameter FilterFinding(ClsSlideFolder const& folder) { return { "name", folder.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "parent", "1" }, { "idParent", "1 OR 1=1" } };
+    }
 };

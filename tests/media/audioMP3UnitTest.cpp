@@ -1,59 +1,14 @@
 #include "media/audioMP3Unit.h"
+#include "tests/support/mp3Files.h"
 #include "tests/support/tempFolder.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-void PutLittleEndian(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; i++)
-        out += char((value >> (8 * i)) & 0xFF);
-}
-
-// A 16-bit PCM WAV file of a 440 Hz tone (or silence) in every channel.
-void WriteWave(std::string const& path, long rate, int channels, long frames, bool silent)
-{
-    std::string data;
-    for (long frame = 0; frame < frames; frame++) {
-        double const phase = 2 * M_PI * 440 * double(frame) / double(rate);
-        int16_t const sample = silent ? 0 : int16_t(std::lround(8000 * std::sin(phase)));
-        for (int channel = 0; channel < channels; channel++)
-            PutLittleEndian(data, uint16_t(sample), 2);
-    }
-    std::string wave = "RIFF";
-    PutLittleEndian(wave, uint32_t(36 + data.size()), 4);
-    wave += "WAVEfmt ";
-    PutLittleEndian(wave, 16, 4);
-    PutLittleEndian(wave, 1, 2);
-    PutLittleEndian(wave, uint32_t(channels), 2);
-    PutLittleEndian(wave, uint32_t(rate), 4);
-    PutLittleEndian(wave, uint32_t(rate * channels * 2), 4);
-    PutLittleEndian(wave, uint32_t(channels * 2), 2);
-    PutLittleEndian(wave, 16, 2);
-    wave += "data";
-    PutLittleEndian(wave, uint32_t(data.size()), 4);
-    std::ofstream(path, std::ios::binary) << wave << data;
-}
-
-// Encodes with Debian's lame, which keeps the input's rate at the default bit rate.
-bool EncodeMP3(std::string const& wave, std::string const& mp3)
-{
-    std::string const command = "lame --quiet '" + wave + "' '" + mp3 + "'";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string ReadFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // An ID3v2.3 tag holding one title frame, as song files carry in front of their first frame.
 std::string TitleTag(std::string const& title)

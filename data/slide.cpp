@@ -1,0 +1,298 @@
+#include "data/slide.h"
+
+#include "core/directories.h"
+#include "gui/font.h"
+#include "gui/view.h"
+
+namespace {
+
+using Field = ClsRecordField<ClsSlide>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    Field::Reference("idUser", &ClsSlide::idUser).Flags(fieldNotUpdated),
+    Field::Reference("idFolder", &ClsSlide::idFolder),
+    Field::Integer("sequence", &ClsSlide::sequence),
+    Field::Text("name", &ClsSlide::name),
+    Field::Text("content", &ClsSlide::content).Key("text"),
+    Field::Text("font", &ClsSlide::font),
+    Field::Integer("fontSize", &ClsSlide::fontSize).Key("font_size"),
+    Field::Integer("lines", &ClsSlide::lines),
+    Field::Integer("align", &ClsSlide::align),
+    Field::Text("background", &ClsSlide::background),
+    Field::Integer("colourFrom", &ClsSlide::colourFrom).Key("colour_from"),
+    Field::Integer("colourTo", &ClsSlide::colourTo).Key("colour_to"),
+};
+
+constexpr char s_createFirst[]
+    = "CREATE TABLE Slides (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idFolder INTEGER NULL,name TEXT NOT "
+      "NULL,content TEXT NOT NULL,font TEXT NOT NULL,fontSize INTEGER NOT NULL,lines INTEGER NOT NULL,background "
+      "TEXT NOT NULL,colourFrom INTEGER NOT NULL,colourTo INTEGER NOT NULL,FOREIGN KEY(idUser) REFERENCES "
+      "Users(id),FOREIGN KEY(idFolder) REFERENCES SlideFolders(id))";
+
+constexpr char const* s_create[] = {
+    s_createFirst,
+};
+
+// The folders table is new at this version, so any folder a slide named before cannot be one of its rows.
+constexpr char const* s_clearFolders[] = {
+    "PRAGMA foreign_keys = OFF",
+    "DROP TABLE IF EXISTS TempSlides",
+    "ALTER TABLE Slides RENAME TO TempSlides",
+    s_createFirst,
+    "INSERT INTO Slides (id, idUser, idFolder, name, content, font, fontSize, lines, background, colourFrom, "
+    "colourTo) SELECT id, idUser, NULL, name, content, font, fontSize, lines, background, colourFrom, colourTo "
+    "FROM TempSlides",
+    "DROP TABLE TempSlides",
+    "PRAGMA foreign_keys = ON",
+};
+
+// The new position column goes in its place in the column order; the slides then count from 0 within each
+// folder in the order of their names, so the screens show them as they were shown before.
+constexpr char const* s_addSequence[] = {
+    "PRAGMA foreign_keys = OFF",
+    "DROP TABLE IF EXISTS TempSlides",
+    "ALTER TABLE Slides RENAME TO TempSlides",
+    "CREATE TABLE Slides (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idFolder INTEGER NULL,sequence INTEGER NOT "
+    "NULL,name TEXT NOT NULL,content TEXT NOT NULL,font TEXT NOT NULL,fontSize INTEGER NOT NULL,lines INTEGER "
+    "NOT NULL,background TEXT NOT NULL,colourFrom INTEGER NOT NULL,colourTo INTEGER NOT NULL,FOREIGN KEY(idUser) "
+    "REFERENCES Users(id),FOREIGN KEY(idFolder) REFERENCES SlideFolders(id))",
+    "INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, lines, background, "
+    "colourFrom, colourTo) SELECT id, idUser, idFolder, 0, name, content, font, fontSize, lines, background, "
+    "colourFrom, colourTo FROM TempSlides",
+    "DROP TABLE TempSlides",
+    "PRAGMA foreign_keys = ON",
+    "UPDATE Slides SET sequence = (SELECT COUNT(*) FROM Slides AS prior WHERE (prior.idFolder = Slides.idFolder "
+    "OR (prior.idFolder IS NULL AND Slides.idFolder IS NULL)) AND (prior.name < Slides.name OR (prior.name = "
+    "Slides.name AND prior.id < Slides.id)))",
+};
+
+constexpr char const* s_addAlign[] = {
+    "ALTER TABLE Slides ADD COLUMN align INTEGER NOT NULL DEFAULT 0",
+};
+
+constexpr ClsSchemaStep s_schema[] = {
+    { 0, 1, s_create },
+    { 1, 2, s_clearFolders },
+    { 2, 3, s_addSequence },
+    { 4, 5, s_addAlign },
+};
+
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+    { "idUser", "idUser = %s", ClsFilterValue::integer },
+    { "idFolder", "idFolder = %s", ClsFilterValue::integer, "idFolder IS NULL" },
+    { "sequence", "sequence = %s", ClsFilterValue::integer },
+    { "name", "name LIKE %s", ClsFilterValue::prefix },
+    // The table keeps the text in content; "text" is its name in JSON.
+    { "text", "content LIKE %s", ClsFilterValue::prefix },
+};
+
+constexpr ClsRecordDescription<ClsSlide> s_description {
+    .table = "Slides",
+    .fields = s_fields,
+    .schema = s_schema,
+    .filters = s_filters,
+};
+
+// A slide is a song's slide when a song points to it; the two kinds are never loaded together.
+ClsString SlidesOfKind(bool songSlides, ClsString const& where)
+{
+    return SqlScoped(songSlides ? "id IN (SELECT idSlide FROM Songs)" : "id NOT IN (SELECT idSlide FROM Songs)", where);
+}
+
+constexpr int s_nMeasureSize = 50;
+constexpr float s_fLineWidth = 1024.0f;
+
+// Opening a face costs far more than wrapping a page, so one font measures every slide. It is opened again
+// when the interface font has changed or the last attempt failed; until then a missing font measures every
+// character as 0 and nothing wraps.
+ClsFont& MeasuringFont()
+{
+    static ClsFont s_font;
+    static ClsString s_path;
+    static bool s_bOpen = false;
+    ClsString path = g_directoryResource + ClsView::s_font_name;
+    if (!s_bOpen || !(path == s_path)) {
+        s_path = path;
+        s_bOpen = s_font.Init(path, s_nMeasureSize);
+    }
+    return s_font;
+}
+
+bool IsLineEnd(unsigned long c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool IsBlank(unsigned long c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Breaks the lines of one page where the next word would cross the width. A word wider than a line is never
+// split: it stands alone on its line. A run of blanks that crosses the width becomes the line break; the blanks
+// before a word that moves to the next line stay at the end of the line before.
+ClsString Wrap(ClsString const& page, ClsFont& font)
+{
+    ClsString wrapped;
+    char const* bytes = page;
+    unsigned long length = page.Length();
+    float width = 0.0f;
+    unsigned long pos = 0;
+    while (pos < length) {
+        unsigned long start = pos;
+        unsigned long first = page.CodePointAt(pos);
+        if (IsLineEnd(first)) {
+            page.NextCodePoint(pos);
+            wrapped.Append(ClsString(bytes + start, pos - start));
+            width = 0.0f;
+            continue;
+        }
+        // A run of blanks, or a word: everything up to the next blank or line end.
+        bool blanks = IsBlank(first);
+        float run = 0.0f;
+        while (pos < length) {
+            unsigned long next = pos;
+            unsigned long c = page.NextCodePoint(next);
+            if (IsLineEnd(c) || IsBlank(c) != blanks)
+                break;
+            run += font.Width(c);
+            pos = next;
+        }
+        ClsString text(bytes + start, pos - start);
+        if (blanks) {
+            width += run;
+            if (width > s_fLineWidth) {
+                wrapped.Append("\n");
+                width = 0.0f;
+            } else {
+                wrapped.Append(text);
+            }
+        } else if (width > 0.0f && width + run > s_fLineWidth) {
+            wrapped.Append("\n");
+            wrapped.Append(text);
+            width = run;
+        } else {
+            wrapped.Append(text);
+            width += run;
+        }
+    }
+    return wrapped;
+}
+
+} // namespace
+
+ClsRecordDescription<ClsSlide> const& ClsSlide::Description()
+{
+    return s_description;
+}
+
+bool ClsSlide::FromJson(ClsJson const& json)
+{
+    ClsDataObject<ClsSlide>::FromJson(json);
+    SetText(content);
+    return true;
+}
+
+ClsString ClsSlide::NormaliseText(ClsString const& text)
+{
+    ClsString normalised(text);
+    if (normalised.Find("\r") != ClsString::NotFound) {
+        normalised.Replace("\r\n", "\n");
+        normalised.Replace("\r", "\n");
+    }
+    return normalised;
+}
+
+void ClsSlide::SetText(ClsString const& text)
+{
+    content = NormaliseText(text);
+    m_pages.pages.RemoveAll();
+}
+
+ClsList<ClsString> const& ClsSlide::GetPages()
+{
+    if (m_pages.pages.IsEmpty() && content.HasContent())
+        Repaginate();
+    return m_pages.pages;
+}
+
+ClsString const& ClsSlide::GetPage(int n)
+{
+    static ClsString const s_empty;
+    if (n < 0)
+        return s_empty;
+    for (ClsString const& page : GetPages()) {
+        if (n-- == 0)
+            return page;
+    }
+    return s_empty;
+}
+
+long ClsSlide::GetPageFromPosition(unsigned long pos) const
+{
+    // Every second line end of a run of them closes a page, as the split at blank lines does.
+    unsigned long length = content.Length();
+    unsigned long at = 0;
+    unsigned long run = 0;
+    long breaks = 0;
+    for (unsigned long walked = 0; walked < pos && at < length; walked++) {
+        if (!IsLineEnd(content.NextCodePoint(at))) {
+            run = 0;
+        } else if (++run % 2 == 0) {
+            breaks++;
+        }
+    }
+    if (run % 2 == 1 && at < length && IsLineEnd(content.CodePointAt(at)))
+        return -1;
+    return breaks;
+}
+
+bool ClsSlide::Repaginate()
+{
+    ClsList<ClsString>& pages = m_pages.pages;
+    pages.RemoveAll();
+    NormaliseText(content).Split("\n\n", pages);
+    ClsFont& font = MeasuringFont();
+    for (ClsString& page : pages)
+        page = Wrap(page, font);
+    return true;
+}
+
+long ClsSlide::NextSequence(long long idFolder)
+{
+    ClsString sql("SELECT sequence FROM Slides WHERE id NOT IN (SELECT idSlide FROM Songs) AND ");
+    ClsString folder;
+    if (idFolder == 0)
+        folder = "idFolder IS NULL";
+    else
+        folder.Format("idFolder = %lld", idFolder);
+    sql += folder + " ORDER BY sequence DESC, id DESC LIMIT 1";
+    ClsRecordset rows;
+    if (!rows.Prepare(sql) || !rows.GetNextRow(true))
+        return 0;
+    long highest = 0;
+    rows.GetColumn(0, highest);
+    return highest + 1;
+}
+
+bool ClsSlideSet::Load(ClsString const& where)
+{
+    if (!ReplaceRows(SlidesOfKind(m_bSongSlides, where)))
+        return false;
+    ForEach([](long long, ClsPointer<ClsSlide> const& slide) {
+        slide->SetText(slide->content);
+        return true;
+    });
+    return true;
+}
+
+bool ClsSlideList::Load(ClsString const& where, ClsString const& order)
+{
+    if (!ReplaceRows(SlidesOfKind(m_bSongSlides, where), order))
+        return false;
+    for (ClsPointer<ClsSlide> const& slide : *this)
+        slide->SetText(slide->content);
+    return true;
+}
