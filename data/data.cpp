@@ -6,8 +6,12 @@
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
+#include "data/order.h"
+#include "data/orderItem.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
+#include "data/subscription.h"
+#include "data/transaction.h"
 
 namespace {
 
@@ -20,6 +24,11 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsCountry::Upgrade, "countries", always }, // 7
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
+    { &ClsOrder::Upgrade, "orders", always }, // 15
+    { &ClsOrderItem::Upgrade, "order items", always }, // 16
+    { &ClsTransaction::Upgrade, "transactions", always }, // 17
+    { &ClsTransactionItem::Upgrade, "transaction items", always }, // 18
+    { &ClsSubscription::Upgrade, "subscriptions", always }, // 19
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
 };
 
