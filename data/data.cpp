@@ -9,13 +9,17 @@
 #include "data/countryRegion.h"
 #include "data/coupon.h"
 #include "data/currency.h"
+#include "data/order.h"
+#include "data/orderItem.h"
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/product.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
+#include "data/subscription.h"
 #include "data/tablePermission.h"
+#include "data/transaction.h"
 #include "data/user.h"
 
 namespace {
@@ -38,6 +42,11 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsProductItem::Upgrade, "product items", always }, // 12
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
     { &ClsPlan::Upgrade, "plans", always }, // 14
+    { &ClsOrder::Upgrade, "orders", always }, // 15
+    { &ClsOrderItem::Upgrade, "order items", always }, // 16
+    { &ClsTransaction::Upgrade, "transactions", always }, // 17
+    { &ClsTransactionItem::Upgrade, "transaction items", always }, // 18
+    { &ClsSubscription::Upgrade, "subscriptions", always }, // 19
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
     { &ClsTablePermission::Upgrade, "table permissions", serverOnly }, // 27
     { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28

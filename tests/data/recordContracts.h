@@ -16,6 +16,7 @@
 #include "data/product.h"
 #include "data/session.h"
 #include "data/subscribable.h"
+#include "data/transaction.h"
 #include "data/user.h"
 #include "tests/data/slideTables.h"
 
@@ -571,5 +572,94 @@ template <> struct RecordContract<ClsSlideFolder> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "parent", "1" }, { "idParent", "1 OR 1=1" } };
+    }
+};
+
+// Purchase records belong to the signed-in user; with nobody signed in that is user 0, whom no Users row
+// stands for, and the catalogue rows the items name are other records' tables: foreign keys stay off here.
+inline bool CreatePurchaseTables()
+{
+    return ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA foreign_keys = OFF") && ClsTransaction::Upgrade(0, 1)
+        && ClsTransactionItem::Upgrade(0, 1);
+}
+
+template <> struct RecordContract<ClsTransactionItem> {
+    using Set = ClsTransactionItemSet;
+    static bool CreateTables() { return CreatePurchaseTables(); }
+    static ClsTransactionItem Sample(int n)
+    {
+        ClsTransactionItem item;
+        item.idTransaction = n;
+        item.idPlan = n % 2 ? n : 0;
+        item.idProduct = n % 2 ? 0 : n;
+        item.externalID = ("li_" + std::to_string(n) + "'s").c_str();
+        item.idCurrency = 1;
+        item.amount = 2.5 * n;
+        item.fxRate = 0.8;
+        item.datetime.SetString("2026-03-04 05:06:07");
+        return item;
+    }
+    static void Change(ClsTransactionItem& item) { item.amount += 1; }
+    static constexpr char const* insertSql
+        = "INSERT INTO TransactionItems(id, idTransaction, idUser, idProduct, idSubscribable, idPlan, externalID, "
+          "idCurrency, amount, fxRate, datetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE TransactionItems SET idTransaction = ?, idUser = ?, idProduct = ?, idSubscribable = ?, idPlan = ?, "
+          "externalID = ?, idCurrency = ?, amount = ?, fxRate = ?, datetime = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idTransaction, idUser, idProduct, idSubscribable, idPlan, externalID, idCurrency, amount, "
+          "fxRate, datetime FROM TransactionItems";
+    static ClsHttpParameter FilterFinding(ClsTransactionItem const& item)
+    {
+        return { "idTransaction", std::to_string(item.idTransaction).c_str() };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idUser", "1" }, { "idTransaction", "1 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsTransaction> {
+    using Set = ClsTransactionSet;
+    static bool CreateTables() { return CreatePurchaseTables(); }
+    static ClsTransaction Sample(int n)
+    {
+        ClsTransaction transaction;
+        transaction.externalSource = n % 2 ? 1 : 3;
+        transaction.externalID = ("pi_" + std::to_string(n) + "'x").c_str();
+        transaction.idOrder = n % 2 ? 0 : n;
+        transaction.idGrossCurrency = 1;
+        transaction.grossAmount = 10.0 * n;
+        transaction.netAmount = 8.0 * n;
+        transaction.datetime.SetString("2026-03-04 05:06:07");
+        return transaction;
+    }
+    static void Change(ClsTransaction& transaction) { transaction.netAmount += 1; }
+    // Absent keys read as 0, unlike the new record's source (Stripe) and net currency (UK Pounds).
+    static ClsTransaction Emptied()
+    {
+        ClsTransaction transaction;
+        transaction.externalSource = 0;
+        transaction.idNetCurrency = 0;
+        return transaction;
+    }
+    // Every insert stamps the current time.
+    static void AsInserted(ClsTransaction& expected, ClsTransaction const& row) { expected.datetime = row.datetime; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Transactions(id, idUser, externalSource, externalID, idOrder, idGrossCurrency, grossAmount, "
+          "idNetCurrency, netAmount, datetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Transactions SET idUser = ?, externalSource = ?, externalID = ?, idOrder = ?, idGrossCurrency = ?, "
+          "grossAmount = ?, idNetCurrency = ?, netAmount = ?, datetime = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, externalSource, externalID, idOrder, idGrossCurrency, grossAmount, idNetCurrency, "
+          "netAmount, datetime FROM Transactions";
+    static ClsHttpParameter FilterFinding(ClsTransaction const& transaction)
+    {
+        return { "id", std::to_string(transaction.id).c_str() };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idUser", "1" }, { "id", "1 OR 1=1" } };
     }
 };
