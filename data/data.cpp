@@ -3,6 +3,8 @@
 #include "core/dataObject.h"
 #include "core/database.h"
 #include "core/trace.h"
+#include "data/address.h"
+#include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/coupon.h"
@@ -10,8 +12,12 @@
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/product.h"
+#include "data/session.h"
 #include "data/settings.h"
+#include "data/slide.h"
+#include "data/slideFolder.h"
 #include "data/subscribable.h"
+#include "data/user.h"
 
 namespace {
 
@@ -20,6 +26,10 @@ using enum ClsUpgradeRuns;
 // The numbers are the places in the complete order; a table joins by its one line at its place.
 constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSettings::Upgrade, "settings", always }, // 1
+    { &ClsAddress::Upgrade, "addresses", always }, // 2
+    { &ClsUser::Upgrade, "users", always }, // 3
+    { &ClsSession::Upgrade, "sessions", always }, // 4
+    { &ClsClient::Upgrade, "clients", always }, // 5
     { &ClsCurrency::Upgrade, "currencies", always }, // 6
     { &ClsCountry::Upgrade, "countries", always }, // 7
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
@@ -31,6 +41,8 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsPlan::Upgrade, "plans", always }, // 14
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
     { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28
+    { &ClsSlideFolder::Upgrade, "slide folders", always }, // 34
+    { &ClsSlide::Upgrade, "slides", always }, // 35
 };
 
 } // namespace

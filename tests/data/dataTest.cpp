@@ -133,10 +133,11 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     EXPECT_STREQ(error, "");
     EXPECT_EQ(Version(), "5");
     EXPECT_EQ(Tables(),
-        "Countries CountryRegions Currencies Plans PriceBandItems PriceBands ProductItems Products Settings "
-        "Subscribables");
+        "Addresses Clients Countries CountryRegions Currencies Plans PriceBandItems PriceBands ProductItems Products "
+        "Sessions Settings SlideFolders Slides Subscribables Users");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM SlideFolders"), "6");
 }
 
 TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
@@ -146,8 +147,8 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_EQ(Tables(),
-        "Countries CountryRegions Coupons Currencies FXRates Plans PriceBandItems PriceBands ProductItems "
-        "Products Settings Subscribables");
+        "Addresses Clients Countries CountryRegions Coupons Currencies FXRates Plans PriceBandItems PriceBands "
+        "ProductItems Products Sessions Settings SlideFolders Slides Subscribables Users");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.
