@@ -16,6 +16,8 @@
 #include "data/product.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "data/slide.h"
+#include "data/slideFolder.h"
 #include "data/subscribable.h"
 #include "data/subscription.h"
 #include "data/tablePermission.h"
@@ -50,6 +52,8 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
     { &ClsTablePermission::Upgrade, "table permissions", serverOnly }, // 27
     { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28
+    { &ClsSlideFolder::Upgrade, "slide folders", always }, // 34
+    { &ClsSlide::Upgrade, "slides", always }, // 35
 };
 
 } // namespace
