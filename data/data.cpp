@@ -7,6 +7,7 @@
 #include "data/countryRegion.h"
 #include "data/currency.h"
 #include "data/settings.h"
+#include "data/song.h"
 #include "data/subscribable.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+    { &ClsSong::Upgrade, "songs", always }, // 36
 };
 
 } // namespace

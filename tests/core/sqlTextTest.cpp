@@ -83,11 +83,8 @@ constexpr ClsFilterRule s_rules[] = {
     { "key", "key = %s", ClsFilterValue::text },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "title", "title LIKE %s", ClsFilterValue::prefix },
-<<<<<<< HEAD
     { "idParent", "idParent = %s", ClsFilterValue::integer, "idParent IS NULL" },
-=======
     { "artists", "artists LIKE %s", ClsFilterValue::search },
->>>>>>> songs
 };
 
 struct FilterCase {
@@ -108,12 +105,10 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
         { { { "length", "2.5" } }, U::refuse, true, "length > 2.5" },
         { { { "key", "F#m" } }, U::refuse, true, "key = 'F#m'" },
         { { { "title", "Amaz" } }, U::refuse, true, "title LIKE 'Amaz%'" },
-<<<<<<< HEAD
         // An empty value may stand for "none"; any other still has to be a number.
         { { { "idParent", "" }, { "id", "3" } }, U::refuse, true, "idParent IS NULL AND id = 3" },
         { { { "idParent", "7" } }, U::refuse, true, "idParent = 7" },
         { { { "idParent", " " } }, U::refuse, false, "" },
-=======
         // A search is a prefix, the caller's own pattern when it holds "%", or exactly what is quoted.
         { { { "artists", "Ch" } }, U::refuse, true, "artists LIKE 'Ch%'" },
         { { { "artists", "%oir" } }, U::refuse, true, "artists LIKE '%oir'" },
@@ -123,7 +118,6 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
         { { { "artists", "\"a' OR '1'='1\"" } }, U::refuse, true, "artists LIKE 'a'' OR ''1''=''1'" },
         { { { "artists", "\"" } }, U::refuse, true, "artists LIKE '\"%'" },
         { { { "artists", "\"a'" } }, U::refuse, true, "artists LIKE '\"a''%'" },
->>>>>>> songs
         // The caller's own wildcards keep their meaning; quotes cannot leave the literal.
         { { { "name", "a_c%" } }, U::refuse, true, "name LIKE '%a_c%%'" },
         { { { "name", "x' OR '1'='1" } }, U::refuse, true, "name LIKE '%x'' OR ''1''=''1%'" },

@@ -132,7 +132,7 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_STREQ(error, "");
     EXPECT_EQ(Version(), "5");
-    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies Settings Subscribables");
+    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies Settings Songs Subscribables");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
 }
@@ -143,7 +143,7 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     ClsString error;
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
-    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies FXRates Settings Subscribables");
+    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies FXRates Settings Songs Subscribables");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.
