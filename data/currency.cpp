@@ -1,5 +1,10 @@
 #include "data/currency.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using Field = ClsRecordField<ClsCurrency>;
@@ -52,7 +57,70 @@ constexpr ClsSchemaStep s_fxRateSchema[] = {
     { 0, 1, s_createFXRates },
 };
 
+// The end of the conversion that starts at the '%' at text, or null when it is not one double conversion.
+char const* DoubleConversionEnd(char const* text)
+{
+    char const* c = text + 1;
+    while (*c && std::strchr("-+ #0", *c))
+        c++;
+    while (*c >= '0' && *c <= '9')
+        c++;
+    if (*c == '.') {
+        c++;
+        while (*c >= '0' && *c <= '9')
+            c++;
+    }
+    if (*c == 'l')
+        c++;
+    if (*c && std::strchr("fFeEgGaA", *c))
+        return c + 1;
+    return nullptr;
+}
+
+bool IsSingleDoubleFormat(char const* format)
+{
+    int conversions = 0;
+    for (char const* c = format; *c;) {
+        if (*c != '%') {
+            c++;
+        } else if (c[1] == '%') {
+            c += 2;
+        } else {
+            char const* end = DoubleConversionEnd(c);
+            if (!end)
+                return false;
+            conversions++;
+            c = end;
+        }
+    }
+    return conversions == 1;
+}
+
+// Only ever called with a format IsSingleDoubleFormat accepted, and one double after it.
+int PrintChecked(char* buffer, size_t size, char const* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(buffer, size, format, arguments);
+    va_end(arguments);
+    return length;
+}
+
 } // namespace
+
+ClsString FormatCurrencyAmount(ClsString const& format, double amount)
+{
+    char const* checked = IsSingleDoubleFormat(format) ? static_cast<char const*>(format) : "%.2lf";
+    int length = PrintChecked(nullptr, 0, checked, amount);
+    // A width beyond what the C library can print gives no text; the plain form still shows the amount.
+    if (length < 0) {
+        checked = "%.2lf";
+        length = PrintChecked(nullptr, 0, checked, amount);
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    PrintChecked(buffer.data(), buffer.size(), checked, amount);
+    return ClsString(buffer.data());
+}
 
 ClsRecordDescription<ClsCurrency> const& ClsCurrency::Description()
 {

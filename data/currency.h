@@ -14,6 +14,11 @@ public:
     ClsString code; // lower-case ISO 4217 code, handed to the payment services, as "usd"
 };
 
+// The amount printed through a currency's format. The format comes from the server, so it is used only when
+// it holds exactly one floating-point conversion (flags, width, precision, an optional 'l'; no '*', positional
+// argument or other length) besides literal "%%"; any other format prints the amount with "%.2lf".
+ClsString FormatCurrencyAmount(ClsString const& format, double amount);
+
 class ClsCurrencySet : public ClsDataObjectSet<ClsCurrency> { };
 
 class ClsCurrencyArray : public ClsDataObjectArray<ClsCurrency> { };

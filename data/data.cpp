@@ -3,12 +3,21 @@
 #include "core/dataObject.h"
 #include "core/database.h"
 #include "core/trace.h"
+#include "data/address.h"
+#include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
+#include "data/coupon.h"
 #include "data/currency.h"
+#include "data/plan.h"
+#include "data/priceBand.h"
+#include "data/product.h"
+#include "data/session.h"
 #include "data/settings.h"
 #include "data/song.h"
 #include "data/subscribable.h"
+#include "data/tablePermission.h"
+#include "data/user.h"
 
 namespace {
 
@@ -17,11 +26,22 @@ using enum ClsUpgradeRuns;
 // The numbers are the places in the complete order; a table joins by its one line at its place.
 constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSettings::Upgrade, "settings", always }, // 1
+    { &ClsAddress::Upgrade, "addresses", always }, // 2
+    { &ClsUser::Upgrade, "users", always }, // 3
+    { &ClsSession::Upgrade, "sessions", always }, // 4
+    { &ClsClient::Upgrade, "clients", always }, // 5
     { &ClsCurrency::Upgrade, "currencies", always }, // 6
     { &ClsCountry::Upgrade, "countries", always }, // 7
     { &ClsCountryRegion::Upgrade, "country regions", always }, // 8
+    { &ClsPriceBand::Upgrade, "price bands", always }, // 9
+    { &ClsPriceBandItem::Upgrade, "price bands items", always }, // 10
+    { &ClsProduct::Upgrade, "products", always }, // 11
+    { &ClsProductItem::Upgrade, "product items", always }, // 12
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
+    { &ClsPlan::Upgrade, "plans", always }, // 14
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+    { &ClsTablePermission::Upgrade, "table permissions", serverOnly }, // 27
+    { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28
     { &ClsSong::Upgrade, "songs", always }, // 36
 };
 

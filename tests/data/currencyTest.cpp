@@ -101,3 +101,46 @@ TEST_F(CurrencyTest, TheServersRatesStartAsOneIdentityRatePerCurrency)
 }
 
 } // namespace
+
+namespace {
+
+struct AmountCase {
+    char const* format;
+    double amount;
+    char const* printed;
+};
+
+TEST(CurrencyFormatTest, OneDoubleConversionIsUsedAnyOtherFormatFallsBackToTwoDecimals)
+{
+    AmountCase const cases[] = {
+        { "$%.2lf", 4.5, "$4.50" },
+        { "\xC2\xA3%.2lf", 12,
+            "\xC2\xA3"
+            "12.00" },
+        { "R%.2f", 3.14159, "R3.14" },
+        { "%08.3f EUR", 2.5, "0002.500 EUR" },
+        { "%+g", 1.5, "+1.5" },
+        { "%-6.1lfX", 1, "1.0   X" },
+        { "100%% %.0f", 7, "100% 7" },
+        { "%e", 1000, "1.000000e+03" },
+        // Refused: no conversion, two, another kind, another length, a star, a position, %n.
+        { "free", 4.5, "4.50" },
+        { "%.2f-%.2f", 4.5, "4.50" },
+        { "%s", 4.5, "4.50" },
+        { "%d", 4.5, "4.50" },
+        { "%.2Lf", 4.5, "4.50" },
+        { "%hf", 4.5, "4.50" },
+        { "%*.2f", 4.5, "4.50" },
+        { "%1$.2f", 4.5, "4.50" },
+        { "%.2f%n", 4.5, "4.50" },
+        { "%", 4.5, "4.50" },
+        { "%5", 4.5, "4.50" },
+        { "", 4.5, "4.50" },
+        // A width the C library cannot print.
+        { "%99999999999f", 4.5, "4.50" },
+    };
+    for (AmountCase const& c : cases)
+        EXPECT_STREQ(FormatCurrencyAmount(c.format, c.amount), c.printed) << c.format;
+}
+
+} // namespace

@@ -132,7 +132,9 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_STREQ(error, "");
     EXPECT_EQ(Version(), "5");
-    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies Settings Songs Subscribables");
+    EXPECT_EQ(Tables(),
+        "Addresses Clients Countries CountryRegions Currencies Plans PriceBandItems PriceBands "
+        "ProductItems Products Sessions Settings Songs Subscribables Users");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
 }
@@ -143,7 +145,9 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     ClsString error;
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
-    EXPECT_EQ(Tables(), "Countries CountryRegions Currencies FXRates Settings Songs Subscribables");
+    EXPECT_EQ(Tables(),
+        "Addresses Clients Countries CountryRegions Coupons Currencies FXRates Plans PriceBandItems "
+        "PriceBands ProductItems Products Sessions Settings Songs Subscribables TablePermissions Users");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.

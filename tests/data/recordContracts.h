@@ -9,7 +9,11 @@
 #include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
+#include "data/coupon.h"
 #include "data/currency.h"
+#include "data/plan.h"
+#include "data/priceBand.h"
+#include "data/product.h"
 #include "data/session.h"
 #include "data/subscribable.h"
 #include "data/user.h"
@@ -21,6 +25,15 @@
 #include <vector>
 
 template <typename T> struct RecordContract;
+
+// The seeded currencies and subscribables 1 to 8, which the catalogue's samples refer to.
+inline bool CreateCatalogueBase()
+{
+    return ClsCurrency::Upgrade(0, 1) && ClsSubscribable::Upgrade(0, 1)
+        && ClsDatabase::GetSingleton()->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                   "WHERE i < 8) INSERT INTO Subscribables SELECT i, 'Tier ' || i, "
+                                                   "'', '', 0 FROM n");
+}
 
 template <> struct RecordContract<ClsCurrency> {
     using Set = ClsCurrencySet;
@@ -71,6 +84,191 @@ template <> struct RecordContract<ClsSubscribable> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "price", "1" }, { "bits", "2 OR 1" } };
+    }
+};
+
+template <> struct RecordContract<ClsPlan> {
+    using Set = ClsPlanSet;
+    static bool CreateTables() { return CreateCatalogueBase() && ClsPlan::Upgrade(0, 1); }
+    static ClsPlan Sample(int n)
+    {
+        ClsPlan plan;
+        std::string number = std::to_string(n);
+        plan.idSubscribable = n;
+        plan.idCurrency = 1;
+        plan.interval = ClsDateInterval(0, static_cast<short>(n), 0);
+        plan.amount = 4.99 * n;
+        plan.stripeCode = ("plan_" + number).c_str();
+        plan.paddleCode = ("pri_" + number + "'p").c_str();
+        return plan;
+    }
+    static void Change(ClsPlan& plan) { plan.amount += 1; }
+    static constexpr char const* insertSql = "INSERT INTO Plans(id, idSubscribable, idCurrency, interval, dbAmount, "
+                                             "stripeCode, paddleCode) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Plans SET idSubscribable = ?, idCurrency = ?, interval = ?, "
+                                             "dbAmount = ?, stripeCode = ?, paddleCode = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idSubscribable, idCurrency, interval, dbAmount, stripeCode, paddleCode FROM Plans";
+    // The interval compares as its stored text.
+    static ClsHttpParameter FilterFinding(ClsPlan const& plan) { return { "interval", plan.interval.GetString() }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "amount", "1" }, { "idCurrency", "1 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsPriceBandItem> {
+    using Set = ClsPriceBandItemSet;
+    // Items of band 1.
+    static bool CreateTables()
+    {
+        return CreateCatalogueBase() && ClsPriceBand::Upgrade(0, 1) && ClsPriceBandItem::Upgrade(0, 1)
+            && ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO PriceBands VALUES (1, 'Standard')");
+    }
+    static ClsPriceBandItem Sample(int n)
+    {
+        ClsPriceBandItem item;
+        std::string number = std::to_string(n);
+        item.idPriceBand = 1;
+        item.idCurrency = 1 + n % 6;
+        item.idSubscribable = n;
+        item.stripeCode = ("price_" + number).c_str();
+        item.paddleCode = ("pri_" + number + "'b").c_str();
+        item.amount = 9.99 + n;
+        return item;
+    }
+    static void Change(ClsPriceBandItem& item) { item.amount += 0.5; }
+    static constexpr char const* insertSql
+        = "INSERT INTO PriceBandItems(id, idPriceBand, idCurrency, "
+          "idSubscribable, stripeCode, paddleCode, dbAmount) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE PriceBandItems SET idPriceBand = ?, idCurrency = ?, "
+          "idSubscribable = ?, stripeCode = ?, paddleCode = ?, dbAmount = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idPriceBand, idCurrency, idSubscribable, stripeCode, paddleCode, dbAmount FROM PriceBandItems";
+    static ClsHttpParameter FilterFinding(ClsPriceBandItem const& item)
+    {
+        return { "idSubscribable", ClsString(item.idSubscribable) };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "stripeCode", "price_1" }, { "idPriceBand", "1 OR 1=1" } };
+    }
+};
+
+// The band's own row; its items have their own suite (priceBandTest.cpp).
+template <> struct RecordContract<ClsPriceBand> {
+    using Set = ClsPriceBandSet;
+    static bool CreateTables()
+    {
+        return CreateCatalogueBase() && ClsPriceBand::Upgrade(0, 1) && ClsPriceBandItem::Upgrade(0, 1);
+    }
+    static ClsPriceBand Sample(int n)
+    {
+        ClsPriceBand band;
+        band.name = ("Band " + std::to_string(n) + "'s").c_str();
+        return band;
+    }
+    static void Change(ClsPriceBand& band) { band.name += " changed"; }
+    static constexpr char const* insertSql = "INSERT INTO PriceBands(id, name) VALUES(?, ?)";
+    static constexpr char const* updateSql = "UPDATE PriceBands SET name = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name FROM PriceBands";
+    static ClsHttpParameter FilterFinding(ClsPriceBand const& band) { return { "name", band.name }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "items", "1" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+// Band 1 and songs 1 to 8 for products and their items to name. Only the ids of Songs matter here.
+inline bool CreateProductBase()
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    return RecordContract<ClsPriceBandItem>::CreateTables() && ClsProduct::Upgrade(0, 1)
+        && ClsProductItem::Upgrade(0, 1) && database->ExecuteSQL("CREATE TABLE Songs (id INTEGER PRIMARY KEY)")
+        && database->ExecuteSQL("INSERT INTO Songs SELECT id FROM Subscribables");
+}
+
+template <> struct RecordContract<ClsProductItem> {
+    using Set = ClsProductItemSet;
+    // Items of product 1.
+    static bool CreateTables()
+    {
+        return CreateProductBase()
+            && ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO Products VALUES (1, 'Album', 'a', 's', 1)");
+    }
+    static ClsProductItem Sample(int n)
+    {
+        ClsProductItem item;
+        item.idProduct = 1;
+        item.idSong = n;
+        return item;
+    }
+    static void Change(ClsProductItem& item) { item.idSong = 8; }
+    static constexpr char const* insertSql = "INSERT INTO ProductItems(id, idProduct, idSong) VALUES(?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE ProductItems SET idProduct = ?, idSong = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, idProduct, idSong FROM ProductItems";
+    static ClsHttpParameter FilterFinding(ClsProductItem const& item) { return { "idSong", ClsString(item.idSong) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "directory", "x" }, { "idSong", "1 OR 1=1" } };
+    }
+};
+
+// The product's own row; its items have their own suite (productTest.cpp).
+template <> struct RecordContract<ClsProduct> {
+    using Set = ClsProductSet;
+    static bool CreateTables() { return CreateProductBase(); }
+    static ClsProduct Sample(int n)
+    {
+        ClsProduct product;
+        std::string number = std::to_string(n);
+        product.name = ("Album " + number + "'s").c_str();
+        product.appleCode = ("com.psalm.album" + number).c_str();
+        product.stripeCode = ("prod_" + number).c_str();
+        product.idPriceBand = 1;
+        return product;
+    }
+    static void Change(ClsProduct& product) { product.stripeCode += "x"; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Products(id, name, appleCode, stripeCode, idPriceBand) VALUES(?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Products SET name = ?, appleCode = ?, stripeCode = ?, idPriceBand = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name, appleCode, stripeCode, idPriceBand FROM Products";
+    static ClsHttpParameter FilterFinding(ClsProduct const& product) { return { "appleCode", product.appleCode }; }
+    // Unknown parameters are skipped, so only bad values are refused.
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idPriceBand", "1 OR 1=1" }, { "id", "1.5" } };
+    }
+};
+
+template <> struct RecordContract<ClsCoupon> {
+    using Set = ClsCouponSet;
+    static bool CreateTables() { return CreateCatalogueBase() && ClsCoupon::Upgrade(0, 1); }
+    static ClsCoupon Sample(int n)
+    {
+        ClsCoupon coupon;
+        std::string number = std::to_string(n);
+        coupon.idSubscribable = n;
+        coupon.minimumSongs = -n;
+        coupon.maximumSongs = n;
+        coupon.once = n % 2 == 1;
+        coupon.text = ("Save " + number + "0% 'now'").c_str();
+        coupon.stripeCode = ("coupon_" + number).c_str();
+        return coupon;
+    }
+    static void Change(ClsCoupon& coupon) { coupon.once = !coupon.once; }
+    static constexpr char const* insertSql = "INSERT INTO Coupons(id, idSubscribable, minimumSongs, maximumSongs, "
+                                             "once, text, stripeCode) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Coupons SET idSubscribable = ?, minimumSongs = ?, "
+                                             "maximumSongs = ?, once = ?, text = ?, stripeCode = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idSubscribable, minimumSongs, maximumSongs, once, text, stripeCode FROM Coupons";
+    static ClsHttpParameter FilterFinding(ClsCoupon const& coupon) { return { "id", ClsString(coupon.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "text", "Save" }, { "id", "1 OR 1=1" } };
     }
 };
 
@@ -330,6 +528,49 @@ template <> struct RecordContract<ClsSlideFolder> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "parent", "1" }, { "idParent", "1 OR 1=1" } };
+    }
+};
+
+// The suite's address sets see every address: the set's scope to the signed-in user's address is tested on
+// its own.
+class ClsContractAddressSet : public ClsAddressSet {
+public:
+    using ClsAddressSet::Load;
+    bool Load(ClsString const& where) override { return ClsDataObjectSet<ClsAddress>::Load(where); }
+};
+
+template <> struct RecordContract<ClsAddress> {
+    using Set = ClsContractAddressSet;
+    // The seeded countries and regions the samples refer to.
+    static bool CreateTables()
+    {
+        return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1) && ClsCountryRegion::Upgrade(0, 1)
+            && ClsAddress::Upgrade(0, 1);
+    }
+    static ClsAddress Sample(int n)
+    {
+        ClsAddress address;
+        std::string number = std::to_string(n);
+        address.line1 = (number + " O'Connell Street").c_str();
+        address.line2 = ("Flat " + number).c_str();
+        address.locality = ("Town " + number).c_str();
+        address.postalCode = ("P" + number).c_str();
+        address.idRegion = n % 2 ? 1 : 0;
+        address.idCountry = n;
+        address.paddleID = ("add_" + number).c_str();
+        return address;
+    }
+    static void Change(ClsAddress& address) { address.idRegion = address.idRegion ? 0 : 2; }
+    static constexpr char const* insertSql = "INSERT INTO Addresses(id, line1, line2, locality, postal_code, "
+                                             "id_region, id_country, paddleID) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Addresses SET line1 = ?, line2 = ?, locality = ?, postal_code "
+                                             "= ?, id_region = ?, id_country = ?, paddleID = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, line1, line2, locality, postal_code, id_region, id_country, paddleID FROM Addresses";
+    static ClsHttpParameter FilterFinding(ClsAddress const& address) { return { "id", ClsString(address.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "line1", "x" }, { "id", "1 OR 1=1" } };
     }
 };
 
