@@ -135,7 +135,7 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     EXPECT_EQ(Tables(),
         "Addresses Clients Countries CountryRegions Currencies OrderItems Orders Plans "
         "PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders Slides "
-        "Subscribables Subscriptions TransactionItems Transactions Users");
+        "Songs Subscribables Subscriptions TransactionItems Transactions Users");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM SlideFolders"), "6");
@@ -150,7 +150,8 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     EXPECT_EQ(Tables(),
         "Addresses Clients Countries CountryRegions Coupons Currencies FXRates OrderItems Orders "
         "Plans PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders "
-        "Slides Subscribables Subscriptions TablePermissions TransactionItems Transactions Users");
+        "Slides Songs Subscribables Subscriptions TablePermissions TransactionItems Transactions "
+        "Users");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.
