@@ -11,6 +11,8 @@
 #include "data/coupon.h"
 #include "data/currency.h"
 #include "data/feedback.h"
+#include "data/order.h"
+#include "data/orderItem.h"
 #include "data/plan.h"
 #include "data/play.h"
 #include "data/priceBand.h"
@@ -19,8 +21,13 @@
 #include "data/service.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "data/slide.h"
+#include "data/slideFolder.h"
+#include "data/song.h"
 #include "data/subscribable.h"
+#include "data/subscription.h"
 #include "data/tablePermission.h"
+#include "data/transaction.h"
 #include "data/user.h"
 #include "data/visit.h"
 
@@ -44,6 +51,11 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsProductItem::Upgrade, "product items", always }, // 12
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
     { &ClsPlan::Upgrade, "plans", always }, // 14
+    { &ClsOrder::Upgrade, "orders", always }, // 15
+    { &ClsOrderItem::Upgrade, "order items", always }, // 16
+    { &ClsTransaction::Upgrade, "transactions", always }, // 17
+    { &ClsTransactionItem::Upgrade, "transaction items", always }, // 18
+    { &ClsSubscription::Upgrade, "subscriptions", always }, // 19
     { &ClsService::Upgrade, "services", always }, // 20
     { &ClsServiceItem::Upgrade, "service items", always }, // 21
     { &ClsReport::Upgrade, "reports", serverOnly }, // 23
@@ -57,6 +69,9 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsFeedback::Upgrade, "feedbacks", serverOnly }, // 31
     { &ClsFeedbackItem::Upgrade, "feedback items", serverOnly }, // 32
     { &ClsVisit::Upgrade, "visits", serverOnly }, // 33
+    { &ClsSlideFolder::Upgrade, "slide folders", always }, // 34
+    { &ClsSlide::Upgrade, "slides", always }, // 35
+    { &ClsSong::Upgrade, "songs", always }, // 36
 };
 
 } // namespace

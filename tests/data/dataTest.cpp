@@ -133,11 +133,12 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     EXPECT_STREQ(error, "");
     EXPECT_EQ(Version(), "5");
     EXPECT_EQ(Tables(),
-        "Addresses Clients Countries CountryRegions Currencies Plans Plays PriceBandItems "
-        "PriceBands ProductItems Products ServiceItems Services Sessions Settings Subscribables "
-        "Users");
+        "Addresses Clients Countries CountryRegions Currencies OrderItems Orders Plans Plays "
+        "PriceBandItems PriceBands ProductItems Products ServiceItems Services Sessions Settings "
+        "SlideFolders Slides Songs Subscribables Subscriptions TransactionItems Transactions Users");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM SlideFolders"), "6");
 }
 
 TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
@@ -148,9 +149,10 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_EQ(Tables(),
         "Addresses AppEvents Clients Countries CountryRegions Coupons Currencies FXRates "
-        "FeedbackItems Feedbacks Plans Plays PriceBandItems PriceBands ProductItems Products "
-        "ReportItems ReportPermissions Reports ServiceItems Services Sessions Settings "
-        "Subscribables TablePermissions Users Visits");
+        "FeedbackItems Feedbacks OrderItems Orders Plans Plays PriceBandItems PriceBands "
+        "ProductItems Products ReportItems ReportPermissions Reports ServiceItems Services Sessions "
+        "Settings SlideFolders Slides Songs Subscribables Subscriptions TablePermissions "
+        "TransactionItems Transactions Users Visits");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.

@@ -33,18 +33,13 @@ template <typename T> constexpr ContractWrites WritesOf()
         return ContractWrites::all;
 }
 
-// Copies into the record what the sample never carries in JSON, or what the record sets for itself when it
-// is stored, so that the rest can be compared.
-template <typename T> void KeepOwnFields(T& record, T const& source)
-{
-    if constexpr (requires { RecordContract<T>::KeepOwnFields(record, source); })
-        RecordContract<T>::KeepOwnFields(record, source);
-}
-
+// Equal in everything JSON carries: a record with fields that never travel names them in KeepUnsent, which
+// copies them across before the comparison.
 template <typename T> bool SameAsSent(T const& received, T const& sent)
 {
     T kept = received;
-    KeepOwnFields(kept, sent);
+    if constexpr (requires { RecordContract<T>::KeepUnsent(kept, sent); })
+        RecordContract<T>::KeepUnsent(kept, sent);
     return !(kept != sent);
 }
 
@@ -94,8 +89,8 @@ protected:
 
 using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession,
     ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon,
-    ClsAddress, ClsAppEvent, ClsVisit, ClsReportItem, ClsReport, ClsFeedback, ClsFeedbackItem, ClsPlay, ClsService,
-    ClsServiceItem>;
+    ClsAddress, ClsTransactionItem, ClsTransaction, ClsSong, ClsAppEvent, ClsVisit, ClsReportItem, ClsReport,
+    ClsFeedback, ClsFeedbackItem, ClsPlay, ClsService, ClsServiceItem>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)
@@ -175,7 +170,11 @@ TYPED_TEST(RecordContractTest, JsonWritesNullIdsAndReadsBackEveryField)
     // An absent key resets its field: an empty object leaves a new, empty record.
     ClsJson empty;
     ASSERT_TRUE(read.FromJson(empty));
-    EXPECT_TRUE(SameAsSent(read, TypeParam())) << this->Json(read);
+    TypeParam blank;
+    // A record whose new form carries defaults other than 0 names the state an empty object leaves.
+    if constexpr (requires { RecordContract<TypeParam>::Emptied(); })
+        blank = RecordContract<TypeParam>::Emptied();
+    EXPECT_TRUE(SameAsSent(read, blank)) << this->Json(read);
 }
 
 TYPED_TEST(RecordContractTest, SetJsonTextRoundTripKeepsEveryRecord)
@@ -272,6 +271,9 @@ TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
         now.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
             TypeParam expected = onlyThere;
             expected.id = id;
+            // Fields the insert itself sets, such as a time stamp, are taken from the row.
+            if constexpr (requires { Contract::AsInserted(expected, *record); })
+                Contract::AsInserted(expected, *record);
             copies += SameAsSent(*record, expected) ? 1 : 0;
             return true;
         });

@@ -2,8 +2,8 @@
 // to create its tables, distinct sample records, the statements its Part gives, and filter parameters it
 // accepts and refuses. A new record class adds its specialisation here and its type to the suite's list.
 // A record whose first id is not the client's first generated one names it as firstId; one whose rows the
-// program may not change names its writes; one with fields that JSON does not carry or that it sets for
-// itself when stored copies them across in KeepOwnFields.
+// program may not change names its writes; one with fields that JSON does not carry copies them across in
+// KeepUnsent.
 #pragma once
 
 #include "core/httpParameter.h"
@@ -23,9 +23,11 @@
 #include "data/service.h"
 #include "data/session.h"
 #include "data/subscribable.h"
+#include "data/transaction.h"
 #include "data/user.h"
 #include "data/visit.h"
 #include "tests/data/slideTables.h"
+#include "tests/data/songTables.h"
 
 #include <string>
 #include <utility>
@@ -286,6 +288,7 @@ template <> struct RecordContract<ClsCoupon> {
     }
 };
 
+
 template <> struct RecordContract<ClsCountry> {
     using Set = ClsCountrySet;
     static bool CreateTables() { return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1); }
@@ -472,6 +475,49 @@ template <> struct RecordContract<ClsClient> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return { { "id", "1 OR 1=1" } }; }
 };
 
+// The suite's address sets see every address: the set's scope to the signed-in user's address is tested on
+// its own.
+class ClsContractAddressSet : public ClsAddressSet {
+public:
+    using ClsAddressSet::Load;
+    bool Load(ClsString const& where) override { return ClsDataObjectSet<ClsAddress>::Load(where); }
+};
+
+template <> struct RecordContract<ClsAddress> {
+    using Set = ClsContractAddressSet;
+    // The seeded countries and regions the samples refer to.
+    static bool CreateTables()
+    {
+        return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1) && ClsCountryRegion::Upgrade(0, 1)
+            && ClsAddress::Upgrade(0, 1);
+    }
+    static ClsAddress Sample(int n)
+    {
+        ClsAddress address;
+        std::string number = std::to_string(n);
+        address.line1 = (number + " O'Connell Street").c_str();
+        address.line2 = ("Flat " + number).c_str();
+        address.locality = ("Town " + number).c_str();
+        address.postalCode = ("P" + number).c_str();
+        address.idRegion = n % 2 ? 1 : 0;
+        address.idCountry = n;
+        address.paddleID = ("add_" + number).c_str();
+        return address;
+    }
+    static void Change(ClsAddress& address) { address.idRegion = address.idRegion ? 0 : 2; }
+    static constexpr char const* insertSql = "INSERT INTO Addresses(id, line1, line2, locality, postal_code, "
+                                             "id_region, id_country, paddleID) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Addresses SET line1 = ?, line2 = ?, locality = ?, postal_code "
+                                             "= ?, id_region = ?, id_country = ?, paddleID = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, line1, line2, locality, postal_code, id_region, id_country, paddleID FROM Addresses";
+    static ClsHttpParameter FilterFinding(ClsAddress const& address) { return { "id", ClsString(address.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "line1", "x" }, { "id", "1 OR 1=1" } };
+    }
+};
+
 // The contract's set of slides holds free slides, the kind the slide screens keep and synchronise.
 class ClsFreeSlideSet : public ClsSlideSet {
 public:
@@ -545,56 +591,159 @@ template <> struct RecordContract<ClsSlideFolder> {
     }
 };
 
-// The suite's address sets see every address: the set's scope to the signed-in user's address is tested on
-// its own.
-class ClsContractAddressSet : public ClsAddressSet {
-public:
-    using ClsAddressSet::Load;
-    bool Load(ClsString const& where) override { return ClsDataObjectSet<ClsAddress>::Load(where); }
-};
+// Purchase records belong to the signed-in user; with nobody signed in that is user 0, whom no Users row
+// stands for, and the catalogue rows the items name are other records' tables: foreign keys stay off here.
+inline bool CreatePurchaseTables()
+{
+    return ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA foreign_keys = OFF") && ClsTransaction::Upgrade(0, 1)
+        && ClsTransactionItem::Upgrade(0, 1);
+}
 
-template <> struct RecordContract<ClsAddress> {
-    using Set = ClsContractAddressSet;
-    // The seeded countries and regions the samples refer to.
-    static bool CreateTables()
+template <> struct RecordContract<ClsTransactionItem> {
+    using Set = ClsTransactionItemSet;
+    static bool CreateTables() { return CreatePurchaseTables(); }
+    static ClsTransactionItem Sample(int n)
     {
-        return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1) && ClsCountryRegion::Upgrade(0, 1)
-            && ClsAddress::Upgrade(0, 1);
+        ClsTransactionItem item;
+        item.idTransaction = n;
+        item.idPlan = n % 2 ? n : 0;
+        item.idProduct = n % 2 ? 0 : n;
+        item.externalID = ("li_" + std::to_string(n) + "'s").c_str();
+        item.idCurrency = 1;
+        item.amount = 2.5 * n;
+        item.fxRate = 0.8;
+        item.datetime.SetString("2026-03-04 05:06:07");
+        return item;
     }
-    static ClsAddress Sample(int n)
-    {
-        ClsAddress address;
-        std::string number = std::to_string(n);
-        address.line1 = (number + " O'Connell Street").c_str();
-        address.line2 = ("Flat " + number).c_str();
-        address.locality = ("Town " + number).c_str();
-        address.postalCode = ("P" + number).c_str();
-        address.idRegion = n % 2 ? 1 : 0;
-        address.idCountry = n;
-        address.paddleID = ("add_" + number).c_str();
-        return address;
-    }
-    static void Change(ClsAddress& address) { address.idRegion = address.idRegion ? 0 : 2; }
-    static constexpr char const* insertSql = "INSERT INTO Addresses(id, line1, line2, locality, postal_code, "
-                                             "id_region, id_country, paddleID) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
-    static constexpr char const* updateSql = "UPDATE Addresses SET line1 = ?, line2 = ?, locality = ?, postal_code "
-                                             "= ?, id_region = ?, id_country = ?, paddleID = ? WHERE id = ?";
+    static void Change(ClsTransactionItem& item) { item.amount += 1; }
+    static constexpr char const* insertSql
+        = "INSERT INTO TransactionItems(id, idTransaction, idUser, idProduct, idSubscribable, idPlan, externalID, "
+          "idCurrency, amount, fxRate, datetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE TransactionItems SET idTransaction = ?, idUser = ?, idProduct = ?, idSubscribable = ?, idPlan = ?, "
+          "externalID = ?, idCurrency = ?, amount = ?, fxRate = ?, datetime = ? WHERE id = ?";
     static constexpr char const* selectSql
-        = "SELECT id, line1, line2, locality, postal_code, id_region, id_country, paddleID FROM Addresses";
-    static ClsHttpParameter FilterFinding(ClsAddress const& address) { return { "id", ClsString(address.id) }; }
+        = "SELECT id, idTransaction, idUser, idProduct, idSubscribable, idPlan, externalID, idCurrency, amount, "
+          "fxRate, datetime FROM TransactionItems";
+    static ClsHttpParameter FilterFinding(ClsTransactionItem const& item)
+    {
+        return { "idTransaction", std::to_string(item.idTransaction).c_str() };
+    }
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
-        return { { "line1", "x" }, { "id", "1 OR 1=1" } };
+        return { { "idUser", "1" }, { "idTransaction", "1 OR 1=1" } };
     }
 };
 
-// The signed-in user who owns the samples of the records that load only their owner's rows.
+template <> struct RecordContract<ClsTransaction> {
+    using Set = ClsTransactionSet;
+    static bool CreateTables() { return CreatePurchaseTables(); }
+    static ClsTransaction Sample(int n)
+    {
+        ClsTransaction transaction;
+        transaction.externalSource = n % 2 ? 1 : 3;
+        transaction.externalID = ("pi_" + std::to_string(n) + "'x").c_str();
+        transaction.idOrder = n % 2 ? 0 : n;
+        transaction.idGrossCurrency = 1;
+        transaction.grossAmount = 10.0 * n;
+        transaction.netAmount = 8.0 * n;
+        transaction.datetime.SetString("2026-03-04 05:06:07");
+        return transaction;
+    }
+    static void Change(ClsTransaction& transaction) { transaction.netAmount += 1; }
+    // Absent keys read as 0, unlike the new record's source (Stripe) and net currency (UK Pounds).
+    static ClsTransaction Emptied()
+    {
+        ClsTransaction transaction;
+        transaction.externalSource = 0;
+        transaction.idNetCurrency = 0;
+        return transaction;
+    }
+    // Every insert stamps the current time.
+    static void AsInserted(ClsTransaction& expected, ClsTransaction const& row) { expected.datetime = row.datetime; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Transactions(id, idUser, externalSource, externalID, idOrder, idGrossCurrency, grossAmount, "
+          "idNetCurrency, netAmount, datetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Transactions SET idUser = ?, externalSource = ?, externalID = ?, idOrder = ?, idGrossCurrency = ?, "
+          "grossAmount = ?, idNetCurrency = ?, netAmount = ?, datetime = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, externalSource, externalID, idOrder, idGrossCurrency, grossAmount, idNetCurrency, "
+          "netAmount, datetime FROM Transactions";
+    static ClsHttpParameter FilterFinding(ClsTransaction const& transaction)
+    {
+        return { "id", std::to_string(transaction.id).c_str() };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idUser", "1" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+// Every song points to a lyric slide, so six slides are stored with the tables.
+template <> struct RecordContract<ClsSong> {
+    using Set = ClsSongSet;
+    static bool CreateTables()
+    {
+        if (!CreateSongTables())
+            return false;
+        for (int n = 1; n <= 6; n++) {
+            ClsString sql;
+            sql.Format("INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, lines, "
+                       "align, background, colourFrom, colourTo) VALUES (%d, NULL, NULL, 0, '', 'Lyrics %d', '', 0, "
+                       "0, 0, '', 0, 0)",
+                n, n);
+            if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
+                return false;
+        }
+        return true;
+    }
+    static ClsSong Sample(int n)
+    {
+        ClsSong song;
+        std::string number = std::to_string(n);
+        song.filename = ("song-" + number + ".mp3").c_str();
+        song.title = ("Song " + number + "'s").c_str();
+        song.subtitle = ("Live " + number).c_str();
+        song.artists = ("Artist " + number).c_str();
+        song.ccli = 1000 + n;
+        song.duration = n + 0.5;
+        song.key = n % 2 ? "Bb" : "F#m";
+        song.pitchChange = -n;
+        song.capoPosition = n;
+        song.bpm = 60 + n;
+        song.tempoChange = 5 * n;
+        song.idSlide = n;
+        return song;
+    }
+    static void Change(ClsSong& song)
+    {
+        song.title += " changed";
+        song.idSlide = 6;
+    }
+    static constexpr char const* insertSql
+        = "INSERT INTO Songs (id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, "
+          "capoPosition, bpm, tempoChange, idSlide) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Songs SET filename = ?, title = ?, subtitle = ?, artists = ?, ccli = ?, duration = ?, key = ?, "
+          "pitchChange = ?, capoPosition = ?, bpm = ?, tempoChange = ?, idSlide = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, capoPosition, "
+          "bpm, tempoChange, idSlide FROM Songs";
+    // Quoted, the title is matched exactly, its apostrophe included.
+    static ClsHttpParameter FilterFinding(ClsSong const& song) { return { "title", "\"" + song.title + "\"" }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "bpm", "x" }, { "ccli", "1 OR 1=1" } };
+    }
+};
+
+// The signed-in user who owns the samples of the records that load only their owner's rows; stored in the
+// Users table the caller made.
 struct ContractOwner {
     static inline long long s_idUser = 0;
     static bool StoreAndSignIn()
     {
-        if (!ClsAddress::Upgrade(0, 1) || !ClsUser::Upgrade(0, 1))
-            return false;
         ClsUser owner = RecordContract<ClsUser>::Sample(1);
         if (!owner.Insert())
             return false;
@@ -726,7 +875,7 @@ template <> struct RecordContract<ClsReport> {
     }
     static void Change(ClsReport& report) { report.name += " changed"; }
     // The SQL text never travels.
-    static void KeepOwnFields(ClsReport& report, ClsReport const& source) { report.sql = source.sql; }
+    static void KeepUnsent(ClsReport& report, ClsReport const& source) { report.sql = source.sql; }
     static constexpr char const* insertSql = "INSERT INTO Reports(id, name, sql) VALUES(?, ?, ?)";
     static constexpr char const* selectSql = "SELECT id, name, sql FROM Reports";
     static ClsHttpParameter FilterFinding(ClsReport const& report) { return { "name", report.name }; }
@@ -741,7 +890,8 @@ template <> struct RecordContract<ClsFeedback> {
     static constexpr ContractWrites writes = ContractWrites::insertOnly;
     static bool CreateTables()
     {
-        return ContractOwner::StoreAndSignIn() && ClsFeedback::Upgrade(0, 1) && ClsFeedbackItem::Upgrade(0, 1);
+        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ContractOwner::StoreAndSignIn()
+            && ClsFeedback::Upgrade(0, 1) && ClsFeedbackItem::Upgrade(0, 1);
     }
     // The records the suite stores carry fields; the one only the other side holds has none.
     static ClsFeedback Sample(int n)
@@ -758,8 +908,7 @@ template <> struct RecordContract<ClsFeedback> {
         return feedback;
     }
     static void Change(ClsFeedback& feedback) { feedback.name += " changed"; }
-    // Storing stamps the time.
-    static void KeepOwnFields(ClsFeedback& feedback, ClsFeedback const& source) { feedback.datetime = source.datetime; }
+    static void AsInserted(ClsFeedback& expected, ClsFeedback const& row) { expected.datetime = row.datetime; }
     static constexpr char const* insertSql = "INSERT INTO Feedbacks(id, idUser, name, datetime) VALUES(?, ?, ?, ?)";
     static constexpr char const* selectSql = "SELECT id, idUser, name, datetime FROM Feedbacks";
     static ClsHttpParameter FilterFinding(ClsFeedback const& feedback) { return { "id", ClsString(feedback.id) }; }
@@ -813,7 +962,7 @@ template <> struct RecordContract<ClsPlay> {
     {
         // Only the songs' ids matter to plays.
         ClsDatabase* database = ClsDatabase::GetSingleton();
-        return ContractOwner::StoreAndSignIn()
+        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ContractOwner::StoreAndSignIn()
             && database->ExecuteSQL("CREATE TABLE IF NOT EXISTS Songs (id INTEGER PRIMARY KEY)")
             && database->ExecuteSQL("INSERT INTO Songs (id) VALUES (40), (41)") && ClsPlay::Upgrade(0, 1);
     }
@@ -845,7 +994,7 @@ template <> struct RecordContract<ClsPlay> {
 // Services hold songs, slides and folders through their items; only the songs' ids matter here.
 inline bool CreateServiceTables()
 {
-    if (!ContractOwner::StoreAndSignIn() || !CreateSlideTables()
+    if (!CreateSlideTables() || !ContractOwner::StoreAndSignIn()
         || !ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO Songs (id, idSlide) VALUES (40, 0), (41, 0)"))
         return false;
     for (long from = 0; from < 5; from++) {

@@ -1,8 +1,9 @@
 // Services with their items: stored, rewritten and deleted together, loaded for the signed-in user (or, on
 // the list, the unowned ones when nobody is), compared item by item, exchanged as JSON and synchronised.
 #include "data/service.h"
+#include "data/slide.h"
+#include "data/slideFolder.h"
 #include "tests/data/accountFixture.h"
-#include "tests/data/slideTables.h"
 #include "tests/support/statementLog.h"
 
 #include "core/jsonPrinter.h"
@@ -24,9 +25,13 @@ protected:
         AccountFixture::SetUp();
         m_user = StoreUser("planner");
         m_other = StoreUser("other");
-        ASSERT_TRUE(CreateSlideTables());
+        for (long from = 0; from < 5; from++) {
+            ASSERT_TRUE(ClsSlideFolder::Upgrade(from, from + 1));
+            ASSERT_TRUE(ClsSlide::Upgrade(from, from + 1));
+        }
         // Only the songs' ids matter to services.
-        Database().Execute("INSERT INTO Songs (id, idSlide) VALUES (40, 0), (41, 0)");
+        Database().Execute("CREATE TABLE Songs (id INTEGER PRIMARY KEY, idSlide INTEGER NULL);"
+                           "INSERT INTO Songs (id) VALUES (40), (41);");
         ClsSlide slide;
         slide.name = "Welcome";
         ASSERT_TRUE(slide.Insert());
