@@ -1,6 +1,7 @@
 #include "data/service.h"
 
 #include "core/dataObjectChildren.h"
+#include "data/ownedItems.h"
 #include "data/session.h"
 
 namespace {
@@ -105,14 +106,7 @@ bool ClsService::Update() const
 
 bool ClsService::Delete()
 {
-    return InTransaction([this] {
-        ClsString deleteItems;
-        deleteItems.Format("DELETE FROM ServiceItems WHERE idService = %lld", id);
-        ClsString deleteService;
-        deleteService.Format("DELETE FROM Services WHERE id = %lld", id);
-        ClsDatabase* database = ClsDatabase::GetSingleton();
-        return database->ExecuteSQL(deleteItems) && database->ExecuteSQL(deleteService);
-    });
+    return DeleteWithItems(*this, "ServiceItems", "idService");
 }
 
 bool ClsService::Sync(ClsService const& other)
