@@ -60,7 +60,7 @@ bool ClsAddress::canChange()
 
 bool ClsAddress::Load(long long addressId)
 {
-    return Table::LoadRow(SqlIdEquals(addressId), *this);
+    return Table::LoadRow(addressId, *this);
 }
 
 bool ClsAddress::Insert()

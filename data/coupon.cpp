@@ -1,4 +1,5 @@
 #include "data/coupon.h"
+#include "data/session.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ long long CountOf(ClsString const& sql)
 ClsRecordDescription<ClsCoupon> const& ClsCoupon::Description()
 {
     return s_description;
+}
+
+bool ClsCouponSet::Load(ClsString const& where)
+{
+    return LoadFor(where, ClsSession::GetCurrentSession()->idUser);
 }
 
 bool ClsCouponSet::LoadFor(ClsString const& where, long long idUser)

@@ -9,6 +9,8 @@
 #include "data/countryRegion.h"
 #include "data/coupon.h"
 #include "data/currency.h"
+#include "data/order.h"
+#include "data/orderItem.h"
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/product.h"
@@ -17,6 +19,9 @@
 #include "data/slide.h"
 #include "data/slideFolder.h"
 #include "data/subscribable.h"
+#include "data/subscription.h"
+#include "data/tablePermission.h"
+#include "data/transaction.h"
 #include "data/user.h"
 
 namespace {
@@ -39,7 +44,13 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsProductItem::Upgrade, "product items", always }, // 12
     { &ClsSubscribable::Upgrade, "subscribables", always }, // 13
     { &ClsPlan::Upgrade, "plans", always }, // 14
+    { &ClsOrder::Upgrade, "orders", always }, // 15
+    { &ClsOrderItem::Upgrade, "order items", always }, // 16
+    { &ClsTransaction::Upgrade, "transactions", always }, // 17
+    { &ClsTransactionItem::Upgrade, "transaction items", always }, // 18
+    { &ClsSubscription::Upgrade, "subscriptions", always }, // 19
     { &ClsFXRate::Upgrade, "fx rates", serverOnly }, // 26
+    { &ClsTablePermission::Upgrade, "table permissions", serverOnly }, // 27
     { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28
     { &ClsSlideFolder::Upgrade, "slide folders", always }, // 34
     { &ClsSlide::Upgrade, "slides", always }, // 35

@@ -119,7 +119,7 @@ bool ClsUser::canChange()
 
 bool ClsUser::Load(long long userId)
 {
-    return Table::LoadRow(SqlIdEquals(userId), *this);
+    return Table::LoadRow(userId, *this);
 }
 
 bool ClsUser::Validate() const

@@ -1,5 +1,6 @@
 #include "data/coupon.h"
 #include "data/plan.h"
+#include "data/session.h"
 #include "tests/data/recordContracts.h"
 #include "tests/support/recordFixture.h"
 
@@ -77,6 +78,23 @@ TEST_F(CouponTest, ACouponIsOfferedByTheSongsBoughtAndForOnceOnlyWithoutALiveSub
         EXPECT_EQ(set.Lookup(coupon.id) != nullptr, c.offered)
             << "minimum " << c.minimumSongs << " maximum " << c.maximumSongs << " once " << c.once << " user "
             << c.idUser;
+    }
+}
+
+TEST_F(CouponTest, ALoadOffersTheSignedInUsersCoupons)
+{
+    ClsCoupon coupon;
+    coupon.idSubscribable = 1;
+    coupon.minimumSongs = 10;
+    ASSERT_TRUE(coupon.Insert());
+    long long const users[] = { 0, 2, 1 };
+    for (long long user : users) {
+        ClsSession session;
+        session.idUser = user;
+        ClsSession::SetCurrentSession(session);
+        ClsCouponSet set;
+        EXPECT_TRUE(set.Load(ClsString()));
+        EXPECT_EQ(set.GetCount(), user == 1 ? 1u : 0u) << user;
     }
 }
 

@@ -133,8 +133,9 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     EXPECT_STREQ(error, "");
     EXPECT_EQ(Version(), "5");
     EXPECT_EQ(Tables(),
-        "Addresses Clients Countries CountryRegions Currencies Plans PriceBandItems PriceBands ProductItems Products "
-        "Sessions Settings SlideFolders Slides Subscribables Users");
+        "Addresses Clients Countries CountryRegions Currencies OrderItems Orders Plans "
+        "PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders Slides Subscribables "
+        "Subscriptions TransactionItems Transactions Users");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM SlideFolders"), "6");
@@ -147,8 +148,9 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_EQ(Tables(),
-        "Addresses Clients Countries CountryRegions Coupons Currencies FXRates Plans PriceBandItems PriceBands "
-        "ProductItems Products Sessions Settings SlideFolders Slides Subscribables Users");
+        "Addresses Clients Countries CountryRegions Coupons Currencies FXRates OrderItems Orders "
+        "Plans PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders Slides Subscribables "
+        "Subscriptions TablePermissions TransactionItems Transactions Users");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.

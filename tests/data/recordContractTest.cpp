@@ -62,7 +62,7 @@ protected:
     }
 };
 
-using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession, ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon>;
+using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession, ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon, ClsAddress, ClsTransactionItem, ClsTransaction>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)
@@ -129,7 +129,11 @@ TYPED_TEST(RecordContractTest, JsonWritesNullIdsAndReadsBackEveryField)
     // An absent key resets its field: an empty object leaves a new, empty record.
     ClsJson empty;
     ASSERT_TRUE(read.FromJson(empty));
-    EXPECT_FALSE(read != TypeParam()) << this->Json(read);
+    TypeParam blank;
+    // A record whose new form carries defaults other than 0 names the state an empty object leaves.
+    if constexpr (requires { RecordContract<TypeParam>::Emptied(); })
+        blank = RecordContract<TypeParam>::Emptied();
+    EXPECT_FALSE(read != blank) << this->Json(read);
 }
 
 TYPED_TEST(RecordContractTest, SetJsonTextRoundTripKeepsEveryRecord)
@@ -208,6 +212,9 @@ TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
         now.ForEach([&](long long id, ClsPointer<TypeParam> const& record) {
             TypeParam expected = onlyThere;
             expected.id = id;
+            // Fields the insert itself sets, such as a time stamp, are taken from the row.
+            if constexpr (requires { Contract::AsInserted(expected, *record); })
+                Contract::AsInserted(expected, *record);
             copies += *record != expected ? 0 : 1;
             return true;
         });

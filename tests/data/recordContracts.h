@@ -16,6 +16,7 @@
 #include "data/product.h"
 #include "data/session.h"
 #include "data/subscribable.h"
+#include "data/transaction.h"
 #include "data/user.h"
 #include "tests/data/slideTables.h"
 
@@ -271,6 +272,7 @@ template <> struct RecordContract<ClsCoupon> {
     }
 };
 
+
 template <> struct RecordContract<ClsCountry> {
     using Set = ClsCountrySet;
     static bool CreateTables() { return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1); }
@@ -457,6 +459,49 @@ template <> struct RecordContract<ClsClient> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return { { "id", "1 OR 1=1" } }; }
 };
 
+// The suite's address sets see every address: the set's scope to the signed-in user's address is tested on
+// its own.
+class ClsContractAddressSet : public ClsAddressSet {
+public:
+    using ClsAddressSet::Load;
+    bool Load(ClsString const& where) override { return ClsDataObjectSet<ClsAddress>::Load(where); }
+};
+
+template <> struct RecordContract<ClsAddress> {
+    using Set = ClsContractAddressSet;
+    // The seeded countries and regions the samples refer to.
+    static bool CreateTables()
+    {
+        return ClsCurrency::Upgrade(0, 1) && ClsCountry::Upgrade(0, 1) && ClsCountryRegion::Upgrade(0, 1)
+            && ClsAddress::Upgrade(0, 1);
+    }
+    static ClsAddress Sample(int n)
+    {
+        ClsAddress address;
+        std::string number = std::to_string(n);
+        address.line1 = (number + " O'Connell Street").c_str();
+        address.line2 = ("Flat " + number).c_str();
+        address.locality = ("Town " + number).c_str();
+        address.postalCode = ("P" + number).c_str();
+        address.idRegion = n % 2 ? 1 : 0;
+        address.idCountry = n;
+        address.paddleID = ("add_" + number).c_str();
+        return address;
+    }
+    static void Change(ClsAddress& address) { address.idRegion = address.idRegion ? 0 : 2; }
+    static constexpr char const* insertSql = "INSERT INTO Addresses(id, line1, line2, locality, postal_code, "
+                                             "id_region, id_country, paddleID) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Addresses SET line1 = ?, line2 = ?, locality = ?, postal_code "
+                                             "= ?, id_region = ?, id_country = ?, paddleID = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, line1, line2, locality, postal_code, id_region, id_country, paddleID FROM Addresses";
+    static ClsHttpParameter FilterFinding(ClsAddress const& address) { return { "id", ClsString(address.id) }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "line1", "x" }, { "id", "1 OR 1=1" } };
+    }
+};
+
 // The contract's set of slides holds free slides, the kind the slide screens keep and synchronise.
 class ClsFreeSlideSet : public ClsSlideSet {
 public:
@@ -527,5 +572,94 @@ template <> struct RecordContract<ClsSlideFolder> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "parent", "1" }, { "idParent", "1 OR 1=1" } };
+    }
+};
+
+// Purchase records belong to the signed-in user; with nobody signed in that is user 0, whom no Users row
+// stands for, and the catalogue rows the items name are other records' tables: foreign keys stay off here.
+inline bool CreatePurchaseTables()
+{
+    return ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA foreign_keys = OFF") && ClsTransaction::Upgrade(0, 1)
+        && ClsTransactionItem::Upgrade(0, 1);
+}
+
+template <> struct RecordContract<ClsTransactionItem> {
+    using Set = ClsTransactionItemSet;
+    static bool CreateTables() { return CreatePurchaseTables(); }
+    static ClsTransactionItem Sample(int n)
+    {
+        ClsTransactionItem item;
+        item.idTransaction = n;
+        item.idPlan = n % 2 ? n : 0;
+        item.idProduct = n % 2 ? 0 : n;
+        item.externalID = ("li_" + std::to_string(n) + "'s").c_str();
+        item.idCurrency = 1;
+        item.amount = 2.5 * n;
+        item.fxRate = 0.8;
+        item.datetime.SetString("2026-03-04 05:06:07");
+        return item;
+    }
+    static void Change(ClsTransactionItem& item) { item.amount += 1; }
+    static constexpr char const* insertSql
+        = "INSERT INTO TransactionItems(id, idTransaction, idUser, idProduct, idSubscribable, idPlan, externalID, "
+          "idCurrency, amount, fxRate, datetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE TransactionItems SET idTransaction = ?, idUser = ?, idProduct = ?, idSubscribable = ?, idPlan = ?, "
+          "externalID = ?, idCurrency = ?, amount = ?, fxRate = ?, datetime = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idTransaction, idUser, idProduct, idSubscribable, idPlan, externalID, idCurrency, amount, "
+          "fxRate, datetime FROM TransactionItems";
+    static ClsHttpParameter FilterFinding(ClsTransactionItem const& item)
+    {
+        return { "idTransaction", std::to_string(item.idTransaction).c_str() };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idUser", "1" }, { "idTransaction", "1 OR 1=1" } };
+    }
+};
+
+template <> struct RecordContract<ClsTransaction> {
+    using Set = ClsTransactionSet;
+    static bool CreateTables() { return CreatePurchaseTables(); }
+    static ClsTransaction Sample(int n)
+    {
+        ClsTransaction transaction;
+        transaction.externalSource = n % 2 ? 1 : 3;
+        transaction.externalID = ("pi_" + std::to_string(n) + "'x").c_str();
+        transaction.idOrder = n % 2 ? 0 : n;
+        transaction.idGrossCurrency = 1;
+        transaction.grossAmount = 10.0 * n;
+        transaction.netAmount = 8.0 * n;
+        transaction.datetime.SetString("2026-03-04 05:06:07");
+        return transaction;
+    }
+    static void Change(ClsTransaction& transaction) { transaction.netAmount += 1; }
+    // Absent keys read as 0, unlike the new record's source (Stripe) and net currency (UK Pounds).
+    static ClsTransaction Emptied()
+    {
+        ClsTransaction transaction;
+        transaction.externalSource = 0;
+        transaction.idNetCurrency = 0;
+        return transaction;
+    }
+    // Every insert stamps the current time.
+    static void AsInserted(ClsTransaction& expected, ClsTransaction const& row) { expected.datetime = row.datetime; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Transactions(id, idUser, externalSource, externalID, idOrder, idGrossCurrency, grossAmount, "
+          "idNetCurrency, netAmount, datetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Transactions SET idUser = ?, externalSource = ?, externalID = ?, idOrder = ?, idGrossCurrency = ?, "
+          "grossAmount = ?, idNetCurrency = ?, netAmount = ?, datetime = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, externalSource, externalID, idOrder, idGrossCurrency, grossAmount, idNetCurrency, "
+          "netAmount, datetime FROM Transactions";
+    static ClsHttpParameter FilterFinding(ClsTransaction const& transaction)
+    {
+        return { "id", std::to_string(transaction.id).c_str() };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idUser", "1" }, { "id", "1 OR 1=1" } };
     }
 };

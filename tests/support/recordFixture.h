@@ -6,9 +6,9 @@
 
 #include "core/dataObject.h"
 #include "core/database.h"
-#include "data/settings.h"
 #include "data/client.h"
 #include "data/session.h"
+#include "data/settings.h"
 #include "tests/support/testDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,229 @@
+#include "data/transaction.h"
+
+#include "data/session.h"
+
+#include <utility>
+
+namespace {
+
+using Field = ClsRecordField<ClsTransaction>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    // Written and read by hand: the JSON always names the signed-in user.
+    Field::RequiredReference("idUser", &ClsTransaction::idUser).Key(nullptr),
+    Field::Integer("externalSource", &ClsTransaction::externalSource),
+    Field::Text("externalID", &ClsTransaction::externalID),
+    Field::Reference("idOrder", &ClsTransaction::idOrder),
+    Field::RequiredReference("idGrossCurrency", &ClsTransaction::idGrossCurrency),
+    Field::Real("grossAmount", &ClsTransaction::grossAmount),
+    Field::RequiredReference("idNetCurrency", &ClsTransaction::idNetCurrency),
+    Field::Real("netAmount", &ClsTransaction::netAmount),
+    Field::DateTime("datetime", &ClsTransaction::datetime),
+};
+
+constexpr char const* s_createClient[] = {
+    "CREATE TABLE Transactions (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,externalSource INTEGER NOT "
+    "NULL,externalID STRING NOT NULL,idOrder INTEGER NULL,idGrossCurrency INTEGER NOT NULL,grossAmount REAL NOT "
+    "NULL,idNetCurrency INTEGER NOT NULL,netAmount REAL NOT NULL,datetime REAL NOT NULL,FOREIGN KEY(idUser) "
+    "REFERENCES Users(id),FOREIGN KEY(idGrossCurrency) REFERENCES Currencies(id),FOREIGN KEY(idNetCurrency) "
+    "REFERENCES Currencies(id))",
+};
+
+// The server also keeps the orders that its transactions pay.
+constexpr char const* s_createServer[] = {
+    "CREATE TABLE Transactions (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,externalSource INTEGER NOT "
+    "NULL,externalID STRING NOT NULL,idOrder INTEGER NULL,idGrossCurrency INTEGER NOT NULL,grossAmount REAL NOT "
+    "NULL,idNetCurrency INTEGER NOT NULL,netAmount REAL NOT NULL,datetime REAL NOT NULL,FOREIGN KEY(idUser) "
+    "REFERENCES Users(id),FOREIGN KEY(idOrder) REFERENCES Orders(id),FOREIGN KEY(idGrossCurrency) REFERENCES "
+    "Currencies(id),FOREIGN KEY(idNetCurrency) REFERENCES Currencies(id))",
+};
+
+constexpr ClsSchemaStep s_clientSchema[] = {
+    { 0, 1, s_createClient },
+};
+
+constexpr ClsSchemaStep s_serverSchema[] = {
+    { 0, 1, s_createServer },
+};
+
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+};
+
+constexpr ClsRecordDescription<ClsTransaction> s_description {
+    .table = "Transactions",
+    .fields = s_fields,
+    .schema = s_clientSchema,
+    .filters = s_filters,
+};
+
+} // namespace
+
+ClsRecordDescription<ClsTransaction> const& ClsTransaction::Description()
+{
+    return s_description;
+}
+
+bool ClsTransaction::Upgrade(long from, long to)
+{
+    return RunSchemaSteps(isServer() ? std::span<ClsSchemaStep const>(s_serverSchema) : s_clientSchema, from, to);
+}
+
+bool ClsTransaction::InsertInternal()
+{
+    datetime = ClsDateTime::GetSystemDateTime();
+    if (!Table::InsertRow(*this)) {
+        m_strError = id == 0 ? "Failed to generate transaction id" : "Failed to insert transaction";
+        return false;
+    }
+    for (ClsPointer<ClsTransactionItem> const& item : items) {
+        item->idTransaction = id;
+        if (item->datetime.IsNull())
+            item->datetime = datetime;
+        if (!item->Insert()) {
+            m_strError = "Failed to insert transaction item";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ClsTransaction::Insert()
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    if (!database->BeginTransaction()) {
+        database->Rollback();
+        return false;
+    }
+    bool accepted = InsertInternal() && (!isServer() || externalSource == 1 || externalSource == 2);
+    if (accepted)
+        return database->Commit();
+    database->Rollback();
+    return false;
+}
+
+bool ClsTransaction::Update() const
+{
+    if (id == 0)
+        return false;
+    ClsString& error = const_cast<ClsString&>(m_strError);
+    return InTransaction([&] {
+        if (!Table::UpdateRow(*this)) {
+            error = "Failed to update transaction";
+            return false;
+        }
+        for (ClsPointer<ClsTransactionItem> const& item : items) {
+            if (!item->Update()) {
+                error = "Failed to update transaction item";
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool ClsTransaction::Delete()
+{
+    return InTransaction([this] {
+        for (ClsPointer<ClsTransactionItem> const& item : items) {
+            if (!item->Delete()) {
+                m_strError = "Failed to delete transaction item";
+                return false;
+            }
+        }
+        if (!Table::DeleteRow(*this)) {
+            m_strError = "Failed to delete transaction";
+            return false;
+        }
+        return true;
+    });
+}
+
+bool ClsTransaction::Sync(ClsTransaction const& other)
+{
+    if (!(*this != other))
+        return true;
+    return InTransaction([&] { return other.Update() && items.Sync(other.items, syncAll); });
+}
+
+bool ClsTransaction::operator!=(ClsTransaction const& other) const
+{
+    if (Table::Differ(*this, other) || items.GetCount() != other.items.GetCount())
+        return true;
+    auto theirs = other.items.begin();
+    for (ClsPointer<ClsTransactionItem> const& item : items) {
+        if (*item != **theirs)
+            return true;
+        ++theirs;
+    }
+    return false;
+}
+
+bool ClsTransaction::FromJson(ClsJson const& json)
+{
+    Table::FromJson(*this, json);
+    idUser = ClsSession::GetCurrentSession()->idUser;
+    items.RemoveAll();
+    ClsJson const& array = json.GetObject("items");
+    unsigned long count = array.GetType() == ClsJson::jsonArray ? array.GetCount() : 0;
+    for (unsigned long i = 0; i < count; i++) {
+        ClsPointer<ClsTransactionItem> item(new ClsTransactionItem);
+        if (!item->FromJson(array[i])) {
+            items.RemoveAll();
+            break;
+        }
+        items.AddTail(item);
+    }
+    return true;
+}
+
+bool ClsTransaction::ToJson(ClsJson& json)
+{
+    Table::ToJson(*this, json);
+    json.AddObject("idUser", CreateJsonId(ClsSession::GetCurrentSession()->idUser));
+    ClsJson array;
+    array.SetCount(items.GetCount());
+    unsigned long index = 0;
+    for (ClsPointer<ClsTransactionItem> const& item : items)
+        item->ToJson(array[index++]);
+    json.AddObject("items", std::move(array));
+    return true;
+}
+
+bool ClsTransaction::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
+{
+    SqlAppendCondition(where, ClsTransactionItem::UserScope());
+    return Table::Filter(parameters, where);
+}
+
+bool ClsTransactionSet::Load(ClsString const& where)
+{
+    return LoadScoped(SqlScoped(ClsTransactionItem::UserScope(), where));
+}
+
+bool ClsTransactionSet::LoadAll(ClsString const& where)
+{
+    return LoadScoped(where);
+}
+
+bool ClsTransactionSet::LoadScoped(ClsString const& scope)
+{
+    if (!AddRows(scope))
+        return false;
+    ClsTransactionItemSet loaded;
+    ClsString condition;
+    if (scope.HasContent())
+        condition.Format("idTransaction IN (SELECT id FROM Transactions WHERE %s)", static_cast<char const*>(scope));
+    if (!loaded.Load(condition)) {
+        m_strError = loaded.GetError();
+        return false;
+    }
+    loaded.ForEach([this](long long, ClsPointer<ClsTransactionItem> const& item) {
+        ClsPointer<ClsTransaction> const* owner = this->Lookup(item->idTransaction);
+        if (owner)
+            (*owner)->items.AddTail(item);
+        return true;
+    });
+    return true;
+}

@@ -1,0 +1,53 @@
+// One payment a payment service reported for a user, with the items it bought. The server's payment handlers
+// create transactions; the client only keeps the table. Every load is scoped to the signed-in user.
+#pragma once
+
+#include "data/transactionItem.h"
+
+class ClsTransaction : public ClsDataObject<ClsTransaction> {
+public:
+    static ClsRecordDescription<ClsTransaction> const& Description();
+
+    // Even the server accepts transactions from its payment handlers.
+    bool canInsert() override { return true; }
+
+    // Stores the transaction and its items in one database transaction. On the server only Stripe (1) and
+    // source 2 are committed.
+    bool Insert() override;
+    // The same without a transaction of its own: stamps the current time and gives each item the new id.
+    bool InsertInternal();
+    bool Update() const override;
+    // Items first, then the transaction; all or nothing.
+    bool Delete() override;
+    bool Sync(ClsTransaction const& other) override;
+    bool FromJson(ClsJson const& json) override;
+    bool ToJson(ClsJson& json) override;
+    // The fields and the item lists, pair by pair.
+    bool operator!=(ClsTransaction const& other) const;
+
+    static bool Upgrade(long from, long to);
+    static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
+
+    long long idUser = 0;
+    long externalSource = 1; // 1 Stripe, 3 Paddle
+    ClsString externalID; // the payment service's identifier of the payment
+    long long idOrder = 0;
+    long long idGrossCurrency = 0;
+    double grossAmount = 0;
+    long long idNetCurrency = 2; // UK Pounds
+    double netAmount = 0;
+    ClsDateTime datetime;
+    ClsTransactionItemList items;
+};
+
+class ClsTransactionSet : public ClsDataObjectSet<ClsTransaction> {
+public:
+    // The signed-in user's transactions, each with its items.
+    bool Load(ClsString const& where) override;
+    using ClsDataObjectSet<ClsTransaction>::Load;
+    // Every user's transactions, though only the signed-in user's items are attached.
+    bool LoadAll(ClsString const& where);
+
+private:
+    bool LoadScoped(ClsString const& scope);
+};

@@ -1,0 +1,43 @@
+// One line of a payment: the product, subscribable or plan it bought, with its amount. Transactions
+// (data/transaction.h) own their items; every load of items is scoped to the signed-in user.
+#pragma once
+
+#include "core/dataObject.h"
+#include "core/datetime.h"
+
+class ClsTransactionItem : public ClsDataObject<ClsTransactionItem> {
+public:
+    static ClsRecordDescription<ClsTransactionItem> const& Description();
+
+    // The JSON names the signed-in user whatever the item holds.
+    bool FromJson(ClsJson const& json) override;
+    bool ToJson(ClsJson& json) override;
+
+    // The signed-in user's scope first, then the conditions of the parameters.
+    static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
+    // "idUser = <the signed-in user>", the scope of every load of purchase records.
+    static ClsString UserScope();
+
+    long long idTransaction = 0;
+    long long idUser = 0;
+    long long idProduct = 0;
+    long long idSubscribable = 0;
+    long long idPlan = 0;
+    ClsString externalID; // the payment service's identifier of the line
+    long long idCurrency = 0;
+    double amount = 0;
+    double fxRate = 0;
+    ClsDateTime datetime;
+};
+
+class ClsTransactionItemSet : public ClsDataObjectSet<ClsTransactionItem> {
+public:
+    bool Load(ClsString const& where) override;
+    using ClsDataObjectSet<ClsTransactionItem>::Load;
+};
+
+class ClsTransactionItemList : public ClsDataObjectList<ClsTransactionItem> {
+public:
+    bool Load(ClsString const& where, ClsString const& order) override;
+    using ClsDataObjectList<ClsTransactionItem>::Load;
+};
