@@ -18,6 +18,7 @@
 #include "data/settings.h"
 #include "data/slide.h"
 #include "data/slideFolder.h"
+#include "data/song.h"
 #include "data/subscribable.h"
 #include "data/subscription.h"
 #include "data/tablePermission.h"
@@ -54,6 +55,7 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsCoupon::Upgrade, "coupons", serverOnly }, // 28
     { &ClsSlideFolder::Upgrade, "slide folders", always }, // 34
     { &ClsSlide::Upgrade, "slides", always }, // 35
+    { &ClsSong::Upgrade, "songs", always }, // 36
 };
 
 } // namespace

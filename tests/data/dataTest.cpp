@@ -134,8 +134,8 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     EXPECT_EQ(Version(), "5");
     EXPECT_EQ(Tables(),
         "Addresses Clients Countries CountryRegions Currencies OrderItems Orders Plans "
-        "PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders Slides Subscribables "
-        "Subscriptions TransactionItems Transactions Users");
+        "PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders Slides "
+        "Songs Subscribables Subscriptions TransactionItems Transactions Users");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings WHERE key = 'colourFrom'"), "1");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM SlideFolders"), "6");
@@ -149,8 +149,9 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_EQ(Tables(),
         "Addresses Clients Countries CountryRegions Coupons Currencies FXRates OrderItems Orders "
-        "Plans PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders Slides Subscribables "
-        "Subscriptions TablePermissions TransactionItems Transactions Users");
+        "Plans PriceBandItems PriceBands ProductItems Products Sessions Settings SlideFolders "
+        "Slides Songs Subscribables Subscriptions TablePermissions TransactionItems Transactions "
+        "Users");
 }
 
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.

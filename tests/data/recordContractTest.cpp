@@ -62,7 +62,7 @@ protected:
     }
 };
 
-using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession, ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon, ClsAddress, ClsTransactionItem, ClsTransaction>;
+using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession, ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon, ClsAddress, ClsTransactionItem, ClsTransaction, ClsSong>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)

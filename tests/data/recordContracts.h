@@ -19,6 +19,7 @@
 #include "data/transaction.h"
 #include "data/user.h"
 #include "tests/data/slideTables.h"
+#include "tests/data/songTables.h"
 
 #include <string>
 #include <utility>
@@ -661,5 +662,63 @@ template <> struct RecordContract<ClsTransaction> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "idUser", "1" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+// Every song points to a lyric slide, so six slides are stored with the tables.
+template <> struct RecordContract<ClsSong> {
+    using Set = ClsSongSet;
+    static bool CreateTables()
+    {
+        if (!CreateSongTables())
+            return false;
+        for (int n = 1; n <= 6; n++) {
+            ClsString sql;
+            sql.Format("INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, lines, "
+                       "align, background, colourFrom, colourTo) VALUES (%d, NULL, NULL, 0, '', 'Lyrics %d', '', 0, "
+                       "0, 0, '', 0, 0)",
+                n, n);
+            if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
+                return false;
+        }
+        return true;
+    }
+    static ClsSong Sample(int n)
+    {
+        ClsSong song;
+        std::string number = std::to_string(n);
+        song.filename = ("song-" + number + ".mp3").c_str();
+        song.title = ("Song " + number + "'s").c_str();
+        song.subtitle = ("Live " + number).c_str();
+        song.artists = ("Artist " + number).c_str();
+        song.ccli = 1000 + n;
+        song.duration = n + 0.5;
+        song.key = n % 2 ? "Bb" : "F#m";
+        song.pitchChange = -n;
+        song.capoPosition = n;
+        song.bpm = 60 + n;
+        song.tempoChange = 5 * n;
+        song.idSlide = n;
+        return song;
+    }
+    static void Change(ClsSong& song)
+    {
+        song.title += " changed";
+        song.idSlide = 6;
+    }
+    static constexpr char const* insertSql
+        = "INSERT INTO Songs (id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, "
+          "capoPosition, bpm, tempoChange, idSlide) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Songs SET filename = ?, title = ?, subtitle = ?, artists = ?, ccli = ?, duration = ?, key = ?, "
+          "pitchChange = ?, capoPosition = ?, bpm = ?, tempoChange = ?, idSlide = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, capoPosition, "
+          "bpm, tempoChange, idSlide FROM Songs";
+    // Quoted, the title is matched exactly, its apostrophe included.
+    static ClsHttpParameter FilterFinding(ClsSong const& song) { return { "title", "\"" + song.title + "\"" }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "bpm", "x" }, { "ccli", "1 OR 1=1" } };
     }
 };

@@ -1,0 +1,234 @@
+#include "data/song.h"
+
+#include "core/directories.h"
+#include "core/file.h"
+#include "core/sqlText.h"
+#include "data/id3Tags.h"
+#include "data/session.h"
+#include "media/audioMP3Unit.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Field = ClsRecordField<ClsSong>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    // The owner is set when the song is made and never moves.
+    Field::Reference("idUser", &ClsSong::idUser).Flags(fieldNotUpdated),
+    Field::Text("filename", &ClsSong::filename),
+    Field::Text("title", &ClsSong::title),
+    Field::Text("subtitle", &ClsSong::subtitle),
+    Field::Text("artists", &ClsSong::artists),
+    Field::Integer("ccli", &ClsSong::ccli),
+    Field::Real("duration", &ClsSong::duration),
+    Field::Text("key", &ClsSong::key),
+    Field::Integer("pitchChange", &ClsSong::pitchChange).Key("pitch_change"),
+    Field::Integer("capoPosition", &ClsSong::capoPosition).Key("capo_position"),
+    Field::Integer("bpm", &ClsSong::bpm),
+    Field::Integer("tempoChange", &ClsSong::tempoChange).Key("tempo_change"),
+    Field::RequiredReference("idSlide", &ClsSong::idSlide),
+};
+
+constexpr char const* s_create[] = {
+    "CREATE TABLE Songs (id INTEGER PRIMARY KEY,idUser INTEGER NULL,filename TEXT NOT NULL,title TEXT NOT "
+    "NULL,subtitle TEXT NOT NULL,artists TEXT NOT NULL,ccli INTEGER NOT NULL,duration DOUBLE NOT NULL,key TEXT "
+    "NOT NULL,pitchChange INTEGER NOT NULL,capoPosition INTEGER NOT NULL,bpm INTEGER NOT NULL,tempoChange "
+    "INTEGER NOT NULL,idSlide INTEGER NOT NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN KEY(idSlide) "
+    "REFERENCES Slides(id))",
+};
+
+constexpr ClsSchemaStep s_schema[] = {
+    { 0, 1, s_create },
+};
+
+// The lyrics live in the song's slide, so a lyrics search looks at the content of the slides songs point to.
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+    { "title", "title LIKE %s", ClsFilterValue::search },
+    { "subtitle", "subtitle LIKE %s", ClsFilterValue::search },
+    { "artists", "artists LIKE %s", ClsFilterValue::search },
+    { "ccli", "ccli = %s", ClsFilterValue::integer },
+    { "key", "key = %s", ClsFilterValue::text },
+    { "bpm", "bpm = %s", ClsFilterValue::integer },
+    { "lyrics", "idSlide IN (SELECT id FROM Slides WHERE content LIKE %s)", ClsFilterValue::search },
+};
+
+constexpr ClsRecordDescription<ClsSong> s_description {
+    .table = "Songs",
+    .fields = s_fields,
+    .schema = s_schema,
+    .filters = s_filters,
+    .unknownFilter = ClsFilterUnknown::stop,
+};
+
+using LoadedSongs = ClsDataObjectList<ClsSong>::Records;
+
+// Gives each song just loaded by where its lyric slide, when there is one.
+void AttachSlides(ClsString const& where, LoadedSongs const& songs)
+{
+    ClsString condition;
+    if (where.HasContent())
+        condition = " id IN (SELECT idSlide FROM Songs WHERE " + where + ")";
+    ClsSlideSet slides(true);
+    slides.Load(condition);
+    for (ClsPointer<ClsSong> const& song : songs) {
+        if (ClsPointer<ClsSlide> const* slide = slides.Lookup(song->idSlide))
+            song->slide = *slide;
+    }
+}
+
+// The whole file in one malloc'd block; null when it cannot be read whole.
+unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length)
+{
+    ClsFile file;
+    if (!file.Open(path, false, false))
+        return nullptr;
+    length = file.Length();
+    unsigned char* data = length ? static_cast<unsigned char*>(malloc(length)) : nullptr;
+    if (data && file.Read(data, length) < length) {
+        free(data);
+        data = nullptr;
+    }
+    file.Close();
+    return data;
+}
+
+} // namespace
+
+ClsRecordDescription<ClsSong> const& ClsSong::Description()
+{
+    return s_description;
+}
+
+ClsSong::ClsSong(ClsSong const& other)
+    : ClsDataObject<ClsSong>(other)
+{
+    *this = other;
+}
+
+ClsSong& ClsSong::operator=(ClsSong const& other)
+{
+    ClsDataObject<ClsSong>::operator=(other);
+    id = other.id;
+    idUser = other.idUser;
+    filename = other.filename;
+    title = other.title;
+    subtitle = other.subtitle;
+    artists = other.artists;
+    ccli = other.ccli;
+    duration = other.duration;
+    key = other.key;
+    pitchChange = other.pitchChange;
+    capoPosition = other.capoPosition;
+    bpm = other.bpm;
+    tempoChange = other.tempoChange;
+    idSlide = other.idSlide;
+    return *this;
+}
+
+bool ClsSong::canChange()
+{
+    if (idUser != 0 && idUser == ClsSession::GetCurrentSession()->idUser)
+        return true;
+    return ClsDataObjectBase::canChange();
+}
+
+bool ClsSong::Insert()
+{
+    return InTransaction([this] {
+        if (idSlide == 0 && slide) {
+            if (slide->id == 0) {
+                bool inserted = slide->Insert();
+                idSlide = slide->id;
+                if (!inserted)
+                    return false;
+            } else {
+                idSlide = slide->id;
+            }
+        }
+        return Table::InsertRow(*this);
+    });
+}
+
+ClsString ClsSong::FilePath() const
+{
+    return g_directoryContent + cache_directory + filename;
+}
+
+bool ClsSong::fileOK() const
+{
+    return ClsFileExists(FilePath());
+}
+
+bool ClsSong::readFromFile()
+{
+    ClsString path = FilePath();
+    unsigned long length = 0;
+    unsigned char* data = ReadWholeFile(path, length);
+    if (!data)
+        return false;
+
+    ClsSongTags tags;
+    tags.title = title;
+    tags.subtitle = subtitle;
+    tags.artists = artists;
+    tags.key = key;
+    tags.bpm = bpm;
+    tags.ccli = ccli;
+    ReadSongTags(data, length, tags);
+    free(data);
+    title = tags.title;
+    subtitle = tags.subtitle;
+    artists = tags.artists;
+    key = tags.key;
+    bpm = tags.bpm;
+    ccli = tags.ccli;
+    if (tags.lyricsRead && slide)
+        slide->SetText(tags.lyrics);
+
+    // Whole seconds at the file's own rate: a 48 kHz song is as long as it plays.
+    unsigned long long samples = 0;
+    long sampleRate = 0;
+    if (ClsAudioMP3Unit::GetSamples(path, samples, sampleRate) && sampleRate > 0)
+        duration = static_cast<double>(samples / static_cast<unsigned long long>(sampleRate));
+    return true;
+}
+
+bool MakeFilter(char const* column, ClsString const& value, bool like, ClsString& out)
+{
+    // A NUL byte would end the statement text inside the literal.
+    if (strlen(value) != value.Length())
+        return false;
+    ClsString literal = SqlLiteral(like ? SqlSearchPattern(value) : SqlUnquoted(value));
+    out.Format("%s %s %s", column, like ? "LIKE" : "=", static_cast<char const*>(literal));
+    return true;
+}
+
+bool ClsSongSet::Load(ClsString const& where)
+{
+    LoadedSongs loaded;
+    auto add = [this, &loaded](ClsPointer<ClsSong> const& song) {
+        SetAt(song->id, song);
+        loaded.AddTail(song);
+    };
+    if (!ClsRecordTable<ClsSong>::Load(where, ClsString(), add, m_strError))
+        return false;
+    AttachSlides(where, loaded);
+    return true;
+}
+
+bool ClsSongList::Load(ClsString const& where, ClsString const& order)
+{
+    LoadedSongs loaded;
+    auto add = [&loaded](ClsPointer<ClsSong> const& song) { loaded.AddTail(song); };
+    if (!ClsRecordTable<ClsSong>::Load(where, order, add, m_strError))
+        return false;
+    RemoveAll();
+    for (ClsPointer<ClsSong> const& song : loaded)
+        AddTail(song);
+    AttachSlides(where, loaded);
+    return true;
+}
