@@ -31,9 +31,12 @@ protected:
         EXPECT_TRUE(slide.Insert());
         return slide;
     }
-    void MakeSongSlide(ClsSlide const& slide)
+    static void MakeSongSlide(ClsSlide const& slide)
     {
-        Database().Execute("INSERT INTO Songs (idSlide) VALUES (" + std::to_string(slide.id) + ")");
+        ClsSong song;
+        song.title = slide.name;
+        song.idSlide = slide.id;
+        EXPECT_TRUE(song.Insert());
     }
     std::string Text(long long id)
     {
