@@ -1,6 +1,6 @@
 #include "data/feedback.h"
 
-#include "core/dataObjectChildren.h"
+#include "data/ownedItems.h"
 #include "data/session.h"
 
 namespace {

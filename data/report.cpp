@@ -1,6 +1,6 @@
 #include "data/report.h"
 
-#include "core/dataObjectChildren.h"
+#include "data/ownedItems.h"
 #include "data/session.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "data/service.h"
 
-#include "core/dataObjectChildren.h"
 #include "data/ownedItems.h"
 #include "data/session.h"
 
