@@ -991,11 +991,22 @@ template <> struct RecordContract<ClsPlay> {
     }
 };
 
-// Services hold songs, slides and folders through their items; only the songs' ids matter here.
+// Services hold songs, slides and folders through their items; only the songs' ids matter here, and both
+// songs share one lyrics slide.
 inline bool CreateServiceTables()
 {
-    if (!CreateSlideTables() || !ContractOwner::StoreAndSignIn()
-        || !ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO Songs (id, idSlide) VALUES (40, 0), (41, 0)"))
+    if (!CreateSlideTables() || !ContractOwner::StoreAndSignIn())
+        return false;
+    ClsSlide lyrics;
+    lyrics.name = "Lyrics";
+    if (!lyrics.Insert())
+        return false;
+    ClsString songs;
+    songs.Format("INSERT INTO Songs (id, filename, title, subtitle, artists, ccli, duration, key, pitchChange, "
+                 "capoPosition, bpm, tempoChange, idSlide) VALUES (40, '', 'Forty', '', '', 0, 0, '', 0, 0, 0, 0, "
+                 "%lld), (41, '', 'Forty-one', '', '', 0, 0, '', 0, 0, 0, 0, %lld)",
+        lyrics.id, lyrics.id);
+    if (!ClsDatabase::GetSingleton()->ExecuteSQL(songs))
         return false;
     for (long from = 0; from < 5; from++) {
         if (!ClsService::Upgrade(from, from + 1) || !ClsServiceItem::Upgrade(from, from + 1))
