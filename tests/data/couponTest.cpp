@@ -1,6 +1,10 @@
 #include "data/coupon.h"
+#include "data/order.h"
 #include "data/plan.h"
 #include "data/session.h"
+#include "data/subscription.h"
+#include "data/transaction.h"
+#include "data/transactionItem.h"
 #include "tests/data/recordContracts.h"
 #include "tests/support/recordFixture.h"
 
@@ -8,8 +12,9 @@
 
 namespace {
 
-// Users 1, 2 and 3 bought 12, 9 and 6 songs; users 4 and 5 hold a subscription to a plan of subscribable 1,
-// ended (status 3) and never live (status 0). The fixture resets server mode after each test.
+// Users 1, 2 and 3 bought 12, 9 and 6 songs (user 2 also a plan, which holds no songs); users 4 and 5 hold a
+// subscription to a plan of subscribable 1, ended (status 3) and never live (status 0). The fixture resets
+// server mode after each test.
 class CouponTest : public RecordFixture {
 protected:
     void SetUp() override
@@ -18,21 +23,28 @@ protected:
         ClsDataObjectBase::setServer(true);
         ClsDatabase* database = ClsDatabase::GetSingleton();
         ASSERT_TRUE(CreateProductBase());
-        ASSERT_TRUE(ClsPlan::Upgrade(0, 1));
-        ASSERT_TRUE(ClsCoupon::Upgrade(0, 1));
+        ASSERT_TRUE(StepTables({ &ClsPlan::Upgrade, &ClsOrder::Upgrade, &ClsTransaction::Upgrade,
+            &ClsTransactionItem::Upgrade, &ClsSubscription::Upgrade, &ClsCoupon::Upgrade }));
+        ASSERT_TRUE(InsertSongs(9, 27));
         char const* const rows[] = {
-            // Only the columns the coupons read; the purchase records own these tables.
-            "CREATE TABLE TransactionItems (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,idProduct INTEGER NULL)",
-            "CREATE TABLE Subscriptions (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,idPlan INTEGER NOT "
-            "NULL,status INTEGER NOT NULL)",
-            "WITH RECURSIVE n(i) AS (SELECT 9 UNION ALL SELECT i + 1 FROM n WHERE i < 27) INSERT INTO Songs SELECT i "
-            "FROM n",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) INSERT INTO Users (id, "
+            "username, email, password, salt, name, idAddress, stripeID, paddleID, maxClients) SELECT i, 'user' || i, "
+            "'user' || i || '@example.org', '', '', 'User ' || i, NULL, '', '', 3 FROM n",
             "INSERT INTO Products VALUES (1, 'Nine', '', '', 1), (2, 'Three', '', '', 1), (3, 'Six', '', '', 1)",
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 18) INSERT INTO ProductItems "
             "SELECT i, CASE WHEN i <= 9 THEN 1 WHEN i <= 12 THEN 2 ELSE 3 END, i FROM n",
-            "INSERT INTO TransactionItems VALUES (1, 1, 1), (2, 1, 2), (3, 2, 1), (4, 3, 3), (5, 2, NULL)",
             "INSERT INTO Plans VALUES (1, 1, 1, '0000-01-00', 5, '', ''), (2, 2, 1, '0000-01-00', 5, '', '')",
-            "INSERT INTO Subscriptions VALUES (1, 4, 1, 3), (2, 5, 1, 0), (3, 5, 2, 1)",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) INSERT INTO Transactions (id, "
+            "idUser, externalSource, externalID, idOrder, idGrossCurrency, grossAmount, idNetCurrency, netAmount, "
+            "datetime) SELECT i, i, 1, 'pi_' || i, NULL, 1, 10, 1, 8, '2024-02-01 10:00:00' FROM n",
+            "INSERT INTO TransactionItems (id, idTransaction, idUser, idProduct, idSubscribable, idPlan, externalID, "
+            "idCurrency, amount, fxRate, datetime) VALUES (1, 1, 1, 1, NULL, NULL, 'li_1', 1, 5, 1, '2024-02-01 "
+            "10:00:00'), (2, 1, 1, 2, NULL, NULL, 'li_2', 1, 5, 1, '2024-02-01 10:00:00'), (3, 2, 2, 1, NULL, NULL, "
+            "'li_3', 1, 5, 1, '2024-02-01 10:00:00'), (4, 3, 3, 3, NULL, NULL, 'li_4', 1, 10, 1, '2024-02-01 "
+            "10:00:00'), (5, 2, 2, NULL, 1, 1, 'li_5', 1, 5, 1, '2024-02-01 10:00:00')",
+            "INSERT INTO Subscriptions (id, idUser, idPlan, stripeCode, paddleCode, status, validUntil) VALUES (1, 4, "
+            "1, 'sub_1', '', 3, '2024-03-01 10:00:00'), (2, 5, 1, 'sub_2', '', 0, '2024-03-01 10:00:00'), (3, 5, 2, "
+            "'sub_3', '', 1, '2024-03-01 10:00:00')",
         };
         for (char const* sql : rows)
             ASSERT_TRUE(database->ExecuteSQL(sql)) << sql;

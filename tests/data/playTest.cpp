@@ -2,6 +2,7 @@
 // time the server stamps.
 #include "data/play.h"
 #include "tests/data/accountFixture.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/statementLog.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,8 @@ protected:
         AccountFixture::SetUp();
         m_user = StoreUser("player");
         m_other = StoreUser("other");
-        // Only the songs' ids matter to plays.
-        Database().Execute("CREATE TABLE IF NOT EXISTS Songs (id INTEGER PRIMARY KEY);"
-                           "INSERT INTO Songs (id) VALUES (40), (41);");
-        ASSERT_TRUE(ClsPlay::Upgrade(0, 1));
+        ASSERT_TRUE(StepTables({ &ClsSlideFolder::Upgrade, &ClsSlide::Upgrade, &ClsSong::Upgrade, &ClsPlay::Upgrade }));
+        ASSERT_TRUE(InsertSongs(40, 41));
     }
 
     static ClsPlay Play(long long idUser, unsigned short day, double length)

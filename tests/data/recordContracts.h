@@ -26,8 +26,7 @@
 #include "data/transaction.h"
 #include "data/user.h"
 #include "data/visit.h"
-#include "tests/data/slideTables.h"
-#include "tests/data/songTables.h"
+#include "tests/data/schemaTables.h"
 
 #include <string>
 #include <utility>
@@ -196,13 +195,11 @@ template <> struct RecordContract<ClsPriceBand> {
     }
 };
 
-// Band 1 and songs 1 to 8 for products and their items to name. Only the ids of Songs matter here.
+// Band 1 and songs 1 to 8 for products and their items to name.
 inline bool CreateProductBase()
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    return RecordContract<ClsPriceBandItem>::CreateTables() && ClsProduct::Upgrade(0, 1)
-        && ClsProductItem::Upgrade(0, 1) && database->ExecuteSQL("CREATE TABLE Songs (id INTEGER PRIMARY KEY)")
-        && database->ExecuteSQL("INSERT INTO Songs SELECT id FROM Subscribables");
+    return RecordContract<ClsPriceBandItem>::CreateTables()
+        && CreateSlideAndSongTables({ &ClsProduct::Upgrade, &ClsProductItem::Upgrade }) && InsertSongs(1, 8);
 }
 
 template <> struct RecordContract<ClsProductItem> {
@@ -287,7 +284,6 @@ template <> struct RecordContract<ClsCoupon> {
         return { { "text", "Save" }, { "id", "1 OR 1=1" } };
     }
 };
-
 
 template <> struct RecordContract<ClsCountry> {
     using Set = ClsCountrySet;
@@ -529,7 +525,7 @@ public:
 
 template <> struct RecordContract<ClsSlide> {
     using Set = ClsFreeSlideSet;
-    static bool CreateTables() { return CreateSlideTables(); }
+    static bool CreateTables() { return CreateSlideAndSongTables(); }
     static ClsSlide Sample(int n)
     {
         ClsSlide slide;
@@ -571,7 +567,7 @@ template <> struct RecordContract<ClsSlide> {
 
 template <> struct RecordContract<ClsSlideFolder> {
     using Set = ClsSlideFolderSet;
-    static bool CreateTables() { return CreateSlideTables(); }
+    static bool CreateTables() { return CreateSlideAndSongTables(); }
     static ClsSlideFolder Sample(int n)
     {
         ClsSlideFolder folder;
@@ -685,7 +681,7 @@ template <> struct RecordContract<ClsSong> {
     using Set = ClsSongSet;
     static bool CreateTables()
     {
-        if (!CreateSongTables())
+        if (!CreateSlideAndSongTables())
             return false;
         for (int n = 1; n <= 6; n++) {
             ClsString sql;
@@ -960,11 +956,8 @@ template <> struct RecordContract<ClsPlay> {
     using Set = ClsPlaySet;
     static bool CreateTables()
     {
-        // Only the songs' ids matter to plays.
-        ClsDatabase* database = ClsDatabase::GetSingleton();
-        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ContractOwner::StoreAndSignIn()
-            && database->ExecuteSQL("CREATE TABLE IF NOT EXISTS Songs (id INTEGER PRIMARY KEY)")
-            && database->ExecuteSQL("INSERT INTO Songs (id) VALUES (40), (41)") && ClsPlay::Upgrade(0, 1);
+        return CreateSlideAndSongTables({ &ClsPlay::Upgrade }) && ContractOwner::StoreAndSignIn()
+            && InsertSongs(40, 41);
     }
     static ClsPlay Sample(int n)
     {
@@ -991,28 +984,11 @@ template <> struct RecordContract<ClsPlay> {
     }
 };
 
-// Services hold songs, slides and folders through their items; only the songs' ids matter here, and both
-// songs share one lyrics slide.
+// Services hold songs, slides and folders through their items: songs 40 and 41 here.
 inline bool CreateServiceTables()
 {
-    if (!CreateSlideTables() || !ContractOwner::StoreAndSignIn())
-        return false;
-    ClsSlide lyrics;
-    lyrics.name = "Lyrics";
-    if (!lyrics.Insert())
-        return false;
-    ClsString songs;
-    songs.Format("INSERT INTO Songs (id, filename, title, subtitle, artists, ccli, duration, key, pitchChange, "
-                 "capoPosition, bpm, tempoChange, idSlide) VALUES (40, '', 'Forty', '', '', 0, 0, '', 0, 0, 0, 0, "
-                 "%lld), (41, '', 'Forty-one', '', '', 0, 0, '', 0, 0, 0, 0, %lld)",
-        lyrics.id, lyrics.id);
-    if (!ClsDatabase::GetSingleton()->ExecuteSQL(songs))
-        return false;
-    for (long from = 0; from < 5; from++) {
-        if (!ClsService::Upgrade(from, from + 1) || !ClsServiceItem::Upgrade(from, from + 1))
-            return false;
-    }
-    return true;
+    return CreateSlideAndSongTables({ &ClsService::Upgrade, &ClsServiceItem::Upgrade })
+        && ContractOwner::StoreAndSignIn() && InsertSongs(40, 41);
 }
 
 template <> struct RecordContract<ClsService> {

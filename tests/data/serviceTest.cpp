@@ -1,9 +1,8 @@
 // Services with their items: stored, rewritten and deleted together, loaded for the signed-in user (or, on
 // the list, the unowned ones when nobody is), compared item by item, exchanged as JSON and synchronised.
 #include "data/service.h"
-#include "data/slide.h"
-#include "data/slideFolder.h"
 #include "tests/data/accountFixture.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/statementLog.h"
 
 #include "core/jsonPrinter.h"
@@ -25,21 +24,13 @@ protected:
         AccountFixture::SetUp();
         m_user = StoreUser("planner");
         m_other = StoreUser("other");
-        for (long from = 0; from < 5; from++) {
-            ASSERT_TRUE(ClsSlideFolder::Upgrade(from, from + 1));
-            ASSERT_TRUE(ClsSlide::Upgrade(from, from + 1));
-        }
-        // Only the songs' ids matter to services.
-        Database().Execute("CREATE TABLE Songs (id INTEGER PRIMARY KEY, idSlide INTEGER NULL);"
-                           "INSERT INTO Songs (id) VALUES (40), (41);");
+        ASSERT_TRUE(StepTables({ &ClsSlideFolder::Upgrade, &ClsSlide::Upgrade, &ClsSong::Upgrade, &ClsService::Upgrade,
+            &ClsServiceItem::Upgrade }));
+        ASSERT_TRUE(InsertSongs(s_song, s_otherSong));
         ClsSlide slide;
         slide.name = "Welcome";
         ASSERT_TRUE(slide.Insert());
         m_slide = slide.id;
-        for (long from = 0; from < 5; from++) {
-            ASSERT_TRUE(ClsService::Upgrade(from, from + 1));
-            ASSERT_TRUE(ClsServiceItem::Upgrade(from, from + 1));
-        }
         SignIn(m_user);
     }
 

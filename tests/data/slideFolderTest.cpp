@@ -1,5 +1,5 @@
 #include "data/slideFolder.h"
-#include "tests/data/slideTables.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/recordFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         RecordFixture::SetUp();
-        ASSERT_TRUE(CreateSlideTables());
+        ASSERT_TRUE(CreateSlideAndSongTables());
     }
 
     static ClsList<ClsHttpParameter> Parameters(std::initializer_list<ClsHttpParameter> list)

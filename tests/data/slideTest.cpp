@@ -1,12 +1,11 @@
 // Slides as records: their text normalised wherever it enters, the two kinds kept apart by the loads, the
 // next free position of a folder, the filters, and the schema steps run on files an earlier version wrote.
 #include "data/slide.h"
-#include "tests/data/slideTables.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@ protected:
     void SetUp() override
     {
         RecordFixture::SetUp();
-        ASSERT_TRUE(CreateSlideTables());
+        ASSERT_TRUE(CreateSlideAndSongTables());
         UseClient(2);
     }
 
@@ -191,18 +190,7 @@ TEST_F(SlideTest, FiltersSearchTheTextAndTakeOnlyNumbersForNumbers)
 // then opened again the way the program opens it.
 class SlideSchemaTest : public RecordFixture {
 protected:
-    void WriteEarlierVersion(std::string const& sql)
-    {
-        ASSERT_TRUE(ClsDatabase::GetSingleton()->Disconnect());
-        sqlite3* connection = nullptr;
-        ASSERT_EQ(sqlite3_open(Database().Path().c_str(), &connection), SQLITE_OK);
-        char* error = nullptr;
-        int rc = sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(connection);
-        ASSERT_TRUE(ClsDatabase::GetSingleton()->Connect(Database().Path().c_str(), 30000));
-    }
+    void WriteEarlierVersion(std::string const& sql) { ASSERT_EQ(::WriteEarlierVersion(Database().Path(), sql), ""); }
     std::string Rows(std::string const& columns)
     {
         return Database().Scalar(
@@ -214,22 +202,15 @@ protected:
     }
 };
 
-constexpr char const* s_slidesVersion1
-    = "CREATE TABLE Users (id INTEGER PRIMARY KEY);"
-      "CREATE TABLE Slides (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idFolder INTEGER NULL,name TEXT NOT "
-      "NULL,content TEXT NOT NULL,font TEXT NOT NULL,fontSize INTEGER NOT NULL,lines INTEGER NOT NULL,background "
-      "TEXT NOT NULL,colourFrom INTEGER NOT NULL,colourTo INTEGER NOT NULL,FOREIGN KEY(idUser) REFERENCES "
-      "Users(id),FOREIGN KEY(idFolder) REFERENCES SlideFolders(id));"
-      "CREATE TABLE Songs (id INTEGER PRIMARY KEY,idSlide INTEGER NOT NULL,FOREIGN KEY(idSlide) REFERENCES "
-      "Slides(id));"
-      "INSERT INTO Users VALUES (7);";
+std::string const s_slidesVersion1 = std::string(s_version1Users) + ";" + s_version1Slides + ";" + s_version1Songs
+    + ";INSERT INTO Users VALUES (7, 'ruth', 'ruth@example.org', '', '', 'Ruth', NULL, '', '', 3);";
 
 TEST_F(SlideSchemaTest, StepTwoRebuildsSlidesKeepingEveryRowButItsFolder)
 {
-    WriteEarlierVersion(std::string(s_slidesVersion1)
+    WriteEarlierVersion(s_slidesVersion1
         + "INSERT INTO Slides VALUES (10, 7, 3, 'Lyrics', 'la\nla', 'f.ttf', 40, 2, 'sky.jpg', -16777216, 255);"
           "INSERT INTO Slides VALUES (11, NULL, NULL, 'Notice', 'Welcome', '', 0, 0, '', 0, 0);"
-          "INSERT INTO Songs VALUES (1, 10);");
+          "INSERT INTO Songs VALUES (1, NULL, 'a.mp3', 'A', '', '', 0, 0, '', 0, 0, 0, 0, 10);");
 
     ASSERT_TRUE(ClsSlideFolder::Upgrade(1, 2));
     ASSERT_TRUE(ClsSlide::Upgrade(1, 2));
@@ -247,10 +228,8 @@ TEST_F(SlideSchemaTest, StepTwoRebuildsSlidesKeepingEveryRowButItsFolder)
 
 TEST_F(SlideSchemaTest, StepThreeNumbersTheSlidesOfEachFolderByNameThenId)
 {
-    WriteEarlierVersion(std::string(s_slidesVersion1)
-        + "CREATE TABLE SlideFolders (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idParent INTEGER NULL,name TEXT "
-          "NOT NULL);"
-          "INSERT INTO SlideFolders (id, name) VALUES (7, 'Hymns');"
+    WriteEarlierVersion(s_slidesVersion1 + s_version2SlideFolders
+        + ";INSERT INTO SlideFolders (id, name) VALUES (7, 'Hymns');"
           "INSERT INTO Slides VALUES (20, 7, 7, 'Beta', 'b', 'f.ttf', 40, 2, 'sky.jpg', -1, 2);"
           "INSERT INTO Slides VALUES (21, NULL, 7, 'Alpha', 'a', '', 0, 0, '', 0, 0);"
           "INSERT INTO Slides VALUES (22, NULL, NULL, 'Gamma', 'g', '', 0, 0, '', 0, 0);"
@@ -270,10 +249,8 @@ TEST_F(SlideSchemaTest, StepThreeNumbersTheSlidesOfEachFolderByNameThenId)
 
 TEST_F(SlideSchemaTest, StepFiveAddsAlignmentZeroAndTheSlidesLoadWithIt)
 {
-    WriteEarlierVersion(std::string(s_slidesVersion1)
-        + "CREATE TABLE SlideFolders (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idParent INTEGER NULL,name TEXT "
-          "NOT NULL);"
-          "ALTER TABLE Slides ADD COLUMN sequence INTEGER NOT NULL DEFAULT 0;"
+    WriteEarlierVersion(s_slidesVersion1 + s_version2SlideFolders
+        + ";ALTER TABLE Slides ADD COLUMN sequence INTEGER NOT NULL DEFAULT 0;"
           "INSERT INTO Slides (id, name, content, font, fontSize, lines, background, colourFrom, colourTo, "
           "sequence) VALUES (30, 'Notice', 'Welcome', '', 0, 0, '', 0, 0, 4);");
 

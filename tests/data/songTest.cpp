@@ -1,7 +1,7 @@
 #include "data/song.h"
 #include "core/directories.h"
 #include "data/session.h"
-#include "tests/data/songTables.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/id3Writer.h"
 #include "tests/support/mp3Files.h"
 #include "tests/support/recordFixture.h"
@@ -24,7 +24,7 @@ protected:
     {
         RecordFixture::SetUp();
         UseClient(3);
-        ASSERT_TRUE(CreateSongTables());
+        ASSERT_TRUE(CreateSlideAndSongTables());
         m_savedContent = g_directoryContent;
         g_directoryContent = m_folder.Path().c_str();
         std::filesystem::create_directories(m_folder.File(std::string(cache_directory)));

@@ -1,4 +1,7 @@
 #include "data/subscribable.h"
+#include "data/currency.h"
+#include "data/plan.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -74,9 +77,11 @@ TEST_F(SubscribableTest, AFailedInsertOrDeleteIsRolledBack)
     ASSERT_TRUE(database->BeginTransaction());
     EXPECT_TRUE(database->Commit());
 
-    Database().Execute("CREATE TABLE Plans (id INTEGER PRIMARY KEY, idSubscribable INTEGER NOT NULL REFERENCES "
-                       "Subscribables(id))");
-    Database().Execute("INSERT INTO Plans (idSubscribable) VALUES (" + std::to_string(first.id) + ")");
+    // A plan of the tier holds it in place.
+    ASSERT_TRUE(StepTables({ &ClsCurrency::Upgrade, &ClsPlan::Upgrade }));
+    Database().Execute("INSERT INTO Plans (idSubscribable, idCurrency, interval, dbAmount, stripeCode, paddleCode) "
+                       "VALUES ("
+        + std::to_string(first.id) + ", 1, '0000-01-00', 5, '', '')");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(first.Delete());
     testing::internal::GetCapturedStderr();
