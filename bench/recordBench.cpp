@@ -1,13 +1,19 @@
 // Record sets on a database file: loading N rows, writing them as JSON text, reading them back, and the
 // synchronisation with another set when all records are equal, when 10% or all of them changed, and when
 // all of them are new. Each runs for N = 1,000 and 10,000, so the growth between the two shows.
+// On the program's own schema, with the program's connection settings (synchronous writes on): deleting songs
+// while the plays log holds other songs' rows, the upgrade of a new database, and settings writes.
 #include "core/database.h"
 #include "core/jsonParser.h"
 #include "core/jsonPrinter.h"
 #include "data/currency.h"
+#include "data/data.h"
+#include "data/settings.h"
+#include "data/song.h"
 #include "tests/support/tempFolder.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -135,6 +141,158 @@ void SetSync(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The upgrade traces a line per version; stderr goes to /dev/null while a benchmark runs it.
+class QuietStderr {
+public:
+    QuietStderr()
+        : m_saved(stderr)
+    {
+        stderr = fopen("/dev/null", "w");
+    }
+    ~QuietStderr()
+    {
+        fclose(stderr);
+        stderr = m_saved;
+    }
+    QuietStderr(QuietStderr const&) = delete;
+    QuietStderr& operator=(QuietStderr const&) = delete;
+
+private:
+    FILE* m_saved;
+};
+
+// A new "client.db" in a temp folder, opened as the program opens it and brought to the current version by
+// the program's upgrade, in client mode; ids are client 5's.
+class UpgradedFile {
+public:
+    UpgradedFile()
+    {
+        QuietStderr quiet;
+        ClsSettings::Free();
+        ClsDatabase::FreeSingleton();
+        ClsDatabase* database = ClsDatabase::GetSingleton();
+        database->Connect(m_folder.File("client.db").c_str(), 30000);
+        database->SetClientId(5);
+        ClsString error;
+        UpgradeDatabase(error);
+    }
+    ~UpgradedFile()
+    {
+        ClsSettings::Free();
+        ClsDatabase::FreeSingleton();
+    }
+    UpgradedFile(UpgradedFile const&) = delete;
+    UpgradedFile& operator=(UpgradedFile const&) = delete;
+
+private:
+    TempFolder m_folder;
+};
+
+// Whole song rows of the ids first to last, each with the lyric slide of that id.
+void InsertSongRows(long long first, long long last, long long idSlide)
+{
+    ClsString sql;
+    sql.Format("WITH RECURSIVE n(i) AS (SELECT %lld UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Songs "
+               "(id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, capoPosition, bpm, "
+               "tempoChange, idSlide) SELECT i, NULL, 'song.mp3', 'Song ' || i, '', '', 0, 200, 'G', 0, 0, 0, 0, %lld "
+               "FROM n",
+        first, last, idSlide);
+    ClsDatabase::GetSingleton()->ExecuteSQL(sql);
+}
+
+enum DeletePath { eachOnItsOwn, inOneSync };
+
+// 100 songs deleted, while Plays holds range(0) rows of 100 other songs. Foreign keys are on, so every
+// deleted song makes SQLite look for plays (and service and product items) that still name it; without an
+// index on the child column that is a scan of the child table. range(1): each song's Delete() in its own
+// transaction, as a screen deletes one, or all in one transaction through a set's Sync with syncDelete, as a
+// download does. range(2) = 1 adds an index on Plays(idSong), to measure what one would change.
+void SongDelete(benchmark::State& state)
+{
+    long long const plays = state.range(0);
+    auto const path = static_cast<DeletePath>(state.range(1));
+    UpgradedFile file;
+    long long const slide = (5LL << 32) + 1;
+    long long const firstOther = (5LL << 32) + 1;
+    long long const firstDeleted = firstOther + 100;
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    ClsString sql;
+    sql.Format("INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, lines, background, "
+               "colourFrom, colourTo) VALUES (%lld, NULL, NULL, 0, 'Lyrics', 'la la', '', 0, 0, '', 0, 0)",
+        slide);
+    database->ExecuteSQL(sql);
+    InsertSongRows(firstOther, firstOther + 99, slide);
+    sql.Format("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Plays "
+               "(idUser, idSong, datetime, length, externalScreen, subscribed, uploaded) SELECT NULL, %lld + i %% 100, "
+               "'2024-02-04 10:30:00', 200, 1, 0, '' FROM n",
+        plays - 1, firstOther);
+    if (plays > 0)
+        database->ExecuteSQL(sql);
+    if (state.range(2))
+        database->ExecuteSQL("CREATE INDEX PlaysSong ON Plays(idSong)");
+    ClsString const where = ClsString("id >= ") + ClsString(firstDeleted);
+    for (auto _ : state) {
+        state.PauseTiming();
+        database->BeginTransaction();
+        InsertSongRows(firstDeleted, firstDeleted + 99, slide);
+        database->Commit();
+        ClsSongSet doomed;
+        doomed.Load(where);
+        state.ResumeTiming();
+
+        if (path == eachOnItsOwn) {
+            doomed.ForEach([](long long, ClsPointer<ClsSong> const& song) { return song->Delete(); });
+        } else {
+            benchmark::DoNotOptimize(doomed.Sync(ClsSongSet(), syncDelete));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
+// The whole upgrade of a new, empty database in client mode; making and opening the file is not measured.
+void FreshUpgrade(benchmark::State& state)
+{
+    QuietStderr quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TempFolder folder;
+            ClsSettings::Free();
+            ClsDatabase::FreeSingleton();
+            ClsDatabase::GetSingleton()->Connect(folder.File("client.db").c_str(), 30000);
+            state.ResumeTiming();
+            ClsString error;
+            benchmark::DoNotOptimize(UpgradeDatabase(error));
+            state.PauseTiming();
+            ClsSettings::Free();
+            ClsDatabase::FreeSingleton();
+        }
+        state.ResumeTiming();
+    }
+}
+
+// 1,000 ClsSettings::Set calls on an upgraded database, over ten keys in turn, each write its own
+// transaction as the settings screens make them (range(0) = 0) or all in one (1).
+void SettingsWrites(benchmark::State& state)
+{
+    UpgradedFile file;
+    ClsSettings* settings = ClsSettings::GetSingleton();
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    long value = 0;
+    for (auto _ : state) {
+        if (state.range(0))
+            database->BeginTransaction();
+        for (int i = 0; i < 1000; i++) {
+            ClsString key;
+            key.Format("benchKey%d", i % 10);
+            benchmark::DoNotOptimize(settings->Set(key, value++));
+        }
+        if (state.range(0))
+            database->Commit();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 BENCHMARK(SetLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SetToJsonAndPrint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseAndSetFromJson)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -142,5 +300,11 @@ BENCHMARK(SetSync)
     ->ArgNames({ "n", "received" })
     ->ArgsProduct({ { 1000, 10000 }, { allEqual, tenPercentChanged, allChanged, allNew } })
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(SongDelete)
+    ->ArgNames({ "plays", "oneSync", "index" })
+    ->ArgsProduct({ { 0, 100000 }, { eachOnItsOwn, inOneSync }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshUpgrade)->Unit(benchmark::kMillisecond);
+BENCHMARK(SettingsWrites)->ArgName("oneTransaction")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
