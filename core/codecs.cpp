@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -227,4 +228,34 @@ ClsString FormUrlEncode(ClsString const& text)
 ClsString FormUrlDecode(ClsString const& text)
 {
     return Decode(text, true);
+}
+
+ClsString HtmlEscape(ClsString const& text)
+{
+    char const* in = text;
+    std::string out;
+    out.reserve(text.Length());
+    for (; *in != '\0'; in++) {
+        switch (*in) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += *in;
+            break;
+        }
+    }
+    return ClsString(out.data(), out.size());
 }

@@ -1,5 +1,5 @@
 // Text codecs of the framework: base64 for mail, SMTP login, storage signing and the database cipher
-// functions; percent-encoding for URLs, query parameters and form bodies.
+// functions; percent-encoding for URLs, query parameters and form bodies; HTML escaping for the mails' bodies.
 #pragma once
 
 #include "core/string2.h"
@@ -33,3 +33,7 @@ ClsString decodeURIComponent(ClsString const& text);
 ClsString FormUrlEncode(ClsString const& text);
 // As decodeURIComponent, and "+" becomes a space.
 ClsString FormUrlDecode(ClsString const& text);
+
+// Text to put into HTML, in an element or a quoted attribute: "&", "<", ">", '"' and "'" become "&amp;",
+// "&lt;", "&gt;", "&quot;" and "&#39;"; every other byte stays.
+ClsString HtmlEscape(ClsString const& text);

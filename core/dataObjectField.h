@@ -33,6 +33,7 @@ enum ClsFieldFlag : unsigned {
     fieldEncrypted = 4, // in server mode bound through encrypt(?) and read through decrypt(column)
     fieldClientJsonOnly = 8, // in server mode neither read from nor written to JSON
     fieldNullWhenEmpty = 16, // a null date or date-time is stored as NULL rather than as the empty text
+    fieldJsonReadOnly = 32, // read from JSON but never written to it: a secret only its sender may hold
 };
 
 template <typename T> struct ClsRecordField {

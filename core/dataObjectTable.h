@@ -90,10 +90,11 @@ private:
     {
         return IsStored(field) && field.kind != ClsFieldKind::id && !field.Has(fieldNotUpdated);
     }
-    static bool InJson(Field const& field)
+    static bool ReadFromJson(Field const& field)
     {
         return field.key != nullptr && !(field.Has(fieldClientJsonOnly) && T::isServer());
     }
+    static bool WrittenToJson(Field const& field) { return ReadFromJson(field) && !field.Has(fieldJsonReadOnly); }
 
     static ClsString const& Text(TextKind kind, bool server);
     // server: the form whose enciphered columns go through encrypt() and decrypt().
@@ -401,7 +402,7 @@ template <typename T> void ClsRecordTable<T>::ToJson(T const& record, ClsJson& j
 {
     json.SetNull();
     for (Field const& field : Description().fields) {
-        if (InJson(field))
+        if (WrittenToJson(field))
             json.AddObject(field.key, FieldToJson(field, record));
     }
 }
@@ -409,7 +410,7 @@ template <typename T> void ClsRecordTable<T>::ToJson(T const& record, ClsJson& j
 template <typename T> void ClsRecordTable<T>::FromJson(T& record, ClsJson const& json)
 {
     for (Field const& field : Description().fields) {
-        if (InJson(field))
+        if (ReadFromJson(field))
             FieldFromJson(field, record, json.GetObject(field.key));
     }
 }

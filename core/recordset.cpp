@@ -9,6 +9,8 @@
 #include "core/time2.h"
 #include "core/trace.h"
 
+#include <type_traits>
+
 #include <sqlite3.h>
 #include <utility>
 
@@ -317,67 +319,47 @@ bool ClsRecordset::GetColumn(int column, bool& value)
     return true;
 }
 
-bool ClsRecordset::GetColumn(int column, ClsDate& date)
-{
-    sqlite3_value* cell = Cell(column);
-    switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER:
-        date.SetInternal(sqlite3_value_int(cell));
-        return true;
-    case SQLITE_TEXT: {
-        ClsString text;
-        GetColumn(column, text);
-        return date.SetString(text);
-    }
-    case SQLITE_NULL:
-        date.Reset();
-        return true;
-    default:
-        return Refuse();
-    }
-}
-
-bool ClsRecordset::GetColumn(int column, ClsTime& time)
-{
-    sqlite3_value* cell = Cell(column);
-    switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER:
-        time.SetInternal(sqlite3_value_int(cell));
-        return true;
-    case SQLITE_TEXT: {
-        ClsString text;
-        GetColumn(column, text);
-        return time.SetString(text);
-    }
-    case SQLITE_NULL:
-        time.Reset();
-        return true;
-    default:
-        return Refuse();
-    }
-}
-
-bool ClsRecordset::GetColumn(int column, ClsDateTime& dateTime)
+// Dates, times and date-times are stored as their serial number or as their text, and NULL empties them; only a
+// date-time's serial has a fraction.
+template <typename T> bool ClsRecordset::GetCalendarColumn(int column, T& value)
 {
     sqlite3_value* cell = Cell(column);
     switch (sqlite3_value_type(cell)) {
     case SQLITE_FLOAT:
-        dateTime.SetInternal(sqlite3_value_double(cell));
-        return true;
+        if constexpr (std::is_same_v<T, ClsDateTime>) {
+            value.SetInternal(sqlite3_value_double(cell));
+            return true;
+        }
+        return Refuse();
     case SQLITE_INTEGER:
-        dateTime.SetInternal(static_cast<double>(sqlite3_value_int(cell)));
+        value.SetInternal(sqlite3_value_int(cell));
         return true;
     case SQLITE_TEXT: {
         ClsString text;
         GetColumn(column, text);
-        return dateTime.SetString(text);
+        return value.SetString(text);
     }
     case SQLITE_NULL:
-        dateTime.Reset();
+        value.Reset();
         return true;
     default:
         return Refuse();
     }
+}
+
+bool ClsRecordset::GetColumn(int column, ClsDate& date)
+{
+    return GetCalendarColumn(column, date);
+}
+
+bool ClsRecordset::GetColumn(int column, ClsTime& time)
+{
+    return GetCalendarColumn(column, time);
+}
+
+bool ClsRecordset::GetColumn(int column, ClsDateTime& dateTime)
+{
+    return GetCalendarColumn(column, dateTime);
 }
 
 bool ClsRecordset::GetColumn(int column, ClsDateInterval& interval)

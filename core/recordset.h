@@ -103,6 +103,7 @@ public:
 private:
     sqlite3_value* Cell(int column) const;
     bool Refuse() const;
+    template <typename T> bool GetCalendarColumn(int column, T& value);
     bool Finish(bool finalize);
 
     ClsDatabase* m_pDatabase = nullptr; // held, not owned: resolves temporary ids

@@ -18,6 +18,7 @@
 #include "data/priceBand.h"
 #include "data/product.h"
 #include "data/report.h"
+#include "data/reset.h"
 #include "data/service.h"
 #include "data/session.h"
 #include "data/settings.h"
@@ -58,6 +59,7 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSubscription::Upgrade, "subscriptions", always }, // 19
     { &ClsService::Upgrade, "services", always }, // 20
     { &ClsServiceItem::Upgrade, "service items", always }, // 21
+    { &ClsReset::Upgrade, "resets", serverOnly }, // 22
     { &ClsReport::Upgrade, "reports", serverOnly }, // 23
     { &ClsReportItem::Upgrade, "report items", serverOnly }, // 24
     { &ClsReportPermission::Upgrade, "report permissions", serverOnly }, // 25

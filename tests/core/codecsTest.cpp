@@ -173,4 +173,20 @@ TEST(CodecsTest, PercentDecodingLeavesMalformedEscapes)
     }
 }
 
+TEST(CodecsTest, HtmlEscapeTurnsMarkupCharactersIntoEntities)
+{
+    struct {
+        char const* text;
+        char const* escaped;
+    } const cases[] = {
+        { "<b>\"Tom\" & 'Jerry'</b>", "&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;" },
+        { "a+b@example.org", "a+b@example.org" },
+        { "&amp;", "&amp;amp;" },
+        { "é", "é" },
+        { "", "" },
+    };
+    for (auto const& c : cases)
+        EXPECT_STREQ(HtmlEscape(c.text), c.escaped) << c.text;
+}
+
 } // namespace

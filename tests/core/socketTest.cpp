@@ -1,5 +1,6 @@
 #include "core/socket.h"
 
+#include "tests/support/childProcess.h"
 #include "tests/support/scriptedPeer.h"
 #include "tests/support/socketPolling.h"
 #include "tests/support/tempFolder.h"
@@ -156,20 +157,6 @@ private:
     int m_descriptor;
     int m_port;
 };
-
-std::string RunCommand(std::string const& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
 
 class SocketTest : public ::testing::Test {
 protected:

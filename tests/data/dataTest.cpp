@@ -150,7 +150,7 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
     EXPECT_EQ(Tables(),
         "Addresses AppEvents Clients Countries CountryRegions Coupons Currencies FXRates "
         "FeedbackItems Feedbacks OrderItems Orders Plans Plays PriceBandItems PriceBands "
-        "ProductItems Products ReportItems ReportPermissions Reports ServiceItems Services Sessions "
+        "ProductItems Products ReportItems ReportPermissions Reports Resets ServiceItems Services Sessions "
         "Settings SlideFolders Slides Songs Subscribables Subscriptions TablePermissions "
         "TransactionItems Transactions Users Visits");
 }

@@ -20,6 +20,7 @@
 #include "data/priceBand.h"
 #include "data/product.h"
 #include "data/report.h"
+#include "data/reset.h"
 #include "data/service.h"
 #include "data/session.h"
 #include "data/subscribable.h"
@@ -814,6 +815,43 @@ template <> struct RecordContract<ClsVisit> {
     static constexpr char const* selectSql
         = "SELECT id, datetime, ip, country, page, browser, platform, idUser, lastdatetime FROM Visits";
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return {}; }
+};
+
+// Resets are written only by the server's two stages (resetTest.cpp); here they are stored as rows, all for
+// the signed-in owner's address, since the set lists only those.
+template <> struct RecordContract<ClsReset> {
+    using Set = ClsResetSet;
+    static constexpr ContractWrites writes = ContractWrites::none;
+    static bool CreateTables()
+    {
+        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ContractOwner::StoreAndSignIn()
+            && ClsReset::Upgrade(0, 1);
+    }
+    // No password: it is never stored, so a stored sample could not load back equal.
+    static ClsReset Sample(int n)
+    {
+        ClsReset reset;
+        reset.value = ("RESETTOKENSAMPLE000" + std::to_string(n)).c_str();
+        reset.email = RecordContract<ClsUser>::Sample(1).email;
+        reset.done = n % 2 == 0;
+        reset.timeout = ClsDateTime(2024, 7, static_cast<unsigned short>(n), 9, 30, static_cast<unsigned short>(n));
+        return reset;
+    }
+    static void Change(ClsReset& reset) { reset.done = !reset.done; }
+    // The token and the new password are read from JSON but never written to it.
+    static void KeepUnsent(ClsReset& reset, ClsReset const& source)
+    {
+        reset.value = source.value;
+        reset.password = source.password;
+    }
+    static constexpr char const* insertSql
+        = "INSERT INTO Resets(id, value, email, done, timeout) VALUES(?, ?, ?, ?, ?)";
+    static constexpr char const* selectSql = "SELECT id, value, email, done, timeout FROM Resets";
+    static ClsHttpParameter FilterFinding(ClsReset const& reset) { return { "value", reset.value }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "email", "x" }, { "id", "1 OR 1=1" } };
+    }
 };
 
 class ClsContractReportItemSet : public ClsDataObjectSet<ClsReportItem> { };

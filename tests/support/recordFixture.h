@@ -1,12 +1,13 @@
 // The fixture of every record test: a fresh "client.db" in a temp folder as the process's database, and the
 // process-wide state a new program starts with (client mode, no cipher key, no client number, no settings
-// store, nobody signed in, a blank current client, the system clock, no remembered visits), reset before and
-// after each test so no test sees what another left behind.
+// store, nobody signed in, a blank current client, the system clock, no remembered visits, no mail sink),
+// reset before and after each test so no test sees what another left behind.
 #pragma once
 
 #include "core/dataObject.h"
 #include "core/database.h"
 #include "data/client.h"
+#include "data/emailer.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/visit.h"
@@ -27,6 +28,8 @@ public:
         ClsSession::SetClock(nullptr);
         ClsClient::SetCurrentClient(0);
         ClsVisit::s_lastDateTimeLookup.RemoveAll();
+        ClsEmailer::SetSinkForTesting(nullptr);
+        ClsEmailer::Free();
         // The record classes' id caches are zeroed with the database they counted for.
         ClsDatabase::FreeSingleton();
     }

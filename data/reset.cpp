@@ -1,0 +1,173 @@
+#include "data/reset.h"
+
+#include "core/codecs.h"
+#include "core/directories.h"
+#include "data/emailer.h"
+#include "data/session.h"
+#include "data/settings.h"
+#include "data/user.h"
+
+namespace {
+
+using Field = ClsRecordField<ClsReset>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    Field::Text("value", &ClsReset::value).Flags(fieldJsonReadOnly),
+    Field::Text("email", &ClsReset::email),
+    Field::Boolean("done", &ClsReset::done),
+    Field::DateTime("timeout", &ClsReset::timeout),
+    Field::Text("password", &ClsReset::password).NoColumn().Flags(fieldJsonReadOnly),
+};
+
+constexpr char const* s_create[] = {
+    "CREATE TABLE Resets (id INTEGER PRIMARY KEY,value TEXT NOT NULL,email TEXT NOT NULL,done INTEGER NOT "
+    "NULL,timeout TEXT NOT NULL)",
+};
+
+constexpr ClsSchemaStep s_schema[] = {
+    { 0, 1, s_create },
+};
+
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+    { "value", "value LIKE %s", ClsFilterValue::contains },
+};
+
+constexpr ClsRecordDescription<ClsReset> s_description {
+    .table = "Resets",
+    .fields = s_fields,
+    .schema = s_schema,
+    .filters = s_filters,
+};
+
+// 30 minutes.
+constexpr double s_nValidDays = 0.020833333333333332;
+
+// The whole mail of a request. Only percent-encoded and escaped text goes into the HTML, so neither the
+// address nor the support setting can change the markup or the link's query.
+ClsString RequestMail(ClsString const& support, ClsString const& email, ClsString const& value)
+{
+    ClsString link;
+    link.Format("<a href=\"https://%s/reset2?email=%s&value=%s\">Reset Password</a>", static_cast<char const*>(g_host),
+        static_cast<char const*>(encodeURIComponent(email)), static_cast<char const*>(encodeURIComponent(value)));
+    ClsString body;
+    body.Format("<!doctype html>\n<html>\n<body>\n<h2 style=\"color:#4798F2\">PsalmLantern password reset</h2><br>\n"
+                "This is an email from PsalmLantern to reset your password.<br><br>\nTo complete your password "
+                "reset please click on the following link:<br><br>\n%s<br><br>\nIf you did not expect this email, "
+                "please contact %s<br><br>\nkind regards,<br>\nThe PsalmLantern Support Team\n</body>\n</html>",
+        static_cast<char const*>(link), static_cast<char const*>(HtmlEscape(support)));
+    ClsString text;
+    text.Format("From: %s\nTo: %s\nDate: %s\nSubject: %s\nMIME-Version: 1.0\nContent-Type: text/html; "
+                "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n%s\n",
+        static_cast<char const*>(support), static_cast<char const*>(email),
+        static_cast<char const*>(ClsDateTime::GetLocalDateTime().InternetFormat()), "Password reset",
+        static_cast<char const*>(body));
+    return text;
+}
+
+bool MarkDone(long long id)
+{
+    ClsRecordset update;
+    return update.Prepare("UPDATE Resets SET done = ? WHERE id = ?") && update.Bind(0, true)
+        && update.Bind(1, id, false) && update.Execute(true);
+}
+
+} // namespace
+
+ClsRecordDescription<ClsReset> const& ClsReset::Description()
+{
+    return s_description;
+}
+
+bool ClsReset::Load()
+{
+    return Table::LoadRow(id, *this);
+}
+
+bool ClsReset::Insert()
+{
+    if (!isServer())
+        return false;
+    if (ClsUser::GetUserIdWithEmail(email) == 0) {
+        m_strError = "Unknown email";
+        return false;
+    }
+    return value.IsEmpty() ? Request() : Complete();
+}
+
+ClsString ClsReset::generateToken()
+{
+    return ClsSession::generateToken();
+}
+
+bool ClsReset::Request()
+{
+    value = generateToken();
+    if (value.IsEmpty()) {
+        m_strError = "Server error";
+        return false;
+    }
+    done = false;
+    timeout.SetInternal(ClsDateTime::GetSystemDateTime().GetInternal() + s_nValidDays);
+    ClsString support;
+    ClsSettings::GetSingleton()->Get("email_address_support", support);
+    if (!ClsEmailer::GetSingleton()->SendEmail(support, email, RequestMail(support, email, value))) {
+        m_strError = "Error sending reset request email";
+        return false;
+    }
+    ClsRowStep failed = ClsRowStep::none;
+    if (Table::InsertRow(*this, &failed))
+        return true;
+    m_strError = failed == ClsRowStep::id ? "Internal reset database error" : "Server error";
+    return false;
+}
+
+bool ClsReset::Complete()
+{
+    long long requestId = 0;
+    bool requestDone = false;
+    ClsDateTime requestTimeout;
+    {
+        ClsRecordset rows;
+        if (!rows.Prepare("SELECT id, done, timeout FROM Resets WHERE value = ? AND email = ?") || !rows.Bind(0, value)
+            || !rows.Bind(1, email)) {
+            m_strError = "Internal reset database error";
+            return false;
+        }
+        if (!rows.GetNextRow(true)) {
+            m_strError = "Incorrect details";
+            return false;
+        }
+        rows.GetColumn(0, requestId, true);
+        rows.GetColumn(1, requestDone);
+        rows.GetColumn(2, requestTimeout);
+    }
+    if (requestDone) {
+        m_strError = "Password already reset";
+        return false;
+    }
+    if (ClsDateTime::GetSystemDateTime() > requestTimeout) {
+        m_strError = "Password reset request expired";
+        return false;
+    }
+    // One transaction, so that a request that cannot be marked done leaves the old password in place and
+    // stays usable, rather than a changed password behind a reported failure.
+    char const* failure = "Failed to update password";
+    bool const changed = InTransaction([&] {
+        if (!ClsUser::UpdateUserPasswordWithEmail(email, password))
+            return false;
+        failure = "Failed to record reset success";
+        return MarkDone(requestId);
+    });
+    if (!changed)
+        m_strError = failure;
+    return changed;
+}
+
+bool ClsResetSet::Load(ClsString const& where)
+{
+    ClsString scope;
+    scope.Format("email = (SELECT decrypt(email) FROM Users WHERE id = %lld)", ClsSession::GetCurrentSession()->idUser);
+    return AddRows(SqlScoped(scope, where));
+}

@@ -1,0 +1,43 @@
+#include "data/emailer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class EmailerTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        ClsEmailer::SetSinkForTesting(nullptr);
+        ClsEmailer::Free();
+    }
+};
+
+TEST_F(EmailerTest, WithoutASinkAMailIsReportedLost)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ClsEmailer::GetSingleton()->SendEmail("from@example.org", "to@example.org", "Subject: x\n\nbody\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Emailer failed to add email to queue. Email lost\n");
+}
+
+TEST_F(EmailerTest, TheSinkGetsTheMailWholeAndDecidesTheResult)
+{
+    for (bool accepts : { true, false }) {
+        SCOPED_TRACE(accepts);
+        std::string seen;
+        ClsEmailer::SetSinkForTesting([&](ClsString const& from, ClsString const& to, ClsString const& text) {
+            seen = std::string(from) + "|" + std::string(to) + "|" + std::string(text);
+            return accepts;
+        });
+        // A new instance uses the sink installed before it.
+        ClsEmailer::Free();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClsEmailer::GetSingleton()->SendEmail("a@example.org", "b@example.org", "text\n"), accepts);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            accepts ? "" : "Error: Emailer failed to add email to queue. Email lost\n");
+        EXPECT_EQ(seen, "a@example.org|b@example.org|text\n");
+    }
+}
+
+} // namespace
