@@ -73,6 +73,9 @@ CREATE TABLE ReportPermissions (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,i
 -- table Reports
 CREATE TABLE Reports (id INTEGER PRIMARY KEY,name TEXT NOT NULL,sql TEXT NOT NULL);
 
+-- table Resets
+CREATE TABLE Resets (id INTEGER PRIMARY KEY,value TEXT NOT NULL,email TEXT NOT NULL,done INTEGER NOT NULL,timeout TEXT NOT NULL);
+
 -- table ServiceItems
 CREATE TABLE ServiceItems (id INTEGER PRIMARY KEY,idService INTEGER NOT NULL,sequence INTEGER NOT NULL,idSong INTEGER NULL,idSlide INTEGER NULL,idSlideFolder INTEGER NULL,FOREIGN KEY(idService) REFERENCES Services(id),FOREIGN KEY(idSong) REFERENCES Songs(id),FOREIGN KEY(idSlide) REFERENCES Slides(id),FOREIGN KEY(idSlideFolder) REFERENCES SlideFolders(id));
 
