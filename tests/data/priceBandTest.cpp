@@ -26,16 +26,6 @@ protected:
         return band;
     }
 
-    static long long Count(char const* sql)
-    {
-        ClsRecordset rows;
-        long long count = -1;
-        EXPECT_TRUE(rows.Prepare(sql));
-        EXPECT_TRUE(rows.GetNextRow(false));
-        rows.GetColumn(0, count, true);
-        return count;
-    }
-
     static ClsPointer<ClsPriceBand> Reload(long long id)
     {
         ClsPriceBandSet set;
@@ -49,14 +39,14 @@ TEST_F(PriceBandTest, ABandIsStoredWithItsItemsOrNotAtAll)
 {
     ClsPriceBand empty = Band("Empty", 0);
     EXPECT_TRUE(empty.Insert());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBands"), 1);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBands"), "1");
 
     ClsPriceBand full = Band("Full", 3);
     ASSERT_TRUE(full.Insert());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBands"), 2);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBands"), "2");
     ClsString sql;
     sql.Format("SELECT COUNT(*) FROM PriceBandItems WHERE idPriceBand = %lld", full.id);
-    EXPECT_EQ(Count(sql), 3);
+    EXPECT_EQ(Database().Scalar(static_cast<char const*>(sql)), "3");
     ClsPointer<ClsPriceBand> loaded = Reload(full.id);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->items.GetCount(), 3u);
@@ -65,12 +55,12 @@ TEST_F(PriceBandTest, ABandIsStoredWithItsItemsOrNotAtAll)
     ClsPriceBand broken = Band("Broken", 3);
     (*broken.items.Lookup(-2))->idCurrency = 999;
     EXPECT_FALSE(broken.Insert());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBands"), 2);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBandItems"), 3);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBands"), "2");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBandItems"), "3");
 
     EXPECT_TRUE(full.Delete());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBandItems"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBands"), 1);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBandItems"), "0");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBands"), "1");
 }
 
 TEST_F(PriceBandTest, ALoadHandsEachBandOnlyItsOwnItems)
@@ -112,7 +102,7 @@ TEST_F(PriceBandTest, SyncWithTheServersBandUpdatesChangedItemsAndDeletesMissing
     ASSERT_TRUE(mine->Sync(server));
     ClsPointer<ClsPriceBand> now = Reload(stored.id);
     EXPECT_FALSE(*now != server);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBandItems WHERE dbAmount = 1.25"), 1);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBandItems WHERE dbAmount = 1.25"), "1");
 
     // Without "items" the band holds none, and its sync deletes the stored ones.
     json.GetMap().RemoveKey("items");
@@ -120,8 +110,8 @@ TEST_F(PriceBandTest, SyncWithTheServersBandUpdatesChangedItemsAndDeletesMissing
     ASSERT_TRUE(bare.FromJson(json));
     EXPECT_EQ(bare.items.GetCount(), 0u);
     ASSERT_TRUE(now->Sync(bare));
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBandItems"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PriceBands"), 1);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBandItems"), "0");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM PriceBands"), "1");
 }
 
 } // namespace

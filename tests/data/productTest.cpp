@@ -27,16 +27,6 @@ protected:
         }
         return product;
     }
-
-    static long long Count(char const* sql)
-    {
-        ClsRecordset rows;
-        long long count = -1;
-        EXPECT_TRUE(rows.Prepare(sql));
-        EXPECT_TRUE(rows.GetNextRow(false));
-        rows.GetColumn(0, count, true);
-        return count;
-    }
 };
 
 TEST_F(ProductTest, AProductIsStoredWithItsItemsOrNotAtAllAndDeletedWithThem)
@@ -44,18 +34,18 @@ TEST_F(ProductTest, AProductIsStoredWithItsItemsOrNotAtAllAndDeletedWithThem)
     ClsProduct broken = Album(2);
     (*broken.items.Lookup(-2))->idSong = 999;
     EXPECT_FALSE(broken.Insert());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Products"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM ProductItems"), 0);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Products"), "0");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ProductItems"), "0");
 
     ClsProduct album = Album(2);
     ASSERT_TRUE(album.Insert());
     ClsString sql;
     sql.Format("SELECT COUNT(*) FROM ProductItems WHERE idProduct = %lld", album.id);
-    EXPECT_EQ(Count(sql), 2);
+    EXPECT_EQ(Database().Scalar(static_cast<char const*>(sql)), "2");
 
     ASSERT_TRUE(album.Delete());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Products"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM ProductItems"), 0);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Products"), "0");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM ProductItems"), "0");
 }
 
 TEST_F(ProductTest, ALoadKeepsOnlyItemsWhoseSongExistsWithAnEmptyDirectory)
