@@ -67,3 +67,11 @@ ClsString FormatCalendar(char const* format, int serial, int seconds, ClsCalenda
     }
     return ClsString(buffer, length);
 }
+
+struct tm CalendarNow(struct tm* (*breakDown)(time_t const*, struct tm*))
+{
+    time_t now = time(nullptr);
+    struct tm fields;
+    breakDown(&now, &fields);
+    return fields;
+}

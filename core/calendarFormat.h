@@ -1,8 +1,10 @@
-// strftime over a day number and a time of day as they stand, shared by the Format operations of ClsDate,
-// ClsTime and ClsDateTime.
+// What ClsDate, ClsTime and ClsDateTime share: strftime over a day number and a time of day as they stand,
+// for their Format operations, and the reading of the wall clock behind their system and local "now".
 #pragma once
 
 #include "core/string2.h"
+
+#include <ctime>
 
 enum class ClsCalendarLocale {
     Process, // the operator's conventions: names of days and months, "%x", "%X"
@@ -14,3 +16,6 @@ enum class ClsCalendarLocale {
 // and name (%z, %Z) come from the system's rules for that local time. Output is cut off at 1023 bytes
 // (nothing is printed then).
 ClsString FormatCalendar(char const* format, int serial, int seconds, ClsCalendarLocale locale);
+
+// The wall clock now in calendar fields, broken down by gmtime_r (UTC) or localtime_r (the local zone).
+struct tm CalendarNow(struct tm* (*breakDown)(time_t const*, struct tm*));

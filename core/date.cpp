@@ -3,9 +3,9 @@
 #include "core/calendarFormat.h"
 #include "core/time2.h"
 #include "core/trace.h"
+#include "core/utilities.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -185,17 +185,13 @@ bool ClsDate::SetString(ClsString const& text)
 
 ClsDate ClsDate::GetSystemDate()
 {
-    time_t now = time(nullptr);
-    struct tm fields;
-    gmtime_r(&now, &fields);
+    struct tm fields = CalendarNow(gmtime_r);
     return ClsDate(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
 }
 
 ClsDate ClsDate::GetLocalDate()
 {
-    time_t now = time(nullptr);
-    struct tm fields;
-    localtime_r(&now, &fields);
+    struct tm fields = CalendarNow(localtime_r);
     return ClsDate(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
 }
 
@@ -212,8 +208,7 @@ bool ClsDate::IsValidDate(short year, unsigned short month, unsigned short day)
 int ClsDate::GetDayOfWeek() const
 {
     // Serial 1, 31 December 1899, was a Sunday.
-    int fromSunday = (m_nSerial - 1) % 7;
-    return (fromSunday < 0 ? fromSunday + 7 : fromSunday) + 1;
+    return Modulo(m_nSerial - 1, 7) + 1;
 }
 
 bool ClsDate::IsBusinessDay() const

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cmath>
-#include <ctime>
 
 namespace {
 
@@ -135,18 +134,12 @@ bool ClsDateTime::SetString(ClsString const& text)
 
 ClsDateTime ClsDateTime::GetSystemDateTime()
 {
-    time_t now = time(nullptr);
-    struct tm fields;
-    gmtime_r(&now, &fields);
-    return FromFields(fields);
+    return FromFields(CalendarNow(gmtime_r));
 }
 
 ClsDateTime ClsDateTime::GetLocalDateTime()
 {
-    time_t now = time(nullptr);
-    struct tm fields;
-    localtime_r(&now, &fields);
-    return FromFields(fields);
+    return FromFields(CalendarNow(localtime_r));
 }
 
 ClsString ClsDateTime::Format(char const* format) const

@@ -87,18 +87,12 @@ bool ClsTime::SetString(ClsString const& text)
 
 ClsTime ClsTime::GetSystemTime()
 {
-    time_t now = time(nullptr);
-    struct tm fields;
-    gmtime_r(&now, &fields);
-    return TimeOfDay(fields);
+    return TimeOfDay(CalendarNow(gmtime_r));
 }
 
 ClsTime ClsTime::GetLocalTime()
 {
-    time_t now = time(nullptr);
-    struct tm fields;
-    localtime_r(&now, &fields);
-    return TimeOfDay(fields);
+    return TimeOfDay(CalendarNow(localtime_r));
 }
 
 unsigned long long ClsTime::GetMilliseconds()
