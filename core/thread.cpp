@@ -1,6 +1,7 @@
 #include "core/thread.h"
 
 #include "core/crashDump.h"
+#include "core/scopedLock.h"
 #include "core/trace.h"
 
 #include <sys/resource.h>
@@ -28,10 +29,29 @@ ClsThread::~ClsThread()
 
 bool ClsThread::Start(int timeoutMs)
 {
-    m_control.Lock();
-    bool started = StartLocked(timeoutMs);
-    m_control.Unlock();
-    return started;
+    ClsScopedLock control(m_control);
+    m_timeout = timeoutMs;
+    if (m_bRunning)
+        return true;
+    // A loop that ended by itself left its thread to be collected.
+    if (m_bJoinable)
+        Join();
+    m_started.Reset();
+    m_event.Reset();
+    m_stopped.Reset();
+    m_bRunning = true;
+    m_bJoinable = true;
+    int result = pthread_create(&m_thread, nullptr, threadProc, this);
+    if (result != 0) {
+        m_bRunning = false;
+        m_bJoinable = false;
+        Trace("Error: Could not create thread (%d)\n", result);
+        return false;
+    }
+    if (m_started.Wait() == 1)
+        return true;
+    Join();
+    return false;
 }
 
 bool ClsThread::Stop()
@@ -41,13 +61,12 @@ bool ClsThread::Stop()
         Assert("!IsCurrentThread()", __FILE__, __LINE__);
         return false;
     }
-    m_control.Lock();
+    ClsScopedLock control(m_control);
     if (m_bJoinable) {
         m_event.Signal(1);
         m_stopped.Wait();
         Join();
     }
-    m_control.Unlock();
     return true;
 }
 
@@ -129,32 +148,6 @@ void ClsThread::Loop()
     m_bRunning = false;
     OnEndLoop();
     m_stopped.Signal(1);
-}
-
-bool ClsThread::StartLocked(int timeoutMs)
-{
-    m_timeout = timeoutMs;
-    if (m_bRunning)
-        return true;
-    // A loop that ended by itself left its thread to be collected.
-    if (m_bJoinable)
-        Join();
-    m_started.Reset();
-    m_event.Reset();
-    m_stopped.Reset();
-    m_bRunning = true;
-    m_bJoinable = true;
-    int result = pthread_create(&m_thread, nullptr, threadProc, this);
-    if (result != 0) {
-        m_bRunning = false;
-        m_bJoinable = false;
-        Trace("Error: Could not create thread (%d)\n", result);
-        return false;
-    }
-    if (m_started.Wait() == 1)
-        return true;
-    Join();
-    return false;
 }
 
 void ClsThread::Join()

@@ -49,7 +49,6 @@ protected:
 
 private:
     static void* threadProc(void* arg);
-    bool StartLocked(int timeoutMs);
     void Loop();
     void Join();
 
