@@ -197,6 +197,12 @@ bool ClsSocket::Open(bool secure, bool asynchronous, bool stream)
         UseTLS();
         m_secure = true;
     }
+    return Enlist(stream, asynchronous);
+}
+
+// A new descriptor joins the sockets Poll walks, gets the blocking time-outs, then the mode asked for.
+bool ClsSocket::Enlist(bool stream, bool asynchronous)
+{
     m_stream = stream;
     m_pollIndex = -1;
     {
@@ -496,15 +502,7 @@ bool ClsSocket::Accept(ClsSocket& client)
     client.m_descriptor = descriptor;
     client.m_address = ntohl(peer.sin_addr.s_addr);
     client.m_port = ntohs(peer.sin_port);
-    client.m_stream = true;
-    client.m_pollIndex = -1;
-    {
-        ClsScopedLock shared(SharedStateLock());
-        s_Sockets.AddTail(&client);
-    }
-    client.m_asynchronous = false;
-    client.ApplyBlockingTimeouts();
-    client.SetAsynchronous(m_asynchronous);
+    client.Enlist(true, m_asynchronous);
     if (m_secure) {
         UseTLS();
         client.m_secure = true;
@@ -739,10 +737,7 @@ bool ClsSocket::Close2(bool timedOut)
         int reason = done == 1 ? SSL_ERROR_NONE : done == 0 ? SSL_ERROR_WANT_READ : SSL_get_error(m_pSSL, done);
         // The peer's close_notify, or its plain end of the connection, completes the TLS close as well.
         if (reason == SSL_ERROR_NONE || reason == SSL_ERROR_ZERO_RETURN) {
-            SSL_free(m_pSSL);
-            m_pSSL = nullptr;
-            ReleaseTLS();
-            m_secure = false;
+            EndTLS();
             m_shutDown = false;
             return Close2(false);
         }
@@ -808,13 +803,17 @@ bool ClsSocket::Close3(bool)
     m_receiveBuffer = nullptr;
     m_sendLength = 0;
     m_receiveLength = 0;
-    if (m_secure) {
-        SSL_free(m_pSSL);
-        m_pSSL = nullptr;
-        ReleaseTLS();
-        m_secure = false;
-    }
+    if (m_secure)
+        EndTLS();
     return true;
+}
+
+void ClsSocket::EndTLS()
+{
+    SSL_free(m_pSSL);
+    m_pSSL = nullptr;
+    ReleaseTLS();
+    m_secure = false;
 }
 
 // Only Poll unlinks entries, so a walk under way never loses the node it stands on.

@@ -128,7 +128,10 @@ private:
     // Null on success, else the name of the OpenSSL call that failed.
     char const* StartClientTLS();
     bool GetSSLContext(SSL* session);
+    bool Enlist(bool stream, bool asynchronous);
     bool ApplyBlockingTimeouts();
+    // Frees the session and gives back this socket's share of the TLS library.
+    void EndTLS();
     bool IsTimedOut(unsigned long long now) const;
     void Forget();
 
