@@ -114,8 +114,7 @@ bool ClsSocketSmtp::Close()
 bool ClsSocketSmtp::SendCommand(ClsString const& command)
 {
     m_command = command + "\r\n";
-    return SendData(reinterpret_cast<unsigned char*>(const_cast<char*>(static_cast<char const*>(m_command))),
-        static_cast<unsigned long>(m_command.Length()));
+    return SendText(m_command);
 }
 
 bool ClsSocketSmtp::ReceiveSingleReply()
@@ -221,9 +220,7 @@ void ClsSocketSmtp::Advance()
         break;
     case eDataSent:
         m_state = eTextSent;
-        started = SendData(reinterpret_cast<unsigned char*>(const_cast<char*>(static_cast<char const*>(m_text))),
-                      static_cast<unsigned long>(m_text.Length()))
-            && ReceiveSingleReply();
+        started = SendText(m_text) && ReceiveSingleReply();
         break;
     case eTextSent:
         m_state = eReady;

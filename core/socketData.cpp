@@ -56,12 +56,13 @@ bool ClsSocketData::SendData(unsigned char* data, unsigned long length)
 {
     if (m_state[eSend] != eIdle)
         return false;
-    m_buffer[eSend] = data;
-    m_owned[eSend] = false;
-    m_size[eSend] = length;
-    m_done[eSend] = 0;
-    m_state[eSend] = eStart;
-    return Cycle(eSend);
+    return BeginTransfer(eSend, data, false, length);
+}
+
+bool ClsSocketData::SendText(ClsString const& text)
+{
+    return SendData(reinterpret_cast<unsigned char*>(const_cast<char*>(static_cast<char const*>(text))),
+        static_cast<unsigned long>(text.Length()));
 }
 
 bool ClsSocketData::ReceiveData(unsigned char* buffer, unsigned long length)
@@ -71,12 +72,7 @@ bool ClsSocketData::ReceiveData(unsigned char* buffer, unsigned long length)
     m_untilClose = false;
     m_delimiter = nullptr;
     m_delimiterLength = 0;
-    m_buffer[eReceive] = buffer;
-    m_owned[eReceive] = false;
-    m_size[eReceive] = length;
-    m_done[eReceive] = 0;
-    m_state[eReceive] = eStart;
-    return Cycle(eReceive);
+    return BeginTransfer(eReceive, buffer, false, length);
 }
 
 bool ClsSocketData::ReceiveDataUntilDelimiter(unsigned char* delimiter, unsigned long length, unsigned long limit)
@@ -108,12 +104,17 @@ bool ClsSocketData::BeginReceive()
     auto* buffer = static_cast<unsigned char*>(malloc(size ? size : 1));
     if (!buffer)
         return false;
-    m_buffer[eReceive] = buffer;
-    m_owned[eReceive] = true;
-    m_size[eReceive] = size;
-    m_done[eReceive] = 0;
-    m_state[eReceive] = eStart;
-    return Cycle(eReceive);
+    return BeginTransfer(eReceive, buffer, true, size);
+}
+
+bool ClsSocketData::BeginTransfer(eDirection d, unsigned char* buffer, bool owned, unsigned long long size)
+{
+    m_buffer[d] = buffer;
+    m_owned[d] = owned;
+    m_size[d] = size;
+    m_done[d] = 0;
+    m_state[d] = eStart;
+    return Cycle(d);
 }
 
 void ClsSocketData::OnSend(int result)

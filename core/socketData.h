@@ -42,6 +42,9 @@ public:
         unsigned long delimiterLength, unsigned long& start, unsigned long& end);
 
 protected:
+    // SendData over the text's bytes, without its terminator; the text must outlive the transfer.
+    bool SendText(ClsString const& text);
+
     void OnSecure(int) override { }
     void OnSend(int result) override;
     void OnReceive(int result) override;
@@ -87,6 +90,8 @@ private:
     bool Keep(unsigned char const* bytes, unsigned long count);
     void Reset(eDirection d);
     bool BeginReceive();
+    // Sets up a transfer over the buffer (owned: the object's own malloc'd block) and runs it.
+    bool BeginTransfer(eDirection d, unsigned char* buffer, bool owned, unsigned long long size);
 
     unsigned long long m_size[2] = { 0, 0 };
     unsigned long long m_done[2] = { 0, 0 };

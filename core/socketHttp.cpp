@@ -135,12 +135,17 @@ void ClsSocketHttp::FreeOutgoing()
     m_outLength = 0;
 }
 
-void ClsSocketHttp::FreeBodies()
+void ClsSocketHttp::FreeIncoming()
 {
-    FreeOutgoing();
     free(m_inBody);
     m_inBody = nullptr;
     m_inLength = 0;
+}
+
+void ClsSocketHttp::FreeBodies()
+{
+    FreeOutgoing();
+    FreeIncoming();
 }
 
 void ClsSocketHttp::ResetExchange()
@@ -164,19 +169,25 @@ void ClsSocketHttp::ResetExchange()
     m_interimText.Free();
 }
 
+// Nothing of the last connection's bodies and exchange is left; a new generation starts.
+void ClsSocketHttp::BeginConnection(bool server, bool asynchronous)
+{
+    FreeBodies();
+    ResetExchange();
+    m_server = server;
+    m_closing = false;
+    m_version = s_max_version;
+    m_async = asynchronous;
+    m_generation++;
+}
+
 bool ClsSocketHttp::Open(bool secure, bool asynchronous)
 {
     if (GetDescriptor() >= 0)
         return false;
-    FreeBodies();
-    ResetExchange();
-    m_server = false;
-    m_closing = false;
+    BeginConnection(false, asynchronous);
     m_delivered = false;
-    m_version = s_max_version;
     m_secureRequested = secure;
-    m_async = asynchronous;
-    m_generation++;
     return ClsSocket::Open(secure && !UsesProxy(), asynchronous, true);
 }
 
@@ -357,8 +368,7 @@ bool ClsSocketHttp::Transmit(ClsString const& header, unsigned char* body, unsig
     m_outBody = body;
     m_outLength = length;
     m_sendPhase = 0;
-    return SendData(reinterpret_cast<unsigned char*>(const_cast<char*>(static_cast<char const*>(m_outText))),
-        static_cast<unsigned long>(m_outText.Length()));
+    return SendText(m_outText);
 }
 
 void ClsSocketHttp::OnSentData(bool ok, unsigned long, unsigned char*)
@@ -456,9 +466,7 @@ bool ClsSocketHttp::ReceiveResponse(ClsHttpResponse* response, unsigned char** b
     }
     if (length)
         *length = m_inLength;
-    free(m_inBody);
-    m_inBody = nullptr;
-    m_inLength = 0;
+    FreeIncoming();
     m_response = ClsHttpResponse();
     return m_deliveredOk;
 }
@@ -481,13 +489,7 @@ bool ClsSocketHttp::Accept(ClsSocketHttp& client)
 {
     if (client.GetDescriptor() >= 0)
         return ClsSocket::Accept(client);
-    client.FreeBodies();
-    client.ResetExchange();
-    client.m_server = true;
-    client.m_closing = false;
-    client.m_version = s_max_version;
-    client.m_async = IsAsynchronous();
-    client.m_generation++;
+    client.BeginConnection(true, IsAsynchronous());
     return ClsSocket::Accept(client);
 }
 
@@ -586,9 +588,7 @@ void ClsSocketHttp::ReceiveHeaderBlock(bool ok, unsigned long length, unsigned c
 
 bool ClsSocketHttp::ExamineHeaders()
 {
-    free(m_inBody);
-    m_inBody = nullptr;
-    m_inLength = 0;
+    FreeIncoming();
     m_contentLength = -1;
     bool chunked = false;
     bool keepAliveNamed = false;
@@ -624,9 +624,7 @@ bool ClsSocketHttp::ExamineHeaders()
             ClsHttpPrinter printer;
             if (printer.PrintResponse(interim, m_interimText)) {
                 m_interim = 1;
-                if (!SendData(
-                        reinterpret_cast<unsigned char*>(const_cast<char*>(static_cast<char const*>(m_interimText))),
-                        static_cast<unsigned long>(m_interimText.Length())))
+                if (!SendText(m_interimText))
                     m_interim = 0;
             }
         }
@@ -755,9 +753,7 @@ void ClsSocketHttp::Deliver(bool ok)
         m_tunnelPending = 0;
         int status = m_response.status;
         m_response = ClsHttpResponse();
-        free(m_inBody);
-        m_inBody = nullptr;
-        m_inLength = 0;
+        FreeIncoming();
         TunnelEstablished(ok, status);
         return;
     }
@@ -824,11 +820,8 @@ void ClsSocketHttp::OnClose(int result)
     if (!m_server && (m_exchange || m_tunnelPending) && !ownClose) {
         // The server ended the connection before its reply was complete. How much of a body of known
         // length had come is not known here; finished chunks are.
-        if (!m_chunked) {
-            free(m_inBody);
-            m_inBody = nullptr;
-            m_inLength = 0;
-        }
+        if (!m_chunked)
+            FreeIncoming();
         m_receivePhase = 1;
         Deliver(false);
         if (!alive || generation != m_generation)

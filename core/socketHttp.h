@@ -134,6 +134,8 @@ private:
     void ResetExchange();
     void FreeBodies();
     void FreeOutgoing();
+    void FreeIncoming();
+    void BeginConnection(bool server, bool asynchronous);
 
     int m_sendPhase = 0; // 0 idle or header text going; 1 body going
     int m_receivePhase = 0; // 0 idle or header block awaited; 1 body being read
