@@ -1,5 +1,8 @@
 #include "core/codecs.h"
 
+#include "core/utilities.h"
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,15 +68,10 @@ ClsString Adopt(char* text)
     return result;
 }
 
+// -1 for anything but a hexadecimal digit, so that a "%" without two digits after it stays as it is.
 int HexValue(unsigned char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return isxdigit(c) ? hexToInt(static_cast<char>(c)) : -1;
 }
 
 ClsString Decode(ClsString const& text, bool plusIsSpace)
