@@ -202,6 +202,13 @@ public:
     ClsEvent gate, worked;
     std::atomic<pthread_t> loopThread {};
 
+    // Lets a held OnWork return; later calls run through.
+    void ReleaseWork()
+    {
+        holdWork = false;
+        gate.Signal(1);
+    }
+
 protected:
     void OnStartLoop() override
     {
@@ -226,6 +233,16 @@ bool WaitForWork(ProbeThread& thread, int count)
             return false;
     }
     return true;
+}
+
+// Starts an untimed thread and leaves it held inside its first OnWork.
+bool StartHeldInWork(ProbeThread& thread)
+{
+    thread.holdWork = true;
+    if (!thread.Start(0))
+        return false;
+    thread.Signal();
+    return WaitForWork(thread, 1);
 }
 
 TEST(ThreadTest, StartRunsLoopOnItsOwnThreadUntilStop)
@@ -256,14 +273,10 @@ TEST(ThreadTest, StartRunsLoopOnItsOwnThreadUntilStop)
 TEST(ThreadTest, WorkRequestsWhileBusyCollapseIntoOneWork)
 {
     ProbeThread thread;
-    thread.holdWork = true;
-    ASSERT_TRUE(thread.Start(0));
-    thread.Signal();
-    ASSERT_TRUE(WaitForWork(thread, 1));
+    ASSERT_TRUE(StartHeldInWork(thread));
     thread.Signal();
     thread.Signal();
-    thread.holdWork = false;
-    thread.gate.Signal(1);
+    thread.ReleaseWork();
     ASSERT_TRUE(WaitForWork(thread, 2));
     // A third call could only come from counting the requests; give it the chance before stopping.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -296,15 +309,11 @@ TEST(ThreadTest, TimedThreadWorksEachPeriodAndEndsOnAnySignal)
 TEST(ThreadTest, StartOnRunningThreadChangesItsPeriod)
 {
     ProbeThread thread;
-    thread.holdWork = true;
-    ASSERT_TRUE(thread.Start(0));
-    thread.Signal();
-    ASSERT_TRUE(WaitForWork(thread, 1));
+    ASSERT_TRUE(StartHeldInWork(thread));
     // Held in OnWork, so the new period is what its next wait reads.
     ASSERT_TRUE(thread.Start(10));
     EXPECT_EQ(thread.starts, 1);
-    thread.holdWork = false;
-    thread.gate.Signal(1);
+    thread.ReleaseWork();
     ASSERT_TRUE(WaitForWork(thread, 4)) << "work comes without any request";
     EXPECT_TRUE(thread.IsRunning());
     thread.Stop();
