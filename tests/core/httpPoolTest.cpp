@@ -1,12 +1,12 @@
 #include "core/httpPool.h"
 
 #include "tests/support/httpPeers.h"
+#include "tests/support/loopback.h"
 #include "tests/support/networkTest.h"
 #include "tests/support/scriptedPeer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,12 +52,7 @@ protected:
     long long Add(ClsSocketHttpExchange& pool, ClsHttpRequest const& request, std::string const& body = {})
     {
         long long id = 0;
-        unsigned char* block = nullptr;
-        if (!body.empty()) {
-            block = static_cast<unsigned char*>(malloc(body.size()));
-            memcpy(block, body.data(), body.size());
-        }
-        pool.AddRequest(&requester, request, block, body.size(), false, id);
+        pool.AddRequest(&requester, request, MallocBlock(body), body.size(), false, id);
         return id;
     }
 
@@ -173,14 +168,9 @@ TEST_F(PoolTest, CancelledRequestsAreNeverReported)
 
 TEST_F(PoolTest, RequestsThatCannotConnectAreReportedOnceEach)
 {
-    int refusing = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t size = sizeof address;
-    getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &size);
-    ClsSocketHttp::SetPorts(ntohs(address.sin_port), ntohs(address.sin_port));
+    RefusingPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    ClsSocketHttp::SetPorts(refusing.Port(), refusing.Port());
     ClsSocketHttpExchange pool(1);
     for (int i = 0; i < 3; i++)
         Add(pool, Request("GET", "127.0.0.1", "/"));
@@ -193,7 +183,6 @@ TEST_F(PoolTest, RequestsThatCannotConnectAreReportedOnceEach)
         EXPECT_EQ(requester.outcomes[id][0].status, 0);
     }
     EXPECT_EQ(pool.GetQueued(), 0u);
-    close(refusing);
 }
 
 } // namespace

@@ -2,18 +2,17 @@
 
 #include "core/proxy.h"
 #include "tests/support/httpPeers.h"
+#include "tests/support/loopback.h"
 #include "tests/support/networkTest.h"
 #include "tests/support/scriptedPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +58,7 @@ class HttpTest : public TlsFixture {
 protected:
     ~HttpTest() override
     {
+        ClsSocket::SetBlockingTimeout(60000);
         ClsSocketHttp::SetPorts(80, 443);
         ClsSocketHttp::SetMaxVersion({ 1, 1 });
         g_strProxy.Free();
@@ -84,12 +84,6 @@ protected:
         request.path = path;
         return request;
     }
-    static unsigned char* Body(std::string const& text)
-    {
-        auto* block = static_cast<unsigned char*>(malloc(text.size()));
-        memcpy(block, text.data(), text.size());
-        return block;
-    }
 };
 
 TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
@@ -113,7 +107,7 @@ TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
     ClsHttpRequest post;
     post.method = "POST";
     post.path = "/p";
-    ASSERT_TRUE(connection.SendRequest(post, Body("body"), 4));
+    ASSERT_TRUE(connection.SendRequest(post, MallocBlock("body"), 4));
     ASSERT_TRUE(PollUntil([&] { return recorder.status == 201; }));
     connection.Close3();
     std::string port = std::to_string(peer.Port());
@@ -242,7 +236,7 @@ TEST_F(HttpTest, RefusesHeaderValuesThatWouldSplitTheRequest)
     ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
     ClsHttpRequest request = Get("/");
     request.setHeader("X-Name", "a\r\nX-Injected: 1");
-    EXPECT_FALSE(connection.SendRequest(request, Body("body"), 4));
+    EXPECT_FALSE(connection.SendRequest(request, MallocBlock("body"), 4));
     peer.Release();
 }
 
@@ -265,7 +259,7 @@ TEST_F(HttpTest, TalksToIndependentServers)
         ClsHttpRequest post;
         post.method = "POST";
         post.path = "/echo";
-        ASSERT_TRUE(connection.SendRequest(post, Body("payload"), 7));
+        ASSERT_TRUE(connection.SendRequest(post, MallocBlock("payload"), 7));
         ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
         EXPECT_EQ(recorder.body, "POST /echo 7 payload");
         ClsHttpRequest get = Get("/second");
@@ -332,7 +326,6 @@ TEST_F(HttpTest, BlockingReceiveGivesUpOnASilentServer)
     EXPECT_EQ(response.status, 200);
     free(body);
     peer.Release();
-    ClsSocket::SetBlockingTimeout(60000);
 }
 
 TEST_F(HttpTest, ReadsABodyThatEndsWithTheConnection)
@@ -415,7 +408,7 @@ TEST_F(HttpProxyTest, BlockingConnectRunsTheTunnelBeforeItReturns)
     ClsHttpRequest request;
     request.method = "PUT";
     request.path = "/upload";
-    ASSERT_TRUE(connection.SendRequest(request, Body("diagnostics"), 11));
+    ASSERT_TRUE(connection.SendRequest(request, MallocBlock("diagnostics"), 11));
     ClsHttpResponse response;
     unsigned char* body = nullptr;
     unsigned long length = 0;
@@ -483,9 +476,7 @@ public:
         response.status = 200;
         response.reason = "OK";
         response.addHeader("Content-Type", "text/plain");
-        auto* reply = static_cast<unsigned char*>(malloc(text.size()));
-        memcpy(reply, text.data(), text.size());
-        static_cast<ClsSocketHttp*>(user)->SendResponse(response, reply, text.size());
+        static_cast<ClsSocketHttp*>(user)->SendResponse(response, MallocBlock(text), text.size());
     }
 };
 
@@ -524,16 +515,10 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
     for (auto const& c : all) {
         SCOPED_TRACE(c.what);
         service.clients.clear();
-        std::string output;
-        std::atomic<bool> done = false;
-        std::thread client([&] {
-            output = RunCommand(c.arguments.rfind("python3", 0) == 0
-                    ? c.arguments
-                    : "curl -s --noproxy '*' --max-time 50 " + c.arguments);
-            done = true;
-        });
-        PollUntil([&] { return done.load(); }, 55);
-        client.join();
+        std::string output = RunCommandWhilePolling(c.arguments.rfind("python3", 0) == 0
+                ? c.arguments
+                : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
+            55);
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;
         EXPECT_EQ(service.clients.size(), c.connections);

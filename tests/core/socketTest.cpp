@@ -1,15 +1,13 @@
 #include "core/socket.h"
 
-#include "tests/support/childProcess.h"
+#include "tests/support/loopback.h"
+#include "tests/support/networkTest.h"
 #include "tests/support/scriptedPeer.h"
-#include "tests/support/socketPolling.h"
 #include "tests/support/tempFolder.h"
-#include "tests/support/testCertificates.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -19,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -136,44 +133,17 @@ private:
     char m_buffer[4096];
 };
 
-// A port on 127.0.0.1 that refuses connections: bound, never listening, held for the test.
-class RefusingPort {
-public:
-    RefusingPort()
-    {
-        m_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        getsockname(m_descriptor, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { close(m_descriptor); }
-    int Port() const { return m_port; }
-
-private:
-    int m_descriptor;
-    int m_port;
-};
+// Connects an asynchronous socket to the peer and polls until the outcome is known.
+void ConnectAsync(TestSocket& socket, unsigned short port, bool secure = false, char const* host = "127.0.0.1")
+{
+    ASSERT_TRUE(socket.Open(secure, true, true));
+    socket.Connect(host, port, 60000);
+    ASSERT_TRUE(PollUntil([&] { return socket.Has("connect"); }));
+}
 
 class SocketTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        ClsSocket::SetBlockingTimeout(60000);
-        ClsSocket::SetTrustedCAFile("");
-    }
-
-    // Connects an asynchronous socket to the peer and polls until the outcome is known.
-    static void ConnectAsync(
-        TestSocket& socket, unsigned short port, bool secure = false, char const* host = "127.0.0.1")
-    {
-        ASSERT_TRUE(socket.Open(secure, true, true));
-        socket.Connect(host, port, 60000);
-        ASSERT_TRUE(PollUntil([&] { return socket.Has("connect"); }));
-    }
+    void TearDown() override { ClsSocket::SetBlockingTimeout(60000); }
 };
 
 TEST_F(SocketTest, PollWithNothingParkedReturnsAtOnce)
@@ -437,17 +407,7 @@ TEST_F(SocketTest, DatagramsTravelToTheirTarget)
     EXPECT_EQ(receiver.GetAddress(ClsSocket::eLocalOrPeer), ClsString("127.0.0.1"));
 }
 
-class TlsTest : public SocketTest {
-protected:
-    TlsTest()
-        : certificates(folder.Path())
-    {
-        ClsSocket::SetTrustedCAFile(certificates.caFile.c_str());
-    }
-
-    TempFolder folder;
-    TestCertificates certificates;
-};
+class TlsTest : public TlsFixture { };
 
 TEST_F(TlsTest, ClientChecksTheCertificateChainAndTheHostName)
 {
@@ -581,14 +541,7 @@ TEST_F(TlsTest, ServerNamesChooseCertificatesAndNeverBecomePaths)
         SCOPED_TRACE(c.asked);
         std::string command = "openssl s_client -connect 127.0.0.1:" + std::to_string(listener.GetLocalPort())
             + " -servername '" + c.asked + "' -CAfile " + certificates.caFile + " </dev/null 2>&1";
-        std::atomic<bool> done { false };
-        std::string output;
-        std::thread client([&] {
-            output = RunCommand(command);
-            done = true;
-        });
-        PollUntil([&] { return done.load(); });
-        client.join();
+        std::string output = RunCommandWhilePolling(command);
         EXPECT_NE(output.find(std::string("subject=") + c.served), std::string::npos) << output;
         EXPECT_NE(output.find("Verify return code: 0 (ok)"), std::string::npos) << output;
     }

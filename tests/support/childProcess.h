@@ -9,10 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 
 class ChildProcess {
 public:
@@ -81,36 +78,4 @@ inline std::string RunCommand(std::string const& command)
         output.append(buffer, n);
     pclose(pipe);
     return output;
-}
-
-// A port that was free a moment ago, for programs that cannot be told to pick one themselves.
-inline unsigned short FreePort()
-{
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
-// Waits until something accepts connections on the loopback port.
-inline bool WaitForPort(unsigned short port, int milliseconds = 60000)
-{
-    for (int waited = 0; waited < milliseconds; waited += 20) {
-        int probe = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        bool open = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(probe);
-        if (open)
-            return true;
-        usleep(20000);
-    }
-    return false;
 }

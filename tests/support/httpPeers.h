@@ -1,13 +1,22 @@
 // Independent HTTP peers for the tests of the HTTP connection, the request pool and the benchmark: a Python
-// echo server (plain or TLS), Python's own file server, and tinyproxy as a CONNECT proxy. All bind 127.0.0.1.
+// echo server (plain or TLS), a TLS server that drops requests, and tinyproxy as a CONNECT proxy. All bind
+// 127.0.0.1.
 #pragma once
 
 #include "tests/support/childProcess.h"
+#include "tests/support/loopback.h"
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The port a peer prints as its first line; 0 when none came.
+inline unsigned short ReadPortLine(ChildProcess& process)
+{
+    std::string line = process.ReadLine();
+    return static_cast<unsigned short>(line.empty() ? 0 : std::stoi(line));
+}
 
 // GET answers "GET <path>" (or, for /bytes/N, N bytes of a repeating pattern); POST and PUT echo
 // "<METHOD> <path> <length> <body>"; /close answers and closes. Keep-alive as HTTP/1.1 has it.
@@ -63,9 +72,8 @@ public:
     explicit EchoServer(std::string const& chain = {}, std::string const& key = {})
         : m_process(chain.empty() ? std::vector<std::string> { "python3", "-c", EchoServerScript() }
                                   : std::vector<std::string> { "python3", "-c", EchoServerScript(), chain, key })
+        , m_port(ReadPortLine(m_process))
     {
-        std::string line = m_process.ReadLine();
-        m_port = static_cast<unsigned short>(line.empty() ? 0 : std::stoi(line));
     }
     unsigned short Port() const { return m_port; }
 
@@ -113,9 +121,8 @@ class FlakyServer {
 public:
     FlakyServer(std::string const& chain, std::string const& key, int drops)
         : m_process({ "python3", "-c", FlakyServerScript(), chain, key, std::to_string(drops) })
+        , m_port(ReadPortLine(m_process))
     {
-        std::string line = m_process.ReadLine();
-        m_port = static_cast<unsigned short>(line.empty() ? 0 : std::stoi(line));
     }
     unsigned short Port() const { return m_port; }
     // The requests it read so far, as "GET 1", "GET 2", ...; waits up to milliseconds for each one missing.

@@ -1,11 +1,12 @@
 // Real MP3 files made at test time: a 16-bit PCM WAV of a tone or of silence, encoded by Debian's lame.
 #pragma once
 
+#include "tests/support/files.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 inline void PutLittleEndian(std::string& out, uint32_t value, int bytes)
@@ -44,10 +45,4 @@ inline bool EncodeMP3(std::string const& wave, std::string const& mp3)
 {
     std::string const command = "lame --quiet '" + wave + "' '" + mp3 + "'";
     return std::system(command.c_str()) == 0;
-}
-
-inline std::string ReadFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }

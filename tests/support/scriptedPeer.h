@@ -4,9 +4,8 @@
 // Written on plain POSIX sockets and OpenSSL, so it shares no code with what it tests.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
+#include "tests/support/loopback.h"
+
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -60,15 +59,8 @@ public:
         , m_key(std::move(key))
     {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        m_port = BindLoopback(m_listener);
         listen(m_listener, 4);
-        socklen_t size = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Run(); });
     }
 
