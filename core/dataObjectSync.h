@@ -3,9 +3,7 @@
 // in the collection's own order, with id look-ups through hash maps.
 #pragma once
 
-#include "core/array.h"
 #include "core/database.h"
-#include "core/list.h"
 #include "core/map.h"
 #include "core/pointer.h"
 
@@ -47,15 +45,13 @@ private:
             : m_pRecords(&records)
         {
         }
-        explicit Index(ClsList<ClsPointer<T>> const& records)
+        // A list or an array.
+        template <typename Sequence>
+        explicit Index(Sequence const& records)
             : m_pRecords(&m_built)
         {
-            Build(records);
-        }
-        explicit Index(ClsArray<ClsPointer<T>> const& records)
-            : m_pRecords(&m_built)
-        {
-            Build(records);
+            m_built.Rehash(std::max<size_t>(8, records.GetCount()));
+            Walk(records, [this](ClsPointer<T> const& record) { return m_built.SetAt(record->id, record); });
         }
         Index(Index const&) = delete;
         Index& operator=(Index const&) = delete;
@@ -68,12 +64,6 @@ private:
         }
 
     private:
-        template <typename Collection> void Build(Collection const& records)
-        {
-            m_built.Rehash(std::max<size_t>(8, records.GetCount()));
-            Walk(records, [this](ClsPointer<T> const& record) { return m_built.SetAt(record->id, record); });
-        }
-
         Records m_built;
         Records const* m_pRecords; // not owned: a set's map, or m_built
     };
@@ -83,15 +73,8 @@ private:
     {
         return records.ForEach([&](long long, ClsPointer<T> const& record) { return visit(record); });
     }
-    template <typename Visit> static bool Walk(ClsList<ClsPointer<T>> const& records, Visit&& visit)
-    {
-        for (ClsPointer<T> const& record : records) {
-            if (!visit(record))
-                return false;
-        }
-        return true;
-    }
-    template <typename Visit> static bool Walk(ClsArray<ClsPointer<T>> const& records, Visit&& visit)
+    // A list or an array, in its own order.
+    template <typename Sequence, typename Visit> static bool Walk(Sequence const& records, Visit&& visit)
     {
         for (ClsPointer<T> const& record : records) {
             if (!visit(record))

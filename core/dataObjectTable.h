@@ -29,6 +29,14 @@ enum class ClsRowStep : unsigned char {
     execute, // binding or running the statement
 };
 
+// False, with the step in failed when the caller asked for it.
+inline bool RowFailed(ClsRowStep* failed, ClsRowStep step)
+{
+    if (failed)
+        *failed = step;
+    return false;
+}
+
 template <typename T> class ClsRecordTable {
 public:
     using Field = ClsRecordField<T>;
@@ -199,32 +207,27 @@ bool ClsRecordTable<T>::Bind(ClsRecordset& statement, int index, Field const& fi
 
 template <typename T> bool ClsRecordTable<T>::InsertRow(T& record, ClsRowStep* failed)
 {
-    auto fail = [failed](ClsRowStep step) {
-        if (failed)
-            *failed = step;
-        return false;
-    };
     ClsDatabase* database = ClsDatabase::GetSingleton();
     bool const generated = Description().generateIds;
     if (generated) {
         // The table's id cell, shared with the database after the first id.
         static ClsPointer<long long> s_lastId;
         if (!database->GenerateId(Name(), record.id, s_lastId))
-            return fail(ClsRowStep::id);
+            return RowFailed(failed, ClsRowStep::id);
     } else if (record.id < 0) {
         // Without the generator there is no real id a temporary one could stand for: SQLite chooses one.
         record.id = 0;
     }
     ClsRecordset statement;
     if (!statement.PrepareCached(InsertText()))
-        return fail(ClsRowStep::prepare);
+        return RowFailed(failed, ClsRowStep::prepare);
     int index = 0;
     for (Field const& field : Description().fields) {
         if (IsStored(field) && !Bind(statement, index++, field, record))
-            return fail(ClsRowStep::execute);
+            return RowFailed(failed, ClsRowStep::execute);
     }
     if (!statement.Execute(true))
-        return fail(ClsRowStep::execute);
+        return RowFailed(failed, ClsRowStep::execute);
     if (!generated && record.id == 0)
         record.id = database->GetLastInsertId();
     return true;
@@ -232,23 +235,18 @@ template <typename T> bool ClsRecordTable<T>::InsertRow(T& record, ClsRowStep* f
 
 template <typename T> bool ClsRecordTable<T>::UpdateRow(T const& record, ClsRowStep* failed)
 {
-    auto fail = [failed](ClsRowStep step) {
-        if (failed)
-            *failed = step;
-        return false;
-    };
     if (record.id == 0)
-        return fail(ClsRowStep::id);
+        return RowFailed(failed, ClsRowStep::id);
     ClsRecordset statement;
     if (!statement.PrepareCached(UpdateText()))
-        return fail(ClsRowStep::prepare);
+        return RowFailed(failed, ClsRowStep::prepare);
     int index = 0;
     for (Field const& field : Description().fields) {
         if (IsUpdated(field) && !Bind(statement, index++, field, record))
-            return fail(ClsRowStep::execute);
+            return RowFailed(failed, ClsRowStep::execute);
     }
     if (!statement.Bind(index, record.id, false) || !statement.Execute(true))
-        return fail(ClsRowStep::execute);
+        return RowFailed(failed, ClsRowStep::execute);
     return true;
 }
 

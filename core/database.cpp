@@ -19,16 +19,25 @@ namespace {
 
 // The schema and the records write encrypt(?) and decrypt(column) around personal fields, so the functions
 // must exist on every connection; without a key they are the identity and the stored text is the plain text.
-void EncryptFunction(sqlite3_context* context, int, sqlite3_value** argv)
+// What both functions give without the cipher: NULL for anything but text and, without a key, the text itself.
+// True when that is the result.
+bool ResultWithoutCipher(sqlite3_context* context, sqlite3_value* argument)
 {
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+    if (sqlite3_value_type(argument) != SQLITE_TEXT) {
         sqlite3_result_null(context);
-        return;
+        return true;
     }
     if (!enabledAES()) {
-        sqlite3_result_value(context, argv[0]);
-        return;
+        sqlite3_result_value(context, argument);
+        return true;
     }
+    return false;
+}
+
+void EncryptFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (ResultWithoutCipher(context, argv[0]))
+        return;
     unsigned long length = 0;
     unsigned char* cipher = encryptAES(reinterpret_cast<char const*>(sqlite3_value_text(argv[0])), length);
     if (!cipher) {
@@ -46,14 +55,8 @@ void EncryptFunction(sqlite3_context* context, int, sqlite3_value** argv)
 
 void DecryptFunction(sqlite3_context* context, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-        sqlite3_result_null(context);
+    if (ResultWithoutCipher(context, argv[0]))
         return;
-    }
-    if (!enabledAES()) {
-        sqlite3_result_value(context, argv[0]);
-        return;
-    }
     int size = 0;
     unsigned char* bytes
         = unbase64(reinterpret_cast<char const*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]), &size);
@@ -115,10 +118,7 @@ ClsDatabase::~ClsDatabase()
 {
     // Record classes keep their cells after this instance has gone; a 0 sends their next id through the
     // table lookup and the MAX query of whichever instance they use then.
-    m_lastIds.ForEach([](ClsString const&, ClsPointer<long long>& cell) {
-        *cell = 0;
-        return true;
-    });
+    ForgetLastIds();
     if (m_pBackup)
         FinishBackup();
     Disconnect();
@@ -303,6 +303,11 @@ bool ClsDatabase::Rollback()
 void ClsDatabase::SetClientId(long clientId)
 {
     m_nClientId = clientId;
+    ForgetLastIds();
+}
+
+void ClsDatabase::ForgetLastIds()
+{
     m_lastIds.ForEach([](ClsString const&, ClsPointer<long long>& cell) {
         *cell = 0;
         return true;

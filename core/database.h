@@ -94,6 +94,8 @@ private:
     void ReportForeignKeyViolations();
     bool FinishBackup();
     void FinalizeStatements();
+    // Sets every table's last-id cell, the copies record classes share included, back to 0.
+    void ForgetLastIds();
 
     static ClsDatabase* s_pSingleton;
     static ClsString s_key;

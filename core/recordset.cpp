@@ -260,63 +260,51 @@ bool ClsRecordset::GetColumn(int column, ClsString& text)
     return true;
 }
 
+// The cell's value when it holds that storage class; any other type is refused and leaves value unchanged.
+template <typename T, typename Read>
+bool ClsRecordset::ReadCell(sqlite3_value* cell, int type, T& value, Read read) const
+{
+    if (sqlite3_value_type(cell) != type)
+        return Refuse();
+    value = read(cell);
+    return true;
+}
+
 bool ClsRecordset::GetColumn(int column, long& value)
 {
-    sqlite3_value* cell = Cell(column);
-    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
-        return Refuse();
-    value = sqlite3_value_int64(cell);
-    return true;
+    return ReadCell(Cell(column), SQLITE_INTEGER, value, sqlite3_value_int64);
 }
 
 bool ClsRecordset::GetColumn(int column, int& value)
 {
-    sqlite3_value* cell = Cell(column);
-    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
-        return Refuse();
-    value = sqlite3_value_int(cell);
-    return true;
+    return ReadCell(Cell(column), SQLITE_INTEGER, value, sqlite3_value_int);
 }
 
 bool ClsRecordset::GetColumn(int column, unsigned char& value)
 {
-    sqlite3_value* cell = Cell(column);
-    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
-        return Refuse();
-    value = static_cast<unsigned char>(sqlite3_value_int(cell) & 0xff);
-    return true;
+    return ReadCell(Cell(column), SQLITE_INTEGER, value,
+        [](sqlite3_value* cell) { return static_cast<unsigned char>(sqlite3_value_int(cell) & 0xff); });
 }
 
 bool ClsRecordset::GetColumn(int column, long long& id, bool nullAsZero)
 {
     sqlite3_value* cell = Cell(column);
-    int type = sqlite3_value_type(cell);
-    if (type == SQLITE_NULL && nullAsZero) {
+    if (nullAsZero && sqlite3_value_type(cell) == SQLITE_NULL) {
         id = 0;
         return true;
     }
-    if (type != SQLITE_INTEGER)
-        return Refuse();
-    id = sqlite3_value_int64(cell);
-    return true;
+    return ReadCell(cell, SQLITE_INTEGER, id, sqlite3_value_int64);
 }
 
 bool ClsRecordset::GetColumn(int column, double& value)
 {
-    sqlite3_value* cell = Cell(column);
-    if (sqlite3_value_type(cell) != SQLITE_FLOAT)
-        return Refuse();
-    value = sqlite3_value_double(cell);
-    return true;
+    return ReadCell(Cell(column), SQLITE_FLOAT, value, sqlite3_value_double);
 }
 
 bool ClsRecordset::GetColumn(int column, bool& value)
 {
-    sqlite3_value* cell = Cell(column);
-    if (sqlite3_value_type(cell) != SQLITE_INTEGER)
-        return Refuse();
-    value = sqlite3_value_int64(cell) != 0;
-    return true;
+    return ReadCell(
+        Cell(column), SQLITE_INTEGER, value, [](sqlite3_value* cell) { return sqlite3_value_int64(cell) != 0; });
 }
 
 // Dates, times and date-times are stored as their serial number or as their text, and NULL empties them; only a

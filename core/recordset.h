@@ -103,6 +103,7 @@ public:
 private:
     sqlite3_value* Cell(int column) const;
     bool Refuse() const;
+    template <typename T, typename Read> bool ReadCell(sqlite3_value* cell, int type, T& value, Read read) const;
     template <typename T> bool GetCalendarColumn(int column, T& value);
     bool Finish(bool finalize);
 

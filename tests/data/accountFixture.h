@@ -9,6 +9,7 @@
 #include "data/user.h"
 #include "tests/support/recordFixture.h"
 
+#include <set>
 #include <string>
 
 class AccountFixture : public RecordFixture {
@@ -63,6 +64,17 @@ protected:
         EXPECT_TRUE(session.Insert()) << session.GetError();
         ClsSession::SetCurrentSession(current);
         return session.id;
+    }
+
+    // The ids a set of records holds.
+    template <typename Set> static std::set<long long> Ids(Set const& set)
+    {
+        std::set<long long> ids;
+        set.ForEach([&ids](long long id, auto const&) {
+            ids.insert(id);
+            return true;
+        });
+        return ids;
     }
 
     static void SignIn(long long idUser, long long idClient = 0, long long id = 0)

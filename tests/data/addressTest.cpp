@@ -43,16 +43,6 @@ protected:
         EXPECT_TRUE(user.Insert()) << user.GetError();
         return user.id;
     }
-
-    static std::set<long long> Ids(ClsAddressSet const& set)
-    {
-        std::set<long long> ids;
-        set.ForEach([&ids](long long id, ClsPointer<ClsAddress> const&) {
-            ids.insert(id);
-            return true;
-        });
-        return ids;
-    }
 };
 
 TEST_F(AddressTest, OnlyTheSignedInUsersOwnAddressMayChange)

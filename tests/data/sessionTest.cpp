@@ -29,16 +29,6 @@ protected:
         return json;
     }
 
-    static std::set<long long> Ids(ClsSessionSet const& set)
-    {
-        std::set<long long> ids;
-        set.ForEach([&ids](long long id, ClsPointer<ClsSession> const&) {
-            ids.insert(id);
-            return true;
-        });
-        return ids;
-    }
-
     long long m_idAnna = 0;
     long long m_idBen = 0;
     long long m_idAnnaFirst = 0;
