@@ -98,15 +98,14 @@ bool ClsTransaction::Update() const
 {
     if (id == 0)
         return false;
-    ClsString& error = const_cast<ClsString&>(m_strError);
-    return InTransaction([&] {
+    return InTransaction([this] {
         if (!Table::UpdateRow(*this)) {
-            error = "Failed to update transaction";
+            m_strError = "Failed to update transaction";
             return false;
         }
         for (ClsPointer<ClsTransactionItem> const& item : items) {
             if (!item->Update()) {
-                error = "Failed to update transaction item";
+                m_strError = "Failed to update transaction item";
                 return false;
             }
         }
