@@ -50,23 +50,19 @@ bool ClsFeedback::canInsert()
 
 bool ClsFeedback::Insert()
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
     // Without a transaction a failing field could not take the feedback's row back with it.
-    if (!database->BeginTransaction())
-        return false;
-    datetime = ClsDateTime::GetSystemDateTime();
-    bool stored = Table::InsertRow(*this);
-    for (ClsPointer<ClsFeedbackItem> const& item : items) {
-        if (!stored)
-            break;
-        item->idFeedback = id;
-        stored = item->Insert();
-    }
-    if (!stored) {
-        database->Rollback();
-        return false;
-    }
-    if (!database->Commit())
+    bool const stored = InTransaction([this] {
+        datetime = ClsDateTime::GetSystemDateTime();
+        if (!Table::InsertRow(*this))
+            return false;
+        for (ClsPointer<ClsFeedbackItem> const& item : items) {
+            item->idFeedback = id;
+            if (!item->Insert())
+                return false;
+        }
+        return true;
+    });
+    if (!stored)
         return false;
     // Only a feedback that is really stored is announced; the mail's own failure does not undo it.
     SendEmail();

@@ -1,7 +1,7 @@
 // Records that own child records share these helpers, so that every such record treats its children alike.
 // Catalogue records keep their items in an id-keyed set (a price band its items, a product its songs): the
-// comparison of two sets, inserting and deleting the owner together with its items, the sync of both, and
-// handing loaded items to their owners. Records whose children keep an order (a service's items, a feedback's
+// comparison of two sets, inserting and deleting the owner together with its items, and loading the items
+// of many owners at once. Records whose children keep an order (a service's items, a feedback's
 // fields, a report's lines) hold a list: comparing, writing and reading it, and handing loaded children over.
 #pragma once
 
@@ -18,62 +18,49 @@ template <typename Item> bool ItemSetsDiffer(ClsDataObjectSet<Item> const& mine,
     });
 }
 
-// The owner's row and then each item, carrying the owner's new id, in one transaction: all or nothing.
+// The owner's row and then each item, carrying the owner's new id. No transaction of its own: the owner's
+// Insert runs it in InTransaction, so that it stores all or nothing.
 template <typename Owner, typename Item>
 bool InsertWithItems(Owner& owner, ClsDataObjectSet<Item>& items, long long Item::*ownerId)
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    if (!database->BeginTransaction())
-        return false;
-    bool done = ClsRecordTable<Owner>::InsertRow(owner)
+    return ClsRecordTable<Owner>::InsertRow(owner)
         && items.ForEach([&owner, ownerId](long long, ClsPointer<Item> const& item) {
                (*item).*ownerId = owner.id;
                return item->Insert();
            });
-    if (done)
-        return database->Commit();
-    database->Rollback();
-    return false;
 }
 
-// The owner's items (the rows of itemTable whose ownerColumn holds its id) and then its row, in one
-// transaction.
+// The owner's items (the rows of itemTable whose ownerColumn holds its id) and then its row. No transaction
+// of its own, as InsertWithItems.
 template <typename Owner> bool DeleteWithItems(Owner& owner, char const* itemTable, char const* ownerColumn)
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    if (!database->BeginTransaction())
-        return false;
     ClsString sql;
     sql.Format("DELETE FROM %s WHERE %s = %lld", itemTable, ownerColumn, owner.id);
-    if (database->ExecuteSQL(sql) && ClsRecordTable<Owner>::DeleteRow(owner))
-        return database->Commit();
-    database->Rollback();
-    return false;
+    return ClsDatabase::GetSingleton()->ExecuteSQL(sql) && ClsRecordTable<Owner>::DeleteRow(owner);
 }
 
-// The owner's row from other, then this owner's items brought in line with other's under every Sync flag.
-template <typename Owner, typename Item>
-bool SyncWithItems(Owner const& other, ClsDataObjectSet<Item>& mine, ClsDataObjectSet<Item> const& theirs)
-{
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    if (!database->BeginTransaction())
-        return false;
-    if (other.Update() && mine.Sync(theirs, syncAll))
-        return database->Commit();
-    database->Rollback();
-    return false;
-}
-
-// Puts each loaded item into the item set of its owner in owners; an item whose owner is not there is dropped.
+// Loads with one query the items of the owners the WHERE text selects (every item when it is empty) and puts
+// each into the item set of its owner in owners; an item whose owner is not there is dropped. The items'
+// ownerColumn holds their owner's id. False, with the load's message in error, when the items do not load;
+// the rows read before the failure are handed over all the same.
 template <typename Owner, typename Item, typename ItemSet>
-void HandItemsToOwners(ClsDataObjectSet<Owner>& owners, ClsDataObjectSet<Item> const& items, long long Item::*ownerId,
-    ItemSet Owner::*ownerItems)
+bool LoadItemsOfOwners(ClsDataObjectSet<Owner>& owners, ClsString const& where, char const* ownerColumn,
+    long long Item::*ownerId, ItemSet Owner::*ownerItems, ClsString& error)
 {
+    ClsString itemsWhere;
+    if (where.HasContent())
+        itemsWhere.Format("%s IN (SELECT id FROM %s WHERE %s)", ownerColumn, ClsRecordTable<Owner>::Name(),
+            static_cast<char const*>(where));
+    ItemSet items;
+    bool const loaded = items.Load(itemsWhere);
+    if (!loaded)
+        error = items.GetError();
     items.ForEach([&](long long id, ClsPointer<Item> const& item) {
         if (ClsPointer<Owner>* owner = owners.Lookup((*item).*ownerId))
             ((**owner).*ownerItems).SetAt(id, item);
         return true;
     });
+    return loaded;
 }
 
 // Ordered child lists.

@@ -81,19 +81,19 @@ ClsRecordDescription<ClsPriceBand> const& ClsPriceBand::Description()
 
 bool ClsPriceBand::Insert()
 {
-    return InsertWithItems(*this, items, &ClsPriceBandItem::idPriceBand);
+    return InTransaction([this] { return InsertWithItems(*this, items, &ClsPriceBandItem::idPriceBand); });
 }
 
 bool ClsPriceBand::Delete()
 {
-    return DeleteWithItems(*this, "PriceBandItems", "idPriceBand");
+    return InTransaction([this] { return DeleteWithItems(*this, "PriceBandItems", "idPriceBand"); });
 }
 
 bool ClsPriceBand::Sync(ClsPriceBand const& other)
 {
     if (!(*this != other))
         return true;
-    return SyncWithItems(other, items, other.items);
+    return InTransaction([&] { return other.Update() && items.Sync(other.items, syncAll); });
 }
 
 bool ClsPriceBand::FromJson(ClsJson const& json)
@@ -118,15 +118,9 @@ bool ClsPriceBand::operator!=(ClsPriceBand const& other) const
 
 bool ClsPriceBandSet::Load(ClsString const& where)
 {
-    bool loaded = AddRows(where);
-    ClsString itemsWhere;
-    if (where.HasContent())
-        itemsWhere = "idPriceBand IN (SELECT id FROM PriceBands WHERE " + where + ")";
-    ClsPriceBandItemSet loadedItems;
-    if (!loadedItems.Load(itemsWhere)) {
-        m_strError = loadedItems.GetError();
-        loaded = false;
-    }
-    HandItemsToOwners(*this, loadedItems, &ClsPriceBandItem::idPriceBand, &ClsPriceBand::items);
-    return loaded;
+    bool const loaded = AddRows(where);
+    // The items load even after the owners' rows failed; their own failure is then the error given.
+    return LoadItemsOfOwners(
+               *this, where, "idPriceBand", &ClsPriceBandItem::idPriceBand, &ClsPriceBand::items, m_strError)
+        && loaded;
 }

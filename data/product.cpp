@@ -35,6 +35,12 @@ constexpr ClsRecordDescription<ClsProductItem> s_itemDescription {
     .filters = s_itemFilters,
 };
 
+// The items whose song exists, as the table's own columns. The join inside keeps the where text's plain
+// column names unambiguous.
+constexpr char const* s_selectItemsWithSong
+    = "SELECT id, idProduct, idSong FROM (SELECT ProductItems.id, ProductItems.idProduct, ProductItems.idSong FROM "
+      "ProductItems, Songs WHERE ProductItems.idSong = Songs.id)";
+
 using ProductField = ClsRecordField<ClsProduct>;
 
 constexpr ProductField s_productFields[] = {
@@ -79,26 +85,9 @@ ClsRecordDescription<ClsProductItem> const& ClsProductItem::Description()
 
 bool ClsProductItemSet::Load(ClsString const& where)
 {
-    // The join inside keeps the where text's plain column names unambiguous.
-    ClsString sql = "SELECT id, idProduct, idSong FROM (SELECT ProductItems.id, ProductItems.idProduct, "
-                    "ProductItems.idSong FROM ProductItems, Songs WHERE ProductItems.idSong = Songs.id)";
-    if (where.HasContent())
-        sql += " WHERE " + where;
-    ClsRecordset rows;
-    if (!rows.Prepare(sql)) {
-        m_strError = "Failed to load ProductItems";
-        return false;
-    }
-    while (rows.GetNextRow(true)) {
-        ClsPointer<ClsProductItem> item(new ClsProductItem);
-        ClsRecordTable<ClsProductItem>::Read(rows, *item);
-        SetAt(item->id, item);
-    }
-    if (rows.IsOpen()) {
-        m_strError = "Failed to load ProductItems";
-        return false;
-    }
-    return true;
+    return ClsRecordTable<ClsProductItem>::LoadSelect(
+        s_selectItemsWithSong, where, ClsString(),
+        [this](ClsPointer<ClsProductItem> const& item) { SetAt(item->id, item); }, m_strError);
 }
 
 ClsRecordDescription<ClsProduct> const& ClsProduct::Description()
@@ -108,19 +97,19 @@ ClsRecordDescription<ClsProduct> const& ClsProduct::Description()
 
 bool ClsProduct::Insert()
 {
-    return InsertWithItems(*this, items, &ClsProductItem::idProduct);
+    return InTransaction([this] { return InsertWithItems(*this, items, &ClsProductItem::idProduct); });
 }
 
 bool ClsProduct::Delete()
 {
-    return DeleteWithItems(*this, "ProductItems", "idProduct");
+    return InTransaction([this] { return DeleteWithItems(*this, "ProductItems", "idProduct"); });
 }
 
 bool ClsProduct::Sync(ClsProduct const& other)
 {
     if (!(*this != other))
         return true;
-    return SyncWithItems(other, items, other.items);
+    return InTransaction([&] { return other.Update() && items.Sync(other.items, syncAll); });
 }
 
 bool ClsProduct::FromJson(ClsJson const& json)
@@ -145,15 +134,8 @@ bool ClsProduct::operator!=(ClsProduct const& other) const
 
 bool ClsProductSet::Load(ClsString const& where)
 {
-    bool loaded = AddRows(where);
-    ClsString itemsWhere;
-    if (where.HasContent())
-        itemsWhere = "idProduct IN (SELECT id FROM Products WHERE " + where + ")";
-    ClsProductItemSet loadedItems;
-    if (!loadedItems.Load(itemsWhere)) {
-        m_strError = loadedItems.GetError();
-        loaded = false;
-    }
-    HandItemsToOwners(*this, loadedItems, &ClsProductItem::idProduct, &ClsProduct::items);
-    return loaded;
+    bool const loaded = AddRows(where);
+    // The items load even after the owners' rows failed; their own failure is then the error given.
+    return LoadItemsOfOwners(*this, where, "idProduct", &ClsProductItem::idProduct, &ClsProduct::items, m_strError)
+        && loaded;
 }

@@ -105,7 +105,7 @@ bool ClsService::Update() const
 
 bool ClsService::Delete()
 {
-    return DeleteWithItems(*this, "ServiceItems", "idService");
+    return InTransaction([this] { return DeleteWithItems(*this, "ServiceItems", "idService"); });
 }
 
 bool ClsService::Sync(ClsService const& other)

@@ -1,8 +1,7 @@
 #include "data/transaction.h"
 
+#include "data/ownedItems.h"
 #include "data/session.h"
-
-#include <utility>
 
 namespace {
 
@@ -91,31 +90,22 @@ bool ClsTransaction::InsertInternal()
 
 bool ClsTransaction::Insert()
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    if (!database->BeginTransaction()) {
-        database->Rollback();
-        return false;
-    }
-    bool accepted = InsertInternal() && (!isServer() || externalSource == 1 || externalSource == 2);
-    if (accepted)
-        return database->Commit();
-    database->Rollback();
-    return false;
+    return InTransaction(
+        [this] { return InsertInternal() && (!isServer() || externalSource == 1 || externalSource == 2); });
 }
 
 bool ClsTransaction::Update() const
 {
     if (id == 0)
         return false;
-    ClsString& error = const_cast<ClsString&>(m_strError);
-    return InTransaction([&] {
+    return InTransaction([this] {
         if (!Table::UpdateRow(*this)) {
-            error = "Failed to update transaction";
+            m_strError = "Failed to update transaction";
             return false;
         }
         for (ClsPointer<ClsTransactionItem> const& item : items) {
             if (!item->Update()) {
-                error = "Failed to update transaction item";
+                m_strError = "Failed to update transaction item";
                 return false;
             }
         }
@@ -149,32 +139,14 @@ bool ClsTransaction::Sync(ClsTransaction const& other)
 
 bool ClsTransaction::operator!=(ClsTransaction const& other) const
 {
-    if (Table::Differ(*this, other) || items.GetCount() != other.items.GetCount())
-        return true;
-    auto theirs = other.items.begin();
-    for (ClsPointer<ClsTransactionItem> const& item : items) {
-        if (*item != **theirs)
-            return true;
-        ++theirs;
-    }
-    return false;
+    return Table::Differ(*this, other) || ChildrenDiffer(items, other.items);
 }
 
 bool ClsTransaction::FromJson(ClsJson const& json)
 {
     Table::FromJson(*this, json);
     idUser = ClsSession::GetCurrentSession()->idUser;
-    items.RemoveAll();
-    ClsJson const& array = json.GetObject("items");
-    unsigned long count = array.GetType() == ClsJson::jsonArray ? array.GetCount() : 0;
-    for (unsigned long i = 0; i < count; i++) {
-        ClsPointer<ClsTransactionItem> item(new ClsTransactionItem);
-        if (!item->FromJson(array[i])) {
-            items.RemoveAll();
-            break;
-        }
-        items.AddTail(item);
-    }
+    ChildrenFromJson(items, json["items"]);
     return true;
 }
 
@@ -182,12 +154,7 @@ bool ClsTransaction::ToJson(ClsJson& json)
 {
     Table::ToJson(*this, json);
     json.AddObject("idUser", CreateJsonId(ClsSession::GetCurrentSession()->idUser));
-    ClsJson array;
-    array.SetCount(items.GetCount());
-    unsigned long index = 0;
-    for (ClsPointer<ClsTransactionItem> const& item : items)
-        item->ToJson(array[index++]);
-    json.AddObject("items", std::move(array));
+    json.AddObject("items", ChildrenToJson(items));
     return true;
 }
 

@@ -141,9 +141,6 @@ ClsRecordDescription<ClsVisit> const& ClsVisit::Description()
 
 bool ClsVisit::Insert()
 {
-    static ClsPointer<long long> s_lastId;
-    if (!ClsDatabase::GetSingleton()->GenerateId("Visits", id, s_lastId))
-        return false;
     if (s_lastDateTimeLookup.IsEmpty() && !FillLookup())
         return false;
     if (ClsDateTime* last = s_lastDateTimeLookup.Lookup(ip)) {

@@ -381,26 +381,41 @@ template <> struct RecordContract<ClsUser> {
     }
 };
 
-// Sessions belong to a stored user, and the client of some of them to a stored client; the set loads only
-// the signed-in user's sessions, so the suite's sets sign that user in before each load (an insert or a
-// delete of a session changes who is signed in).
-struct SessionContractOwner {
+// The signed-in user who owns the samples of the records that load only their owner's rows; stored in the
+// Users table the caller made.
+struct ContractOwner {
     static inline long long s_idUser = 0;
-    static inline long long s_idClient = 0;
-    static void SignIn()
+    static bool StoreAndSignIn()
+    {
+        ClsUser owner = RecordContract<ClsUser>::Sample(1);
+        if (!owner.Insert())
+            return false;
+        s_idUser = owner.id;
+        return SignIn();
+    }
+    static bool SignIn()
     {
         ClsSession session;
         session.idUser = s_idUser;
-        ClsSession::SetCurrentSession(session);
+        return ClsSession::SetCurrentSession(session);
     }
 };
+
+// The id of the one T that a contract's CreateTables stores for its samples to refer to.
+template <typename T> struct ContractStored {
+    static inline long long s_id = 0;
+};
+
+// Sessions belong to the stored owner, and the client of some of them to a stored client; the set loads only
+// the signed-in user's sessions, so the suite's sets sign that user in before each load (an insert or a
+// delete of a session changes who is signed in).
 
 class ClsContractSessionSet : public ClsSessionSet {
 public:
     using ClsSessionSet::Load;
     bool Load(ClsString const& where) override
     {
-        SessionContractOwner::SignIn();
+        ContractOwner::SignIn();
         return ClsSessionSet::Load(where);
     }
 };
@@ -412,22 +427,19 @@ template <> struct RecordContract<ClsSession> {
         if (!ClsAddress::Upgrade(0, 1) || !ClsUser::Upgrade(0, 1) || !ClsClient::Upgrade(0, 1)
             || !ClsSession::Upgrade(0, 1))
             return false;
-        ClsUser owner = RecordContract<ClsUser>::Sample(1);
         ClsClient client;
         client.name = "Owner's computer";
-        if (!owner.Insert() || !client.Insert())
+        if (!ContractOwner::StoreAndSignIn() || !client.Insert())
             return false;
-        SessionContractOwner::s_idUser = owner.id;
-        SessionContractOwner::s_idClient = client.id;
-        SessionContractOwner::SignIn();
+        ContractStored<ClsClient>::s_id = client.id;
         return true;
     }
     static ClsSession Sample(int n)
     {
         ClsSession session;
         session.value = ("TOKEN" + std::to_string(n)).c_str();
-        session.idUser = SessionContractOwner::s_idUser;
-        session.idClient = n % 2 ? SessionContractOwner::s_idClient : 0;
+        session.idUser = ContractOwner::s_idUser;
+        session.idClient = n % 2 ? ContractStored<ClsClient>::s_id : 0;
         session.timeout = ClsDateTime(2030, 1, static_cast<unsigned short>(n), 12, 30, static_cast<unsigned short>(n));
         return session;
     }
@@ -439,7 +451,7 @@ template <> struct RecordContract<ClsSession> {
     static constexpr char const* selectSql = "SELECT id, value, idUser, idClient, timeout FROM Sessions";
     static ClsHttpParameter FilterFinding(ClsSession const& session)
     {
-        SessionContractOwner::SignIn();
+        ContractOwner::SignIn();
         return { "value", session.value };
     }
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
@@ -735,22 +747,6 @@ template <> struct RecordContract<ClsSong> {
     }
 };
 
-// The signed-in user who owns the samples of the records that load only their owner's rows; stored in the
-// Users table the caller made.
-struct ContractOwner {
-    static inline long long s_idUser = 0;
-    static bool StoreAndSignIn()
-    {
-        ClsUser owner = RecordContract<ClsUser>::Sample(1);
-        if (!owner.Insert())
-            return false;
-        s_idUser = owner.id;
-        ClsSession session;
-        session.idUser = owner.id;
-        return ClsSession::SetCurrentSession(session);
-    }
-};
-
 template <> struct RecordContract<ClsAppEvent> {
     using Set = ClsAppEventSet;
     static constexpr ContractWrites writes = ContractWrites::insertOnly;
@@ -785,10 +781,8 @@ template <> struct RecordContract<ClsAppEvent> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return {}; }
 };
 
-class ClsContractVisitSet : public ClsDataObjectSet<ClsVisit> { };
-
 template <> struct RecordContract<ClsVisit> {
-    using Set = ClsContractVisitSet;
+    using Set = ClsDataObjectSet<ClsVisit>;
     static constexpr ContractWrites writes = ContractWrites::insertOnly;
     static bool CreateTables()
     {
@@ -854,10 +848,8 @@ template <> struct RecordContract<ClsReset> {
     }
 };
 
-class ClsContractReportItemSet : public ClsDataObjectSet<ClsReportItem> { };
-
 template <> struct RecordContract<ClsReportItem> {
-    using Set = ClsContractReportItemSet;
+    using Set = ClsDataObjectSet<ClsReportItem>;
     static constexpr ContractWrites writes = ContractWrites::none;
     static bool CreateTables()
     {
@@ -952,10 +944,6 @@ template <> struct RecordContract<ClsFeedback> {
     }
 };
 
-struct FeedbackItemContractParent {
-    static inline long long s_idFeedback = 0;
-};
-
 template <> struct RecordContract<ClsFeedbackItem> {
     using Set = ClsFeedbackItemSet;
     static constexpr ContractWrites writes = ContractWrites::insertOnly;
@@ -968,13 +956,13 @@ template <> struct RecordContract<ClsFeedbackItem> {
         parent.name = "App Feedback";
         if (!parent.Insert())
             return false;
-        FeedbackItemContractParent::s_idFeedback = parent.id;
+        ContractStored<ClsFeedback>::s_id = parent.id;
         return true;
     }
     static ClsFeedbackItem Sample(int n)
     {
         ClsFeedbackItem item;
-        item.idFeedback = FeedbackItemContractParent::s_idFeedback;
+        item.idFeedback = ContractStored<ClsFeedback>::s_id;
         item.name = ("field" + std::to_string(n)).c_str();
         item.value = ("it's\nline " + std::to_string(n)).c_str();
         return item;
@@ -1059,28 +1047,22 @@ template <> struct RecordContract<ClsService> {
     }
 };
 
-class ClsContractServiceItemSet : public ClsDataObjectSet<ClsServiceItem> { };
-
-struct ServiceItemContractParent {
-    static inline long long s_idService = 0;
-};
-
 template <> struct RecordContract<ClsServiceItem> {
-    using Set = ClsContractServiceItemSet;
+    using Set = ClsDataObjectSet<ClsServiceItem>;
     static bool CreateTables()
     {
         ClsService parent;
         parent.name = "Sunday";
         if (!CreateServiceTables() || !parent.Insert())
             return false;
-        ServiceItemContractParent::s_idService = parent.id;
+        ContractStored<ClsService>::s_id = parent.id;
         return true;
     }
     // Songs and folders by turns.
     static ClsServiceItem Sample(int n)
     {
         ClsServiceItem item;
-        item.idService = ServiceItemContractParent::s_idService;
+        item.idService = ContractStored<ClsService>::s_id;
         item.sequence = n;
         if (n % 2)
             item.idSong = 40 + n / 2 % 2;

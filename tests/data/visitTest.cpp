@@ -154,6 +154,19 @@ TEST_F(VisitTest, AfterARestartTheFirstInsertFindsTheLatestStoredVisit)
     EXPECT_EQ(ClsVisit::s_lastDateTimeLookup.GetBucketCount(), 10001u);
 }
 
+// The row insert gives the visit its id; one generated beforehand would be refused there as an id of client 0.
+TEST_F(VisitTest, AVisitIsStoredOnADatabaseOfClientZero)
+{
+    UseClient(0);
+    ClsVisit first = Visit("192.0.2.50", 1);
+    ClsVisit second = Visit("192.0.2.50", 2);
+    ASSERT_TRUE(first.Insert());
+    ASSERT_TRUE(second.Insert());
+    EXPECT_EQ(first.id, 1);
+    EXPECT_EQ(second.id, 2);
+    EXPECT_EQ(LastOf(second.id), "'2024-05-01 10:00:00'");
+}
+
 TEST_F(VisitTest, AStoredVisitIsNeverChangedAndFiltersNarrowNothing)
 {
     ClsVisit visit = Visit("203.0.113.7", 1);
