@@ -7,12 +7,10 @@
 #include "core/numberText.h"
 #include "core/time2.h"
 #include "core/trace.h"
+#include "core/utilities.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 ClsJson::ClsJson() = default;
@@ -231,13 +229,7 @@ long long ClsJson::GetInteger() const
     case jsonInteger:
         return m_nInteger;
     case jsonReal:
-        if (std::isnan(m_dReal))
-            return 0;
-        if (m_dReal >= 0x1p63)
-            return std::numeric_limits<long long>::max();
-        if (m_dReal < -0x1p63)
-            return std::numeric_limits<long long>::min();
-        return static_cast<long long>(m_dReal);
+        return TruncateSaturating<long long>(m_dReal);
     case jsonBoolean:
         return m_bBoolean ? 1 : 0;
     default:
@@ -285,12 +277,8 @@ ClsString ClsJson::GetString(bool escape) const
     switch (m_type) {
     case jsonString:
         return escape ? JsonEscape(m_string) : m_string;
-    case jsonInteger: {
-        char buffer[24];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, m_nInteger);
-        *result.ptr = 0;
-        return ClsString(buffer);
-    }
+    case jsonInteger:
+        return ClsString(m_nInteger);
     case jsonReal:
         return FormatSixDecimals(m_dReal);
     case jsonBoolean:

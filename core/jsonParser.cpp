@@ -1,11 +1,10 @@
 #include "core/jsonParser.h"
 
 #include "core/json.h"
+#include "core/utilities.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -22,17 +21,6 @@ constexpr long long s_exponentLimit = 99999;
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
@@ -57,7 +45,7 @@ long ReadHexEscape(char const*& in, char const* end)
     int digits = 0;
     bool leading = true;
     for (int i = 0; i < 4 && in < end && *in; i++, in++) {
-        int digit = HexDigit(*in);
+        int digit = HexDigitValue(*in);
         if (digit < 0)
             leading = false;
         if (leading) {
@@ -445,9 +433,8 @@ bool ClsJsonParser::ParseNumber()
     bool fraction = text[m_nPosition] == '.';
     if (fraction) {
         m_nPosition++;
-        uint64_t count = 0;
         fractionStart = m_nPosition;
-        if (!ParseDigits(count))
+        if (!ParseDigits())
             return ValidationError("Expected digits after", ".");
         fractionEnd = m_nPosition;
     }
@@ -467,8 +454,7 @@ bool ClsJsonParser::ParseNumber()
                 exponentClamped = true;
             }
         }
-        uint64_t count = 0;
-        if (!ParseDigits(count))
+        if (!ParseDigits())
             return ValidationError("Expected digits after", "e");
         if (exponentNegative)
             exponentValue = -exponentValue;
@@ -520,13 +506,12 @@ bool ClsJsonParser::ParseNumber()
     return true;
 }
 
-bool ClsJsonParser::ParseDigits(uint64_t& count)
+bool ClsJsonParser::ParseDigits()
 {
     uint64_t start = m_nPosition;
     while (IsDigit(m_pText[m_nPosition]))
         m_nPosition++;
-    count = m_nPosition - start;
-    return count > 0;
+    return m_nPosition > start;
 }
 
 void ClsJsonParser::ParseWhitespace()

@@ -36,7 +36,7 @@ private:
     bool ParseBoolean();
     bool ParseNull();
     bool ParseNumber();
-    bool ParseDigits(uint64_t& count);
+    bool ParseDigits();
     void ParseWhitespace();
     bool ScanString(Token& token, bool& unescape);
     bool Discard(char const* text);

@@ -65,6 +65,8 @@ public:
     Iterator end() const { return Iterator(nullptr); }
 
 private:
+    // Puts a new node between two neighbours; a null one stands for the end of the list on its side.
+    bool Link(Node* before, Node* after, T const& value);
     T RemoveEnd(Node* node);
 
     Node* m_pHead = nullptr;
@@ -91,50 +93,27 @@ template <typename T> ClsList<T>& ClsList<T>::operator=(ClsList const& other)
 
 template <typename T> bool ClsList<T>::InsertAfter(Node* node, T const& value)
 {
-    Node* inserted = new (std::nothrow) Node { value, nullptr, nullptr };
-    if (!inserted)
-        return false;
-    if (!node) {
-        inserted->next = m_pHead;
-        if (m_pHead)
-            m_pHead->prev = inserted;
-        else
-            m_pTail = inserted;
-        m_pHead = inserted;
-    } else {
-        inserted->prev = node;
-        inserted->next = node->next;
-        if (node->next)
-            node->next->prev = inserted;
-        else
-            m_pTail = inserted;
-        node->next = inserted;
-    }
-    m_nCount++;
-    return true;
+    return Link(node, node ? node->next : m_pHead, value);
 }
 
 template <typename T> bool ClsList<T>::InsertBefore(Node* node, T const& value)
 {
-    Node* inserted = new (std::nothrow) Node { value, nullptr, nullptr };
+    return Link(node ? node->prev : m_pTail, node, value);
+}
+
+template <typename T> bool ClsList<T>::Link(Node* before, Node* after, T const& value)
+{
+    Node* inserted = new (std::nothrow) Node { value, after, before };
     if (!inserted)
         return false;
-    if (!node) {
-        inserted->prev = m_pTail;
-        if (m_pTail)
-            m_pTail->next = inserted;
-        else
-            m_pHead = inserted;
+    if (before)
+        before->next = inserted;
+    else
+        m_pHead = inserted;
+    if (after)
+        after->prev = inserted;
+    else
         m_pTail = inserted;
-    } else {
-        inserted->next = node;
-        inserted->prev = node->prev;
-        if (node->prev)
-            node->prev->next = inserted;
-        else
-            m_pHead = inserted;
-        node->prev = inserted;
-    }
     m_nCount++;
     return true;
 }

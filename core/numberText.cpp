@@ -5,15 +5,19 @@
 #include <cstdlib>
 #include <locale.h>
 
-bool ScanLong(char const* text, long& value)
+bool ScanLong(char const* text, long& value, char const** end)
 {
+    if (end)
+        *end = text;
     if (!text)
         return false;
-    char* end = nullptr;
-    long read = strtol(text, &end, 10);
-    if (end == text)
+    char* stop = nullptr;
+    long read = strtol(text, &stop, 10);
+    if (stop == text)
         return false;
     value = read;
+    if (end)
+        *end = stop;
     return true;
 }
 

@@ -7,8 +7,9 @@
 
 // Leading white space skipped, the longest number taken, the rest ignored. False, with value unchanged,
 // when no number leads the text (a null text included). Unlike sscanf, an integer too large for a long
-// saturates instead of being undefined.
-bool ScanLong(char const* text, long& value);
+// saturates instead of being undefined. When end is given it receives where the number stopped (the text
+// itself when none leads it).
+bool ScanLong(char const* text, long& value, char const** end = nullptr);
 // With a decimal point, whatever the process locale.
 bool ScanDouble(char const* text, double& value);
 // "%lf": six decimals and a decimal point, whatever the process locale.

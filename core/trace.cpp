@@ -17,18 +17,41 @@ FILE* s_logFile = nullptr;
 unsigned int s_traceDepth = 0;
 bool s_atLineStart = true;
 
-struct tm LocalTimeNow()
+// Every line reaches the file at once, so a crash loses none of them.
+void MakeUnbuffered(FILE* file)
+{
+    if (file)
+        setvbuf(file, nullptr, _IONBF, 0);
+}
+
+// The opening and closing lines show the date as the operator's locale writes it, two-digit years included.
+void WriteDatedLine(bool opening)
 {
     time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    return local;
+    char line[256];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
+    if (strftime(line, sizeof line, opening ? "Opening LogFile : %x %X\n" : "Closing LogFile : %x %X\n", &local) > 0)
+        WriteLogFile(line);
+#pragma GCC diagnostic pop
 }
 
 void WriteEverywhere(char const* text)
 {
     WriteLogFile(text);
     fputs(text, stderr);
+}
+
+// Cut to the buffer's size; true when the text written ends a line.
+__attribute__((format(printf, 1, 0))) bool WriteFormatted(char const* format, va_list arguments)
+{
+    char buffer[s_traceBufferSize];
+    vsnprintf(buffer, sizeof buffer, format, arguments);
+    WriteEverywhere(buffer);
+    size_t length = strlen(buffer);
+    return length > 0 && buffer[length - 1] == '\n';
 }
 
 void WriteIndentation()
@@ -45,17 +68,9 @@ void OpenLogFile(char const* path, bool append)
 {
     if (!s_logFile) {
         s_logFile = fopen(path, append ? "a" : "w");
-        if (s_logFile)
-            setvbuf(s_logFile, nullptr, _IONBF, 0);
+        MakeUnbuffered(s_logFile);
     }
-    struct tm local = LocalTimeNow();
-    char line[256];
-// The opening line shows the date as the operator's locale writes it, two-digit years included.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-y2k"
-    if (strftime(line, sizeof line, "Opening LogFile : %x %X\n", &local) > 0)
-        WriteLogFile(line);
-#pragma GCC diagnostic pop
+    WriteDatedLine(true);
 }
 
 void WriteLogFile(char const* text)
@@ -66,21 +81,13 @@ void WriteLogFile(char const* text)
     // Emptying the file keeps it from growing without bound on a machine that runs for weeks.
     if (ftell(s_logFile) > s_logSizeLimit) {
         s_logFile = freopen(nullptr, "w", s_logFile);
-        if (s_logFile)
-            setvbuf(s_logFile, nullptr, _IONBF, 0);
+        MakeUnbuffered(s_logFile);
     }
 }
 
 void CloseLogFile()
 {
-    struct tm local = LocalTimeNow();
-    char line[256];
-// The closing line shows the date as the operator's locale writes it, two-digit years included.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-y2k"
-    if (strftime(line, sizeof line, "Closing LogFile : %x %X\n", &local) > 0)
-        WriteLogFile(line);
-#pragma GCC diagnostic pop
+    WriteDatedLine(false);
     if (s_logFile) {
         fflush(s_logFile);
         fclose(s_logFile);
@@ -98,14 +105,10 @@ void Trace(char const* format, ...)
 {
     if (s_traceDepth != 0 && s_atLineStart)
         WriteIndentation();
-    char buffer[s_traceBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(buffer, sizeof buffer, format, arguments);
+    s_atLineStart = WriteFormatted(format, arguments);
     va_end(arguments);
-    WriteEverywhere(buffer);
-    size_t length = strlen(buffer);
-    s_atLineStart = length > 0 && buffer[length - 1] == '\n';
 }
 
 void Trace2(char const* text)
@@ -123,12 +126,10 @@ void Assert(char const* expression, char const* file, int line)
 TraceFunction::TraceFunction(char const* format, ...)
 {
     WriteIndentation();
-    char buffer[s_traceBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(buffer, sizeof buffer, format, arguments);
+    WriteFormatted(format, arguments);
     va_end(arguments);
-    WriteEverywhere(buffer);
     ++s_traceDepth;
 }
 

@@ -63,7 +63,7 @@ int Modulo(int a, int b)
     return remainder < 0 ? remainder + b : remainder;
 }
 
-int hexToInt(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -71,7 +71,13 @@ int hexToInt(char c)
         return c - 'A' + 10;
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
-    return 0;
+    return -1;
+}
+
+int hexToInt(char c)
+{
+    int value = HexDigitValue(c);
+    return value < 0 ? 0 : value;
 }
 
 char intToHex(int v)

@@ -1,10 +1,14 @@
 // Small free functions of the framework's core: the file-name part of a path, splitting text into pieces or
-// lines (the mail text), rounding and remainders (layout, chords and keys), hexadecimal digits (the chord
-// encoding) and float comparison by units in the last place.
+// lines (the mail text), rounding and remainders (layout, chords and keys), saturating truncation (JSON and
+// variant numbers), hexadecimal digits (the chord encoding) and float comparison by units in the last place.
 #pragma once
 
 #include "core/list.h"
 #include "core/string2.h"
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 // The text after the last "/" or "\\"; the whole path when no separator follows its first character (so
 // "/file.log" stays whole); the end of the text when it ends in a separator or is empty.
@@ -21,9 +25,27 @@ char* split_into_lines(char const* text, unsigned long width);
 
 // Halves round away from zero: 2.5 gives 3, -2.5 gives -3.
 int Round(double v);
+// Truncates toward zero as a cast does, but saturates at the limits of the signed type where the cast would
+// be undefined (numbers read from outside reach the callers); NaN gives 0.
+template <typename Integer> Integer TruncateSaturating(double value)
+{
+    static_assert(std::is_signed_v<Integer>);
+    // The magnitude of a signed type's minimum is a power of two, which a double holds exactly.
+    constexpr double limit = -static_cast<double>(std::numeric_limits<Integer>::min());
+    if (std::isnan(value))
+        return 0;
+    if (value >= limit)
+        return std::numeric_limits<Integer>::max();
+    if (value <= -limit)
+        return std::numeric_limits<Integer>::min();
+    return static_cast<Integer>(value);
+}
 // The remainder taken into 0..b-1 for b > 0: Modulo(-1, 12) is 11. b must not be 0.
 int Modulo(int a, int b);
-// "0"-"9", "A"-"F" and "a"-"f" give 0-15; anything else 0.
+// "0"-"9", "A"-"F" and "a"-"f" give 0-15; anything else -1, for readers that must tell a digit from the end
+// of one.
+int HexDigitValue(char c);
+// As HexDigitValue, with anything else giving 0.
 int hexToInt(char c);
 // 0-15 give "0"-"9" and "A"-"F"; anything else the NUL character.
 char intToHex(int v);

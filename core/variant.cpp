@@ -2,50 +2,24 @@
 
 #include "core/numberText.h"
 #include "core/trace.h"
+#include "core/utilities.h"
 
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 
 namespace {
 
-// Day numbers and doubles read as integers through a 32-bit integer. Out of that range the cast would be
-// undefined, and numbers from property lists reach here, so the reading saturates (and NaN reads as 0).
-long ThroughInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (value <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-// One numeric field of sscanf's "%hd"/"%hu": white space skipped, a sign, digits; the value wraps to 16 bits.
-// strtol is used because it saturates where sscanf's overflow is undefined.
-bool ScanField(char const*& p, long& value)
-{
-    char* end = nullptr;
-    long read = strtol(p, &end, 10);
-    if (end == p)
-        return false;
-    p = end;
-    value = read;
-    return true;
-}
-
 // The fields of "%hd-%hu-%huT%hu:%hu:%hu.%huZ" in order; scanning stops at the first field or separator that
-// does not match, and the fields not reached stay 0. The milliseconds are read but not used.
+// does not match, and the fields not reached stay 0. Each field wraps to 16 bits as sscanf's would, and the
+// milliseconds are read but not used.
 ClsDateTime ScanDateTime(char const* text)
 {
     static char const s_separators[] = { '-', '-', 'T', ':', ':', '.', 'Z' };
     long fields[7] = {};
     char const* p = text;
     for (size_t i = 0; i < 7; i++) {
-        if (!ScanField(p, fields[i]) || *p != s_separators[i])
+        if (!ScanLong(p, fields[i], &p) || *p != s_separators[i])
             break;
         p++;
     }
@@ -297,8 +271,9 @@ long ClsVariant::GetInteger() const
     switch (m_type) {
     case variantInteger:
         return m_nInteger;
+    // Doubles and day numbers read as integers through a 32-bit integer.
     case variantDouble:
-        return ThroughInt32(m_dDouble);
+        return TruncateSaturating<int32_t>(m_dDouble);
     case variantBool:
         return m_bBool ? 1 : 0;
     case variantString: {
@@ -307,7 +282,7 @@ long ClsVariant::GetInteger() const
         return value;
     }
     case variantDateTime:
-        return ThroughInt32(m_dateTime.GetInternal());
+        return TruncateSaturating<int32_t>(m_dateTime.GetInternal());
     case variantArray: {
         // Summed without sign, as wrapping; a signed overflow would be undefined.
         unsigned long sum = 0;

@@ -112,6 +112,26 @@ TEST(Utilities, RoundingModuloAndHexDigits)
     EXPECT_EQ(hexToInt('f'), 15);
     EXPECT_EQ(hexToInt('G'), 0);
     EXPECT_EQ(hexToInt('%'), 0);
+    EXPECT_EQ(HexDigitValue('b'), 11);
+    EXPECT_EQ(HexDigitValue('G'), -1);
+    EXPECT_EQ(HexDigitValue('\0'), -1);
+}
+
+TEST(Utilities, TruncationSaturatesWhereACastWouldBeUndefined)
+{
+    struct Case {
+        double v;
+        long long expected32;
+        long long expected64;
+    };
+    for (Case c : { Case { 2.9, 2, 2 }, Case { -2.9, -2, -2 }, Case { std::nan(""), 0, 0 },
+             Case { 2147483647.5, INT32_MAX, 2147483647 }, Case { 2147483648.0, INT32_MAX, 2147483648 },
+             Case { -2147483648.5, INT32_MIN, -2147483648 }, Case { 0x1p63, INT32_MAX, LLONG_MAX },
+             Case { -0x1p63, INT32_MIN, LLONG_MIN }, Case { -HUGE_VAL, INT32_MIN, LLONG_MIN },
+             Case { HUGE_VAL, INT32_MAX, LLONG_MAX } }) {
+        EXPECT_EQ(TruncateSaturating<int32_t>(c.v), c.expected32) << c.v;
+        EXPECT_EQ(TruncateSaturating<long long>(c.v), c.expected64) << c.v;
+    }
 }
 
 TEST(Utilities, UlpComparisonFollowsTheOrderOfValues)
