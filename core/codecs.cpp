@@ -2,7 +2,6 @@
 
 #include "core/utilities.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +70,7 @@ ClsString Adopt(char* text)
 // -1 for anything but a hexadecimal digit, so that a "%" without two digits after it stays as it is.
 int HexValue(unsigned char c)
 {
-    return isxdigit(c) ? hexToInt(static_cast<char>(c)) : -1;
+    return HexDigitValue(static_cast<char>(c));
 }
 
 ClsString Decode(ClsString const& text, bool plusIsSpace)
