@@ -3,6 +3,7 @@
 // all of them are new. Each runs for N = 1,000 and 10,000, so the growth between the two shows.
 // On the program's own schema, with the program's connection settings (synchronous writes on): deleting songs
 // while the plays log holds other songs' rows, the upgrade of a new database, and settings writes.
+#include "bench/quietStderr.h"
 #include "core/database.h"
 #include "core/jsonParser.h"
 #include "core/jsonPrinter.h"
@@ -13,21 +14,39 @@
 #include "tests/support/tempFolder.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <string>
 
 namespace {
 
 long long const s_nFirstId = (5LL << 32) + 1;
+
+// A new, empty "client.db" in a temp folder as the process's database, opened as the program opens it, with
+// no settings store left from another benchmark; both are freed again at the end.
+class FreshDatabase {
+public:
+    FreshDatabase()
+    {
+        ClsSettings::Free();
+        ClsDatabase::FreeSingleton();
+        ClsDatabase::GetSingleton()->Connect(m_folder.File("client.db").c_str(), 30000);
+    }
+    ~FreshDatabase()
+    {
+        ClsSettings::Free();
+        ClsDatabase::FreeSingleton();
+    }
+    FreshDatabase(FreshDatabase const&) = delete;
+    FreshDatabase& operator=(FreshDatabase const&) = delete;
+
+private:
+    TempFolder m_folder;
+};
 
 // A fresh database file holding the six seeded currencies and N more of client 5.
 class CurrencyFile {
 public:
     explicit CurrencyFile(long count)
     {
-        ClsDatabase::FreeSingleton();
         ClsDatabase* database = ClsDatabase::GetSingleton();
-        database->Connect(m_folder.File("client.db").c_str(), 30000);
         database->SetClientId(5);
         ClsCurrency::Upgrade(0, 1);
         database->BeginTransaction();
@@ -40,10 +59,9 @@ public:
         }
         database->Commit();
     }
-    ~CurrencyFile() { ClsDatabase::FreeSingleton(); }
 
 private:
-    TempFolder m_folder;
+    FreshDatabase m_database;
 };
 
 ClsString Where()
@@ -141,51 +159,20 @@ void SetSync(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The upgrade traces a line per version; stderr goes to /dev/null while a benchmark runs it.
-class QuietStderr {
-public:
-    QuietStderr()
-        : m_saved(stderr)
-    {
-        stderr = fopen("/dev/null", "w");
-    }
-    ~QuietStderr()
-    {
-        fclose(stderr);
-        stderr = m_saved;
-    }
-    QuietStderr(QuietStderr const&) = delete;
-    QuietStderr& operator=(QuietStderr const&) = delete;
-
-private:
-    FILE* m_saved;
-};
-
-// A new "client.db" in a temp folder, opened as the program opens it and brought to the current version by
-// the program's upgrade, in client mode; ids are client 5's.
+// A fresh database brought to the current version by the program's upgrade, in client mode; ids are client
+// 5's. The upgrade traces a line per version, so stderr goes to /dev/null while it runs.
 class UpgradedFile {
 public:
     UpgradedFile()
     {
         QuietStderr quiet;
-        ClsSettings::Free();
-        ClsDatabase::FreeSingleton();
-        ClsDatabase* database = ClsDatabase::GetSingleton();
-        database->Connect(m_folder.File("client.db").c_str(), 30000);
-        database->SetClientId(5);
+        ClsDatabase::GetSingleton()->SetClientId(5);
         ClsString error;
         UpgradeDatabase(error);
     }
-    ~UpgradedFile()
-    {
-        ClsSettings::Free();
-        ClsDatabase::FreeSingleton();
-    }
-    UpgradedFile(UpgradedFile const&) = delete;
-    UpgradedFile& operator=(UpgradedFile const&) = delete;
 
 private:
-    TempFolder m_folder;
+    FreshDatabase m_database;
 };
 
 // Whole song rows of the ids first to last, each with the lyric slide of that id.
@@ -256,16 +243,11 @@ void FreshUpgrade(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            TempFolder folder;
-            ClsSettings::Free();
-            ClsDatabase::FreeSingleton();
-            ClsDatabase::GetSingleton()->Connect(folder.File("client.db").c_str(), 30000);
+            FreshDatabase database;
             state.ResumeTiming();
             ClsString error;
             benchmark::DoNotOptimize(UpgradeDatabase(error));
             state.PauseTiming();
-            ClsSettings::Free();
-            ClsDatabase::FreeSingleton();
         }
         state.ResumeTiming();
     }
