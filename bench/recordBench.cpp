@@ -11,6 +11,7 @@
 #include "data/data.h"
 #include "data/settings.h"
 #include "data/song.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/tempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -175,18 +176,6 @@ private:
     FreshDatabase m_database;
 };
 
-// Whole song rows of the ids first to last, each with the lyric slide of that id.
-void InsertSongRows(long long first, long long last, long long idSlide)
-{
-    ClsString sql;
-    sql.Format("WITH RECURSIVE n(i) AS (SELECT %lld UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Songs "
-               "(id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, capoPosition, bpm, "
-               "tempoChange, idSlide) SELECT i, NULL, 'song.mp3', 'Song ' || i, '', '', 0, 200, 'G', 0, 0, 0, 0, %lld "
-               "FROM n",
-        first, last, idSlide);
-    ClsDatabase::GetSingleton()->ExecuteSQL(sql);
-}
-
 enum DeletePath { eachOnItsOwn, inOneSync };
 
 // 100 songs deleted, while Plays holds range(0) rows of 100 other songs. Foreign keys are on, so every
@@ -199,16 +188,15 @@ void SongDelete(benchmark::State& state)
     long long const plays = state.range(0);
     auto const path = static_cast<DeletePath>(state.range(1));
     UpgradedFile file;
-    long long const slide = (5LL << 32) + 1;
     long long const firstOther = (5LL << 32) + 1;
     long long const firstDeleted = firstOther + 100;
     ClsDatabase* database = ClsDatabase::GetSingleton();
+    ClsSlide lyrics;
+    lyrics.name = "Lyrics";
+    lyrics.SetText("la la");
+    lyrics.Insert();
+    InsertSongRows(firstOther, firstOther + 99, lyrics.id);
     ClsString sql;
-    sql.Format("INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, lines, background, "
-               "colourFrom, colourTo) VALUES (%lld, NULL, NULL, 0, 'Lyrics', 'la la', '', 0, 0, '', 0, 0)",
-        slide);
-    database->ExecuteSQL(sql);
-    InsertSongRows(firstOther, firstOther + 99, slide);
     sql.Format("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Plays "
                "(idUser, idSong, datetime, length, externalScreen, subscribed, uploaded) SELECT NULL, %lld + i %% 100, "
                "'2024-02-04 10:30:00', 200, 1, 0, '' FROM n",
@@ -221,7 +209,7 @@ void SongDelete(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         database->BeginTransaction();
-        InsertSongRows(firstDeleted, firstDeleted + 99, slide);
+        InsertSongRows(firstDeleted, firstDeleted + 99, lyrics.id);
         database->Commit();
         ClsSongSet doomed;
         doomed.Load(where);
