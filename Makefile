@@ -32,7 +32,8 @@ tsan: deps
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
 FUZZ_SECONDS ?= 300
 # `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`: the parser of that format, seeded from fuzz/corpus/<format>/.
-fuzz-%: deps
+# The set-up script's fuzz list is the usual one plus clang, so it stands in for `deps`.
+fuzz-%:
 	bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ $(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSALM_FUZZ=ON
 	cmake --build build/fuzz --target $*ParserFuzz

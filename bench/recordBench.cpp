@@ -3,6 +3,7 @@
 // all of them are new. Each runs for N = 1,000 and 10,000, so the growth between the two shows.
 // On the program's own schema, with the program's connection settings (synchronous writes on): deleting songs
 // while the plays log holds other songs' rows, the upgrade of a new database, and settings writes.
+#include "bench/quietStderr.h"
 #include "core/database.h"
 #include "core/jsonParser.h"
 #include "core/jsonPrinter.h"
@@ -10,24 +11,43 @@
 #include "data/data.h"
 #include "data/settings.h"
 #include "data/song.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/tempFolder.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <string>
 
 namespace {
 
 long long const s_nFirstId = (5LL << 32) + 1;
+
+// A new, empty "client.db" in a temp folder as the process's database, opened as the program opens it, with
+// no settings store left from another benchmark; both are freed again at the end.
+class FreshDatabase {
+public:
+    FreshDatabase()
+    {
+        ClsSettings::Free();
+        ClsDatabase::FreeSingleton();
+        ClsDatabase::GetSingleton()->Connect(m_folder.File("client.db").c_str(), 30000);
+    }
+    ~FreshDatabase()
+    {
+        ClsSettings::Free();
+        ClsDatabase::FreeSingleton();
+    }
+    FreshDatabase(FreshDatabase const&) = delete;
+    FreshDatabase& operator=(FreshDatabase const&) = delete;
+
+private:
+    TempFolder m_folder;
+};
 
 // A fresh database file holding the six seeded currencies and N more of client 5.
 class CurrencyFile {
 public:
     explicit CurrencyFile(long count)
     {
-        ClsDatabase::FreeSingleton();
         ClsDatabase* database = ClsDatabase::GetSingleton();
-        database->Connect(m_folder.File("client.db").c_str(), 30000);
         database->SetClientId(5);
         ClsCurrency::Upgrade(0, 1);
         database->BeginTransaction();
@@ -40,10 +60,9 @@ public:
         }
         database->Commit();
     }
-    ~CurrencyFile() { ClsDatabase::FreeSingleton(); }
 
 private:
-    TempFolder m_folder;
+    FreshDatabase m_database;
 };
 
 ClsString Where()
@@ -141,64 +160,21 @@ void SetSync(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The upgrade traces a line per version; stderr goes to /dev/null while a benchmark runs it.
-class QuietStderr {
-public:
-    QuietStderr()
-        : m_saved(stderr)
-    {
-        stderr = fopen("/dev/null", "w");
-    }
-    ~QuietStderr()
-    {
-        fclose(stderr);
-        stderr = m_saved;
-    }
-    QuietStderr(QuietStderr const&) = delete;
-    QuietStderr& operator=(QuietStderr const&) = delete;
-
-private:
-    FILE* m_saved;
-};
-
-// A new "client.db" in a temp folder, opened as the program opens it and brought to the current version by
-// the program's upgrade, in client mode; ids are client 5's.
+// A fresh database brought to the current version by the program's upgrade, in client mode; ids are client
+// 5's. The upgrade traces a line per version, so stderr goes to /dev/null while it runs.
 class UpgradedFile {
 public:
     UpgradedFile()
     {
         QuietStderr quiet;
-        ClsSettings::Free();
-        ClsDatabase::FreeSingleton();
-        ClsDatabase* database = ClsDatabase::GetSingleton();
-        database->Connect(m_folder.File("client.db").c_str(), 30000);
-        database->SetClientId(5);
+        ClsDatabase::GetSingleton()->SetClientId(5);
         ClsString error;
         UpgradeDatabase(error);
     }
-    ~UpgradedFile()
-    {
-        ClsSettings::Free();
-        ClsDatabase::FreeSingleton();
-    }
-    UpgradedFile(UpgradedFile const&) = delete;
-    UpgradedFile& operator=(UpgradedFile const&) = delete;
 
 private:
-    TempFolder m_folder;
+    FreshDatabase m_database;
 };
-
-// Whole song rows of the ids first to last, each with the lyric slide of that id.
-void InsertSongRows(long long first, long long last, long long idSlide)
-{
-    ClsString sql;
-    sql.Format("WITH RECURSIVE n(i) AS (SELECT %lld UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Songs "
-               "(id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, capoPosition, bpm, "
-               "tempoChange, idSlide) SELECT i, NULL, 'song.mp3', 'Song ' || i, '', '', 0, 200, 'G', 0, 0, 0, 0, %lld "
-               "FROM n",
-        first, last, idSlide);
-    ClsDatabase::GetSingleton()->ExecuteSQL(sql);
-}
 
 enum DeletePath { eachOnItsOwn, inOneSync };
 
@@ -212,16 +188,15 @@ void SongDelete(benchmark::State& state)
     long long const plays = state.range(0);
     auto const path = static_cast<DeletePath>(state.range(1));
     UpgradedFile file;
-    long long const slide = (5LL << 32) + 1;
     long long const firstOther = (5LL << 32) + 1;
     long long const firstDeleted = firstOther + 100;
     ClsDatabase* database = ClsDatabase::GetSingleton();
+    ClsSlide lyrics;
+    lyrics.name = "Lyrics";
+    lyrics.SetText("la la");
+    lyrics.Insert();
+    InsertSongRows(firstOther, firstOther + 99, lyrics.id);
     ClsString sql;
-    sql.Format("INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, lines, background, "
-               "colourFrom, colourTo) VALUES (%lld, NULL, NULL, 0, 'Lyrics', 'la la', '', 0, 0, '', 0, 0)",
-        slide);
-    database->ExecuteSQL(sql);
-    InsertSongRows(firstOther, firstOther + 99, slide);
     sql.Format("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Plays "
                "(idUser, idSong, datetime, length, externalScreen, subscribed, uploaded) SELECT NULL, %lld + i %% 100, "
                "'2024-02-04 10:30:00', 200, 1, 0, '' FROM n",
@@ -234,7 +209,7 @@ void SongDelete(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         database->BeginTransaction();
-        InsertSongRows(firstDeleted, firstDeleted + 99, slide);
+        InsertSongRows(firstDeleted, firstDeleted + 99, lyrics.id);
         database->Commit();
         ClsSongSet doomed;
         doomed.Load(where);
@@ -256,16 +231,11 @@ void FreshUpgrade(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            TempFolder folder;
-            ClsSettings::Free();
-            ClsDatabase::FreeSingleton();
-            ClsDatabase::GetSingleton()->Connect(folder.File("client.db").c_str(), 30000);
+            FreshDatabase database;
             state.ResumeTiming();
             ClsString error;
             benchmark::DoNotOptimize(UpgradeDatabase(error));
             state.PauseTiming();
-            ClsSettings::Free();
-            ClsDatabase::FreeSingleton();
         }
         state.ResumeTiming();
     }

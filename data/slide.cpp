@@ -262,13 +262,11 @@ bool ClsSlide::Repaginate()
 
 long ClsSlide::NextSequence(long long idFolder)
 {
-    ClsString sql("SELECT sequence FROM Slides WHERE id NOT IN (SELECT idSlide FROM Songs) AND ");
-    ClsString folder;
-    if (idFolder == 0)
-        folder = "idFolder IS NULL";
-    else
+    ClsString folder("idFolder IS NULL");
+    if (idFolder != 0)
         folder.Format("idFolder = %lld", idFolder);
-    sql += folder + " ORDER BY sequence DESC, id DESC LIMIT 1";
+    ClsString const sql = "SELECT sequence FROM Slides WHERE " + SlidesOfKind(false, folder)
+        + " ORDER BY sequence DESC, id DESC LIMIT 1";
     ClsRecordset rows;
     if (!rows.Prepare(sql) || !rows.GetNextRow(true))
         return 0;

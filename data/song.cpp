@@ -69,6 +69,8 @@ using LoadedSongs = ClsDataObjectList<ClsSong>::Records;
 // Gives each song just loaded by where its lyric slide, when there is one.
 void AttachSlides(ClsString const& where, LoadedSongs const& songs)
 {
+    if (songs.IsEmpty())
+        return;
     ClsString condition;
     if (where.HasContent())
         condition = " id IN (SELECT idSlide FROM Songs WHERE " + where + ")";
@@ -112,7 +114,6 @@ ClsSong::ClsSong(ClsSong const& other)
 ClsSong& ClsSong::operator=(ClsSong const& other)
 {
     ClsDataObject<ClsSong>::operator=(other);
-    id = other.id;
     idUser = other.idUser;
     filename = other.filename;
     title = other.title;
@@ -140,14 +141,10 @@ bool ClsSong::Insert()
 {
     return InTransaction([this] {
         if (idSlide == 0 && slide) {
-            if (slide->id == 0) {
-                bool inserted = slide->Insert();
-                idSlide = slide->id;
-                if (!inserted)
-                    return false;
-            } else {
-                idSlide = slide->id;
-            }
+            bool const stored = slide->id != 0 || slide->Insert();
+            idSlide = slide->id;
+            if (!stored)
+                return false;
         }
         return Table::InsertRow(*this);
     });

@@ -23,9 +23,15 @@ if [[ "${1:-}" == fuzz ]]; then
   packages+=(clang)
 fi
 
+# One query for the whole list: every dpkg-query call reads dpkg's whole status database, which takes a good
+# part of a second. It fails for names dpkg has never seen; those are simply missing.
+declare -A installed=()
+while read -r package; do
+  installed[$package]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | sed -n 's/ install ok installed$//p')
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+  if [[ -z "${installed[$package]:-}" ]]; then
     missing+=("$package")
   fi
 done

@@ -52,20 +52,24 @@ inline bool CreateSlideAndSongTables(std::vector<ClsTableUpgrade> more = {})
 }
 
 // Stores the songs of the ids first to last as whole rows with no owner, titled "Song <id>", all pointing at
-// one new lyric slide.
-inline bool InsertSongs(long long first, long long last)
+// the lyric slide of that id, in one statement.
+inline bool InsertSongRows(long long first, long long last, long long idSlide)
 {
-    ClsSlide lyrics;
-    lyrics.name = "Lyrics";
-    if (!lyrics.Insert())
-        return false;
     ClsString sql;
     sql.Format("WITH RECURSIVE n(i) AS (SELECT %lld UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Songs "
                "(id, idUser, filename, title, subtitle, artists, ccli, duration, key, pitchChange, capoPosition, bpm, "
                "tempoChange, idSlide) SELECT i, NULL, 'song-' || i || '.mp3', 'Song ' || i, '', '', 0, 0, '', 0, 0, 0, "
                "0, %lld FROM n",
-        first, last, lyrics.id);
+        first, last, idSlide);
     return ClsDatabase::GetSingleton()->ExecuteSQL(sql);
+}
+
+// The same, all pointing at one new lyric slide.
+inline bool InsertSongs(long long first, long long last)
+{
+    ClsSlide lyrics;
+    lyrics.name = "Lyrics";
+    return lyrics.Insert() && InsertSongRows(first, last, lyrics.id);
 }
 
 // The tables as version 1 made them, of the settings and of the tables later versions change (slides and

@@ -1,32 +1,13 @@
 #include "media/audioMP3Unit.h"
+#include "tests/support/id3Writer.h"
 #include "tests/support/mp3Files.h"
 #include "tests/support/tempFolder.h"
 
-#include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <vector>
 
 namespace {
-
-// An ID3v2.3 tag holding one title frame, as song files carry in front of their first frame.
-std::string TitleTag(std::string const& title)
-{
-    std::string frame = "TIT2";
-    uint32_t const frameSize = uint32_t(title.size() + 1);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        frame += char((frameSize >> shift) & 0xFF);
-    frame += std::string(2, '\0') + '\0' + title;
-    std::string tag = "ID3";
-    tag += char(3);
-    tag += char(0);
-    tag += char(0);
-    uint32_t const size = uint32_t(frame.size());
-    for (int shift = 21; shift >= 0; shift -= 7)
-        tag += char((size >> shift) & 0x7F);
-    return tag + frame;
-}
 
 struct SongCase {
     char const* name;
@@ -56,7 +37,9 @@ TEST(AudioMP3UnitTest, CountsSamplesPerChannelAndGivesTheFilesOwnRate)
         ASSERT_TRUE(EncodeMP3(wave, mp3)) << "lame is needed: scripts/install-deps.sh installs it";
         if (c.tagged) {
             std::string const audio = ReadFile(mp3);
-            std::ofstream(mp3, std::ios::binary | std::ios::trunc) << TitleTag("Amazing Grace") << audio;
+            // An ID3v2.3 tag with a title, as song files carry in front of their first frame.
+            std::string const tag = id3::Tag(3).Frame("TIT2", id3::TextFrame(id3::latin1, "Amazing Grace")).Bytes();
+            std::ofstream(mp3, std::ios::binary | std::ios::trunc) << tag << audio;
         }
         unsigned long long samples = 0;
         long rate = 0;
