@@ -1,4 +1,5 @@
 #include "core/file.h"
+#include "tests/support/files.h"
 #include "tests/support/tempFolder.h"
 
 #include <filesystem>
@@ -15,12 +16,6 @@ namespace fs = std::filesystem;
 void WriteText(std::string const& path, std::string const& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ClsString Str(std::string const& text)
@@ -89,7 +84,7 @@ TEST(File, WritingCreatesMissingFoldersAndTheFile)
     ASSERT_TRUE(file.Open(Str(path), true, false));
     EXPECT_EQ(file.WriteString(ClsString("hello")), 5u);
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(ReadText(path), "hello");
+    EXPECT_EQ(ReadFile(path), "hello");
 }
 
 TEST(File, ReadingAMissingFileFailsAndCreatesNothing)
@@ -115,7 +110,7 @@ TEST(File, AppendKeepsTheContentAndTruncateDropsIt)
     ASSERT_TRUE(file.Open(Str(path), true, false));
     EXPECT_EQ(file.Length(), 0u);
     file.Close();
-    EXPECT_EQ(ReadText(path), "");
+    EXPECT_EQ(ReadFile(path), "");
 }
 
 TEST(File, ReadsAndSeeksFromTheStart)

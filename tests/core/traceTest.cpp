@@ -1,20 +1,11 @@
 #include "core/trace.h"
+#include "tests/support/files.h"
 #include "tests/support/tempFolder.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string ReadFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Each test gets its own log file; the opening line is dropped so tests see only what they wrote.
 class TraceTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "data/song.h"
 #include "tests/data/schemaTables.h"
 #include "tests/support/childProcess.h"
+#include "tests/support/files.h"
 #include "tests/support/recordFixture.h"
 
 #include <cstdlib>
@@ -70,14 +71,6 @@ std::string SnapshotText(std::vector<SchemaEntry> const& entries, std::string co
 std::string SnapshotPath(std::string const& mode)
 {
     return std::string(PSALM_SOURCE_DIR) + "tests/data/schema/" + mode + ".sql";
-}
-
-std::string ReadFile(std::string const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 bool UpdatingSnapshots()
