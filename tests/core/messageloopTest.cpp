@@ -1,13 +1,13 @@
 #include "core/messageloop.h"
 #include "core/trace.h"
+#include "tests/support/blocker.h"
+#include "tests/support/files.h"
 #include "tests/support/tempFolder.h"
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -54,26 +54,6 @@ public:
     std::vector<int> ids;
     std::vector<pthread_t> threads;
 };
-
-// Its first message holds the loop thread until the gate opens.
-class Blocker : public ClsMessageTarget {
-public:
-    bool OnMessage(int, void*) override
-    {
-        entered.Signal(1);
-        gate.Wait();
-        return true;
-    }
-    ClsEvent entered, gate;
-};
-
-std::string ReadFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 TEST(MessageLoopTest, DeliversInQueueOrderWithFrontMessagesOvertaking)
 {

@@ -1,13 +1,13 @@
 #include "core/timer.h"
 #include "core/trace.h"
+#include "tests/support/blocker.h"
+#include "tests/support/files.h"
 #include "tests/support/tempFolder.h"
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -47,17 +47,6 @@ public:
     std::vector<void*> data_;
     std::vector<pthread_t> threads;
     ClsTimer* pStopOnTick = nullptr;
-};
-
-class Blocker : public ClsMessageTarget {
-public:
-    bool OnMessage(int, void*) override
-    {
-        entered.Signal(1);
-        gate.Wait();
-        return true;
-    }
-    ClsEvent entered, gate;
 };
 
 class WhereAmI : public ClsMessageTarget {
@@ -191,14 +180,6 @@ TEST_F(TimerTest, DestroyedTimerDropsItsQueuedTick)
     UnblockLoop();
     Drain();
     EXPECT_EQ(counter.ticks, 0);
-}
-
-std::string ReadFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 size_t Count(std::string const& text, std::string const& what)
