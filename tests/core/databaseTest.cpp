@@ -78,13 +78,6 @@ std::string CommandLine(std::string const& path, std::string const& sql)
     return output;
 }
 
-template <typename Action> std::string StderrDuring(Action&& action)
-{
-    testing::internal::CaptureStderr();
-    action();
-    return testing::internal::GetCapturedStderr();
-}
-
 TEST(DatabaseConnect, NewFileIsPrivateAndThePragmasAreInForce)
 {
     mode_t saved = umask(022);

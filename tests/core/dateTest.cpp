@@ -1,4 +1,5 @@
 #include "core/date.h"
+#include "tests/support/assertions.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -220,9 +221,7 @@ TEST(DateTest, TextFormsAreReadAndBadTextIsRefused)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         ClsDate date(2000, 1, 1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(date.SetString(c.text), c.read);
-        std::string reported = testing::internal::GetCapturedStderr();
+        std::string reported = StderrDuring([&] { EXPECT_EQ(date.SetString(c.text), c.read); });
         EXPECT_EQ(Text(date), c.result);
         EXPECT_EQ(reported.find("Assert Failed (false) : core/date.cpp") != std::string::npos, !c.read) << reported;
     }

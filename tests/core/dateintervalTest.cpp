@@ -1,4 +1,5 @@
 #include "core/dateinterval.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -30,9 +31,7 @@ TEST(DateIntervalTest, BadTextIsRefusedAsTheNullInterval)
 {
     for (char const* text : { "1 month", "0001-06", "P1M" }) {
         ClsDateInterval interval(1, 2, 3);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(interval.SetString(text)) << text;
-        std::string reported = testing::internal::GetCapturedStderr();
+        std::string reported = StderrDuring([&] { EXPECT_FALSE(interval.SetString(text)) << text; });
         EXPECT_TRUE(interval.IsNull()) << text;
         EXPECT_NE(reported.find("Assert Failed (false) : core/dateinterval.cpp"), std::string::npos) << reported;
     }

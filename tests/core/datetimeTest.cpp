@@ -1,4 +1,5 @@
 #include "core/datetime.h"
+#include "tests/support/assertions.h"
 
 #include <chrono>
 #include <clocale>
@@ -99,9 +100,7 @@ TEST(DateTimeTest, TextFormsAreReadAndBadTextIsRefused)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         ClsDateTime value(2000, 1, 1, 1, 1, 1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(value.SetString(c.text), c.read);
-        std::string reported = testing::internal::GetCapturedStderr();
+        std::string reported = StderrDuring([&] { EXPECT_EQ(value.SetString(c.text), c.read); });
         EXPECT_EQ(Text(value), c.result);
         EXPECT_EQ(value.IsNull(), *c.result == 0);
         EXPECT_EQ(reported.find("Assert Failed (false) : core/datetime.cpp") != std::string::npos, !c.read) << reported;

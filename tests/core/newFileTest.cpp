@@ -1,4 +1,5 @@
 #include "core/newFile.h"
+#include "tests/support/assertions.h"
 #include "tests/support/tempFolder.h"
 
 #include <filesystem>
@@ -60,9 +61,7 @@ TEST(NewFile, APrivateFileIsTheOwnersAloneAndAnExistingOneIsLeftAlone)
     EXPECT_EQ(FileMode(existing), 0640u);
     EXPECT_EQ(std::filesystem::file_size(existing), 7u);
 
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(CreatePrivateFile(folder.File("missing/x.db").c_str()));
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(CreatePrivateFile(folder.File("missing/x.db").c_str())); });
 }
 
 } // namespace

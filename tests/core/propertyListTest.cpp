@@ -2,6 +2,7 @@
 #include "core/variant.h"
 #include "core/xml.h"
 #include "core/xmlParser.h"
+#include "tests/support/assertions.h"
 #include "tests/support/backgroundIndex.h"
 
 #include <climits>
@@ -63,9 +64,7 @@ Loaded Load(std::string const& text)
     ClsXmlParser parser;
     EXPECT_TRUE(parser.Parse(ClsString(text.c_str()), document, error)) << text << ": " << error;
     Loaded loaded;
-    testing::internal::CaptureStderr();
-    loaded.ok = loadPropertyList(document.GetFirstChild(), loaded.value);
-    loaded.traced = testing::internal::GetCapturedStderr();
+    loaded.traced = StderrDuring([&] { loaded.ok = loadPropertyList(document.GetFirstChild(), loaded.value); });
     return loaded;
 }
 

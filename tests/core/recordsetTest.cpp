@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/jsonPrinter.h"
 #include "core/time2.h"
+#include "tests/support/assertions.h"
 #include "tests/support/testDatabase.h"
 
 #include <functional>
@@ -12,13 +13,6 @@
 #include <string>
 
 namespace {
-
-template <typename Action> std::string StderrDuring(Action&& action)
-{
-    testing::internal::CaptureStderr();
-    action();
-    return testing::internal::GetCapturedStderr();
-}
 
 class RecordsetTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "core/socket.h"
 
+#include "tests/support/assertions.h"
 #include "tests/support/loopback.h"
 #include "tests/support/networkTest.h"
 #include "tests/support/scriptedPeer.h"
@@ -589,9 +590,7 @@ TEST_F(TlsTest, SecureListenerWithoutCertificateFilesFails)
     TestSocket listener;
     listener.certificates = empty.Path();
     ASSERT_TRUE(listener.Open(true, true, true));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(listener.Listen(0, false));
-    std::string trace = testing::internal::GetCapturedStderr();
+    std::string trace = StderrDuring([&] { EXPECT_FALSE(listener.Listen(0, false)); });
     EXPECT_NE(trace.find("SSL_CTX_use_certificate_chain_file() failed; SSL error = "), std::string::npos) << trace;
 }
 

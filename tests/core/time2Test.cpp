@@ -1,4 +1,5 @@
 #include "core/time2.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -58,9 +59,7 @@ TEST(TimeTest, TextFormsAreReadAndBadTextIsRefused)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         ClsTime time(3600);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(time.SetString(c.text), c.read);
-        std::string reported = testing::internal::GetCapturedStderr();
+        std::string reported = StderrDuring([&] { EXPECT_EQ(time.SetString(c.text), c.read); });
         EXPECT_EQ(Text(time), c.result);
         EXPECT_EQ(reported.find("Assert Failed (false) : core/time2.cpp") != std::string::npos, !c.read) << reported;
     }

@@ -1,4 +1,5 @@
 #include "core/trace.h"
+#include "tests/support/assertions.h"
 #include "tests/support/files.h"
 #include "tests/support/tempFolder.h"
 
@@ -98,9 +99,7 @@ TEST_F(TraceTest, LongMessagesAreCutTo1023Bytes)
 
 TEST_F(TraceTest, AssertWritesOneLineAndContinues)
 {
-    testing::internal::CaptureStderr();
-    Assert("x", "f", 7);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Assert Failed (x) : f (7)\n");
+    EXPECT_EQ(StderrDuring([] { Assert("x", "f", 7); }), "Assert Failed (x) : f (7)\n");
     EXPECT_EQ(Written(), "Assert Failed (x) : f (7)\n");
 }
 
@@ -126,9 +125,7 @@ TEST_F(TraceTest, FileIsEmptiedOnceItPassesTenMillionBytes)
 
 TEST(TraceWithoutFile, TracesStillReachStderr)
 {
-    testing::internal::CaptureStderr();
-    Trace("alone %s\n", "here");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "alone here\n");
+    EXPECT_EQ(StderrDuring([] { Trace("alone %s\n", "here"); }), "alone here\n");
 }
 
 TEST(TraceWithoutFile, AppendKeepsEarlierContent)

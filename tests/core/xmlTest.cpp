@@ -1,4 +1,5 @@
 #include "core/xml.h"
+#include "tests/support/assertions.h"
 #include "tests/support/describeXml.h"
 
 #include <gtest/gtest.h>
@@ -209,9 +210,7 @@ TEST(XmlTest, DebugTracesOneIndentedLinePerNode)
 {
     ClsXml a(ClsXml::Element, "a");
     a.AppendChild(NewNode(ClsXml::Text, "b"));
-    testing::internal::CaptureStderr();
-    a.Debug(1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "  Element:a\n    Text:b\n");
+    EXPECT_EQ(StderrDuring([&] { a.Debug(1); }), "  Element:a\n    Text:b\n");
 }
 
 // Trees of any depth are copied, compared and destroyed without running out of stack.

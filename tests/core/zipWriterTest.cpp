@@ -1,4 +1,5 @@
 #include "core/zipWriter.h"
+#include "tests/support/assertions.h"
 #include "tests/support/tempFolder.h"
 
 #include <cstdio>
@@ -71,9 +72,7 @@ TEST(ZipWriter, FailsWithoutASourceOrAPlaceForTheArchive)
 
     std::string source = folder.File("present.log");
     std::ofstream(source) << "text";
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(compressFile(source.c_str(), folder.File("missing/out.zip").c_str()));
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(compressFile(source.c_str(), folder.File("missing/out.zip").c_str())); });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/data/accountFixture.h"
+#include "tests/support/assertions.h"
 #include "tests/support/statementLog.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,7 @@ TEST_F(ClientTest, ANewClientTakesTheIdSQLiteChoosesAndAReceivedOneKeepsItsOwn)
     // The same id again is refused, and the insert's own transaction is closed behind it.
     ClsClient twin;
     twin.id = 7;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(twin.Insert());
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(twin.Insert()); });
     EXPECT_STREQ(twin.GetError(), "Failed to insert client");
     ClsDatabase* database = ClsDatabase::GetSingleton();
     ASSERT_TRUE(database->BeginTransaction());
@@ -150,9 +149,7 @@ TEST_F(ClientTest, TheServerLoadsTheSessionsClientOrWithAllEveryClientOfTheUser)
 TEST_F(ClientTest, AFailedLoadIsReported)
 {
     ClsClientSet set;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(set.Load("no_such_column = 1"));
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(set.Load("no_such_column = 1")); });
     EXPECT_STREQ(set.GetError(), "Failed to load clients");
 }
 

@@ -148,9 +148,8 @@ TEST_F(RecordTemplatesTest, FailingLoadsAreReportedNotTakenForEmptyResults)
     EXPECT_STREQ(list.GetError(), "Failed to load Currencies");
 
     ClsCurrencyArray array;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(array.Load(ClsString(), ClsString("no_such_column")));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Failed to load Currencies"), std::string::npos);
+    std::string traced = StderrDuring([&] { EXPECT_FALSE(array.Load(ClsString(), ClsString("no_such_column"))); });
+    EXPECT_NE(traced.find("Error: Failed to load Currencies"), std::string::npos);
 }
 
 struct DeletionLimitCase {
@@ -219,9 +218,7 @@ TEST_F(RecordTemplatesTest, SyncStopsAtAFailingDeletionAndUndoesTheOthers)
     other.SetAt(0, added);
 
     StatementLog log;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(mine.Sync(other, syncAll));
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(mine.Sync(other, syncAll)); });
     // Currencies 1 and 2 went first (map order) and came back with the rollback; nothing was inserted.
     EXPECT_EQ(log.Count("DELETE"), 3u);
     EXPECT_EQ(log.Count("INSERT"), 0u);

@@ -1,4 +1,5 @@
 #include "data/emailer.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,9 +17,11 @@ protected:
 
 TEST_F(EmailerTest, WithoutASinkAMailIsReportedLost)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(ClsEmailer::GetSingleton()->SendEmail("from@example.org", "to@example.org", "Subject: x\n\nbody\n"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Emailer failed to add email to queue. Email lost\n");
+    EXPECT_EQ(StderrDuring([] {
+        EXPECT_FALSE(
+            ClsEmailer::GetSingleton()->SendEmail("from@example.org", "to@example.org", "Subject: x\n\nbody\n"));
+    }),
+        "Error: Emailer failed to add email to queue. Email lost\n");
 }
 
 TEST_F(EmailerTest, TheSinkGetsTheMailWholeAndDecidesTheResult)
@@ -32,9 +35,9 @@ TEST_F(EmailerTest, TheSinkGetsTheMailWholeAndDecidesTheResult)
         });
         // A new instance uses the sink installed before it.
         ClsEmailer::Free();
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(ClsEmailer::GetSingleton()->SendEmail("a@example.org", "b@example.org", "text\n"), accepts);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(StderrDuring([&] {
+            EXPECT_EQ(ClsEmailer::GetSingleton()->SendEmail("a@example.org", "b@example.org", "text\n"), accepts);
+        }),
             accepts ? "" : "Error: Emailer failed to add email to queue. Email lost\n");
         EXPECT_EQ(seen, "a@example.org|b@example.org|text\n");
     }

@@ -1,6 +1,7 @@
 // The gate for stored report SQL: only read-only queries run; anything else is refused before a step, with
 // a traced error, and changes nothing.
 #include "data/reportQuery.h"
+#include "tests/support/assertions.h"
 #include "tests/support/recordFixture.h"
 
 #include <filesystem>
@@ -63,9 +64,8 @@ TEST_F(ReportQueryTest, ARefusedQueryIsTracedAndLeavesNoStatement)
 {
     ClsRecordset rows;
     ClsString error;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(PrepareReportQuery(rows, "DELETE FROM Figures", error));
-    std::string const traced = testing::internal::GetCapturedStderr();
+    std::string const traced
+        = StderrDuring([&] { EXPECT_FALSE(PrepareReportQuery(rows, "DELETE FROM Figures", error)); });
     EXPECT_STREQ(error, "Report query is not a read-only query");
     EXPECT_NE(traced.find("Error: Report query is not a read-only query: DELETE FROM Figures"), std::string::npos)
         << traced;

@@ -1,6 +1,7 @@
 // Password resets on a server: both stages through a real database with enciphered accounts, the mails
 // caught by the emailer's test sink.
 #include "tests/data/accountFixture.h"
+#include "tests/support/assertions.h"
 #include "tests/support/statementLog.h"
 
 #include "core/codecs.h"
@@ -196,9 +197,7 @@ TEST_F(ResetTest, ARequestThatCannotBeMailedStoresNothing)
             ClsEmailer::SetSinkForTesting(nullptr);
         ClsReset reset;
         reset.email = c.email;
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(reset.Insert());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.traced);
+        EXPECT_EQ(StderrDuring([&] { EXPECT_FALSE(reset.Insert()); }), c.traced);
         EXPECT_STREQ(reset.GetError(), c.error);
         EXPECT_EQ(m_mails.size(), c.mails);
         EXPECT_EQ(Rows(), "0");

@@ -1,4 +1,5 @@
 #include "tests/data/accountFixture.h"
+#include "tests/support/assertions.h"
 #include "tests/support/statementLog.h"
 
 #include "core/jsonParser.h"
@@ -287,9 +288,7 @@ TEST_F(SessionTest, UpdateRefusesUnstoredSessionsAndTheServerAndStoresAMissingUs
     newcomer.id = 4242;
     session.idUser = newcomer.id;
     session.user = ClsPointer<ClsUser>(new ClsUser(newcomer));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(session.Update());
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(session.Update()); });
     EXPECT_EQ(Database().Scalar("SELECT username FROM Users WHERE id = 4242"), "newcomer");
     EXPECT_TRUE(session.Update());
     EXPECT_EQ(Database().Scalar("SELECT idUser FROM Sessions WHERE id = " + std::to_string(m_idAnnaFirst)), "4242");

@@ -1,4 +1,5 @@
 #include "data/settings.h"
+#include "tests/support/assertions.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -247,9 +248,7 @@ TEST_F(SettingsTest, AFailingKeyAmongManyLeavesMemoryAndTableUnchanged)
     // Whichever order the map visits its keys in, the good ones are undone with the bad one.
     ManyKeys reply;
     reply.Add("data_host", "new.example").Add("news", "Hello").Add("bad", 1L).Add("mode", "live");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Settings().Set(reply.Values()));
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(Settings().Set(reply.Values())); });
 
     ClsString text;
     EXPECT_TRUE(Settings().Get("data_host", text));

@@ -2,6 +2,7 @@
 #include "core/directories.h"
 #include "data/session.h"
 #include "tests/data/schemaTables.h"
+#include "tests/support/assertions.h"
 #include "tests/support/id3Writer.h"
 #include "tests/support/mp3Files.h"
 #include "tests/support/recordFixture.h"
@@ -184,9 +185,7 @@ TEST_F(SongTest, DurationCountsWholeSecondsAtTheFilesOwnRate)
     ClsSong text
         = SongFile("text.mp3", id3::Tag(3).Frame("TIT2", id3::TextFrame(id3::utf8, "Words")).Bytes() + "no audio here");
     text.duration = 7;
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(text.readFromFile());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to open file: "), std::string::npos);
+    EXPECT_NE(StderrDuring([&] { EXPECT_TRUE(text.readFromFile()); }).find("Failed to open file: "), std::string::npos);
     EXPECT_STREQ(text.title, "Words");
     EXPECT_EQ(text.duration, 7.0);
 }
@@ -228,15 +227,11 @@ TEST_F(SongTest, HostileTagsImportWhatTheyCan)
     };
     for (auto const& c : cases) {
         ClsSong song = SongFile("hostile.mp3", c.tag + Audio());
-        testing::internal::CaptureStderr();
-        EXPECT_TRUE(song.readFromFile()) << c.name;
-        testing::internal::GetCapturedStderr();
+        StderrDuring([&] { EXPECT_TRUE(song.readFromFile()) << c.name; });
         EXPECT_STREQ(song.artists, c.artists) << c.name;
     }
     ClsSong first = SongFile("hostile.mp3", cases[0].tag + Audio());
-    testing::internal::CaptureStderr();
-    first.readFromFile();
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { first.readFromFile(); });
     EXPECT_STREQ(first.title, "Title");
 }
 
@@ -271,9 +266,7 @@ TEST_F(SongTest, InsertStoresANewSlideFirstInTheSameTransaction)
     ClsSong failing;
     failing.slide = ClsPointer<ClsSlide>(new ClsSlide);
     failing.slide->SetText("Lost");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(failing.Insert());
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(failing.Insert()); });
     EXPECT_EQ(Count("Slides"), "1");
 }
 
@@ -334,9 +327,7 @@ TEST_F(SongLoadTest, LoadsGiveEachSongItsSlideWhenItHasOne)
     // A load replaces what the list held; one that cannot run leaves it.
     ASSERT_TRUE(list.Load("title = 'Orphan'", ClsString()));
     EXPECT_EQ(Titles(list), "Orphan");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(list.Load("nosuchcolumn = 1", ClsString()));
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(list.Load("nosuchcolumn = 1", ClsString())); });
     EXPECT_EQ(Titles(list), "Orphan");
 }
 

@@ -2,6 +2,7 @@
 #include "data/currency.h"
 #include "data/plan.h"
 #include "tests/data/schemaTables.h"
+#include "tests/support/assertions.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -70,9 +71,7 @@ TEST_F(SubscribableTest, AFailedInsertOrDeleteIsRolledBack)
     ClsSubscribable twin = Tier("Twin", 2);
     twin.id = first.id;
     UseClient(9);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(twin.Insert());
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(twin.Insert()); });
     ClsDatabase* database = ClsDatabase::GetSingleton();
     ASSERT_TRUE(database->BeginTransaction());
     EXPECT_TRUE(database->Commit());
@@ -82,9 +81,7 @@ TEST_F(SubscribableTest, AFailedInsertOrDeleteIsRolledBack)
     Database().Execute("INSERT INTO Plans (idSubscribable, idCurrency, interval, dbAmount, stripeCode, paddleCode) "
                        "VALUES ("
         + std::to_string(first.id) + ", 1, '0000-01-00', 5, '', '')");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(first.Delete());
-    testing::internal::GetCapturedStderr();
+    StderrDuring([&] { EXPECT_FALSE(first.Delete()); });
     EXPECT_EQ(Database().Scalar("SELECT name FROM Subscribables"), "First");
 }
 

@@ -1,4 +1,5 @@
 #include "gui/font.h"
+#include "tests/support/assertions.h"
 #include "tests/support/tempFolder.h"
 
 #include <ft2build.h>
@@ -77,9 +78,7 @@ TEST(FontTest, FilesThatAreNotFontsLeaveAnEmptyFontAndSayWhy)
     for (auto const& c : cases) {
         ClsFont font;
         ASSERT_TRUE(font.Init(g_regular.c_str(), 50));
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(font.Init(c.path.c_str(), 50)) << c.path;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.trace) << c.path;
+        EXPECT_EQ(StderrDuring([&] { EXPECT_FALSE(font.Init(c.path.c_str(), 50)) << c.path; }), c.trace) << c.path;
         EXPECT_EQ(font.Width('W'), 0) << "the previous face is gone: " << c.path;
     }
 }

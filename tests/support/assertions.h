@@ -1,5 +1,5 @@
-// Collects the assertion reports an action writes to the standard error stream, as "expression @ file",
-// so tests can check what was reported without pinning line numbers.
+// What an action writes to the standard error stream: all of it, or only its assertion reports as
+// "expression @ file", so tests can check what was reported without pinning line numbers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
-template <typename Action> std::vector<std::string> AssertionsDuring(Action&& action)
+template <typename Action> std::string StderrDuring(Action&& action)
 {
     testing::internal::CaptureStderr();
     action();
-    std::istringstream written(testing::internal::GetCapturedStderr());
+    return testing::internal::GetCapturedStderr();
+}
+
+template <typename Action> std::vector<std::string> AssertionsDuring(Action&& action)
+{
+    std::istringstream written(StderrDuring(action));
     std::vector<std::string> reports;
     std::string const prefix = "Assert Failed (";
     for (std::string line; std::getline(written, line);) {
