@@ -2,6 +2,7 @@
 // the server's listing filter, and stored events that are never changed.
 #include "data/appEvent.h"
 #include "tests/data/accountFixture.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/statementLog.h"
 
 #include "core/jsonParser.h"
@@ -70,17 +71,13 @@ TEST_F(AppEventTest, JsonCarriesThePayloadAsAStringAndAbsentValuesAsNull)
 
 TEST_F(AppEventTest, TheListingFilterQuotesItsValuesAndSkipsOtherParameters)
 {
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "event", "app_started" });
-    parameters.AddTail({ "page", "2" });
-    parameters.AddTail({ "since", "2024-01-01" });
+    ClsList<ClsHttpParameter> parameters
+        = Parameters({ { "event", "app_started" }, { "page", "2" }, { "since", "2024-01-01" } });
     ClsString where;
     ASSERT_TRUE(ClsAppEvent::ProcessFilterParameters(parameters, where));
     EXPECT_STREQ(where, "event = 'app_started' AND datetime > '2024-01-01'");
 
-    ClsList<ClsHttpParameter> hostile;
-    hostile.AddTail({ "anonymousId", "x' OR '1'='1" });
-    hostile.AddTail({ "upto", "2025-01-01" });
+    ClsList<ClsHttpParameter> hostile = Parameters({ { "anonymousId", "x' OR '1'='1" }, { "upto", "2025-01-01" } });
     where = ClsString();
     ASSERT_TRUE(ClsAppEvent::ProcessFilterParameters(hostile, where));
     EXPECT_STREQ(where, "anonymousId = 'x'' OR ''1''=''1' AND datetime <= '2025-01-01'");

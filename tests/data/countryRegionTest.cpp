@@ -1,6 +1,7 @@
 #include "data/countryRegion.h"
 #include "data/country.h"
 #include "data/currency.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -66,9 +67,7 @@ TEST_F(CountryRegionTest, LaterSchemaStepsChangeNothing)
 
 TEST_F(CountryRegionTest, TheCountryFilterSelectsOneCountrysRegions)
 {
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "idCountry", "31" });
-    parameters.AddTail({ "code", "N" });
+    ClsList<ClsHttpParameter> parameters = Parameters({ { "idCountry", "31" }, { "code", "N" } });
     ClsString where;
     ASSERT_TRUE(ClsCountryRegion::ProcessFilterParameters(parameters, where));
     EXPECT_STREQ(where, "idCountry = 31 AND code LIKE '%N%'");

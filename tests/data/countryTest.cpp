@@ -1,5 +1,6 @@
 #include "data/country.h"
 #include "data/currency.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -91,9 +92,7 @@ TEST_F(CountryTest, ACountryWithoutDefaultCurrencyStoresNullAndReadsBackZero)
 
 TEST_F(CountryTest, FiltersJoinInParameterOrderAndFindTheirRows)
 {
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "name", "King" });
-    parameters.AddTail({ "provider", "0" });
+    ClsList<ClsHttpParameter> parameters = Parameters({ { "name", "King" }, { "provider", "0" } });
     ClsString where;
     ASSERT_TRUE(ClsCountry::ProcessFilterParameters(parameters, where));
     EXPECT_STREQ(where, "name LIKE '%King%' AND provider = 0");
@@ -104,10 +103,8 @@ TEST_F(CountryTest, FiltersJoinInParameterOrderAndFindTheirRows)
     EXPECT_TRUE(set.Lookup(184));
 
     // LIKE ignores the case of ASCII letters.
-    ClsList<ClsHttpParameter> byCode;
-    byCode.AddTail({ "code", "us" });
     ClsCountrySet coded;
-    ASSERT_TRUE(coded.Load(byCode));
+    ASSERT_TRUE(coded.Load(Parameters({ { "code", "us" } })));
     ASSERT_EQ(coded.GetCount(), 1u);
     EXPECT_TRUE(coded.Lookup(185));
 }

@@ -1,4 +1,5 @@
 #include "data/currency.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -57,9 +58,7 @@ TEST_F(CurrencyTest, LaterSchemaStepsChangeNothing)
 
 TEST_F(CurrencyTest, FiltersJoinTheirConditionsInParameterOrder)
 {
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "name", "Dollar" });
-    parameters.AddTail({ "id", "3" });
+    ClsList<ClsHttpParameter> parameters = Parameters({ { "name", "Dollar" }, { "id", "3" } });
     ClsString where;
     ASSERT_TRUE(ClsCurrency::ProcessFilterParameters(parameters, where));
     EXPECT_STREQ(where, "name LIKE '%Dollar%' AND id = 3");
@@ -69,10 +68,8 @@ TEST_F(CurrencyTest, FiltersJoinTheirConditionsInParameterOrder)
     ASSERT_EQ(set.GetCount(), 1u);
     EXPECT_TRUE(set.Lookup(3));
 
-    ClsList<ClsHttpParameter> byCode;
-    byCode.AddTail({ "code", "d" });
     ClsCurrencySet coded;
-    ASSERT_TRUE(coded.Load(byCode));
+    ASSERT_TRUE(coded.Load(Parameters({ { "code", "d" } })));
     EXPECT_EQ(coded.GetCount(), 4u); // usd, aud, cad and nzd
 }
 

@@ -3,6 +3,7 @@
 #include "data/currency.h"
 #include "tests/data/probeRecord.h"
 #include "tests/support/assertions.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -366,10 +367,8 @@ TEST_F(RecordTemplatesTest, ListLoadsInOrderAndByIdLikeTheSet)
     ASSERT_TRUE(again.Load(list));
     EXPECT_EQ(again.GetCount(), 4u);
 
-    ClsList<ClsHttpParameter> refused;
-    refused.AddTail({ "format", "$" });
     ClsCurrencyList filtered;
-    EXPECT_FALSE(filtered.Load(refused));
+    EXPECT_FALSE(filtered.Load(Parameters({ { "format", "$" } })));
     EXPECT_STREQ(filtered.GetError(), "Bad Request");
 }
 

@@ -3,6 +3,7 @@
 #include "data/play.h"
 #include "tests/data/accountFixture.h"
 #include "tests/data/schemaTables.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/statementLog.h"
 
 #include <gtest/gtest.h>
@@ -103,18 +104,14 @@ TEST_F(PlayTest, FilterParametersBecomeCheckedConditions)
         { { { "since", "2024' OR '1'='1" } }, true, "datetime > '2024'' OR ''1''=''1'" },
     };
     for (FilterCase const& c : cases) {
-        ClsList<ClsHttpParameter> parameters;
-        for (auto const& [name, value] : c.parameters)
-            parameters.AddTail({ name, value });
+        ClsList<ClsHttpParameter> parameters = Parameters(c.parameters);
         ClsString where;
         EXPECT_EQ(ClsPlay::ProcessFilterParameters(parameters, where), c.accepted) << c.where;
         EXPECT_STREQ(where, c.where);
     }
 
-    ClsList<ClsHttpParameter> unknown;
-    unknown.AddTail({ "title", "Amazing" });
     ClsPlayList list;
-    EXPECT_FALSE(list.Load(unknown));
+    EXPECT_FALSE(list.Load(Parameters({ { "title", "Amazing" } })));
     EXPECT_STREQ(list.GetError(), "Bad Request");
 }
 

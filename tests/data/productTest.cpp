@@ -1,5 +1,6 @@
 #include "data/product.h"
 #include "tests/data/recordContracts.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 
 #include "core/jsonPrinter.h"
@@ -99,9 +100,7 @@ TEST_F(ProductTest, JsonCarriesTheAppStoreCodeTwiceAndReadsBackEqual)
 
 TEST_F(ProductTest, FilterSkipsParametersWithoutACondition)
 {
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "name", "Album" });
-    parameters.AddTail({ "colour", "red" });
+    ClsList<ClsHttpParameter> parameters = Parameters({ { "name", "Album" }, { "colour", "red" } });
     ClsString where;
     EXPECT_TRUE(ClsProduct::ProcessFilterParameters(parameters, where));
     EXPECT_STREQ(where, "name LIKE '%Album%'");

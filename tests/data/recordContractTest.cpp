@@ -3,6 +3,7 @@
 // stored rows the program may not change or write at all keep the same contract with refusals in place of
 // those writes.
 #include "tests/data/recordContracts.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -311,18 +312,14 @@ TYPED_TEST(RecordContractTest, LoadByParametersFiltersAndRefusesWithBadRequest)
     // A record whose filter narrows nothing has no finding filter.
     if constexpr (requires { Contract::FilterFinding(*wanted); }) {
         typename Contract::Set found;
-        ClsList<ClsHttpParameter> parameters;
-        parameters.AddTail(Contract::FilterFinding(*wanted));
-        ASSERT_TRUE(found.Load(parameters)) << found.GetError();
+        ASSERT_TRUE(found.Load(Parameters({ Contract::FilterFinding(*wanted) }))) << found.GetError();
         ASSERT_EQ(found.GetCount(), 1u);
         EXPECT_TRUE(found.Lookup(wanted->id));
     }
 
     for (auto const& [name, value] : Contract::RefusedFilters()) {
         typename Contract::Set refused;
-        ClsList<ClsHttpParameter> bad;
-        bad.AddTail({ name, value });
-        EXPECT_FALSE(refused.Load(bad)) << name << "=" << value;
+        EXPECT_FALSE(refused.Load(Parameters({ { name, value } }))) << name << "=" << value;
         EXPECT_STREQ(refused.GetError(), "Bad Request") << name << "=" << value;
         EXPECT_EQ(refused.GetCount(), 0u) << name << "=" << value;
     }

@@ -3,6 +3,7 @@
 #include "data/service.h"
 #include "tests/data/accountFixture.h"
 #include "tests/data/schemaTables.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/statementLog.h"
 
 #include "core/jsonPrinter.h"
@@ -218,8 +219,7 @@ TEST_F(ServiceTest, ContentFiltersSelectServicesThroughTheirItems)
         { "sequence", "0", false, "none" },
     };
     for (FilterCase const& c : cases) {
-        ClsList<ClsHttpParameter> parameters;
-        parameters.AddTail({ c.name, c.value.c_str() });
+        ClsList<ClsHttpParameter> parameters = Parameters({ { c.name, c.value.c_str() } });
         ClsServiceSet set;
         EXPECT_EQ(set.Load(parameters), c.accepted) << c.name << "=" << c.value;
         std::string found = set.Lookup(mine.id) ? (set.Lookup(other.id) ? "both" : "mine")

@@ -1,5 +1,6 @@
 #include "tests/data/accountFixture.h"
 #include "tests/support/assertions.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/statementLog.h"
 
 #include "core/jsonParser.h"
@@ -364,8 +365,7 @@ TEST_F(SessionTest, FiltersStartWithTheCurrentSessionsScope)
     };
     for (FilterCase const& c : cases) {
         SignIn(c.currentUser, 0, c.currentId);
-        ClsList<ClsHttpParameter> parameters;
-        parameters.AddTail({ c.name, c.value });
+        ClsList<ClsHttpParameter> parameters = Parameters({ { c.name, c.value } });
         ClsString where;
         EXPECT_EQ(ClsSession::ProcessFilterParameters(parameters, where), c.accepted) << c.name << "=" << c.value;
         if (c.accepted) {

@@ -1,5 +1,6 @@
 #include "data/slideFolder.h"
 #include "tests/data/schemaTables.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@ protected:
     {
         RecordFixture::SetUp();
         ASSERT_TRUE(CreateSlideAndSongTables());
-    }
-
-    static ClsList<ClsHttpParameter> Parameters(std::initializer_list<ClsHttpParameter> list)
-    {
-        ClsList<ClsHttpParameter> parameters;
-        for (ClsHttpParameter const& parameter : list)
-            parameters.AddTail(parameter);
-        return parameters;
     }
 };
 

@@ -2,6 +2,7 @@
 // next free position of a folder, the filters, and the schema steps run on files an earlier version wrote.
 #include "data/slide.h"
 #include "tests/data/schemaTables.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -174,9 +175,7 @@ TEST_F(SlideTest, FiltersSearchTheTextAndTakeOnlyNumbersForNumbers)
         { { { "name", "W" }, { "lyrics", "x" } }, false, "name LIKE 'W%'", 0 },
     };
     for (Case const& c : cases) {
-        ClsList<ClsHttpParameter> parameters;
-        for (auto const& [name, value] : c.parameters)
-            parameters.AddTail({ name, value });
+        ClsList<ClsHttpParameter> parameters = Parameters(c.parameters);
         ClsString where;
         EXPECT_EQ(ClsSlide::ProcessFilterParameters(parameters, where), c.accepted) << c.where;
         EXPECT_STREQ(where, c.where);

@@ -3,6 +3,7 @@
 #include "data/plan.h"
 #include "tests/data/schemaTables.h"
 #include "tests/support/assertions.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
@@ -36,10 +37,8 @@ TEST_F(SubscribableTest, TheBitsFilterKeepsRowsSharingABitWithTheMask)
         ClsSubscribable tier = Tier("Tier", bits);
         ASSERT_TRUE(tier.Insert());
     }
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "bits", "6" });
     ClsSubscribableSet set;
-    ASSERT_TRUE(set.Load(parameters));
+    ASSERT_TRUE(set.Load(Parameters({ { "bits", "6" } })));
     std::vector<long> found;
     set.ForEach([&](long long, ClsPointer<ClsSubscribable> const& tier) {
         found.push_back(tier->bits);

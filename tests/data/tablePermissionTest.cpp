@@ -1,5 +1,6 @@
 #include "data/tablePermission.h"
 #include "data/session.h"
+#include "tests/support/httpParameters.h"
 #include "tests/support/recordFixture.h"
 
 #include <gtest/gtest.h>
@@ -133,9 +134,7 @@ TEST_F(TablePermissionTest, LoadByParametersTakesTheFirstTableParameter)
         { { { "other", "x" }, { "table", "Songs" }, { "table", "O'Brien" } }, true, 1 },
     };
     for (ParameterCase const& c : cases) {
-        ClsList<ClsHttpParameter> parameters;
-        for (auto const& [name, value] : c.parameters)
-            parameters.AddTail({ name, value });
+        ClsList<ClsHttpParameter> parameters = Parameters(c.parameters);
         ClsTablePermissionSet set;
         EXPECT_EQ(set.Load(parameters), c.loaded) << c.parameters.size();
         EXPECT_EQ(set.GetCount(), c.count) << c.parameters.size();

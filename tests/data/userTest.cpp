@@ -1,4 +1,5 @@
 #include "tests/data/accountFixture.h"
+#include "tests/support/httpParameters.h"
 
 #include "core/crypto.h"
 #include "core/jsonParser.h"
@@ -294,8 +295,7 @@ TEST_F(UserTest, FiltersFindOnlyTheSignedInUsersRow)
     StoreUser("annabel");
     SignIn(anna);
 
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "username", "ann" });
+    ClsList<ClsHttpParameter> parameters = Parameters({ { "username", "ann" } });
     ClsString where;
     ASSERT_TRUE(ClsUser::ProcessFilterParameters(parameters, where));
     EXPECT_EQ(std::string(where), "id = " + std::to_string(anna) + " AND decrypt(username) LIKE '%ann%'");
@@ -304,10 +304,8 @@ TEST_F(UserTest, FiltersFindOnlyTheSignedInUsersRow)
     EXPECT_EQ(Usernames(found), (std::set<std::string> { "anna" }));
 
     for (auto const& [name, value] : { std::pair { "email", "anna" }, std::pair { "id", "1 OR 1=1" } }) {
-        ClsList<ClsHttpParameter> refused;
-        refused.AddTail({ name, value });
         ClsUserSet none;
-        EXPECT_FALSE(none.Load(refused)) << name;
+        EXPECT_FALSE(none.Load(Parameters({ { name, value } }))) << name;
         EXPECT_STREQ(none.GetError(), "Bad Request");
     }
 }

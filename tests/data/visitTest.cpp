@@ -2,6 +2,7 @@
 // found through the process-wide lookup, also after a restart.
 #include "data/visit.h"
 #include "tests/data/accountFixture.h"
+#include "tests/support/httpParameters.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -177,9 +178,7 @@ TEST_F(VisitTest, AStoredVisitIsNeverChangedAndFiltersNarrowNothing)
     EXPECT_FALSE(visit.Delete());
     EXPECT_EQ(Database().Scalar("SELECT page FROM Visits"), "about");
 
-    ClsList<ClsHttpParameter> parameters;
-    parameters.AddTail({ "ip", "x' OR 1=1" });
-    parameters.AddTail({ "page", "2" });
+    ClsList<ClsHttpParameter> parameters = Parameters({ { "ip", "x' OR 1=1" }, { "page", "2" } });
     ClsString where("kept");
     EXPECT_TRUE(ClsVisit::ProcessFilterParameters(parameters, where));
     EXPECT_STREQ(where, "kept");
