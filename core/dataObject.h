@@ -20,6 +20,8 @@
 #include "core/string2.h"
 #include "core/trace.h"
 
+#include <utility>
+
 class ClsDataObjectBase {
 public:
     ClsDataObjectBase() = default;
@@ -144,17 +146,10 @@ protected:
     T& Self() { return static_cast<T&>(*this); }
     T const& Self() const { return static_cast<T const&>(*this); }
 
-    // Runs the steps in a transaction of the record's own, nested in a caller's: commit when they succeeded,
-    // else roll back (which condemns the caller's transaction too).
+    // ClsDatabase::InTransaction on the process's connection, short for the records' many multi-step writes.
     template <typename Steps> static bool InTransaction(Steps&& steps)
     {
-        ClsDatabase* database = ClsDatabase::GetSingleton();
-        if (!database->BeginTransaction())
-            return false;
-        if (steps())
-            return database->Commit();
-        database->Rollback();
-        return false;
+        return ClsDatabase::GetSingleton()->InTransaction(std::forward<Steps>(steps));
     }
 };
 

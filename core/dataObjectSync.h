@@ -116,19 +116,14 @@ template <typename T>
 template <typename Collection>
 bool ClsRecordSync<T>::Sync(Collection const& mine, Collection const& other, int flags)
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    // A failed begin opened nothing, so there is nothing to roll back; a Rollback here would instead condemn
-    // the next transaction.
-    if (!database->BeginTransaction())
-        return false;
-    bool done = true;
-    if (flags & syncDelete) {
-        Index theirs(other);
-        done = Walk(mine, [&](ClsPointer<T> const& record) { return theirs.Find(record->id) || record->Delete(); });
-    }
-    if (done) {
+    return ClsDatabase::GetSingleton()->InTransaction([&] {
+        if (flags & syncDelete) {
+            Index theirs(other);
+            if (!Walk(mine, [&](ClsPointer<T> const& record) { return theirs.Find(record->id) || record->Delete(); }))
+                return false;
+        }
         Index ours(mine);
-        done = Walk(other, [&](ClsPointer<T> const& record) {
+        return Walk(other, [&](ClsPointer<T> const& record) {
             if (ClsPointer<T> const* stored = ours.Find(record->id))
                 return !(flags & syncUpdate) || (*stored)->Sync(*record);
             if (!(flags & syncInsert))
@@ -138,9 +133,5 @@ bool ClsRecordSync<T>::Sync(Collection const& mine, Collection const& other, int
             ours.Learn(record);
             return true;
         });
-    }
-    if (done)
-        return database->Commit();
-    database->Rollback();
-    return false;
+    });
 }

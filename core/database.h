@@ -55,6 +55,18 @@ public:
     bool BeginTransaction();
     bool Commit();
     bool Rollback();
+    // Runs the steps in a transaction of their own, nested in a caller's: commit when they succeeded, else
+    // roll back (which condemns the caller's transaction too). A failed begin opened nothing, so it gives
+    // false without rolling back; a Rollback there would condemn the next, unrelated transaction instead.
+    template <typename Steps> bool InTransaction(Steps&& steps)
+    {
+        if (!BeginTransaction())
+            return false;
+        if (steps())
+            return Commit();
+        Rollback();
+        return false;
+    }
 
     // A new client number: every table's id cell goes back to 0 (cells cached by record classes included),
     // so the next id of each table is looked up again in the new client's range.

@@ -3,6 +3,7 @@
 #include "core/trace.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -132,4 +133,20 @@ bool ClsFileExists(ClsString const& path)
 {
     struct stat info;
     return stat(path, &info) == 0;
+}
+
+unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length, unsigned long maxLength)
+{
+    ClsFile file;
+    if (!file.Open(path, false, false))
+        return nullptr;
+    length = file.Length();
+    if (length > maxLength)
+        return nullptr;
+    auto* data = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
+    if (data && file.Read(data, length) != length) {
+        free(data);
+        data = nullptr;
+    }
+    return data;
 }

@@ -4,6 +4,7 @@
 
 #include "core/string2.h"
 
+#include <climits>
 #include <cstdio>
 
 class ClsFile {
@@ -45,3 +46,6 @@ private:
 
 // True when a file or folder exists at the path.
 bool ClsFileExists(ClsString const& path);
+// The whole file in one malloc'd block for the caller to free (an empty file gives a block too, with length
+// 0); null when it cannot be read whole or is longer than maxLength, which is checked before reading.
+unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length, unsigned long maxLength = ULONG_MAX);

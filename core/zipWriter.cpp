@@ -9,32 +9,11 @@
 #include <cstring>
 #include <minizip/zip.h>
 
-namespace {
-
-// Reads the whole file into a malloc'd block; null when it cannot be read completely.
-unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length)
-{
-    ClsFile file;
-    if (!file.Open(path, false, false))
-        return nullptr;
-    length = file.Length();
-    // The archive is written without its 64-bit extension, so a larger file would be cut short.
-    if (length > UINT32_MAX)
-        return nullptr;
-    auto* data = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
-    if (data && file.Read(data, length) != length) {
-        free(data);
-        data = nullptr;
-    }
-    return data;
-}
-
-} // namespace
-
 bool compressFile(ClsString source, ClsString zipPath)
 {
     unsigned long length = 0;
-    unsigned char* data = ReadWholeFile(source, length);
+    // The archive is written without its 64-bit extension, so a larger file would be cut short.
+    unsigned char* data = ReadWholeFile(source, length, UINT32_MAX);
     if (!data)
         return false;
     CreatePrivateFile(zipPath);

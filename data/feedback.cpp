@@ -97,9 +97,7 @@ bool ClsFeedback::SendEmail()
 
 bool ClsFeedbackSet::Load(ClsString const& where)
 {
-    ClsString scope;
-    scope.Format("idUser = %lld", ClsSession::GetCurrentSession()->idUser);
-    ClsString const conditions = SqlScoped(scope, where);
+    ClsString const conditions = SqlScoped(ClsSession::UserScope(), where);
     if (!AddRows(conditions))
         return false;
 

@@ -54,14 +54,6 @@ ClsPlay Stored(ClsPlay const& play)
     return stored;
 }
 
-// Signed out, the user id 0 matches no one's plays.
-ClsString UserScope()
-{
-    ClsString scope;
-    scope.Format("idUser = %lld", ClsSession::GetCurrentSession()->idUser);
-    return scope;
-}
-
 } // namespace
 
 ClsRecordDescription<ClsPlay> const& ClsPlay::Description()
@@ -92,10 +84,10 @@ bool ClsPlay::Update() const
 
 bool ClsPlaySet::Load(ClsString const& where)
 {
-    return AddRows(SqlScoped(UserScope(), where));
+    return AddRows(SqlScoped(ClsSession::UserScope(), where));
 }
 
 bool ClsPlayList::Load(ClsString const& where, ClsString const& order)
 {
-    return AddRows(SqlScoped(UserScope(), where), order);
+    return AddRows(SqlScoped(ClsSession::UserScope(), where), order);
 }

@@ -146,9 +146,7 @@ bool ClsService::operator!=(ClsService const& other) const
 bool ClsServiceSet::Load(ClsString const& where)
 {
     // Signed out, the user id 0 matches no service.
-    ClsString scope;
-    scope.Format("idUser = %lld", ClsSession::GetCurrentSession()->idUser);
-    ClsString const condition = SqlScoped(scope, where);
+    ClsString const condition = SqlScoped(ClsSession::UserScope(), where);
     if (!AddRows(condition))
         return false;
     ClsServiceItemList items;
@@ -162,12 +160,8 @@ bool ClsServiceSet::Load(ClsString const& where)
 
 bool ClsServiceList::Load(ClsString const& where, ClsString const& order)
 {
-    long long const user = ClsSession::GetCurrentSession()->idUser;
-    ClsString scope;
-    if (user != 0)
-        scope.Format("idUser = %lld", user);
-    else
-        scope = "idUser IS NULL";
+    ClsString const scope
+        = ClsSession::GetCurrentSession()->idUser != 0 ? ClsSession::UserScope() : ClsString("idUser IS NULL");
     ClsString const condition = SqlScoped(scope, where);
     ClsMap<long long, ClsPointer<ClsService>> loaded; // to find each item's service
     bool const listed = ClsRecordTable<ClsService>::Load(

@@ -41,18 +41,11 @@ constexpr double s_nSessionDays = 30.0;
 
 ClsDateTime (*s_clock)() = nullptr;
 
-ClsString UserCondition(long long idUser)
-{
-    ClsString condition;
-    condition.Format("idUser = %lld", idUser);
-    return condition;
-}
-
 // The rows the current session may see: its own row when it has one, else those of its user.
 ClsString CurrentScope()
 {
     ClsSession const* current = ClsSession::GetCurrentSession();
-    return current->id != 0 ? SqlIdEquals(current->id) : UserCondition(current->idUser);
+    return current->id != 0 ? SqlIdEquals(current->id) : ClsSession::UserScope();
 }
 
 } // namespace
@@ -216,6 +209,13 @@ ClsSession* ClsSession::GetCurrentSession()
     return &s_current;
 }
 
+ClsString ClsSession::UserScope()
+{
+    ClsString scope;
+    scope.Format("idUser = %lld", GetCurrentSession()->idUser);
+    return scope;
+}
+
 bool ClsSession::SetCurrentSession(ClsSession session)
 {
     *GetCurrentSession() = session;
@@ -250,7 +250,7 @@ ClsDateTime ClsSession::Now()
 bool ClsSessionSet::Load(ClsString const& where)
 {
     // The users are looked up through the same scoped rows, so the where text cannot reach other users.
-    ClsString rows = SqlScoped(UserCondition(ClsSession::GetCurrentSession()->idUser), where);
+    ClsString rows = SqlScoped(ClsSession::UserScope(), where);
     if (!AddRows(rows))
         return false;
     ClsUserSet users;

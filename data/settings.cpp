@@ -176,15 +176,10 @@ bool ClsSettings::Set(ClsString const& key, ClsDateTime const& value)
 
 bool ClsSettings::Set(ClsMap<ClsString, ClsVariant> const& values)
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    if (!database->BeginTransaction())
-        return false;
-    bool written = values.ForEach([this](ClsString const& key, ClsVariant const& value) { return Write(key, value); });
-    if (!written) {
-        database->Rollback();
-        return false;
-    }
-    if (!database->Commit())
+    bool written = ClsDatabase::GetSingleton()->InTransaction([&] {
+        return values.ForEach([this](ClsString const& key, ClsVariant const& value) { return Write(key, value); });
+    });
+    if (!written)
         return false;
     values.ForEach([this](ClsString const& key, ClsVariant const& value) { return SetAt(key, value); });
     return true;

@@ -82,22 +82,6 @@ void AttachSlides(ClsString const& where, LoadedSongs const& songs)
     }
 }
 
-// The whole file in one malloc'd block; null when it cannot be read whole.
-unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length)
-{
-    ClsFile file;
-    if (!file.Open(path, false, false))
-        return nullptr;
-    length = file.Length();
-    unsigned char* data = length ? static_cast<unsigned char*>(malloc(length)) : nullptr;
-    if (data && file.Read(data, length) < length) {
-        free(data);
-        data = nullptr;
-    }
-    file.Close();
-    return data;
-}
-
 } // namespace
 
 ClsRecordDescription<ClsSong> const& ClsSong::Description()
@@ -165,8 +149,11 @@ bool ClsSong::readFromFile()
     ClsString path = FilePath();
     unsigned long length = 0;
     unsigned char* data = ReadWholeFile(path, length);
-    if (!data)
+    // An empty file holds no song to read.
+    if (!data || length == 0) {
+        free(data);
         return false;
+    }
 
     ClsSongTags tags;
     tags.title = title;

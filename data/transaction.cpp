@@ -160,13 +160,13 @@ bool ClsTransaction::ToJson(ClsJson& json)
 
 bool ClsTransaction::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
 {
-    SqlAppendCondition(where, ClsTransactionItem::UserScope());
+    SqlAppendCondition(where, ClsSession::UserScope());
     return Table::Filter(parameters, where);
 }
 
 bool ClsTransactionSet::Load(ClsString const& where)
 {
-    return LoadScoped(SqlScoped(ClsTransactionItem::UserScope(), where));
+    return LoadScoped(SqlScoped(ClsSession::UserScope(), where));
 }
 
 bool ClsTransactionSet::LoadAll(ClsString const& where)

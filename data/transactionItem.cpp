@@ -53,13 +53,6 @@ ClsRecordDescription<ClsTransactionItem> const& ClsTransactionItem::Description(
     return s_description;
 }
 
-ClsString ClsTransactionItem::UserScope()
-{
-    ClsString scope;
-    scope.Format("idUser = %lld", ClsSession::GetCurrentSession()->idUser);
-    return scope;
-}
-
 bool ClsTransactionItem::FromJson(ClsJson const& json)
 {
     Table::FromJson(*this, json);
@@ -76,16 +69,16 @@ bool ClsTransactionItem::ToJson(ClsJson& json)
 
 bool ClsTransactionItem::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
 {
-    SqlAppendCondition(where, UserScope());
+    SqlAppendCondition(where, ClsSession::UserScope());
     return Table::Filter(parameters, where);
 }
 
 bool ClsTransactionItemSet::Load(ClsString const& where)
 {
-    return AddRows(SqlScoped(ClsTransactionItem::UserScope(), where));
+    return AddRows(SqlScoped(ClsSession::UserScope(), where));
 }
 
 bool ClsTransactionItemList::Load(ClsString const& where, ClsString const& order)
 {
-    return AddRows(SqlScoped(ClsTransactionItem::UserScope(), where), order);
+    return AddRows(SqlScoped(ClsSession::UserScope(), where), order);
 }

@@ -15,8 +15,6 @@ public:
 
     // The signed-in user's scope first, then the conditions of the parameters.
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
-    // "idUser = <the signed-in user>", the scope of every load of purchase records.
-    static ClsString UserScope();
 
     long long idTransaction = 0;
     long long idUser = 0;
