@@ -1,5 +1,5 @@
-#include "core/database.h"
-#include "core/recordset.h"
+#include "core/storage/database.h"
+#include "core/storage/recordset.h"
 #include "tests/support/tempFolder.h"
 
 #include <benchmark/benchmark.h>

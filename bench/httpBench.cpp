@@ -1,6 +1,6 @@
 // Download speed of ClsSocketHttp from a loopback server: polled on the application's 500 ms tick, polled
 // without pause, and curl on the same server for comparison.
-#include "core/socketHttp.h"
+#include "core/net/socketHttp.h"
 
 #include "tests/support/httpPeers.h"
 

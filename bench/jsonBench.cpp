@@ -1,8 +1,8 @@
 // Parse and print speed of the JSON value against RapidJSON's DOM and nlohmann-json, on the two shapes the
 // program meets: record lists from the server and songs with their lyrics.
-#include "core/json.h"
-#include "core/jsonParser.h"
-#include "core/jsonPrinter.h"
+#include "core/formats/json.h"
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

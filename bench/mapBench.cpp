@@ -1,5 +1,5 @@
-#include "core/map.h"
-#include "core/string2.h"
+#include "core/base/map.h"
+#include "core/base/string2.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

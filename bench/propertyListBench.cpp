@@ -1,7 +1,7 @@
-#include "core/propertyList.h"
-#include "core/variant.h"
-#include "core/xml.h"
-#include "core/xmlParser.h"
+#include "core/formats/propertyList.h"
+#include "core/formats/variant.h"
+#include "core/formats/xml.h"
+#include "core/formats/xmlParser.h"
 #include "tests/support/backgroundIndex.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

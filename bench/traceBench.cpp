@@ -1,5 +1,5 @@
 #include "bench/quietStderr.h"
-#include "core/trace.h"
+#include "core/base/trace.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/xmlParser.h"
+#include "core/formats/xmlParser.h"
 #include "tests/support/backgroundIndex.h"
 
 #include <benchmark/benchmark.h>

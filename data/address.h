@@ -2,7 +2,7 @@
 // own address. The payment services are given it with the user's customer.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsAddress : public ClsDataObject<ClsAddress> {
 public:

@@ -3,8 +3,8 @@
 // event, once, in AppEvents. The table exists only on the server.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/datetime.h"
+#include "core/storage/dataObject.h"
+#include "core/system/datetime.h"
 
 class ClsAppEvent : public ClsDataObject<ClsAppEvent> {
 public:

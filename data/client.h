@@ -3,7 +3,7 @@
 // each computer generates for its records. The current client is the server's view of the requesting one.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsClient : public ClsDataObject<ClsClient> {
 public:

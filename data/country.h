@@ -2,7 +2,7 @@
 // database starts with 194 of them; the client then keeps the table in line with the server's list.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsCountry : public ClsDataObject<ClsCountry> {
 public:

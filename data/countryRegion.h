@@ -3,7 +3,7 @@
 // server's list.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsCountryRegion : public ClsDataObject<ClsCountryRegion> {
 public:

@@ -3,7 +3,7 @@
 // server creates the table; the client neither stores nor downloads coupons.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsCoupon : public ClsDataObject<ClsCoupon> {
 public:

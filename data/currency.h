@@ -3,7 +3,7 @@
 // six seeded currencies and is then kept in line with the server's list.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsCurrency : public ClsDataObject<ClsCurrency> {
 public:

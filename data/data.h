@@ -3,7 +3,7 @@
 // up to the current one, one version step at a time and in one fixed order of tables.
 #pragma once
 
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
 #include "data/emailer.h"
 
-#include "core/trace.h"
+#include "core/base/trace.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // until they do, a mail goes to the sink a test installs, and without one it is lost and reported as such.
 #pragma once
 
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 // and sends a notification mail about it. prettyName turns a field's name into the mail's label.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/datetime.h"
+#include "core/storage/dataObject.h"
+#include "core/system/datetime.h"
 #include "data/feedbackItem.h"
 
 class ClsFeedback : public ClsDataObject<ClsFeedback> {

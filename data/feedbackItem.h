@@ -2,7 +2,7 @@
 // inside their feedback (data/feedback.h) and are stored with it, on the server only, and never changed.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsFeedbackItem : public ClsDataObject<ClsFeedbackItem> {
 public:

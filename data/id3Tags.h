@@ -3,7 +3,7 @@
 // (data/song.h) hands it the whole file; it needs nothing but the core, so the fuzz target can drive it alone.
 #pragma once
 
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 #include <cstddef>
 

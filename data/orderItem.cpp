@@ -1,6 +1,6 @@
 #include "data/orderItem.h"
 
-#include "core/dataObjectTable.h"
+#include "core/storage/dataObjectTable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // fields, a report's lines) hold a list: comparing, writing and reading it, and handing loaded children over.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 // True when the counts differ, or an item has no item of the same id in the other set or one that differs.
 template <typename Item> bool ItemSetsDiffer(ClsDataObjectSet<Item> const& mine, ClsDataObjectSet<Item> const& other)

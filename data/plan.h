@@ -2,8 +2,8 @@
 // subscriptions and coupons refer to a plan by id; the client keeps its table in line with the server's list.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/dateinterval.h"
+#include "core/storage/dataObject.h"
+#include "core/system/dateinterval.h"
 
 class ClsPlan : public ClsDataObject<ClsPlan> {
 public:

@@ -3,8 +3,8 @@
 // settings screens lists the signed-in user's through ClsPlayList. Every load sees only that user's plays.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/datetime.h"
+#include "core/storage/dataObject.h"
+#include "core/system/datetime.h"
 
 class ClsPlay : public ClsDataObject<ClsPlay> {
 public:

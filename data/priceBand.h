@@ -3,7 +3,7 @@
 // keeps both tables in line with the server's bands, a band's items synchronised as its own child set.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsPriceBandItem : public ClsDataObject<ClsPriceBandItem> {
 public:

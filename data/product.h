@@ -3,7 +3,7 @@
 // items at checkout; the purchase records refer to them.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsProductItem : public ClsDataObject<ClsProductItem> {
 public:

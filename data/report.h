@@ -3,7 +3,7 @@
 // else those the table ReportPermissions grants. The rows are maintained outside the program.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 #include "data/reportItem.h"
 
 class ClsReport : public ClsDataObject<ClsReport> {

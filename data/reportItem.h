@@ -3,7 +3,7 @@
 // reads them; ClsReportSet (data/report.h) attaches them to their reports.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsReportItem : public ClsDataObject<ClsReportItem> {
 public:

@@ -1,6 +1,6 @@
 #include "data/reportQuery.h"
 
-#include "core/trace.h"
+#include "core/base/trace.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "data/reset.h"
 
-#include "core/codecs.h"
-#include "core/directories.h"
+#include "core/formats/codecs.h"
+#include "core/base/directories.h"
 #include "data/emailer.h"
 #include "data/session.h"
 #include "data/settings.h"

@@ -4,8 +4,8 @@
 // user's own requests.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/datetime.h"
+#include "core/storage/dataObject.h"
+#include "core/system/datetime.h"
 
 class ClsReset : public ClsDataObject<ClsReset> {
 public:

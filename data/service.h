@@ -3,7 +3,7 @@
 // the server synchronisation brings the stored ones in line with the server's (ClsServiceSet::Sync).
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 #include "data/serviceItem.h"
 
 class ClsService : public ClsDataObject<ClsService> {

@@ -2,7 +2,7 @@
 // Items travel inside their service (data/service.h), which loads, stores and compares them with itself.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsServiceItem : public ClsDataObject<ClsServiceItem> {
 public:

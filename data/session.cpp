@@ -1,6 +1,6 @@
 #include "data/session.h"
 
-#include "core/secureRandom.h"
+#include "core/system/secureRandom.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // signed in. ClsSessionSet loads the signed-in user's sessions together with their users.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/datetime.h"
+#include "core/storage/dataObject.h"
+#include "core/system/datetime.h"
 #include "data/user.h"
 
 class ClsSession : public ClsDataObject<ClsSession> {

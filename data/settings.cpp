@@ -1,7 +1,7 @@
 #include "data/settings.h"
 
-#include "core/database.h"
-#include "core/recordset.h"
+#include "core/storage/database.h"
+#include "core/storage/recordset.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // One store serves the whole program, on the message-loop thread only.
 #pragma once
 
-#include "core/colourPacking.h"
-#include "core/datetime.h"
-#include "core/map.h"
-#include "core/string2.h"
-#include "core/variant.h"
+#include "core/base/colourPacking.h"
+#include "core/system/datetime.h"
+#include "core/base/map.h"
+#include "core/base/string2.h"
+#include "core/formats/variant.h"
 
 // The background gradient a new database starts with.
 constexpr colourRGB defaultBackgroundColourFrom { 0x33, 0x29, 0x66 };

@@ -1,6 +1,6 @@
 #include "data/slide.h"
 
-#include "core/directories.h"
+#include "core/base/directories.h"
 #include "gui/font.h"
 #include "gui/view.h"
 

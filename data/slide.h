@@ -4,7 +4,7 @@
 // slide editor read it page by page.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsSlide : public ClsDataObject<ClsSlide> {
 public:

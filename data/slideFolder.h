@@ -2,7 +2,7 @@
 // screens list one level of it at a time; service items may refer to a folder.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsSlideFolder : public ClsDataObject<ClsSlideFolder> {
 public:

@@ -3,7 +3,7 @@
 // tags) and the song lists, the services and the player load them with their slides.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 #include "data/slide.h"
 
 class ClsSong : public ClsDataObject<ClsSong> {

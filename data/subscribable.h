@@ -3,7 +3,7 @@
 // its table in line with the server's list.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsSubscribable : public ClsDataObject<ClsSubscribable> {
 public:

@@ -1,7 +1,7 @@
 #include "data/tablePermission.h"
 
-#include "core/dataObjectTable.h"
-#include "core/recordset.h"
+#include "core/storage/dataObjectTable.h"
+#include "core/storage/recordset.h"
 #include "data/session.h"
 
 namespace {

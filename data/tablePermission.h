@@ -3,12 +3,12 @@
 // the administrator (user 1) has every right on every table without needing rows.
 #pragma once
 
-#include "core/httpParameter.h"
-#include "core/json.h"
-#include "core/list.h"
-#include "core/map.h"
-#include "core/pointer.h"
-#include "core/string2.h"
+#include "core/base/httpParameter.h"
+#include "core/formats/json.h"
+#include "core/base/list.h"
+#include "core/base/map.h"
+#include "core/base/pointer.h"
+#include "core/base/string2.h"
 
 // A plain value, not a stored record: it has no id of its own.
 class ClsTablePermission {

@@ -2,8 +2,8 @@
 // (data/transaction.h) own their items; every load of items is scoped to the signed-in user.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/datetime.h"
+#include "core/storage/dataObject.h"
+#include "core/system/datetime.h"
 
 class ClsTransactionItem : public ClsDataObject<ClsTransactionItem> {
 public:

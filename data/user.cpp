@@ -1,6 +1,6 @@
 #include "data/user.h"
 
-#include "core/crypto.h"
+#include "core/security/crypto.h"
 #include "data/session.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // keeps the accounts, with salted password hashes and the customers of the payment services.
 #pragma once
 
-#include "core/dataObject.h"
+#include "core/storage/dataObject.h"
 
 class ClsUser : public ClsDataObject<ClsUser> {
 public:

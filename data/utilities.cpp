@@ -1,7 +1,7 @@
 #include "data/utilities.h"
 
-#include "core/trace.h"
-#include "core/utilities.h"
+#include "core/base/trace.h"
+#include "core/base/utilities.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // without its chords. The lyric and output views and the song screens call them; they keep no state.
 #pragma once
 
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 // The semitone code of a note name counted from A = 1 ("Bb" 2, "C#" 5, "Ab" 12); only the first two
 // characters count. An empty text gives 0; a null text or a first character outside A-G is reported.

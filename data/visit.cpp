@@ -1,6 +1,6 @@
 #include "data/visit.h"
 
-#include "core/recordset.h"
+#include "core/storage/recordset.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the JSON parser, and checks on every text it accepts that what the printer writes
 // reads back to the same value, in the compact and in the pretty form.
-#include "core/json.h"
-#include "core/jsonParser.h"
-#include "core/jsonPrinter.h"
+#include "core/formats/json.h"
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the XML parser, then copies, compares and destroys whatever tree it built, since
 // a failed parse leaves its partial tree in the document.
-#include "core/xmlParser.h"
+#include "core/formats/xmlParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gui/font.h"
 
-#include "core/trace.h"
+#include "core/base/trace.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,8 +2,8 @@
 // once and kept. Slide pagination measures its lines with it; the views will draw their text through it.
 #pragma once
 
-#include "core/map.h"
-#include "core/string2.h"
+#include "core/base/map.h"
+#include "core/base/string2.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;

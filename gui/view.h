@@ -2,7 +2,7 @@
 // tree already read: slide pagination measures text in the interface's regular font.
 #pragma once
 
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 class ClsView {
 public:

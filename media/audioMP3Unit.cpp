@@ -1,6 +1,6 @@
 #include "media/audioMP3Unit.h"
 
-#include "core/trace.h"
+#include "core/base/trace.h"
 
 #include <mpg123.h>
 

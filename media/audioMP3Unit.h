@@ -2,7 +2,7 @@
 // length of an MP3 file in samples per channel, and its sample rate.
 #pragma once
 
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 class ClsAudioMP3Unit {
 public:

@@ -1,7 +1,7 @@
 #include "tests/data/accountFixture.h"
 #include "tests/support/statementLog.h"
 
-#include "core/jsonParser.h"
+#include "core/formats/jsonParser.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"

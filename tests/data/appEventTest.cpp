@@ -5,8 +5,8 @@
 #include "tests/support/httpParameters.h"
 #include "tests/support/statementLog.h"
 
-#include "core/jsonParser.h"
-#include "core/jsonPrinter.h"
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -3,7 +3,7 @@
 #include "tests/data/probeRecord.h"
 #include "tests/support/recordFixture.h"
 
-#include "core/jsonPrinter.h"
+#include "core/formats/jsonPrinter.h"
 
 #include <gtest/gtest.h>
 #include <string>

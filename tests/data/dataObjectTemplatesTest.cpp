@@ -7,8 +7,8 @@
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
-#include "core/jsonParser.h"
-#include "core/jsonPrinter.h"
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST_F(RecordTemplatesTest, SetLoadByIdHandsOutOnlyTheRecordAskedFor)
 
     // Two records after the load: the misuse is reported and the pointer left alone.
     std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_FALSE(set.Load(3, other)); });
-    EXPECT_EQ(reports, std::vector<std::string> { "false @ core/dataObject.h" });
+    EXPECT_EQ(reports, std::vector<std::string> { "false @ core/storage/dataObject.h" });
     EXPECT_FALSE(other);
 }
 

@@ -4,8 +4,8 @@
 #include "tests/data/accountFixture.h"
 #include "tests/support/statementLog.h"
 
-#include "core/jsonParser.h"
-#include "core/jsonPrinter.h"
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -2,10 +2,10 @@
 // its JSON and its writes fail, so the templates can be driven into the paths real records rarely take.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/date.h"
-#include "core/dateinterval.h"
-#include "core/datetime.h"
+#include "core/storage/dataObject.h"
+#include "core/system/date.h"
+#include "core/system/dateinterval.h"
+#include "core/system/datetime.h"
 
 class ClsProbe : public ClsDataObject<ClsProbe> {
 public:

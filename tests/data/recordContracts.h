@@ -6,7 +6,7 @@
 // KeepUnsent.
 #pragma once
 
-#include "core/httpParameter.h"
+#include "core/base/httpParameter.h"
 #include "data/address.h"
 #include "data/appEvent.h"
 #include "data/client.h"

@@ -4,7 +4,7 @@
 // version left: the tables as version 1 made them, and a writer that puts them in a file as that version did.
 #pragma once
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "data/address.h"
 #include "data/data.h"
 #include "data/slide.h"

@@ -6,7 +6,7 @@
 #include "tests/support/httpParameters.h"
 #include "tests/support/statementLog.h"
 
-#include "core/jsonPrinter.h"
+#include "core/formats/jsonPrinter.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

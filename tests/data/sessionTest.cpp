@@ -3,7 +3,7 @@
 #include "tests/support/httpParameters.h"
 #include "tests/support/statementLog.h"
 
-#include "core/jsonParser.h"
+#include "core/formats/jsonParser.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -4,7 +4,7 @@
 #include "data/slide.h"
 #include "tests/support/tempFolder.h"
 
-#include "core/directories.h"
+#include "core/base/directories.h"
 #include "gui/view.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "data/song.h"
-#include "core/directories.h"
+#include "core/base/directories.h"
 #include "data/session.h"
 #include "tests/data/schemaTables.h"
 #include "tests/support/assertions.h"

@@ -4,7 +4,7 @@
 // benchmark.
 #pragma once
 
-#include "core/variant.h"
+#include "core/formats/variant.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // behind it waits until the test opens the gate.
 #pragma once
 
-#include "core/event.h"
-#include "core/messageloop.h"
+#include "core/system/event.h"
+#include "core/system/messageloop.h"
 
 // Its first message signals entered, then holds the loop thread until the gate opens.
 class Blocker : public ClsMessageTarget {

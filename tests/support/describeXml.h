@@ -2,7 +2,7 @@
 // name and its quoted value, followed by its children in parentheses, as in E'a'(A'x'(T'1') T'hi').
 #pragma once
 
-#include "core/xml.h"
+#include "core/formats/xml.h"
 
 #include <string>
 

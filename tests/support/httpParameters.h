@@ -1,8 +1,8 @@
 // Request parameter lists for the filter and loading tests, built from their tables of name/value pairs.
 #pragma once
 
-#include "core/httpParameter.h"
-#include "core/list.h"
+#include "core/base/httpParameter.h"
+#include "core/base/list.h"
 
 #include <initializer_list>
 

@@ -2,7 +2,7 @@
 // frame texts in each of the four ID3 text encodings.
 #pragma once
 
-#include "core/string2.h"
+#include "core/base/string2.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // made for the test.
 #pragma once
 
-#include "core/socket.h"
+#include "core/net/socket.h"
 #include "tests/support/childProcess.h"
 #include "tests/support/socketPolling.h"
 #include "tests/support/tempFolder.h"

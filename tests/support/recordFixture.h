@@ -4,8 +4,8 @@
 // reset before and after each test so no test sees what another left behind.
 #pragma once
 
-#include "core/dataObject.h"
-#include "core/database.h"
+#include "core/storage/dataObject.h"
+#include "core/storage/database.h"
 #include "data/client.h"
 #include "data/emailer.h"
 #include "data/session.h"

@@ -3,7 +3,7 @@
 // the socket time-outs that the test moves by hand.
 #pragma once
 
-#include "core/socket.h"
+#include "core/net/socket.h"
 
 #include <chrono>
 #include <functional>

@@ -2,7 +2,7 @@
 // tests can pin which statements an operation ran (or that it ran none).
 #pragma once
 
-#include "core/database.h"
+#include "core/storage/database.h"
 
 #include <sqlite3.h>
 #include <string>

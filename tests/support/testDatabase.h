@@ -2,8 +2,8 @@
 // afterwards, with small helpers to run SQL and read single values back.
 #pragma once
 
-#include "core/database.h"
-#include "core/recordset.h"
+#include "core/storage/database.h"
+#include "core/storage/recordset.h"
 #include "tests/support/tempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,15 @@
+// The process-wide folders and names the platform shell sets at start-up, before any other thread runs; the
+// crash dump, song files, the database and the interface fonts are found through them. Tests point them at a
+// temp folder.
+#pragma once
+
+#include "core/base/string2.h"
+
+// The support folder, with a trailing "/": the database, the log, crash dumps and downloaded content live here.
+extern ClsString g_directoryContent;
+// "cache/": the subfolder of the support folder that holds the songs' audio files.
+extern ClsString cache_directory;
+// The folder of the files shipped with the program (the interface fonts), with a trailing "/".
+extern ClsString g_directoryResource;
+// The product's web host name, no scheme and no path; links in mails put it after "https://".
+extern ClsString g_host;

@@ -1,0 +1,43 @@
+#include "core/base/numberText.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+bool ScanLong(char const* text, long& value, char const** end)
+{
+    if (end)
+        *end = text;
+    if (!text)
+        return false;
+    char* stop = nullptr;
+    long read = strtol(text, &stop, 10);
+    if (stop == text)
+        return false;
+    value = read;
+    if (end)
+        *end = stop;
+    return true;
+}
+
+bool ScanDouble(char const* text, double& value)
+{
+    static locale_t const s_cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!text)
+        return false;
+    char* end = nullptr;
+    double read = s_cLocale ? strtod_l(text, &end, s_cLocale) : strtod(text, &end);
+    if (end == text)
+        return false;
+    value = read;
+    return true;
+}
+
+ClsString FormatSixDecimals(double value)
+{
+    char buffer[400]; // the largest double has 309 digits before the point
+    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 6);
+    *result.ptr = 0;
+    return ClsString(buffer);
+}

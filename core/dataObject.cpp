@@ -1,3 +1,0 @@
-#include "core/dataObject.h"
-
-bool ClsDataObjectBase::s_isServer = false;

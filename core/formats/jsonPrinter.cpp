@@ -1,0 +1,235 @@
+#include "core/formats/jsonPrinter.h"
+
+#include "core/formats/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// What a byte becomes inside a JSON string: 0 for itself, a letter for a two-character escape, 'u' for the
+// \u form of a control character; the NUL that ends the text is marked too, so the scan tests each byte once.
+constexpr char s_endOfText = 'x';
+struct EscapeTable {
+    char form[256] = {};
+    constexpr EscapeTable()
+    {
+        form[0] = s_endOfText;
+        for (int c = 1; c < 32; c++)
+            form[c] = 'u';
+        char const pairs[][2] = { { '\b', 'b' }, { '\t', 't' }, { '\n', 'n' }, { '\f', 'f' }, { '\r', 'r' },
+            { '"', '"' }, { '/', '/' }, { '\\', '\\' } };
+        for (auto const& pair : pairs)
+            form[static_cast<unsigned char>(pair[0])] = pair[1];
+    }
+};
+constexpr EscapeTable s_escape;
+
+} // namespace
+
+ClsJsonPrinter::ClsJsonPrinter() = default;
+
+ClsJsonPrinter::~ClsJsonPrinter()
+{
+    free(m_pOutput);
+}
+
+bool ClsJsonPrinter::Print(ClsJson const& value, ClsString& output, bool pretty)
+{
+    m_bPretty = pretty;
+    m_nLevel = 0;
+    m_nLength = 0;
+    PrintNode(value);
+    TakeOutput(output);
+    return true;
+}
+
+ClsString ClsJsonPrinter::CompactText(ClsJson const& value)
+{
+    ClsJsonPrinter printer;
+    printer.m_realForm = RealForm::sixDecimals;
+    printer.PrintNode(value);
+    ClsString text;
+    printer.TakeOutput(text);
+    return text;
+}
+
+void ClsJsonPrinter::PrintNode(ClsJson const& value)
+{
+    switch (value.GetType()) {
+    case ClsJson::jsonString:
+        PrintQuoted(value.m_string);
+        break;
+    case ClsJson::jsonInteger: {
+        char buffer[24];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value.m_nInteger);
+        Append(buffer, result.ptr - buffer);
+        break;
+    }
+    case ClsJson::jsonReal:
+        PrintReal(value.m_dReal);
+        break;
+    case ClsJson::jsonBoolean:
+        if (value.m_bBoolean)
+            Append("true", 4);
+        else
+            Append("false", 5);
+        break;
+    case ClsJson::jsonNull:
+        Append("null", 4);
+        break;
+    case ClsJson::jsonObject: {
+        ClsMap<ClsString, ClsJson> const& members = value.m_object;
+        OpenBracket('{', members.GetCount() == 0);
+        bool first = true;
+        members.ForEach([this, &first](ClsString const& name, ClsJson const& member) {
+            if (!first)
+                Separate();
+            first = false;
+            Indent();
+            PrintQuoted(name);
+            Append(':');
+            PrintNode(member);
+            return true;
+        });
+        CloseBracket('}', members.GetCount() == 0);
+        break;
+    }
+    case ClsJson::jsonArray: {
+        unsigned long count = value.m_array.GetCount();
+        OpenBracket('[', count == 0);
+        for (unsigned long i = 0; i < count; i++) {
+            if (i > 0)
+                Separate();
+            Indent();
+            PrintNode(value.m_array[i]);
+        }
+        CloseBracket(']', count == 0);
+        break;
+    }
+    }
+}
+
+// Six decimals with the trailing zeros and a bare point removed: 1.5 prints 1.5, 2.0 prints 2, 1e-7 prints 0.
+// NaN and the infinities are no JSON numbers and print as null.
+void ClsJsonPrinter::PrintReal(double value)
+{
+    if (!std::isfinite(value)) {
+        Append("null", 4);
+        return;
+    }
+    // The largest double has 309 digits before the point; no number is ever cut.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    size_t length = result.ptr - buffer;
+    if (m_realForm == RealForm::trimmed) {
+        while (length > 1 && buffer[length - 1] == '0')
+            length--;
+        if (length > 1 && buffer[length - 1] == '.')
+            length--;
+    }
+    Append(buffer, length);
+}
+
+// Member names are escaped like string values, so a name read from outside always prints as valid JSON.
+void ClsJsonPrinter::PrintQuoted(ClsString const& text)
+{
+    Append('"');
+    char const* run = text;
+    char const* p = run;
+    for (;; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        char form = s_escape.form[c];
+        if (!form)
+            continue;
+        if (form == s_endOfText)
+            break;
+        Append(run, p - run);
+        run = p + 1;
+        if (form == 'u') {
+            static char const s_hex[] = "0123456789ABCDEF";
+            char const escape[6] = { '\\', 'u', '0', '0', s_hex[c >> 4], s_hex[c & 15] };
+            Append(escape, 6);
+        } else {
+            char const escape[2] = { '\\', form };
+            Append(escape, 2);
+        }
+    }
+    Append(run, p - run);
+    Append('"');
+}
+
+void ClsJsonPrinter::OpenBracket(char bracket, bool empty)
+{
+    Append(bracket);
+    if (m_bPretty && (!empty || m_nLevel == 0))
+        Append('\n');
+    if (!empty)
+        m_nLevel++;
+}
+
+// Only the outermost closing bracket stands on a line of its own; a nested one follows its last member.
+void ClsJsonPrinter::CloseBracket(char bracket, bool empty)
+{
+    if (!empty) {
+        m_nLevel--;
+        if (m_bPretty && m_nLevel == 0)
+            Append('\n');
+    }
+    Append(bracket);
+}
+
+void ClsJsonPrinter::Separate()
+{
+    if (m_bPretty)
+        Append(",\n", 2);
+    else
+        Append(',');
+}
+
+void ClsJsonPrinter::Indent()
+{
+    if (!m_bPretty)
+        return;
+    for (unsigned int i = 0; i < m_nLevel; i++)
+        Append("  ", 2);
+}
+
+bool ClsJsonPrinter::Reserve(size_t length)
+{
+    size_t capacity = m_nCapacity ? m_nCapacity : 256;
+    while (m_nLength + length + 1 > capacity)
+        capacity *= 2;
+    char* grown = static_cast<char*>(realloc(m_pOutput, capacity));
+    if (!grown)
+        return false;
+    m_pOutput = grown;
+    m_nCapacity = capacity;
+    return true;
+}
+
+void ClsJsonPrinter::TakeOutput(ClsString& output)
+{
+    if (!m_pOutput) {
+        output.Free();
+        return;
+    }
+    m_pOutput[m_nLength] = 0;
+    output.Attach(m_pOutput);
+    m_pOutput = nullptr;
+    m_nLength = 0;
+    m_nCapacity = 0;
+}
+
+ClsString JsonEscape(ClsString text)
+{
+    ClsJsonPrinter printer;
+    printer.PrintQuoted(text);
+    // Without the quotes the printer put around it.
+    ClsString escaped;
+    if (printer.m_nLength > 2)
+        escaped = ClsString(printer.m_pOutput + 1, printer.m_nLength - 2);
+    return escaped;
+}

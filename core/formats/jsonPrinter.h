@@ -1,0 +1,67 @@
+// Writes a ClsJson as JSON text: request bodies for the server and JSON columns of the local database.
+// What it writes, core/formats/jsonParser.h reads back.
+#pragma once
+
+#include "core/base/string2.h"
+
+#include <cstring>
+
+class ClsJson;
+
+class ClsJsonPrinter {
+public:
+    ClsJsonPrinter();
+    ~ClsJsonPrinter();
+    ClsJsonPrinter(ClsJsonPrinter const&) = delete;
+    ClsJsonPrinter& operator=(ClsJsonPrinter const&) = delete;
+
+    // Compact text without any space, or with pretty set, members and elements on lines of their own indented
+    // by two spaces a level. Objects list their members in their map's visiting order. Always true.
+    bool Print(ClsJson const& value, ClsString& output, bool pretty);
+
+private:
+    friend class ClsJson;
+    friend ClsString JsonEscape(ClsString text);
+    enum class RealForm { trimmed, sixDecimals };
+
+    // ClsJson::GetString's text of an object or array: compact, reals with six decimals.
+    static ClsString CompactText(ClsJson const& value);
+
+    void PrintNode(ClsJson const& value);
+    void PrintReal(double value);
+    void PrintQuoted(ClsString const& text);
+    void OpenBracket(char bracket, bool empty);
+    void CloseBracket(char bracket, bool empty);
+    void Separate();
+    void Indent();
+    // One more byte than asked stays free for the terminator TakeOutput writes.
+    bool Reserve(size_t length);
+    void Append(char const* text, size_t length)
+    {
+        if (m_nLength + length + 1 > m_nCapacity && !Reserve(length))
+            return;
+        memcpy(m_pOutput + m_nLength, text, length);
+        m_nLength += length;
+    }
+    void Append(char c)
+    {
+        if (m_nLength + 2 > m_nCapacity && !Reserve(1))
+            return;
+        m_pOutput[m_nLength++] = c;
+    }
+    void TakeOutput(ClsString& output);
+
+    // The text being built; a plain buffer handed to the ClsString at the end, so appending a piece costs
+    // no measuring of what is already there.
+    char* m_pOutput = nullptr;
+    size_t m_nLength = 0;
+    size_t m_nCapacity = 0;
+    bool m_bPretty = false;
+    unsigned int m_nLevel = 0;
+    RealForm m_realForm = RealForm::trimmed;
+};
+
+// The text of a string with its quotes, backslashes, slashes and control characters escaped, without the
+// surrounding quotes. Bytes from 0x80 up are copied as they are, so text that is not valid UTF-8 passes
+// through unchanged.
+ClsString JsonEscape(ClsString text);

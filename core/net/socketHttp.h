@@ -1,0 +1,178 @@
+// ClsSocketHttp, one HTTP/1.x connection: every HTTP exchange of the program (server requests, content
+// downloads, diagnostics uploads, the request pool) goes through it, plainly, over TLS, or through the HTTP
+// proxy with a CONNECT tunnel. Replies reach their requester through ClsSocketHttpTarget.
+#pragma once
+
+#include "core/net/httpMessage.h"
+#include "core/net/socketData.h"
+#include "core/base/string2.h"
+
+struct HttpVersion {
+    short major = 0;
+    short minor = 0;
+
+    // Reads "HTTP/1.1"; anything but two numbers is reported as an assertion and leaves what was read.
+    void FromString(ClsString const& text);
+    // "HTTP/1.0", "HTTP/1.1", "HTTP/2".
+    ClsString ToString() const;
+    bool operator<(HttpVersion const& other) const
+    {
+        return major != other.major ? major < other.major : minor < other.minor;
+    }
+};
+
+// The listener of a connection. Slots are called on the thread that polls the sockets (inside the call, for
+// a blocking socket); user is the pointer given to SetTarget. A slot may delete the connection.
+//
+// Bodies: release is true on entry, and the connection frees the malloc'd body after the call unless the
+// slot sets it to false and so takes the block. The message pointer is valid during the call only.
+class ClsSocketHttpTarget {
+public:
+    // 0 when connected (and, for HTTPS, the handshake done, through the tunnel when there is a proxy);
+    // negative on failure: -1 for a time-out or a refused tunnel.
+    virtual void OnConnect(void* user, int result) { (void)user, (void)result; }
+    // A connection waits on a listening socket.
+    virtual void OnListen(void* user, int result) { (void)user, (void)result; }
+    virtual void OnSentRequest(
+        void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool& release)
+    {
+        (void)user, (void)ok, (void)request, (void)body, (void)length, (void)release;
+    }
+    virtual void OnReceivedRequest(
+        void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool& release)
+    {
+        (void)user, (void)ok, (void)request, (void)body, (void)length, (void)release;
+    }
+    virtual void OnSentResponse(
+        void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& release)
+    {
+        (void)user, (void)ok, (void)response, (void)body, (void)length, (void)release;
+    }
+    // ok false: the transfer failed, the reply could not be read, or the connection ended before it was
+    // complete; the response and body hold what was read.
+    virtual void OnReceivedResponse(
+        void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& release)
+    {
+        (void)user, (void)ok, (void)response, (void)body, (void)length, (void)release;
+    }
+    // The connection ended: 0 orderly, -2 time-out, another negative value an error. Follows the
+    // OnReceivedResponse of the last reply, also of one that was cut short; not reported when the slot
+    // before it opened the connection anew.
+    virtual void OnClose(void* user, int result) { (void)user, (void)result; }
+};
+
+class ClsSocketHttp : public ClsSocketData {
+public:
+    // The largest header block and body accepted from a peer.
+    static constexpr unsigned long s_headerLimit = 1UL << 20;
+    static constexpr unsigned long s_bodyLimit = 1UL << 30;
+
+    ClsSocketHttp();
+    ~ClsSocketHttp() override;
+
+    void SetTarget(ClsSocketHttpTarget* target, void* user);
+    // Opens a stream socket; with a proxy set, a secure connection starts plain and turns to TLS once the
+    // tunnel is up.
+    bool Open(bool secure, bool asynchronous);
+    // Connects to host on 443 (secure) or 80, or to the proxy; keepAlive asks the server to keep the
+    // connection for further requests, else it closes after the reply. On a blocking socket the tunnel and
+    // the TLS handshake are done when it returns, and the result says whether all of it succeeded.
+    bool Connect(ClsString const& host, bool keepAlive);
+    // Sends the request with Host, Content-Length and Connection set here. The body must be malloc'd (or
+    // null); from the call on it belongs to the connection, unless the call returns false at once because a
+    // request is still running (being sent or awaiting its reply). An asynchronous connection then reads the reply by
+    // itself. A blocking one returns when the request is written, true when it was. False while an earlier request
+    // waits for its reply.
+    bool SendRequest(ClsHttpRequest& request, unsigned char* body, unsigned long length);
+    // Reads a reply. Asynchronous: it arrives in OnReceivedResponse. Blocking: it has arrived when the call
+    // returns; the response is copied to the caller's and the body (malloc'd, now the caller's) and its length
+    // are handed over when asked for; false when the reply could not be read. False when a receive runs.
+    bool ReceiveResponse(ClsHttpResponse* response, unsigned char** body, unsigned long* length);
+    // Orderly close, reported through OnClose; a connection that is not connected is released at once
+    // without a notification. A close already under way is left to finish.
+    bool Close(unsigned long timeout);
+
+    // The server side, which this program does not use.
+    bool Listen();
+    // The client's listener must be set first: its OnConnect follows at once.
+    bool Accept(ClsSocketHttp& client);
+    bool ReceiveRequest();
+    // Sends a response with Date, Server, Content-Length and Connection set here; the body as for
+    // SendRequest.
+    bool SendResponse(ClsHttpResponse& response, unsigned char* body, unsigned long length);
+
+    HttpVersion GetVersion() const { return m_version; }
+    static void SetMaxVersion(HttpVersion version);
+    // The highest version spoken, 1.1 unless set otherwise; connections opened later use it.
+    static HttpVersion s_max_version;
+    // Test seam: the ports used instead of 80 and 443, also in the Host header and the CONNECT line.
+    static void SetPorts(int plain, int secure);
+
+protected:
+    void OnConnect(int result) override;
+    void OnSecure(int result) override;
+    void OnListen(int result) override;
+    void OnClose(int result) override;
+    void OnSentData(bool ok, unsigned long length, unsigned char* data) override;
+    void OnReceivedData(bool ok, unsigned long length, unsigned char* data) override;
+
+private:
+    bool UsesProxy() const;
+    int TargetPort() const;
+    ClsString Authority() const;
+    bool Transmit(ClsString const& header, unsigned char* body, unsigned long length);
+    void SendCompleted(bool ok);
+    bool StartHeaderBlock();
+    void ReceiveHeaderBlock(bool ok, unsigned long length, unsigned char* data);
+    bool ExamineHeaders();
+    void StartBody();
+    void ReceiveChunked(bool ok, unsigned long length, unsigned char* data);
+    bool ReadLine();
+    void Deliver(bool ok);
+    void TunnelEstablished(bool ok, int status);
+    void ReportConnect(int result);
+    void ResetExchange();
+    void FreeBodies();
+    void FreeOutgoing();
+    void FreeIncoming();
+    void BeginConnection(bool server, bool asynchronous);
+
+    int m_sendPhase = 0; // 0 idle or header text going; 1 body going
+    int m_receivePhase = 0; // 0 idle or header block awaited; 1 body being read
+    int m_tunnelPending = 0; // a CONNECT is out and its reply awaited
+    ClsString m_hostName;
+    HttpVersion m_version;
+    ClsHttpRequest m_request;
+    ClsHttpResponse m_response;
+    ClsString m_outText; // the header text being sent; the socket sends straight from it
+    unsigned char* m_outBody = nullptr; // owned, malloc'd
+    unsigned long m_outLength = 0;
+    unsigned char* m_inBody = nullptr; // owned, malloc'd
+    unsigned long m_inLength = 0;
+    ClsSocketHttpTarget* m_pTarget = nullptr; // not owned
+    void* m_pUser = nullptr;
+    bool m_server = false;
+    bool m_listening = false;
+    bool m_secureRequested = false;
+    bool m_skipBody = false;
+    bool m_close = false;
+    bool m_keepAlive = false;
+    bool m_chunked = false;
+    int m_chunkState = -1; // -1 a size line awaited; n > 0 a chunk of n bytes being read; 0 trailers
+    int m_interim = 0; // a "100 Continue" is being sent
+    long long m_contentLength = -1; // of the message being read; -1 none given
+    bool m_untilClose = false; // the body runs until the peer closes
+    bool m_exchange = false; // client: a request is out and its reply not yet delivered
+    bool m_headRequest = false; // client: the request out is a HEAD, whose reply has no body
+    bool m_closing = false; // our own orderly close is under way
+    bool m_delivered = false; // blocking: a message is kept for ReceiveResponse
+    bool m_deliveredOk = false;
+    bool m_sendOk = false; // blocking: how the last send ended
+    int m_connectResult = 0; // blocking: what the listener was told about the connection
+    bool m_delivering = false; // an asynchronous reply is being handed out
+    bool m_closeWhileDelivering = false;
+    int m_closeResult = 0;
+    unsigned long m_generation = 0; // counts the connections this object has opened
+    bool m_async = false; // the mode given to Open or taken by Accept; the socket forgets it once closed
+    ClsString m_interimText; // "100 Continue" while it is being sent
+};

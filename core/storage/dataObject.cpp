@@ -1,0 +1,3 @@
+#include "core/storage/dataObject.h"
+
+bool ClsDataObjectBase::s_isServer = false;

@@ -1,0 +1,148 @@
+#include "core/base/pointer.h"
+#include "core/base/array.h"
+#include "tests/support/assertions.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+// Reaches the counter cell, to put a pointer into the state only a counting fault could leave it in.
+struct ClsPointerTestAccess {
+    template <typename T> static unsigned int*& Counter(ClsPointer<T>& pointer) { return pointer.m_counter; }
+};
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Base {
+    virtual ~Base() { s_destroyed++; }
+    int value = 0;
+    static inline int s_destroyed = 0;
+};
+struct Derived : Base {
+    int extra = 5;
+};
+struct Other : Base { };
+
+// Holds the next link of a chain, so releasing one object can release what the caller reads from.
+struct Link {
+    ClsPointer<Link> next;
+    int value = 0;
+};
+
+} // namespace
+
+TEST(PointerTest, CopiesShareOneCountAndTheLastReleaseDeletes)
+{
+    int destroyed = Base::s_destroyed;
+    ClsPointer<Base> first(new Base);
+    EXPECT_EQ(first.GetReferenceCount(), 1u);
+    {
+        ClsPointer<Base> second(first);
+        ClsPointer<Base> third;
+        third = second;
+        EXPECT_EQ(first.GetReferenceCount(), 3u);
+        EXPECT_EQ(third.Get(), first.Get());
+        third.Free();
+        EXPECT_FALSE(third);
+        EXPECT_EQ(first.GetReferenceCount(), 2u);
+    }
+    EXPECT_EQ(first.GetReferenceCount(), 1u);
+    EXPECT_EQ(Base::s_destroyed, destroyed);
+    first = ClsPointer<Base>();
+    EXPECT_EQ(Base::s_destroyed, destroyed + 1);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(first.GetReferenceCount(), 0u);
+}
+
+TEST(PointerTest, AssignmentSurvivesReleasingWhatItReadsFrom)
+{
+    ClsPointer<Link> head(new Link);
+    head->next = ClsPointer<Link>(new Link);
+    head->next->value = 2;
+    head = head;
+    EXPECT_EQ(head.GetReferenceCount(), 1u);
+    // The old head is the only owner of the pointer being read.
+    head = head->next;
+    EXPECT_EQ(head->value, 2);
+    EXPECT_EQ(head.GetReferenceCount(), 1u);
+}
+
+TEST(PointerTest, ReleasingACountAlreadyAtZeroIsReportedAndLeavesTheObject)
+{
+    int destroyed = Base::s_destroyed;
+    Base* object = new Base;
+    ClsPointer<Base> pointer(object);
+    unsigned int* counter = ClsPointerTestAccess::Counter(pointer);
+    *counter = 0;
+    EXPECT_EQ(AssertionsDuring([&] { pointer.Free(); }), Strings { "false @ core/base/pointer.h" });
+    EXPECT_EQ(Base::s_destroyed, destroyed);
+    EXPECT_FALSE(pointer);
+    EXPECT_EQ(ClsPointerTestAccess::Counter(pointer), nullptr);
+    delete object;
+    delete counter;
+}
+
+TEST(PointerTest, EmptyDereferenceIsReportedAndGivesABlankPerThread)
+{
+    ClsPointer<Derived> empty;
+    Derived* arrow = nullptr;
+    Derived* star = nullptr;
+    Strings reports = AssertionsDuring([&] {
+        arrow = empty.operator->();
+        star = &*empty;
+    });
+    EXPECT_EQ(reports, (Strings { "false @ core/base/pointer.h", "false @ core/base/pointer.h" }));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NE(arrow, star);
+    EXPECT_EQ(arrow->extra, 5);
+    arrow->value = 42;
+
+    Derived* otherThread = nullptr;
+    int seenThere = -1;
+    testing::internal::CaptureStderr();
+    std::thread([&] {
+        otherThread = empty.operator->();
+        seenThere = otherThread->value;
+    }).join();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(otherThread, arrow);
+    EXPECT_EQ(seenThere, 0);
+    EXPECT_EQ(ClsPointer<Derived>().operator->(), arrow);
+}
+
+TEST(PointerTest, ConvertingCopySharesOnlyWhenTheObjectIsOfThatType)
+{
+    int destroyed = Base::s_destroyed;
+    {
+        ClsPointer<Base> base(new Derived);
+        ClsPointer<Derived> derived(base);
+        ASSERT_TRUE(derived);
+        EXPECT_EQ(derived->extra, 5);
+        EXPECT_EQ(base.GetReferenceCount(), 2u);
+
+        ClsPointer<Other> other(base);
+        EXPECT_FALSE(other);
+        EXPECT_EQ(other.GetReferenceCount(), 0u);
+        EXPECT_EQ(base.GetReferenceCount(), 2u);
+
+        ClsPointer<Base> upcast;
+        upcast = derived;
+        EXPECT_EQ(upcast.Get(), base.Get());
+        EXPECT_EQ(base.GetReferenceCount(), 3u);
+    }
+    // Deleted once, through the virtual destructor, even though a failed cast saw it.
+    EXPECT_EQ(Base::s_destroyed, destroyed + 1);
+}
+
+TEST(PointerTest, RelocatedPointersKeepTheirCounts)
+{
+    ClsArray<ClsPointer<Link>> array;
+    ClsPointer<Link> link(new Link);
+    for (int i = 0; i < 100; i++)
+        array.InsertAt(0, link);
+    EXPECT_EQ(link.GetReferenceCount(), 101u);
+    while (!array.IsEmpty())
+        array.RemoveAt(array.GetCount() / 2);
+    EXPECT_EQ(link.GetReferenceCount(), 1u);
+}

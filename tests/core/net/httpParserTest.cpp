@@ -1,0 +1,224 @@
+#include "core/net/httpParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Text(ClsString const& s)
+{
+    return static_cast<char const*>(s);
+}
+
+std::string Pairs(ClsList<ClsHttpParameter> const& list)
+{
+    std::string text;
+    for (ClsHttpParameter const& p : list) {
+        if (!text.empty())
+            text += "&";
+        text += Text(p.name);
+        text += "=";
+        text += Text(p.value);
+    }
+    return text;
+}
+
+// "Name: value <attribute><name=value>" per header, joined by " | ".
+std::string Headers(ClsHttpData const& message)
+{
+    std::string text;
+    for (ClsHttpHeader const& header : message.headers) {
+        if (!text.empty())
+            text += " | ";
+        text += Text(header.name) + ": " + Text(header.value) + " ";
+        for (ClsHttpParameter const& attribute : header.attributes) {
+            text += "<";
+            text += attribute.name.IsEmpty() ? Text(attribute.value)
+                                             : Text(attribute.name) + "=" + Text(attribute.value);
+            text += ">";
+        }
+    }
+    return text;
+}
+
+TEST(HttpParserTest, RequestLinesGiveTheirParts)
+{
+    struct {
+        char const* text;
+        char const* method;
+        char const* scheme;
+        char const* host;
+        char const* port;
+        char const* path;
+        char const* parameters;
+        char const* fragment;
+        char const* version;
+    } const cases[] = {
+        { "GET /a%20b?x=1&y=%41 HTTP/1.1", "GET", "", "", "", "/a b", "x=1&y=A", "", "HTTP/1.1" },
+        { "CONNECT host:443 HTTP/1.1", "CONNECT", "", "host", "443", "", "", "", "HTTP/1.1" },
+        { "GET http://host/x HTTP/1.1", "GET", "http", "host", "", "/x", "", "", "HTTP/1.1" },
+        { "GET http://host:8080/p?q=%2F&r=a+b#top HTTP/1.0", "GET", "http", "host", "8080", "/p", "q=/&r=a+b", "top",
+            "HTTP/1.0" },
+        { "  POST  /form/ HTTP/1.1\r\n", "POST", "", "", "", "/form/", "", "", "HTTP/1.1" },
+        { "OPTIONS * HTTP/1.1", "OPTIONS", "", "", "", "", "", "", "HTTP/1.1" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClsHttpParser parser;
+        ClsHttpRequest request;
+        ClsString error("stale");
+        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << Text(error);
+        EXPECT_TRUE(error.IsEmpty());
+        EXPECT_EQ(Text(request.method), c.method);
+        EXPECT_EQ(Text(request.scheme), c.scheme);
+        EXPECT_EQ(Text(request.host), c.host);
+        EXPECT_EQ(Text(request.port), c.port);
+        EXPECT_EQ(Text(request.path), c.path);
+        EXPECT_EQ(Pairs(request.parameters), c.parameters);
+        EXPECT_EQ(Text(request.fragment), c.fragment);
+        EXPECT_EQ(Text(request.version), c.version);
+    }
+}
+
+TEST(HttpParserTest, HeadersKeepTheirValueAndSplitIntoAttributes)
+{
+    ClsHttpParser parser;
+    ClsHttpRequest request;
+    ClsString error;
+    ASSERT_TRUE(parser.ParseRequest("GET / HTTP/1.1\r\nHost: example.org:8080\r\n"
+                                    "Content-Type: text/html; charset=utf-8\r\n"
+                                    "Cookie: a=1; b=2\r\n"
+                                    "Accept:\t\"x, y\",z\r\n"
+                                    "Empty:\r\n"
+                                    "X-Odd:  =v;;w",
+        request, error))
+        << Text(error);
+    EXPECT_EQ(Headers(request),
+        "Host: example.org:8080 <example.org:8080> | "
+        "Content-Type: text/html; charset=utf-8 <text/html><charset=utf-8> | "
+        "Cookie: a=1; b=2 <a=1><b=2> | "
+        "Accept: \"x, y\",z <\"x><y\"><z> | "
+        "Empty:   | "
+        "X-Odd: =v;;w <v><w>");
+    ClsString cookie;
+    EXPECT_TRUE(request.getCookie("b", cookie));
+    EXPECT_EQ(Text(cookie), "2");
+}
+
+TEST(HttpParserTest, StatusLinesGiveVersionStatusAndReason)
+{
+    struct {
+        char const* text;
+        char const* version;
+        int status;
+        char const* reason;
+        char const* headers;
+    } const cases[] = {
+        { "HTTP/1.1 404 Not Found", "HTTP/1.1", 404, "Not Found", "" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: keep-alive", "HTTP/1.1", 200, "OK",
+            "Content-Length: 5 <5> | Connection: keep-alive <keep-alive>" },
+        { "HTTP/1.0 200 \r\nServer: x", "HTTP/1.0", 200, "", "Server: x <x>" },
+        // No space before the end of the line: the header that follows stays a header.
+        { "HTTP/1.1 204\r\nServer: x", "HTTP/1.1", 204, "", "Server: x <x>" },
+        { "HTTP/1.1 100 Continue", "HTTP/1.1", 100, "Continue", "" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 1073741824", "HTTP/1.1", 200, "OK",
+            "Content-Length: 1073741824 <1073741824>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClsHttpParser parser;
+        ClsHttpResponse response;
+        ClsString error;
+        ASSERT_TRUE(parser.ParseResponse(c.text, response, error)) << Text(error);
+        EXPECT_EQ(Text(response.version), c.version);
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(Text(response.reason), c.reason);
+        EXPECT_EQ(Headers(response), c.headers);
+    }
+}
+
+TEST(HttpParserTest, BadTextFailsWithItsReason)
+{
+    enum Kind { Request, Response, Parameters };
+    struct {
+        Kind kind;
+        char const* text;
+        char const* error;
+    } const cases[] = {
+        { Response, "HTTP/1.1 abc OK", "" },
+        { Response, "HTTP/1.1", "Error on line 1, Could not find ' '" },
+        { Response, "HTTP/1.1 2000 OK", "Error on line 1, Invalid status code '2000'" },
+        { Response, "HTTP/1.1 99999999999 OK", "Error on line 1, Invalid status code '99999999999'" },
+        { Response, "HTTP/1.1 200 OK\r\nContent-Length: 1073741825",
+            "Error on line 1, Content-Length too large '1073741825'" },
+        { Response, "HTTP/1.1 200 OK\r\ncontent-length: 99999999999999999999999",
+            "Error on line 1, Content-Length too large '99999999999999999999999'" },
+        { Request, "GET / HTTP/1.1\r\nNoColonHere", "Error on line 1, Could not find ':'" },
+        { Request, "GET", "Error on line 1, Could not find ' '" },
+        { Request, "GET /", "Error on line 1, Could not find expected token" },
+        { Request, "GET http://", "Error on line 1, Could not find expected token" },
+        { Request, "GET /?flag", "Error on line 1, Could not find '='" },
+        { Request, "POST /upload HTTP/1.1\r\nContent-Length: 2147483648",
+            "Error on line 1, Content-Length too large '2147483648'" },
+        { Parameters, "name", "Error on line 1, Could not find '='" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClsHttpParser parser;
+        ClsString error("stale");
+        bool parsed;
+        if (c.kind == Request) {
+            ClsHttpRequest request;
+            parsed = parser.ParseRequest(c.text, request, error);
+        } else if (c.kind == Response) {
+            ClsHttpResponse response;
+            parsed = parser.ParseResponse(c.text, response, error);
+        } else {
+            ClsList<ClsHttpParameter> list;
+            parsed = parser.ParseParameters(c.text, list, error);
+        }
+        EXPECT_FALSE(parsed);
+        EXPECT_EQ(Text(error), c.error);
+    }
+}
+
+TEST(HttpParserTest, ParsesAddToTheTargetAndKeepWhatCameBeforeAFailure)
+{
+    ClsHttpParser parser;
+    ClsHttpResponse response;
+    ClsString error;
+    response.addHeader("Kept", "yes");
+    EXPECT_FALSE(parser.ParseResponse("HTTP/1.1 200 OK\r\nA: 1\r\nbroken", response, error));
+    EXPECT_EQ(Headers(response), "Kept: yes  | A: 1 <1>");
+    // The same parser starts afresh: the earlier error does not stick to a new parse.
+    EXPECT_TRUE(parser.ParseResponse("HTTP/1.1 201 Created\r\nB: 2", response, error));
+    EXPECT_TRUE(error.IsEmpty());
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(Headers(response), "Kept: yes  | A: 1 <1> | B: 2 <2>");
+    EXPECT_TRUE(parser.ParseResponse("", response, error));
+    EXPECT_EQ(response.status, 201);
+}
+
+TEST(HttpParserTest, ParameterTextsDecodeTheirValues)
+{
+    struct {
+        char const* text;
+        char const* pairs;
+    } const cases[] = {
+        { "a=1&b=%41%42", "a=1&b=AB" },
+        { "  token=x%2By&empty=", "token=x+y&empty=" },
+        { "a%20b=c", "a%20b=c" }, // names are not decoded
+        { "", "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClsHttpParser parser;
+        ClsList<ClsHttpParameter> list;
+        ClsString error;
+        ASSERT_TRUE(parser.ParseParameters(c.text, list, error)) << Text(error);
+        EXPECT_EQ(Pairs(list), c.pairs);
+    }
+}
+
+} // namespace

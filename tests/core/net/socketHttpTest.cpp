@@ -1,0 +1,529 @@
+#include "core/net/socketHttp.h"
+
+#include "core/net/proxy.h"
+#include "tests/support/httpPeers.h"
+#include "tests/support/loopback.h"
+#include "tests/support/networkTest.h"
+#include "tests/support/scriptedPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what a connection reports, with the body as text.
+class Recorder : public ClsSocketHttpTarget {
+public:
+    std::vector<std::string> events;
+    int status = 0;
+    std::string body;
+    ClsHttpResponse response;
+    bool keepBody = false; // take the body instead of letting the connection free it
+
+    bool Has(std::string const& prefix) const
+    {
+        for (auto const& e : events) {
+            if (e.rfind(prefix, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+    void OnConnect(void*, int result) override { events.push_back("connect " + std::to_string(result)); }
+    void OnSentRequest(void*, bool ok, ClsHttpRequest*, unsigned char*, unsigned long, bool&) override
+    {
+        events.push_back(ok ? "sent" : "send failed");
+    }
+    void OnReceivedResponse(
+        void*, bool ok, ClsHttpResponse* reply, unsigned char* data, unsigned long length, bool& release) override
+    {
+        events.push_back(ok ? "response" : "response failed");
+        status = reply->status;
+        response = *reply;
+        body.assign(reinterpret_cast<char const*>(data ? data : reinterpret_cast<unsigned char const*>("")), length);
+        if (keepBody) {
+            release = false;
+            free(data);
+        }
+    }
+    void OnClose(void*, int result) override { events.push_back("close " + std::to_string(result)); }
+};
+
+class HttpTest : public TlsFixture {
+protected:
+    ~HttpTest() override
+    {
+        ClsSocket::SetBlockingTimeout(60000);
+        ClsSocketHttp::SetPorts(80, 443);
+        ClsSocketHttp::SetMaxVersion({ 1, 1 });
+        g_strProxy.Free();
+        g_nProxyPort = 0;
+    }
+
+    // Connects asynchronously to the port on 127.0.0.1 and waits for the outcome.
+    int ConnectTo(ClsSocketHttp& connection, Recorder& recorder, unsigned short port, bool secure,
+        char const* host = "localhost", bool keepAlive = true)
+    {
+        ClsSocketHttp::SetPorts(port, port);
+        connection.SetTarget(&recorder, nullptr);
+        EXPECT_TRUE(connection.Open(secure, true));
+        connection.Connect(host, keepAlive);
+        if (!PollUntil([&] { return recorder.Has("connect"); }))
+            return 1;
+        return std::stoi(recorder.events.front().substr(8));
+    }
+    static ClsHttpRequest Get(char const* path)
+    {
+        ClsHttpRequest request;
+        request.method = "GET";
+        request.path = path;
+        return request;
+    }
+};
+
+TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
+{
+    // The peer holds its first reply until released, so the first request is surely still running.
+    ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Hold(),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), PeerStep::ExpectUntil("\r\n\r\nbody"),
+        PeerStep::Send("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"), PeerStep::ReadUntilClose() });
+    ClsSocketHttp connection;
+    Recorder recorder;
+    ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
+    ClsHttpRequest request = Get("/a b");
+    request.addParameter("q", "x&y");
+    request.setHeader("Host", "ignored.example");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    EXPECT_FALSE(connection.SendRequest(request, nullptr, 0)) << "one request at a time";
+    peer.Release();
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
+    EXPECT_EQ(recorder.body, "ok");
+
+    ClsHttpRequest post;
+    post.method = "POST";
+    post.path = "/p";
+    ASSERT_TRUE(connection.SendRequest(post, MallocBlock("body"), 4));
+    ASSERT_TRUE(PollUntil([&] { return recorder.status == 201; }));
+    connection.Close3();
+    std::string port = std::to_string(peer.Port());
+    EXPECT_EQ(peer.Received(),
+        "GET /a%20b?q=x%26y HTTP/1.1\r\nHost: localhost:" + port
+            + "\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n"
+              "POST /p HTTP/1.1\r\nHost: localhost:"
+            + port + "\r\nContent-Length: 4\r\nConnection: keep-alive\r\n\r\nbody");
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "connect 0", "sent", "response", "sent", "response" }));
+}
+
+TEST_F(HttpTest, ReadsEveryKindOfReplyBody)
+{
+    struct {
+        char const* what;
+        std::string reply;
+        bool closeAfter;
+        bool ok;
+        int status;
+        char const* body;
+    } const cases[] = {
+        { "length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, true, 200, "hello" },
+        { "chunked with extension and trailer",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n4;name=x\r\nabcd\r\n"
+            "A\r\n0123456789\r\n0\r\nX-Trailer: 1\r\n\r\n",
+            false, true, 200, "abcd0123456789" },
+        { "chunked wins over a length",
+            "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", false,
+            true, 200, "abcd" },
+        { "until the close", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil close", true, true, 200,
+            "until close" },
+        { "interim reply skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", false,
+            true, 200, "x" },
+        { "no body for 204", "HTTP/1.1 204 No Content\r\n\r\n", false, true, 204, "" },
+        { "no body for 304", "HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n", false, true, 304, "" },
+        { "no body for HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", false, true, 200, "" },
+        { "a non-2xx status is a reply", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", false, true, 404,
+            "nope" },
+        { "two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", false, false,
+            200, "" },
+        { "unreadable length", "HTTP/1.1 200 OK\r\nContent-Length: -3\r\n\r\nabc", false, false, 200, "" },
+        { "absurd length", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\n", false, false, 200, "" },
+        { "chunked in HTTP/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", false,
+            false, 200, "" },
+        { "bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabcd\r\n0\r\n\r\n", false,
+            false, 200, "" },
+        { "chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabcd\r\n0\r\n\r\n",
+            false, false, 200, "" },
+        { "unreadable status line", "HTTP/1.1 OK\r\n\r\n", false, false, 0, "" },
+        { "cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, false, 200, "" },
+        { "cut short in the header block", "HTTP/1.1 200 OK\r\nContent-Le", true, false, 0, "" },
+        { "no reply at all", "", true, false, 0, "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeerStep> script = { PeerStep::ExpectUntil("\r\n\r\n") };
+        if (!c.reply.empty())
+            script.push_back(PeerStep::Dribble(c.reply.substr(0, 20)));
+        if (c.reply.size() > 20)
+            script.push_back(PeerStep::Send(c.reply.substr(20)));
+        script.push_back(c.closeAfter ? PeerStep::Close() : PeerStep::Hold());
+        ScriptedPeer peer(script);
+        ClsSocketHttp connection;
+        Recorder recorder;
+        recorder.keepBody = true;
+        ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
+        ClsHttpRequest request = Get("/");
+        if (std::string(c.what) == "no body for HEAD")
+            request.method = "HEAD";
+        ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+        ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
+        EXPECT_EQ(recorder.events[2], c.ok ? "response" : "response failed");
+        EXPECT_EQ(recorder.status, c.status);
+        EXPECT_EQ(recorder.body, c.body);
+        if (c.closeAfter) {
+            // The end of the connection follows the reply, never comes before it.
+            ASSERT_TRUE(PollUntil([&] { return recorder.Has("close"); }));
+            EXPECT_EQ(recorder.events.size(), 4u);
+            EXPECT_EQ(recorder.events[3], "close 0");
+        }
+        peer.Release();
+    }
+}
+
+TEST_F(HttpTest, AnHttp10ReplyLowersTheVersionOfLaterRequests)
+{
+    ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"),
+        PeerStep::Send("HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\nhi"),
+        PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nho"),
+        PeerStep::ReadUntilClose() });
+    ClsSocketHttp connection;
+    Recorder recorder;
+    ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
+    ClsHttpRequest request = Get("/a");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    ASSERT_TRUE(PollUntil([&] { return recorder.body == "hi"; }));
+    EXPECT_EQ(connection.GetVersion().ToString(), ClsString("HTTP/1.0"));
+    request = Get("/b");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    // Without keep-alive an HTTP/1.0 server closes after its reply: the connection closes too.
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("close"); }));
+    EXPECT_EQ(recorder.body, "ho");
+    EXPECT_NE(peer.Received().find("GET /b HTTP/1.0\r\n"), std::string::npos);
+}
+
+TEST_F(HttpTest, ClosesAfterTheReplyWhenNotKeptAlive)
+{
+    ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), PeerStep::ReadUntilClose() });
+    ClsSocketHttp connection;
+    Recorder recorder;
+    ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false, "localhost", false), 0);
+    ClsHttpRequest request = Get("/");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("close"); }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "connect 0", "sent", "response", "close 0" }));
+    EXPECT_NE(peer.Received().find("\r\nConnection: close\r\n"), std::string::npos);
+    EXPECT_EQ(peer.Received().find("Content-Length"), std::string::npos) << "no body, no keep-alive";
+}
+
+TEST_F(HttpTest, RefusesHeaderValuesThatWouldSplitTheRequest)
+{
+    ScriptedPeer peer({ PeerStep::Hold() });
+    ClsSocketHttp connection;
+    Recorder recorder;
+    ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
+    ClsHttpRequest request = Get("/");
+    request.setHeader("X-Name", "a\r\nX-Injected: 1");
+    EXPECT_FALSE(connection.SendRequest(request, MallocBlock("body"), 4));
+    peer.Release();
+}
+
+TEST_F(HttpTest, TalksToIndependentServers)
+{
+    EchoServer plain;
+    EchoServer secure(certificates.localhost.chain, certificates.localhost.key);
+    ASSERT_NE(plain.Port(), 0);
+    ASSERT_NE(secure.Port(), 0);
+    struct {
+        char const* what;
+        unsigned short port;
+        bool secure;
+    } const cases[] = { { "plain", plain.Port(), false }, { "TLS", secure.Port(), true } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClsSocketHttp connection;
+        Recorder recorder;
+        ASSERT_EQ(ConnectTo(connection, recorder, c.port, c.secure), 0);
+        ClsHttpRequest post;
+        post.method = "POST";
+        post.path = "/echo";
+        ASSERT_TRUE(connection.SendRequest(post, MallocBlock("payload"), 7));
+        ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
+        EXPECT_EQ(recorder.body, "POST /echo 7 payload");
+        ClsHttpRequest get = Get("/second");
+        ASSERT_TRUE(connection.SendRequest(get, nullptr, 0));
+        ASSERT_TRUE(PollUntil([&] { return recorder.body == "GET /second"; }));
+        EXPECT_FALSE(recorder.Has("close")) << "kept alive";
+    }
+}
+
+TEST_F(HttpTest, BlockingConnectionSendsAndReceivesInsideTheCalls)
+{
+    TempFolder files;
+    {
+        std::ofstream out(files.File("file.txt"));
+        out << "file content";
+    }
+    ChildProcess server(
+        { "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", files.Path(), "0" });
+    std::string banner = server.ReadLine();
+    size_t at = banner.find(" port ");
+    ASSERT_NE(at, std::string::npos) << banner;
+    unsigned short port = static_cast<unsigned short>(std::stoi(banner.substr(at + 6)));
+    ClsSocketHttp::SetPorts(port, port);
+    struct {
+        char const* path;
+        int status;
+        char const* body;
+    } const cases[] = { { "/file.txt", 200, "file content" }, { "/missing", 404, nullptr } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        ClsSocketHttp connection;
+        ASSERT_TRUE(connection.Open(false, false));
+        ASSERT_TRUE(connection.Connect("127.0.0.1", false));
+        ClsHttpRequest request = Get(c.path);
+        ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+        ClsHttpResponse response;
+        unsigned char* body = nullptr;
+        unsigned long length = 0;
+        ASSERT_TRUE(connection.ReceiveResponse(&response, &body, &length));
+        EXPECT_EQ(response.status, c.status);
+        if (c.body) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(body), length), c.body);
+        }
+        free(body);
+        connection.Close3();
+    }
+}
+
+TEST_F(HttpTest, BlockingReceiveGivesUpOnASilentServer)
+{
+    ClsSocket::SetBlockingTimeout(300);
+    ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\npart"), PeerStep::Hold() });
+    ClsSocketHttp::SetPorts(peer.Port(), peer.Port());
+    ClsSocketHttp connection;
+    ASSERT_TRUE(connection.Open(false, false));
+    ASSERT_TRUE(connection.Connect("127.0.0.1", true));
+    ClsHttpRequest request = Get("/");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    ClsHttpResponse response;
+    unsigned char* body = nullptr;
+    unsigned long length = 0;
+    EXPECT_FALSE(connection.ReceiveResponse(&response, &body, &length));
+    EXPECT_EQ(response.status, 200);
+    free(body);
+    peer.Release();
+}
+
+TEST_F(HttpTest, ReadsABodyThatEndsWithTheConnection)
+{
+    // openssl's -www answers HTTP/1.0 without a length and closes when done.
+    unsigned short port = FreePort();
+    ChildProcess server({ "openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+        certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
+    ASSERT_TRUE(WaitForPort(port));
+    ClsSocketHttp connection;
+    Recorder recorder;
+    ASSERT_EQ(ConnectTo(connection, recorder, port, true), 0);
+    ClsHttpRequest request = Get("/");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("close"); }));
+    ASSERT_TRUE(recorder.Has("response"));
+    EXPECT_EQ(recorder.events[2], "response");
+    EXPECT_EQ(recorder.status, 200);
+    EXPECT_NE(recorder.body.find("</BODY></HTML>"), std::string::npos) << recorder.body;
+}
+
+class HttpProxyTest : public HttpTest {
+protected:
+    void UseProxy(unsigned short port)
+    {
+        g_strProxy = "127.0.0.1";
+        g_nProxyPort = port;
+    }
+};
+
+TEST_F(HttpProxyTest, AsksTheProxyForATunnelAndVerifiesTheOriginThroughIt)
+{
+    ScriptedPeer proxy({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send("HTTP/1.0 403 Forbidden\r\n\r\n"),
+        PeerStep::ReadUntilClose() });
+    UseProxy(proxy.Port());
+    ClsSocketHttp::SetPorts(8080, 8443);
+    ClsSocketHttp refused;
+    Recorder recorder;
+    refused.SetTarget(&recorder, nullptr);
+    ASSERT_TRUE(refused.Open(true, true));
+    refused.Connect("origin.example", true);
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("connect"); }));
+    EXPECT_EQ(recorder.events.front(), "connect -1");
+    EXPECT_EQ(proxy.Received(), "CONNECT origin.example:8443 HTTP/1.1\r\nHost: origin.example:8443\r\n\r\n");
+
+    // Through tinyproxy to a TLS server whose certificate names localhost.
+    EchoServer origin(certificates.localhost.chain, certificates.localhost.key);
+    EchoServer otherName(certificates.other.chain, certificates.other.key);
+    Tinyproxy tinyproxy(folder.Path(), { origin.Port(), otherName.Port() });
+    ASSERT_TRUE(tinyproxy.Ready());
+    UseProxy(tinyproxy.Port());
+    for (char const* host : { "localhost", "127.0.0.1" }) {
+        SCOPED_TRACE(host);
+        ClsSocketHttp connection;
+        Recorder through;
+        ASSERT_EQ(ConnectTo(connection, through, origin.Port(), true, host), 0);
+        EXPECT_TRUE(connection.IsSecure());
+        ClsHttpRequest request = Get("/tunnelled");
+        ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+        ASSERT_TRUE(PollUntil([&] { return through.Has("response"); }));
+        EXPECT_EQ(through.body, "GET /tunnelled");
+        EXPECT_EQ(connection.GetVersion().ToString(), ClsString("HTTP/1.1")) << "the proxy's 1.0 is its own";
+    }
+    // An origin whose certificate names another host is refused inside the tunnel as well.
+    ClsSocketHttp wrongName;
+    Recorder refusedName;
+    EXPECT_LT(ConnectTo(wrongName, refusedName, otherName.Port(), true, "localhost"), 0);
+}
+
+TEST_F(HttpProxyTest, BlockingConnectRunsTheTunnelBeforeItReturns)
+{
+    EchoServer origin(certificates.localhost.chain, certificates.localhost.key);
+    Tinyproxy tinyproxy(folder.Path(), { origin.Port() });
+    ASSERT_TRUE(tinyproxy.Ready());
+    UseProxy(tinyproxy.Port());
+    ClsSocketHttp::SetPorts(origin.Port(), origin.Port());
+    ClsSocketHttp connection;
+    ASSERT_TRUE(connection.Open(true, false));
+    ASSERT_TRUE(connection.Connect("localhost", false));
+    ClsHttpRequest request;
+    request.method = "PUT";
+    request.path = "/upload";
+    ASSERT_TRUE(connection.SendRequest(request, MallocBlock("diagnostics"), 11));
+    ClsHttpResponse response;
+    unsigned char* body = nullptr;
+    unsigned long length = 0;
+    ASSERT_TRUE(connection.ReceiveResponse(&response, &body, &length));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(body), length), "PUT /upload 11 diagnostics");
+    free(body);
+}
+
+TEST_F(HttpProxyTest, PlainRequestsGoToTheProxyWithTheAbsoluteUrl)
+{
+    ScriptedPeer proxy({ PeerStep::ExpectUntil("\r\n\r\n"),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), PeerStep::Hold() });
+    UseProxy(proxy.Port());
+    ClsSocketHttp::SetPorts(80, 443);
+    ClsSocketHttp connection;
+    Recorder recorder;
+    connection.SetTarget(&recorder, nullptr);
+    ASSERT_TRUE(connection.Open(false, true));
+    connection.Connect("content.example", true);
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("connect"); }));
+    ClsHttpRequest request = Get("/path");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
+    proxy.Release();
+    connection.Close3();
+    EXPECT_EQ(proxy.Received().substr(0, proxy.Received().find("\r\n")), "GET http://content.example/path HTTP/1.1");
+
+    // And through tinyproxy to a plain server.
+    EchoServer origin;
+    Tinyproxy tinyproxy(folder.Path(), { origin.Port() });
+    ASSERT_TRUE(tinyproxy.Ready());
+    UseProxy(tinyproxy.Port());
+    ClsSocketHttp viaTinyproxy;
+    Recorder through;
+    ASSERT_EQ(ConnectTo(viaTinyproxy, through, origin.Port(), false, "127.0.0.1"), 0);
+    request = Get("/proxied");
+    ASSERT_TRUE(viaTinyproxy.SendRequest(request, nullptr, 0));
+    ASSERT_TRUE(PollUntil([&] { return through.Has("response"); }));
+    EXPECT_EQ(through.body, "GET /proxied");
+}
+
+// Our server side answering curl: echoes method, path, body length and body.
+class EchoService : public ClsSocketHttpTarget {
+public:
+    ClsSocketHttp listener;
+    std::vector<std::unique_ptr<ClsSocketHttp>> clients;
+    std::vector<std::string> methods;
+
+    void OnListen(void*, int) override
+    {
+        clients.push_back(std::make_unique<ClsSocketHttp>());
+        clients.back()->SetTarget(this, clients.back().get());
+        listener.Accept(*clients.back());
+    }
+    void OnReceivedRequest(
+        void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool&) override
+    {
+        if (!ok)
+            return;
+        methods.push_back(static_cast<char const*>(request->method));
+        std::string text = std::string(request->method) + " " + static_cast<char const*>(request->path) + " "
+            + std::to_string(length) + " "
+            + std::string(reinterpret_cast<char*>(body ? body : (unsigned char*)""), length);
+        ClsHttpResponse response;
+        response.status = 200;
+        response.reason = "OK";
+        response.addHeader("Content-Type", "text/plain");
+        static_cast<ClsSocketHttp*>(user)->SendResponse(response, MallocBlock(text), text.size());
+    }
+};
+
+TEST_F(HttpTest, ServerSideAnswersCurl)
+{
+    EchoService service;
+    ClsSocketHttp::SetPorts(0, 0);
+    service.listener.SetTarget(&service, nullptr);
+    service.listener.SetListenAddress(INADDR_LOOPBACK);
+    ASSERT_TRUE(service.listener.Open(false, true));
+    ASSERT_TRUE(service.listener.Listen());
+    std::string base = "http://127.0.0.1:" + std::to_string(service.listener.GetLocalPort());
+    struct Case {
+        char const* what;
+        std::string arguments;
+        std::vector<std::string> expected;
+        size_t connections;
+    };
+    Case const cases[] = {
+        { "HEAD", "-I " + base + "/head", { "HTTP/1.1 200 OK\r\n", "Content-Length: 12\r\n", "Server: HttpServer\r\n" },
+            1 },
+        { "expect 100-continue", "-i -H 'Expect: 100-continue' --data-binary xyz " + base + "/post",
+            { "HTTP/1.1 100 Continue\r\n", "\r\n\r\nPOST /post 3 xyz" }, 1 },
+        { "chunked upload", "-H 'Transfer-Encoding: chunked' --data-binary hello " + base + "/chunk",
+            { "POST /chunk 5 hello" }, 1 },
+        { "keep-alive", base + "/a " + base + "/b", { "GET /a 0 GET /b 0 " }, 1 },
+    };
+    // A request whose end could be read two ways is refused, and the connection closed.
+    std::string raw = "python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', "
+        + std::to_string(service.listener.GetLocalPort())
+        + ")); s.sendall(b'POST /x HTTP/1.1\\r\\nHost: h\\r\\nContent-Length: 3\\r\\n"
+          "Transfer-Encoding: chunked\\r\\n\\r\\n3\\r\\nabc\\r\\n0\\r\\n\\r\\n'); "
+          "print(repr(s.recv(100)))\"";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({ "length and chunks together", raw, { "b''" }, 1 });
+    for (auto const& c : all) {
+        SCOPED_TRACE(c.what);
+        service.clients.clear();
+        std::string output = RunCommandWhilePolling(c.arguments.rfind("python3", 0) == 0
+                ? c.arguments
+                : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
+            55);
+        for (auto const& piece : c.expected)
+            EXPECT_NE(output.find(piece), std::string::npos) << output;
+        EXPECT_EQ(service.clients.size(), c.connections);
+    }
+    EXPECT_EQ(service.methods.front(), "GET") << "HEAD is answered as GET without the body";
+}
+
+} // namespace

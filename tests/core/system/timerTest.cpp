@@ -1,0 +1,212 @@
+#include "core/system/timer.h"
+#include "core/base/trace.h"
+#include "tests/support/blocker.h"
+#include "tests/support/files.h"
+#include "tests/support/tempFolder.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPatienceMs = 10000;
+
+// Counts its ticks and remembers what came with them; optionally stops a timer on its first tick, as a
+// field that reports once after typing stops does.
+class TickCounter : public ClsMessageTarget {
+public:
+    bool OnMessage(int id, void* data) override
+    {
+        ids.push_back(id);
+        data_.push_back(data);
+        threads.push_back(pthread_self());
+        if (pStopOnTick)
+            pStopOnTick->Stop();
+        ++ticks;
+        ticked.Signal(1);
+        return true;
+    }
+    bool WaitForTicks(int count)
+    {
+        Clock::time_point start = Clock::now();
+        while (ticks < count) {
+            ticked.WaitTime(100);
+            if (Clock::now() - start > std::chrono::milliseconds(kPatienceMs))
+                return false;
+        }
+        return true;
+    }
+    std::atomic<int> ticks { 0 };
+    ClsEvent ticked;
+    std::vector<int> ids;
+    std::vector<void*> data_;
+    std::vector<pthread_t> threads;
+    ClsTimer* pStopOnTick = nullptr;
+};
+
+class WhereAmI : public ClsMessageTarget {
+public:
+    bool OnMessage(int, void*) override
+    {
+        thread = pthread_self();
+        return true;
+    }
+    pthread_t thread {};
+};
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_loop.Start(0)); }
+    // A failed assertion must not leave the loop blocked for the destructor to wait on.
+    void TearDown() override { UnblockLoop(); }
+    // Every message posted before it has been handled when it returns.
+    void Drain() { m_loop.WaitMessage(nullptr, 0, nullptr, false); }
+    void BlockLoop()
+    {
+        m_loop.AddMessage(&m_blocker, 0, nullptr, false, 0);
+        m_blocker.entered.Wait();
+    }
+    void UnblockLoop() { m_blocker.gate.Signal(1); }
+
+    ClsMessageLoop m_loop;
+    Blocker m_blocker;
+};
+
+TEST_F(TimerTest, TicksReachTargetOnLoopThreadWithItsIdAndData)
+{
+    TickCounter counter;
+    WhereAmI where;
+    m_loop.WaitMessage(&where, 0, nullptr, false);
+    int marker = 0;
+    ClsTimer timer;
+    EXPECT_FALSE(timer.IsRunning());
+    ASSERT_TRUE(timer.Start(&m_loop, &counter, 7, &marker, 10));
+    EXPECT_TRUE(timer.IsRunning());
+    ASSERT_TRUE(counter.WaitForTicks(3));
+    timer.Stop();
+    EXPECT_FALSE(timer.IsRunning());
+    Drain();
+    for (size_t i = 0; i < counter.ids.size(); ++i) {
+        EXPECT_EQ(counter.ids[i], 7);
+        EXPECT_EQ(counter.data_[i], &marker);
+        EXPECT_TRUE(pthread_equal(counter.threads[i], where.thread));
+    }
+}
+
+TEST_F(TimerTest, BlockedLoopGetsOneTickNotABurst)
+{
+    TickCounter counter;
+    BlockLoop();
+    ClsTimer timer;
+    ASSERT_TRUE(timer.Start(&m_loop, &counter, 1, nullptr, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Stopped while its tick waits: that tick still arrives, and nothing after it.
+    timer.Stop();
+    UnblockLoop();
+    Drain();
+    EXPECT_EQ(counter.ticks, 1);
+}
+
+TEST_F(TimerTest, StartOnRunningTimerRedirectsTicksAndStopEndsThem)
+{
+    TickCounter first, second;
+    ClsTimer timer;
+    ASSERT_TRUE(timer.Start(&m_loop, &first, 1, nullptr, 10));
+    ASSERT_TRUE(first.WaitForTicks(1));
+    ASSERT_TRUE(timer.Start(&m_loop, &second, 2, nullptr, 10));
+    ASSERT_TRUE(second.WaitForTicks(2));
+    timer.Stop();
+    Drain();
+    int firstTicks = first.ticks, secondTicks = second.ticks;
+    EXPECT_EQ(second.ids, std::vector<int>(secondTicks, 2));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Drain();
+    EXPECT_EQ(first.ticks, firstTicks);
+    EXPECT_EQ(second.ticks, secondTicks);
+
+    ASSERT_TRUE(timer.Start(&m_loop, &second, 2, nullptr, 10));
+    EXPECT_TRUE(second.WaitForTicks(secondTicks + 1)) << "a stopped timer starts again";
+    // No tick may still be on its way to the counters when they go.
+    timer.Stop();
+    Drain();
+}
+
+TEST_F(TimerTest, TargetMayStopItsTimerFromTheTick)
+{
+    TickCounter counter;
+    ClsTimer timer;
+    counter.pStopOnTick = &timer;
+    ASSERT_TRUE(timer.Start(&m_loop, &counter, 0, nullptr, 10));
+    ASSERT_TRUE(counter.WaitForTicks(1));
+    Drain();
+    EXPECT_FALSE(timer.IsRunning());
+    // The timer may have queued one more tick before the first one stopped it; nothing comes after that.
+    int ticks = counter.ticks;
+    EXPECT_LE(ticks, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Drain();
+    EXPECT_EQ(counter.ticks, ticks);
+}
+
+TEST_F(TimerTest, FireCallsTargetAtOnceOnTheCallingThread)
+{
+    TickCounter counter;
+    ClsTimer timer;
+    timer.Fire(); // no target yet: nothing
+    ASSERT_TRUE(timer.Start(&m_loop, &counter, 5, nullptr, 1000000));
+    timer.Fire();
+    EXPECT_EQ(counter.ticks, 1);
+    EXPECT_EQ(counter.ids, (std::vector<int> { 5 }));
+    EXPECT_TRUE(pthread_equal(counter.threads[0], pthread_self()));
+    timer.Stop();
+    timer.Fire();
+    EXPECT_EQ(counter.ticks, 2) << "a stopped timer still fires";
+}
+
+TEST_F(TimerTest, DestroyedTimerDropsItsQueuedTick)
+{
+    TickCounter counter;
+    BlockLoop();
+    auto pTimer = std::make_unique<ClsTimer>();
+    ASSERT_TRUE(pTimer->Start(&m_loop, &counter, 0, nullptr, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pTimer.reset();
+    UnblockLoop();
+    Drain();
+    EXPECT_EQ(counter.ticks, 0);
+}
+
+size_t Count(std::string const& text, std::string const& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(TimerLogTest, TimerWithoutLoopReportsEveryInterval)
+{
+    TempFolder folder;
+    Trace("\n");
+    OpenLogFile(folder.File("test.log").c_str(), false);
+    TickCounter counter;
+    ClsTimer timer;
+    ASSERT_TRUE(timer.Start(nullptr, &counter, 0, nullptr, 10));
+    std::string const report = "Assert Failed (FALSE) : core/system/timer.cpp (";
+    Clock::time_point start = Clock::now();
+    while (Count(ReadFile(folder.File("test.log")), report) < 2
+        && Clock::now() - start < std::chrono::milliseconds(kPatienceMs))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    timer.Stop();
+    CloseLogFile();
+    EXPECT_GE(Count(ReadFile(folder.File("test.log")), report), 2u);
+    EXPECT_EQ(counter.ticks, 0);
+}
+
+}
