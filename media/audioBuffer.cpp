@@ -18,11 +18,16 @@ bool ClsAudioBuffer::Free()
 bool ClsAudioBuffer::Set(float* samples, unsigned long long frameCount, int channelCount)
 {
     Free();
+    Hold(samples, frameCount, channelCount, false);
+    return true;
+}
+
+void ClsAudioBuffer::Hold(float* samples, unsigned long long frameCount, int channelCount, bool owned)
+{
     data = samples;
     frames = frameCount;
     channels = channelCount;
-    m_bOwned = false;
-    return true;
+    m_bOwned = owned;
 }
 
 bool ClsAudioBuffer::Realloc(unsigned long long frameCount, int channelCount)
@@ -43,10 +48,7 @@ bool ClsAudioBuffer::Realloc(unsigned long long frameCount, int channelCount)
     } else if (m_bOwned) {
         free(data);
     }
-    data = block;
-    frames = frameCount;
-    channels = channelCount;
-    m_bOwned = true;
+    Hold(block, frameCount, channelCount, true);
     return true;
 }
 
@@ -63,10 +65,7 @@ float* ClsAudioBuffer::Detach()
     if (!m_bOwned)
         return nullptr;
     float* detached = data;
-    data = nullptr;
-    frames = 0;
-    channels = 0;
-    m_bOwned = false;
+    Hold(nullptr, 0, 0, false);
     return detached;
 }
 

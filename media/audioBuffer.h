@@ -40,5 +40,7 @@ public:
     int channels = 0;
 
 private:
+    void Hold(float* samples, unsigned long long frameCount, int channelCount, bool owned);
+
     bool m_bOwned = false;
 };

@@ -43,6 +43,7 @@ bool ClsAudioDoubleBufferUnit::SetThreadPriority(ClsThread::ePriority priority)
 
 bool ClsAudioDoubleBufferUnit::Start()
 {
+    m_bPrimed = false;
     m_shortfalls.Clear();
     m_underrunRatio = 0.0;
     return ClsThread::Start(0);
@@ -67,6 +68,8 @@ bool ClsAudioDoubleBufferUnit::OnFillBuffer(unsigned long long sample, ClsAudioB
     if (buffer.frames == 0)
         return true;
 
+    // Until the first samples of a run arrive the deck is starting, not running short.
+    bool const counted = m_bPrimed;
     unsigned long long done = CopyFromRing(buffer, 0, frameBytes);
     bool isShort = false;
     if (done < buffer.frames) {
@@ -74,8 +77,11 @@ bool ClsAudioDoubleBufferUnit::OnFillBuffer(unsigned long long sample, ClsAudioB
         unsigned long long const blockMs = std::max(1ULL, buffer.frames * 1000 / kAudioSampleRate);
         unsigned long long const deadline = ClsTime::GetMilliseconds() + blockMs;
         while (done < buffer.frames) {
-            if (m_ring.ReadAvailable() == 0 && input->isFinished())
+            if (m_ring.ReadAvailable() == 0 && input->isFinished()) {
+                isShort = false;
+                m_bPrimed = false;
                 break;
+            }
             unsigned long long const now = ClsTime::GetMilliseconds();
             isShort = true;
             Signal();
@@ -86,7 +92,10 @@ bool ClsAudioDoubleBufferUnit::OnFillBuffer(unsigned long long sample, ClsAudioB
         // Whatever the ring could not give is silence, never the block's old contents.
         buffer.ZeroFrom(done);
     }
-    CountRead(isShort);
+    if (done > 0)
+        m_bPrimed = true;
+    if (counted)
+        CountRead(isShort);
     return true;
 }
 

@@ -37,7 +37,9 @@ public:
     bool SetThreadPriority(ClsThread::ePriority priority);
     // Clears the shortfall window and the underrun ratio and starts the fill thread.
     bool Start();
-    // The highest share of short reads in any 100 reads since the last start; 0 before 100 reads.
+    // The highest share of short reads in any 100 reads since the last start; 0 before 100 reads. Reads
+    // before a run's first samples arrive (at the start, or when a finished input has a new track) do not
+    // count: the deck is starting, not starving.
     double GetUnderrunRatio() const { return m_underrunRatio; }
     // The lock of the units behind this one: see above.
     ClsMutex& GetInputMutex() { return m_inputMutex; }
@@ -59,6 +61,7 @@ private:
     ClsAudioBuffer m_window; // the ring's free space, lent to the input
     std::atomic<ClsThread::ePriority> m_priority { ClsThread::ePriorityDefault };
     ClsRollingAverage<int> m_shortfalls;
+    bool m_bPrimed = false; // a read of this run has found samples; the sound card's thread's alone
     std::atomic<double> m_underrunRatio { 0.0 };
     ClsMutex m_inputMutex;
 };

@@ -58,7 +58,7 @@ TEST(AudioDoubleBufferUnitTest, AFinishedInputEndsTheReadsWithSilenceOnceTheRing
     unit.Stop();
 }
 
-// Gives nothing until opened: every read before then comes up short.
+// Gives one fill step (2,700 frames), then nothing until opened: the reads after those frames come up short.
 class GatedSource : public TestSource {
 public:
     GatedSource()
@@ -67,14 +67,16 @@ public:
     }
     bool OnFillBuffer(unsigned long long sample, ClsAudioBuffer& buffer) override
     {
-        while (!open)
+        while (calls > 0 && !open)
             std::this_thread::yield();
+        calls++;
         return TestSource::OnFillBuffer(sample, buffer);
     }
+    std::atomic<int> calls { 0 };
     std::atomic<bool> open { false };
 };
 
-TEST(AudioDoubleBufferUnitTest, TheUnderrunRatioCountsFromAHundredReadsAndLastsUntilTheNextStart)
+TEST(AudioDoubleBufferUnitTest, TheUnderrunRatioCountsFromAHundredReadsOfARunningDeck)
 {
     GatedSource source;
     ClsAudioDoubleBufferUnit unit;
@@ -82,14 +84,19 @@ TEST(AudioDoubleBufferUnitTest, TheUnderrunRatioCountsFromAHundredReadsAndLastsU
     // 44 frames last under a millisecond, the shortest wait for the fill thread.
     ClsAudioBuffer buffer;
     buffer.Alloc(44, 2);
-    for (int read = 0; read < 99; read++)
+    int reads = 0;
+    for (; reads < 1000 && buffer.data[0] == 0.0f; reads++)
+        unit.OnFillBuffer(0, buffer);
+    ASSERT_EQ(buffer.data[0], 1.0f) << "the deck's first samples came after " << reads << " reads";
+    // 60 more full reads of the 2,700 frames, then short ones; the reads while starting did not count.
+    for (int read = 1; read < 100; read++)
         unit.OnFillBuffer(0, buffer);
     EXPECT_EQ(unit.GetUnderrunRatio(), 0.0);
     unit.OnFillBuffer(0, buffer);
-    EXPECT_EQ(unit.GetUnderrunRatio(), 1.0);
+    EXPECT_NEAR(unit.GetUnderrunRatio(), 0.40, 0.011);
     source.open = true;
     unit.Stop();
-    EXPECT_EQ(unit.GetUnderrunRatio(), 1.0) << "the engine reads it after Stop";
+    EXPECT_NEAR(unit.GetUnderrunRatio(), 0.40, 0.011) << "the engine reads it after Stop";
     unit.OnFillBuffer(0, buffer);
     EXPECT_EQ(unit.GetUnderrunRatio(), 0.0);
     unit.Stop();

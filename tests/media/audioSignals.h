@@ -6,13 +6,15 @@
 #include "tests/support/mp3Files.h"
 #include "tests/support/tempFolder.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-// Plays a signal given frame by frame for a number of frames, then is finished. Counts its Stop calls.
+// Plays a signal given frame by frame for a number of frames, then is finished. Counts its Stop calls. Its
+// end may be asked on another thread than the one that pulls it, as a double buffer does.
 class TestSource : public ClsAudioUnit {
 public:
     using Signal = std::function<float(unsigned long long frame, int channel)>;
@@ -27,10 +29,12 @@ public:
     {
         if (isFinished())
             return false;
-        for (unsigned long long frame = 0; frame < buffer.frames; frame++, m_position++)
+        unsigned long long position = m_position;
+        for (unsigned long long frame = 0; frame < buffer.frames; frame++, position++)
             for (int channel = 0; channel < buffer.channels; channel++)
                 buffer.data[frame * buffer.channels + channel]
-                    = m_position < m_length ? m_signal(m_position, channel) : 0.0f;
+                    = position < m_length ? m_signal(position, channel) : 0.0f;
+        m_position = position;
         return true;
     }
     bool isFinished() override { return m_position >= m_length; }
@@ -45,7 +49,7 @@ public:
 private:
     Signal m_signal;
     unsigned long long m_length;
-    unsigned long long m_position = 0;
+    std::atomic<unsigned long long> m_position { 0 };
 };
 
 inline TestSource::Signal Constant(float level)
