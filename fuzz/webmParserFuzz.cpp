@@ -12,7 +12,7 @@
 
 namespace {
 
-// The decoder reads files: each input is written to one file of this process, made once.
+// The decoder reads files: each input is written to one file of this process, made once and removed at exit.
 std::string const& InputPath()
 {
     static std::string const path = [] {
@@ -23,6 +23,8 @@ std::string const& InputPath()
         close(fd);
         return std::string(pattern);
     }();
+    static bool const removedAtExit = std::atexit([] { unlink(InputPath().c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
