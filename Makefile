@@ -31,15 +31,21 @@ tsan: deps
 
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
 FUZZ_SECONDS ?= 300
-# `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`: the parser of that format, seeded from fuzz/corpus/<format>/.
+# `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`, `make fuzz-http`, `make fuzz-smtp`: the reader of that input,
+# fuzz/<name>...Fuzz.cpp, seeded from fuzz/corpus/<name>/ with the tokens of fuzz/<name>.dict.
 # The set-up script's fuzz list is the usual one plus clang, so it stands in for `deps`.
+fuzz_target = $(notdir $(basename $(wildcard fuzz/$(1)[A-Z]*Fuzz.cpp)))
+# The socket targets trace every refused message; their standard error is closed (libFuzzer keeps its own).
+FUZZ_OPTIONS_http := -close_fd_mask=2
+FUZZ_OPTIONS_smtp := -close_fd_mask=2
 fuzz-%:
 	bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ $(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSALM_FUZZ=ON
-	cmake --build build/fuzz --target $*ParserFuzz
+	cmake --build build/fuzz --target $(call fuzz_target,$*)
 	mkdir -p build/fuzz/corpus-$*
 	cp -n fuzz/corpus/$*/* build/fuzz/corpus-$*/
-	./build/fuzz/fuzz/$*ParserFuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/$*.dict build/fuzz/corpus-$*
+	./build/fuzz/fuzz/$(call fuzz_target,$*) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS_$*) -dict=fuzz/$*.dict \
+		build/fuzz/corpus-$*
 
 clean:
 	rm -rf build
