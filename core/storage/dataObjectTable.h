@@ -237,6 +237,10 @@ template <typename T> bool ClsRecordTable<T>::UpdateRow(T const& record, ClsRowS
 {
     if (record.id == 0)
         return RowFailed(failed, ClsRowStep::id);
+    // A record under a temporary id that no insert has replaced has no row to rewrite: an owner's update
+    // reaches its new items before the item sync inserts them.
+    if (record.id < 0 && !ClsDatabase::GetSingleton()->HasIdForTempId(record.id))
+        return true;
     ClsRecordset statement;
     if (!statement.PrepareCached(UpdateText()))
         return RowFailed(failed, ClsRowStep::prepare);
