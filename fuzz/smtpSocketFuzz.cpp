@@ -71,7 +71,10 @@ void Continue(ClsSocketSmtp& client, Recorder& recorder)
         return;
     if (!recorder.mailed) {
         recorder.mailed = true;
-        recorder.mailing = client.SendEmail("<a@example.org>", "<b@example.org>", "Subject: s\n\n.dot\nline\n");
+        // A reply already waiting in the socket may be read, and the outcome reported, inside the call.
+        recorder.mailing = true;
+        if (!client.SendEmail("<a@example.org>", "<b@example.org>", "Subject: s\n\n.dot\nline\n"))
+            recorder.mailing = false;
     } else {
         client.Close();
     }
