@@ -1,10 +1,11 @@
 # The two everyday commands: `make run` and `make test`. Each first installs what is missing.
 JOBS := $(shell nproc)
 CMAKE_CONFIGURE := cmake -G Ninja -S .
-# The suites of the classes made for use across threads: what the ThreadSanitizer build runs.
-TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls)
+# The suites of the classes made for use across threads: what the ThreadSanitizer build runs. All are in coreTests.
+TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|Trace)
+TSAN_PROGRAMS := coreTests
 
-.PHONY: deps run test bench tsan clean
+.PHONY: deps run test check bench tsan tsan-suites clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -14,19 +15,35 @@ run: deps
 	cmake --build build/release --target psalmlantern
 	./build/release/platform/psalmlantern
 
-test: deps
-	$(CMAKE_CONFIGURE) -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPSALM_SANITIZE=ON
+# The quick checks of the source itself: include layers and formatting, each with its own self-test.
+check:
+	python3 tests/scripts/checkLayersTest.py
+	python3 scripts/check-layers
+	bash scripts/check-format
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer.
+test: deps check
+	$(CMAKE_CONFIGURE) -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPSALM_SANITIZE=ON -DPSALM_WERROR=ON
 	cmake --build build/asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) tsan-suites
 
-bench: deps
+# Benchmark-only packages come with `install-deps.sh bench`, so `make run` and `make test` never fetch them.
+bench:
+	bash scripts/install-deps.sh bench
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
 	cmake --build build/bench --target coreBench
 	./build/bench/bench/coreBench
 
 tsan: deps
-	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON
+	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
 	cmake --build build/tsan
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# The part of `make tsan` that `make test` runs: only the programs that hold the thread suites are built.
+tsan-suites:
+	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
+	cmake --build build/tsan --target $(TSAN_PROGRAMS)
 	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
