@@ -1,8 +1,8 @@
 #include "data/song.h"
 
 #include "core/base/directories.h"
-#include "core/system/file.h"
 #include "core/storage/sqlText.h"
+#include "core/system/file.h"
 #include "data/id3Tags.h"
 #include "data/session.h"
 #include "media/audioMP3Unit.h"

@@ -68,8 +68,8 @@ void WriteIndentationLocked()
 }
 
 // Formatting happens before the lock is taken, so a slow argument holds up no other thread.
-__attribute__((format(printf, 2, 0))) void Format(char (&buffer)[s_traceBufferSize], char const* format,
-    va_list arguments)
+__attribute__((format(printf, 2, 0))) void Format(
+    char (&buffer)[s_traceBufferSize], char const* format, va_list arguments)
 {
     vsnprintf(buffer, sizeof buffer, format, arguments);
 }

@@ -1,8 +1,8 @@
 #include "core/formats/zipWriter.h"
 
+#include "core/base/utilities.h"
 #include "core/system/file.h"
 #include "core/system/newFile.h"
-#include "core/base/utilities.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/base/array.h"
-#include "core/net/httpMessage.h"
 #include "core/base/list.h"
+#include "core/net/httpMessage.h"
 #include "core/net/socketHttp.h"
 
 // Called on the thread that polls the sockets, once per request that was not cancelled. ok false: it could

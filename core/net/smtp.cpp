@@ -1,9 +1,9 @@
 #include "core/net/smtp.h"
 
-#include "core/formats/codecs.h"
-#include "core/system/datetime.h"
 #include "core/base/trace.h"
 #include "core/base/utilities.h"
+#include "core/formats/codecs.h"
+#include "core/system/datetime.h"
 
 #include <cstdio>
 #include <cstdlib>

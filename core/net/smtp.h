@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/base/list.h"
-#include "core/net/socketData.h"
 #include "core/base/string2.h"
+#include "core/net/socketData.h"
 
 // Called on the thread that polls the sockets (inside the call, for a blocking socket). Each outcome is
 // reported once, through the slot of the phase it belongs to.

@@ -1,8 +1,8 @@
 #include "core/net/socket.h"
 
+#include "core/base/trace.h"
 #include "core/system/scopedLock.h"
 #include "core/system/time2.h"
-#include "core/base/trace.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,11 +1,11 @@
 #include "core/net/socketHttp.h"
 
-#include "core/system/datetime.h"
+#include "core/base/trace.h"
+#include "core/base/utilities.h"
 #include "core/net/httpParser.h"
 #include "core/net/httpPrinter.h"
 #include "core/net/proxy.h"
-#include "core/base/trace.h"
-#include "core/base/utilities.h"
+#include "core/system/datetime.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // proxy with a CONNECT tunnel. Replies reach their requester through ClsSocketHttpTarget.
 #pragma once
 
+#include "core/base/string2.h"
 #include "core/net/httpMessage.h"
 #include "core/net/socketData.h"
-#include "core/base/string2.h"
 
 struct HttpVersion {
     short major = 0;

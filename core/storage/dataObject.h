@@ -6,19 +6,19 @@
 #pragma once
 
 #include "core/base/array.h"
+#include "core/base/httpParameter.h"
+#include "core/base/list.h"
+#include "core/base/map.h"
+#include "core/base/pointer.h"
+#include "core/base/string2.h"
+#include "core/base/trace.h"
+#include "core/formats/json.h"
+#include "core/formats/jsonParser.h"
 #include "core/storage/dataObjectField.h"
 #include "core/storage/dataObjectSync.h"
 #include "core/storage/dataObjectTable.h"
 #include "core/storage/database.h"
-#include "core/base/httpParameter.h"
-#include "core/formats/json.h"
-#include "core/formats/jsonParser.h"
-#include "core/base/list.h"
-#include "core/base/map.h"
-#include "core/base/pointer.h"
 #include "core/storage/sqlText.h"
-#include "core/base/string2.h"
-#include "core/base/trace.h"
 
 #include <utility>
 

@@ -3,9 +3,9 @@
 #include "tests/support/files.h"
 #include "tests/support/tempFolder.h"
 
+#include <cstdio>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -106,8 +106,8 @@ TEST_F(TraceTest, LongMessagesAreCutTo1023Bytes)
 TEST_F(TraceTest, AssertWritesOneLineAndContinues)
 {
     std::vector<std::string> reports;
-    EXPECT_EQ(StderrDuring([&] { reports = AssertionsDuring([] { Assert("x", "f", 7); }); }),
-        "Assert Failed (x) : f (7)\n");
+    EXPECT_EQ(
+        StderrDuring([&] { reports = AssertionsDuring([] { Assert("x", "f", 7); }); }), "Assert Failed (x) : f (7)\n");
     EXPECT_EQ(Written(), "Assert Failed (x) : f (7)\n");
     EXPECT_EQ(reports, std::vector<std::string> { "x @ f" });
 }

@@ -224,7 +224,8 @@ TEST(DateTest, TextFormsAreReadAndBadTextIsRefused)
         ClsDate date(2000, 1, 1);
         std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(date.SetString(c.text), c.read); });
         EXPECT_EQ(Text(date), c.result);
-        EXPECT_EQ(reports, c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/date.cpp" });
+        EXPECT_EQ(reports,
+            c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/date.cpp" });
     }
 }
 

@@ -104,7 +104,8 @@ TEST(DateTimeTest, TextFormsAreReadAndBadTextIsRefused)
         std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(value.SetString(c.text), c.read); });
         EXPECT_EQ(Text(value), c.result);
         EXPECT_EQ(value.IsNull(), *c.result == 0);
-        EXPECT_EQ(reports, c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/datetime.cpp" });
+        EXPECT_EQ(reports,
+            c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/datetime.cpp" });
     }
 }
 

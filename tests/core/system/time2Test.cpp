@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -62,7 +62,8 @@ TEST(TimeTest, TextFormsAreReadAndBadTextIsRefused)
         ClsTime time(3600);
         std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(time.SetString(c.text), c.read); });
         EXPECT_EQ(Text(time), c.result);
-        EXPECT_EQ(reports, c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/time2.cpp" });
+        EXPECT_EQ(reports,
+            c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/time2.cpp" });
     }
 }
 
