@@ -77,11 +77,6 @@ public:
     std::unique_ptr<ClsSocketHttp> connection;
 };
 
-int Descriptor(ClsSocketHttp const* socket)
-{
-    return socket ? socket->GetDescriptor() : -1;
-}
-
 void FeedServer(FuzzInput const& input)
 {
     static Service service;
@@ -97,14 +92,8 @@ void FeedServer(FuzzInput const& input)
         ClsSocket::Poll(1);
     if (!service.connection)
         abort();
-    for (std::string_view piece : input.Pieces()) {
-        peer.Send(piece);
-        peer.Settle(Descriptor(service.connection.get()));
-        if (peer.Broken())
-            break;
-    }
-    peer.Finish();
-    peer.Settle(Descriptor(service.connection.get()), 32);
+    peer.Feed(
+        input.Pieces(), [] { return service.connection ? service.connection->GetDescriptor() : -1; }, [] {});
     service.connection.reset();
 }
 
@@ -140,15 +129,8 @@ void FeedClient(FuzzInput const& input)
             recorder.exchangeOpen = false;
     };
     sendRequest();
-    for (std::string_view piece : input.Pieces()) {
-        peer.Send(piece);
-        peer.Settle(client.GetDescriptor());
-        if (peer.Broken())
-            break;
-        sendRequest();
-    }
-    peer.Finish();
-    peer.Settle(client.GetDescriptor(), 32);
+    peer.Feed(
+        input.Pieces(), [&] { return client.GetDescriptor(); }, sendRequest);
 }
 
 } // namespace

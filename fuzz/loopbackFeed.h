@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -115,19 +116,21 @@ public:
     FeedingPeer(FeedingPeer const&) = delete;
     FeedingPeer& operator=(FeedingPeer const&) = delete;
 
-    // Polls until the TLS handshake is done; false when it fails or takes too long.
+    // Polls until the TLS handshake is done; false when it fails or takes ten seconds.
     bool Handshake()
     {
         if (!m_session)
             return true;
-        for (int round = 0; round < 2000; ++round) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
             int result = SSL_do_handshake(m_session);
             if (result == 1)
                 return true;
             int error = SSL_get_error(m_session, result);
             if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
                 return false;
-            ClsSocket::Poll(1);
+            // The peer, not the program, has the next move as often as not: no waiting on the program's socket.
+            ClsSocket::Poll(0);
         }
         return false;
     }
@@ -170,7 +173,21 @@ public:
         }
     }
 
-    bool Broken() const { return m_broken; }
+    // Sends the pieces one at a time, letting the program's socket (descriptor() names it, as it may change)
+    // take each and then the caller move its side on; then ends the stream and lets the socket see the end.
+    template <typename Descriptor, typename AfterEach>
+    void Feed(std::vector<std::string_view> const& pieces, Descriptor descriptor, AfterEach afterEach)
+    {
+        for (std::string_view piece : pieces) {
+            Send(piece);
+            Settle(descriptor());
+            if (m_broken)
+                break;
+            afterEach();
+        }
+        Finish();
+        Settle(descriptor(), 32);
+    }
 
 private:
     void Drain()

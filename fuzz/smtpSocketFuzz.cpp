@@ -101,14 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     FeedingPeer peer(descriptor, secure ? context : nullptr);
     if (!peer.Handshake())
         abort();
-    for (std::string_view piece : input.Pieces()) {
-        peer.Send(piece);
-        peer.Settle(client.GetDescriptor());
-        if (peer.Broken())
-            break;
-        Continue(client, recorder);
-    }
-    peer.Finish();
-    peer.Settle(client.GetDescriptor(), 32);
+    peer.Feed(
+        input.Pieces(), [&] { return client.GetDescriptor(); }, [&] { Continue(client, recorder); });
     return 0;
 }

@@ -60,7 +60,8 @@ TEST(PointerTest, AssignmentSurvivesReleasingWhatItReadsFrom)
     ClsPointer<Link> head(new Link);
     head->next = ClsPointer<Link>(new Link);
     head->next->value = 2;
-    head = head;
+    ClsPointer<Link>& alias = head;
+    head = alias;
     EXPECT_EQ(head.GetReferenceCount(), 1u);
     // The old head is the only owner of the pointer being read.
     head = head->next;
