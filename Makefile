@@ -4,6 +4,8 @@ CMAKE_CONFIGURE := cmake -G Ninja -S .
 # The suites of the classes made for use across threads: what the ThreadSanitizer build runs. All are in coreTests.
 TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|Trace)
 TSAN_PROGRAMS := coreTests
+TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
+TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 .PHONY: deps run test check bench tsan tsan-suites clean
 
@@ -36,15 +38,15 @@ bench:
 	./build/bench/bench/coreBench
 
 tsan: deps
-	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
+	$(TSAN_CONFIGURE)
 	cmake --build build/tsan
-	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	$(TSAN_RUN)
 
 # The part of `make tsan` that `make test` runs: only the programs that hold the thread suites are built.
 tsan-suites:
-	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
+	$(TSAN_CONFIGURE)
 	cmake --build build/tsan --target $(TSAN_PROGRAMS)
-	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	$(TSAN_RUN)
 
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
 FUZZ_SECONDS ?= 300
