@@ -516,9 +516,8 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
     for (auto const& c : all) {
         SCOPED_TRACE(c.what);
         service.clients.clear();
-        std::string output = RunCommandWhilePolling(c.arguments.rfind("python3", 0) == 0
-                ? c.arguments
-                : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
+        std::string output = RunCommandWhilePolling(
+            c.arguments.rfind("python3", 0) == 0 ? c.arguments : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
             55);
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;

@@ -400,7 +400,11 @@ TEST_F(SocketTest, DatagramsTravelToTheirTarget)
     receiver.SetListenAddress(INADDR_LOOPBACK);
     ASSERT_TRUE(receiver.Listen(0, true));
     TestSocket sender;
-    ASSERT_TRUE(sender.Open(true, true, false)); // a datagram socket cannot be secure
+    bool opened = false;
+    // A datagram socket cannot be secure: the wish is reported and dropped.
+    EXPECT_EQ(AssertionsDuring([&] { opened = sender.Open(true, true, false); }),
+        std::vector<std::string> { "!bSecure @ core/net/socket.cpp" });
+    ASSERT_TRUE(opened);
     EXPECT_FALSE(sender.IsSecure());
     ASSERT_TRUE(sender.SendTo("note", 4, INADDR_LOOPBACK, receiver.GetLocalPort(), 1000));
     EXPECT_EQ(sender.Last("send"), 4);
