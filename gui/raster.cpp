@@ -63,14 +63,28 @@ void colourize(ClsSurface const& surface, int r, int g, int b)
     RasterTarget const t(surface);
     if (t.IsEmpty())
         return;
-    unsigned char const red = (unsigned char)ColourByte(r), green = (unsigned char)ColourByte(g),
-                        blue = (unsigned char)ColourByte(b);
+    // Whole pixels: the alpha byte kept, the other three replaced; four pixels at a time.
+    uint32_t const colour = OpaquePixel(ColourByte(r), ColourByte(g), ColourByte(b)) & ~AlphaOfPixel();
+    FourPixelBytes colours, alphas;
+    for (int i = 0; i < 4; i++) {
+        std::memcpy((unsigned char*)&colours + i * 4, &colour, 4);
+        uint32_t const alpha = AlphaOfPixel();
+        std::memcpy((unsigned char*)&alphas + i * 4, &alpha, 4);
+    }
     for (long long py = t.top; py < t.bottom; py++) {
         unsigned char* p = t.At(t.left, py);
-        for (long long px = t.left; px < t.right; px++, p += 4) {
-            p[0] = red;
-            p[1] = green;
-            p[2] = blue;
+        long long i = 0;
+        for (; i + 4 <= t.right - t.left; i += 4, p += 16) {
+            FourPixelBytes pixels;
+            std::memcpy(&pixels, p, 16);
+            pixels = (pixels & alphas) | colours;
+            std::memcpy(p, &pixels, 16);
+        }
+        for (; i < t.right - t.left; i++, p += 4) {
+            uint32_t pixel;
+            std::memcpy(&pixel, p, 4);
+            pixel = (pixel & AlphaOfPixel()) | colour;
+            std::memcpy(p, &pixel, 4);
         }
     }
 }

@@ -43,7 +43,12 @@ void Render(RasterTarget const& t, VertexSource& outline, int r, int g, int b, i
         agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)));
     agg::rasterizer_scanline_aa<> rasteriser;
     agg::scanline_u8 scanline;
-    rasteriser.add_path(outline, 0);
+    // What add_path(outline, 0) does on a fresh rasteriser, with the vertex variables set first: g++ cannot
+    // see that a source sets them before the first command that reads them, and warns inside AGG's header.
+    outline.rewind(0);
+    double x = 0, y = 0;
+    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));)
+        rasteriser.add_vertex(x, y, command);
     agg::render_scanlines(rasteriser, scanline, solid);
 }
 

@@ -2,6 +2,7 @@
 // and the runs of pixels they write. Only the primitives' sources include it.
 #pragma once
 
+#include "gui/pixelVectors.h"
 #include "gui/surface.h"
 
 #include <algorithm>
@@ -78,17 +79,33 @@ inline uint32_t OpaquePixel(unsigned r, unsigned g, unsigned b)
     return pixel;
 }
 
+// The alpha byte of a pixel read as one 32-bit word.
+inline uint32_t AlphaOfPixel()
+{
+    return OpaquePixel(0, 0, 0);
+}
+
 inline void FillRun(unsigned char* p, long long count, uint32_t pixel)
 {
     for (long long i = 0; i < count; i++)
         std::memcpy(p + i * 4, &pixel, 4);
 }
 
-// Blends one colour over count pixels from p; the alpha bytes become 255.
+// Blends one colour over count pixels from p; the alpha bytes become 255. Every rule is
+// (d × (256 − a) + c × k + bias) >> 8, with the colour's part the same for every pixel.
 template <BlendRule Rule>
 inline void BlendRun(unsigned char* p, long long count, unsigned r, unsigned g, unsigned b, unsigned a)
 {
-    for (long long i = 0; i < count; i++, p += 4) {
+    unsigned const k = Rule == BlendRule::PlusOne ? a + 1 : a, bias = Rule == BlendRule::Rounded ? 128 : 0;
+    PixelLanes const keep = EveryPixel(256 - a, 256 - a, 256 - a, 0);
+    PixelLanes const add = EveryPixel(r * k + bias, g * k + bias, b * k + bias, 0);
+    long long i = 0;
+    for (; i + 4 <= count; i += 4, p += 16) {
+        PixelLanes first, second;
+        LoadFourPixels(p, first, second);
+        StoreFourPixels(p, ((first * keep + add) >> 8) | OpaqueLanes(), ((second * keep + add) >> 8) | OpaqueLanes());
+    }
+    for (; i < count; i++, p += 4) {
         p[0] = Blend<Rule>(p[0], r, a);
         p[1] = Blend<Rule>(p[1], g, a);
         p[2] = Blend<Rule>(p[2], b, a);
