@@ -2,7 +2,7 @@
 // copies. The gradient among them lives with the other gradient.
 #include "gui/raster.h"
 
-#include "gui/rasterTarget.h"
+#include "gui/devicePixels.h"
 
 #include <cmath>
 
@@ -28,7 +28,7 @@ Offsets Within(long long from, long long to, long long origin, long long low, lo
     return Offsets { std::max(from, low - origin), std::min(to, high - 1 - origin) };
 }
 
-void BlendPixelA(RasterTarget const& t, long long px, long long py, unsigned r, unsigned g, unsigned b, unsigned a)
+void BlendPixelA(DevicePixels const& t, long long px, long long py, unsigned r, unsigned g, unsigned b, unsigned a)
 {
     unsigned char* p = t.At(px, py);
     p[0] = BlendA(p[0], r, a);
@@ -41,28 +41,14 @@ void BlendPixelA(RasterTarget const& t, long long px, long long py, unsigned r, 
 
 void drawRect1(ClsSurface const& surface, int x1, int y1, int x2, int y2, int r, int g, int b, int alpha)
 {
-    if (alpha < 1)
-        return;
-    RasterTarget const t(surface);
-    long long const s = t.scale;
-    long long const left = std::max((long long)x1 * s, t.left), right = std::min((long long)x2 * s, t.right);
-    long long const top = std::max((long long)y1 * s, t.top), bottom = std::min((long long)y2 * s, t.bottom);
-    if (left >= right || top >= bottom)
-        return;
-    unsigned const red = ColourByte(r), green = ColourByte(g), blue = ColourByte(b), a = ColourByte(alpha);
-    if (a == 255) {
-        for (long long py = top; py < bottom; py++)
-            FillRun(t.At(left, py), right - left, OpaquePixel(red, green, blue));
-        return;
-    }
-    BlendArea<BlendRule::PlusOne>(t, left, top, right, bottom, red, green, blue, a);
+    FillRect<BlendRule::PlusOne>(surface, x1, y1, x2, y2, r, g, b, alpha);
 }
 
 void drawCircle1(ClsSurface const& surface, int x, int y, int radius, int r, int g, int b, int alpha)
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     long long const s = t.scale, rs = (long long)radius * s, cx = (long long)x * s, cy = (long long)y * s;
     if (rs < 0)
         return;
@@ -100,7 +86,7 @@ void drawRoundedRect1(
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     long long const s = t.scale;
     long long const X1 = (long long)x1 * s, Y1 = (long long)y1 * s, X2 = (long long)x2 * s, Y2 = (long long)y2 * s;
     long long const rr = (long long)radius * s, XL = X1 + rr, XR = X2 - rr;
@@ -138,55 +124,43 @@ void drawRoundedRect1(
 
 void drawSurface1(ClsSurface const& surface, ClsSurface const& source, int x, int y, int alpha, bool opaque)
 {
-    RasterTarget const t(surface);
-    unsigned char* sourcePixels;
-    int sx1, sy1, sx2, sy2, ss;
-    unsigned long sourceStride;
-    source.Get(sourcePixels, sx1, sy1, sx2, sy2, ss, sourceStride);
-    if (t.IsEmpty() || !sourcePixels || ss < 1)
+    DevicePixels const t(surface);
+    DevicePixels src(source);
+    if (t.IsEmpty() || src.IsEmpty())
         return;
-    long long const ds = t.scale, stride = (long long)sourceStride;
-    long long SL = (long long)sx1 * ss, ST = (long long)sy1 * ss, SR = (long long)sx2 * ss, SB = (long long)sy2 * ss;
+    long long const ds = t.scale, ss = src.scale;
     long long X = (long long)x * ds, Y = (long long)y * ds;
-    auto sourceAt = [&](long long px, long long py) { return sourcePixels + py * stride + px * 4; };
     // No alpha test here: alpha is only held within 0-255.
     unsigned const a = (unsigned)std::clamp(alpha, 0, 255);
     if (opaque && a == 255) {
-        if (t.left > X) {
-            SL += t.left - X;
-            X = t.left;
-        }
-        if (t.top > Y) {
-            ST += t.top - Y;
-            Y = t.top;
-        }
-        long long const width = std::min(t.right - X, SR - SL);
-        for (long long j = 0; width > 0 && Y + j < t.bottom && ST + j < SB; j++)
-            std::memmove(t.At(X, Y + j), sourceAt(SL, ST + j), size_t(width) * 4);
+        StartInsideClip(t, src, X, Y);
+        long long const width = std::min(t.right - X, src.right - src.left);
+        for (long long j = 0; width > 0 && Y + j < t.bottom && src.top + j < src.bottom; j++)
+            std::memmove(t.At(X, Y + j), src.At(src.left, src.top + j), size_t(width) * 4);
         return;
     }
+    auto weigh = [a](PixelLanes d, PixelLanes s) {
+        PixelLanes const w = (SpreadAlpha(s) * (uint16_t)(a + 1)) >> 8;
+        return ((d * (256 - w) + s * (w + 1)) >> 8) | OpaqueLanes();
+    };
     for (long long py = std::max(Y, t.top); py < t.bottom; py++) {
-        long long const row = ST + ((py - Y) * ss) / ds;
-        if (row >= SB)
+        long long const row = src.top + ((py - Y) * ss) / ds;
+        if (row >= src.bottom)
             break;
         long long px = std::max(X, t.left);
         // At equal scales the columns run on one by one, four pixels at a time.
-        auto weigh = [a](PixelLanes d, PixelLanes s) {
-            PixelLanes const w = (SpreadAlpha(s) * (uint16_t)(a + 1)) >> 8;
-            return ((d * (256 - w) + s * (w + 1)) >> 8) | OpaqueLanes();
-        };
-        for (; ss == ds && px + 4 <= t.right && SL + (px - X) + 4 <= SR; px += 4) {
+        for (; ss == ds && px + 4 <= t.right && src.left + (px - X) + 4 <= src.right; px += 4) {
             unsigned char* d = t.At(px, py);
             PixelLanes d1, d2, s1, s2;
             LoadFourPixels(d, d1, d2);
-            LoadFourPixels(sourceAt(SL + (px - X), row), s1, s2);
+            LoadFourPixels(src.At(src.left + (px - X), row), s1, s2);
             StoreFourPixels(d, weigh(d1, s1), weigh(d2, s2));
         }
         for (; px < t.right; px++) {
-            long long const column = SL + ((px - X) * ss) / ds;
-            if (column >= SR)
+            long long const column = src.left + ((px - X) * ss) / ds;
+            if (column >= src.right)
                 break;
-            unsigned char const* s = sourceAt(column, row);
+            unsigned char const* s = src.At(column, row);
             unsigned char* d = t.At(px, py);
             unsigned const w = (s[3] * (a + 1)) >> 8;
             d[0] = BlendPlusOne(d[0], s[0], w);

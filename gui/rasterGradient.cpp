@@ -1,7 +1,7 @@
 // The dithered vertical gradients and the dither generator q' = (q × 75 + 74) mod 65536 they share.
 #include "gui/raster.h"
 
-#include "gui/rasterTarget.h"
+#include "gui/devicePixels.h"
 
 #include <atomic>
 #include <cmath>
@@ -92,19 +92,11 @@ void DitheredRow(
 }
 
 // The drawn area of both gradients: x2 = −1 reaches the right edge.
-struct GradientArea {
-    long long left, top, right, bottom;
-
-    GradientArea(RasterTarget const& t, int x1, int y1, int x2, int y2)
-    {
-        long long const s = t.scale;
-        left = std::max((long long)x1 * s, t.left);
-        right = x2 == -1 ? t.right : std::min((long long)x2 * s, t.right);
-        top = std::max((long long)y1 * s, t.top);
-        bottom = std::min((long long)y2 * s, t.bottom);
-    }
-    bool IsEmpty() const { return left >= right || top >= bottom; }
-};
+DeviceArea GradientArea(DevicePixels const& t, int x1, int y1, int x2, int y2)
+{
+    long long const s = t.scale;
+    return t.Clipped(x1 * s, y1 * s, x2 == -1 ? t.right : x2 * s, y2 * s);
+}
 
 } // namespace
 
@@ -128,8 +120,8 @@ void drawGradientFill(ClsSurface const& surface, int x1, int y1, int x2, int y2,
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
-    GradientArea const area(t, x1, y1, x2, y2);
+    DevicePixels const t(surface);
+    DeviceArea const area = GradientArea(t, x1, y1, x2, y2);
     if (area.IsEmpty())
         return;
     long long const s = t.scale;
@@ -171,8 +163,8 @@ void drawGradientFill1(ClsSurface const& surface, int x1, int y1, int x2, int y2
     if (alpha < 1)
         return;
     init_fast_random();
-    RasterTarget const t(surface);
-    GradientArea const area(t, x1, y1, x2, y2);
+    DevicePixels const t(surface);
+    DeviceArea const area = GradientArea(t, x1, y1, x2, y2);
     if (area.IsEmpty())
         return;
     long long const s = t.scale;

@@ -1,32 +1,10 @@
 #include "gui/raster.h"
 
-#include "gui/rasterTarget.h"
+#include "gui/devicePixels.h"
 
 #include <vector>
 
 namespace {
-
-// The source's pixels and its area in its own device pixels.
-struct SourcePixels {
-    unsigned char* pixels = nullptr;
-    long long stride = 0;
-    int scale = 1;
-    long long left = 0, top = 0, right = 0, bottom = 0;
-
-    explicit SourcePixels(ClsSurface const& source)
-    {
-        int x1, y1, x2, y2;
-        unsigned long rowBytes;
-        source.Get(pixels, x1, y1, x2, y2, scale, rowBytes);
-        stride = (long long)rowBytes;
-        left = (long long)x1 * scale;
-        top = (long long)y1 * scale;
-        right = (long long)x2 * scale;
-        bottom = (long long)y2 * scale;
-    }
-    bool IsDrawable() const { return pixels && scale >= 1; }
-    unsigned char const* At(long long px, long long py) const { return pixels + py * stride + px * 4; }
-};
 
 // A weight of 0 leaves the pixel, 255 takes the source's colour; between, the rounded blend.
 inline void WeighPixel(unsigned char* d, unsigned char const* s, unsigned w)
@@ -119,7 +97,7 @@ void WeighRun(unsigned char* d, unsigned char const* s, long long count, unsigne
 // Nearest neighbour between different scales. The source column of each destination column is the same in
 // every row, so it is found once; an opaque picture at full alpha does not depend on what it covers, so a row
 // that reads the same source row as the one above is a copy of it.
-void DrawScaled(RasterTarget const& t, SourcePixels const& src, long long X, long long Y, unsigned alpha, bool opaque)
+void DrawScaled(DevicePixels const& t, DevicePixels const& src, long long X, long long Y, unsigned alpha, bool opaque)
 {
     long long const step = ((long long)src.scale << 16) / t.scale;
     long long const X0 = std::max(X, t.left), Y0 = std::max(Y, t.top);
@@ -172,21 +150,15 @@ void drawSurface(ClsSurface const& surface, ClsSurface const& source, int x, int
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
-    SourcePixels src(source);
-    if (t.IsEmpty() || !src.IsDrawable())
+    DevicePixels const t(surface);
+    // The source's area in its own device pixels.
+    DevicePixels src(source);
+    if (t.IsEmpty() || src.IsEmpty())
         return;
     unsigned const a = ColourByte(alpha);
     long long X = (long long)x * t.scale, Y = (long long)y * t.scale;
     if (t.scale == src.scale) {
-        if (t.left > X) {
-            src.left += t.left - X;
-            X = t.left;
-        }
-        if (t.top > Y) {
-            src.top += t.top - Y;
-            Y = t.top;
-        }
+        StartInsideClip(t, src, X, Y);
         long long const right = std::min(t.right, X + src.right - src.left);
         long long const bottom = std::min(t.bottom, Y + src.bottom - src.top);
         for (long long j = 0; Y + j < bottom && X < right; j++) {

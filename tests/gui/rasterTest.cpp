@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -596,6 +597,26 @@ TEST(RasterTest, TheAlternativeFormsMatchTheirPerPixelDefinitions)
                 return true;
             });
         });
+}
+
+// Two displays draw on two render threads at once: nothing one draws may depend on what the other does.
+TEST(RasterTest, TwoThreadsDrawingAtOnceGetWhatOneThreadGets)
+{
+    auto scene = [](TestSurface& t) {
+        for (int i = 0; i < 40; i++) {
+            drawGradientFill(t.Surface(), 0, i % 7, -1, 40 - i % 5, 10, 200, 30, 250, 20, 90, 128 + i);
+            drawRect(t.Surface(), i % 11, 3, 50 - i % 13, 30, 90, 60, 30, 100);
+            drawCircle(t.Surface(), 25, 20, 4 + i % 9, 255, 255, 255, 90);
+        }
+    };
+    TestSurface expected(60, 40, 2);
+    scene(expected);
+    TestSurface first(60, 40, 2), second(60, 40, 2);
+    std::thread other([&] { scene(second); });
+    scene(first);
+    other.join();
+    EXPECT_TRUE(first.SameAs(expected));
+    EXPECT_TRUE(second.SameAs(expected));
 }
 
 } // namespace

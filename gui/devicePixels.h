@@ -1,5 +1,5 @@
-// What the raster primitives share: a surface read as device pixels with its clip area, the three blend rules
-// and the runs of pixels they write. Only the primitives' sources include it.
+// What the raster primitives share: a surface read as device pixels with its clip area, the three blend rules,
+// and the runs and rectangles of pixels they write. Only the primitives' sources include it.
 #pragma once
 
 #include "gui/pixelVectors.h"
@@ -9,8 +9,15 @@
 #include <cstdint>
 #include <cstring>
 
-// A surface as device pixels. Coordinates are 64-bit, so no logical position times the scale can overflow.
-struct RasterTarget {
+// A device rectangle [left, right) × [top, bottom).
+struct DeviceArea {
+    long long left, top, right, bottom;
+    bool IsEmpty() const { return left >= right || top >= bottom; }
+};
+
+// A surface as device pixels: the one drawn into, or a source read from. Coordinates are 64-bit, so no
+// logical position times the scale can overflow.
+struct DevicePixels {
     unsigned char* pixels = nullptr;
     long long stride = 0;
     int scale = 1;
@@ -18,7 +25,7 @@ struct RasterTarget {
     int sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
     long long left = 0, top = 0, right = 0, bottom = 0;
 
-    explicit RasterTarget(ClsSurface const& surface)
+    explicit DevicePixels(ClsSurface const& surface)
     {
         unsigned long rowBytes = 0;
         surface.Get(pixels, sx1, sy1, sx2, sy2, scale, rowBytes);
@@ -33,7 +40,32 @@ struct RasterTarget {
     }
     bool IsEmpty() const { return left >= right || top >= bottom; }
     unsigned char* At(long long px, long long py) const { return pixels + py * stride + px * 4; }
+    // The part of a device rectangle inside the clip area.
+    DeviceArea Clipped(long long x1, long long y1, long long x2, long long y2) const
+    {
+        return DeviceArea { std::max(x1, left), std::max(y1, top), std::min(x2, right), std::min(y2, bottom) };
+    }
+    // The same for a rectangle in logical units.
+    DeviceArea ClippedLogical(int x1, int y1, int x2, int y2) const
+    {
+        long long const s = scale;
+        return Clipped(x1 * s, y1 * s, x2 * s, y2 * s);
+    }
 };
+
+// A source drawn with its origin at device (X, Y), one source pixel a device pixel: where the clip area cuts
+// off its left or top, X and Y move to the clip area's edge and the source's area moves with them.
+inline void StartInsideClip(DevicePixels const& t, DevicePixels& source, long long& X, long long& Y)
+{
+    if (t.left > X) {
+        source.left += t.left - X;
+        X = t.left;
+    }
+    if (t.top > Y) {
+        source.top += t.top - Y;
+        Y = t.top;
+    }
+}
 
 // Colour arguments are 0-255 and alpha at most 255; the fast paths count on it.
 inline unsigned ColourByte(int value)
@@ -113,11 +145,30 @@ inline void BlendRun(unsigned char* p, long long count, unsigned r, unsigned g, 
     }
 }
 
-// Blends the colour over the device rectangle [x1, x2) × [y1, y2), already clipped.
+// Blends the colour over a device rectangle, already clipped.
 template <BlendRule Rule>
-inline void BlendArea(RasterTarget const& t, long long x1, long long y1, long long x2, long long y2, unsigned r,
-    unsigned g, unsigned b, unsigned a)
+inline void BlendArea(DevicePixels const& t, DeviceArea const& area, unsigned r, unsigned g, unsigned b, unsigned a)
 {
-    for (long long py = y1; py < y2; py++)
-        BlendRun<Rule>(t.At(x1, py), x2 - x1, r, g, b, a);
+    for (long long py = area.top; py < area.bottom; py++)
+        BlendRun<Rule>(t.At(area.left, py), area.right - area.left, r, g, b, a);
+}
+
+// A filled rectangle: the exact colour at alpha 255, the blend rule below.
+template <BlendRule Rule>
+inline void FillRect(ClsSurface const& surface, int x1, int y1, int x2, int y2, int r, int g, int b, int alpha)
+{
+    if (alpha < 1)
+        return;
+    DevicePixels const t(surface);
+    DeviceArea const area = t.ClippedLogical(x1, y1, x2, y2);
+    if (area.IsEmpty())
+        return;
+    unsigned const red = ColourByte(r), green = ColourByte(g), blue = ColourByte(b), a = ColourByte(alpha);
+    if (a < 255) {
+        BlendArea<Rule>(t, area, red, green, blue, a);
+        return;
+    }
+    uint32_t const pixel = OpaquePixel(red, green, blue);
+    for (long long py = area.top; py < area.bottom; py++)
+        FillRun(t.At(area.left, py), area.right - area.left, pixel);
 }
