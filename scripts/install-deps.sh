@@ -13,6 +13,8 @@ packages=(
   locales fonts-inter
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
+  vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video
+  mpg123 rubberband-cli # benchmark only: the audio chain is measured against the libraries' own tools
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
   libpixman-1-dev libcairo2-dev # benchmark only: the raster primitives are measured against them
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
