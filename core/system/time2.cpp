@@ -3,9 +3,14 @@
 #include "core/base/trace.h"
 #include "core/system/calendarFormat.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace {
+
+// No real reading ever comes near this value, so it marks the clock as not faked.
+constexpr unsigned long long g_notFaked = ~0ULL;
+std::atomic<unsigned long long> g_fakeMilliseconds { g_notFaked };
 
 void FieldsFromSeconds(int seconds, unsigned short& hour, unsigned short& minute, unsigned short& second)
 {
@@ -96,10 +101,30 @@ ClsTime ClsTime::GetLocalTime()
 
 unsigned long long ClsTime::GetMilliseconds()
 {
+    unsigned long long const fake = g_fakeMilliseconds.load();
+    if (fake != g_notFaked)
+        return fake;
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<unsigned long long>(now.tv_sec) * 1000ULL
         + static_cast<unsigned long long>(now.tv_nsec) / 1000000ULL;
+}
+
+void ClsTime::SetFakeMilliseconds(unsigned long long now)
+{
+    g_fakeMilliseconds.store(now);
+}
+
+void ClsTime::AdvanceFakeMilliseconds(unsigned long long ms)
+{
+    // Advancing the real clock means nothing: it must not start a fake time near the marker.
+    unsigned long long now = g_fakeMilliseconds.load();
+    while (now != g_notFaked && !g_fakeMilliseconds.compare_exchange_weak(now, now + ms)) { }
+}
+
+void ClsTime::UseMonotonicClock()
+{
+    g_fakeMilliseconds.store(g_notFaked);
 }
 
 ClsString ClsTime::Format(char const* format) const

@@ -39,6 +39,11 @@ public:
     static ClsTime GetLocalTime();
     // Milliseconds since an arbitrary start; never goes back, whatever happens to the wall clock. Any thread.
     static unsigned long long GetMilliseconds();
+    // Tests drive animations and time-outs on a fake clock: from SetFakeMilliseconds until UseMonotonicClock,
+    // GetMilliseconds returns the fake time on every thread, and it moves only when a test advances it.
+    static void SetFakeMilliseconds(unsigned long long now);
+    static void AdvanceFakeMilliseconds(unsigned long long ms);
+    static void UseMonotonicClock();
 
     // strftime in the process locale, on today's local date.
     ClsString Format(char const* format) const;

@@ -1,5 +1,6 @@
 #include "core/system/time2.h"
 #include "tests/support/assertions.h"
+#include "tests/support/fakeClock.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -79,6 +80,24 @@ TEST(TimeTest, MillisecondsNeverGoBackAndFollowElapsedTime)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Each reading is cut to whole milliseconds, so the difference may fall short by one.
     EXPECT_GE(ClsTime::GetMilliseconds() - start, 19u);
+}
+
+TEST(TimeTest, AFakeClockHoldsStillForEveryThreadUntilAdvancedAndThenGivesBackTheRealOne)
+{
+    {
+        FakeClock clock(5000);
+        EXPECT_EQ(ClsTime::GetMilliseconds(), 5000u);
+        clock.Advance(250);
+        unsigned long long seenElsewhere = 0;
+        std::thread([&] { seenElsewhere = ClsTime::GetMilliseconds(); }).join();
+        EXPECT_EQ(seenElsewhere, 5250u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(ClsTime::GetMilliseconds(), 5250u);
+    }
+    unsigned long long const real = ClsTime::GetMilliseconds();
+    // Advancing without a fake time leaves the real clock in charge.
+    ClsTime::AdvanceFakeMilliseconds(1000000);
+    EXPECT_LT(ClsTime::GetMilliseconds() - real, 1000u);
 }
 
 TEST(TimeTest, FormatPrintsTheTimeOfDay)
