@@ -39,6 +39,10 @@ public:
     // Truncating an open stream is not offered.
     bool SetEndOfFile() { return false; }
 
+    // The open stream, null when closed, for libraries that read or write a FILE* themselves (libpng,
+    // libjpeg). It stays the file's: only Close, another Open or the destructor closes it.
+    FILE* GetStream() const { return m_pFile; }
+
 private:
     FILE* m_pFile = nullptr;
     bool m_bWrite = false;
