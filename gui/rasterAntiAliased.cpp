@@ -1,0 +1,156 @@
+// The anti-aliased primitives: each builds its outline as an Anti-Grain Geometry vertex source in device
+// pixels and lets AGG's scanline rasteriser compute coverage and blend into the surface. The whole pipeline
+// lives on the stack of one call, so two render threads never share any of it.
+#include "gui/raster.h"
+
+#include "gui/rasterTarget.h"
+
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rounded_rect.h>
+#include <agg_scanline_u.h>
+
+#include <cmath>
+
+namespace {
+
+// AGG keeps coordinates as 24.8 fixed point in an int; beyond about ±8 million pixels they would overflow.
+// Nothing the program draws comes near this bound, which keeps every product well inside AGG's range.
+constexpr double g_largestCoordinate = 1 << 22;
+
+bool WithinReach(double value)
+{
+    return std::fabs(value) <= g_largestCoordinate;
+}
+
+// Renders one outline over the surface: the buffer ends at the clip area's right and bottom edges, so AGG's
+// inclusive clip box, which it limits to the buffer, covers exactly the clip area.
+template <typename VertexSource>
+void Render(RasterTarget const& t, VertexSource& outline, int r, int g, int b, int alpha)
+{
+    agg::rendering_buffer buffer(t.pixels, (unsigned)t.right, (unsigned)t.bottom, (int)t.stride);
+    agg::pixfmt_rgba32 format(buffer);
+    agg::renderer_base<agg::pixfmt_rgba32> base(format);
+    base.clip_box((int)t.left, (int)t.top, (int)t.right, (int)t.bottom);
+    agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_rgba32>> solid(base);
+    solid.color(agg::rgba8(
+        agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)));
+    agg::rasterizer_scanline_aa<> rasteriser;
+    agg::scanline_u8 scanline;
+    rasteriser.add_path(outline, 0);
+    agg::render_scanlines(rasteriser, scanline, solid);
+}
+
+// False when nothing can be drawn: alpha below 1, no pixels, or a clip area that is empty or beyond AGG's
+// reach.
+bool Drawable(RasterTarget const& t, int alpha)
+{
+    return alpha >= 1 && !t.IsEmpty() && t.right > 0 && t.bottom > 0 && WithinReach(double(t.right))
+        && WithinReach(double(t.bottom)) && t.stride <= INT32_MAX;
+}
+
+// The polyline in device pixels; false when a point lies beyond AGG's reach.
+bool DevicePath(ClsArray<ClsPoint> const& points, int scale, agg::path_storage& path)
+{
+    bool first = true;
+    for (ClsPoint const& point : points) {
+        double const x = double(point.x) * scale, y = double(point.y) * scale;
+        if (!WithinReach(x) || !WithinReach(y))
+            return false;
+        if (first)
+            path.move_to(x, y);
+        else
+            path.line_to(x, y);
+        first = false;
+    }
+    return true;
+}
+
+// A dash of 0 strokes the path itself; otherwise dashes and gaps of dash pixels are cut first. AGG's dasher
+// never finishes a pattern of negative length, so a negative dash strokes the path whole as well.
+void StrokePath(
+    RasterTarget const& t, agg::path_storage& path, int width, int dash, bool roundCap, int r, int g, int b, int alpha)
+{
+    agg::line_cap_e const cap = roundCap ? agg::round_cap : agg::butt_cap;
+    if (dash <= 0) {
+        agg::conv_stroke<agg::path_storage> stroke(path);
+        stroke.width(width);
+        stroke.line_cap(cap);
+        Render(t, stroke, r, g, b, alpha);
+        return;
+    }
+    agg::conv_dash<agg::path_storage> dashes(path);
+    dashes.add_dash(dash, dash);
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashes);
+    stroke.width(width);
+    stroke.line_cap(cap);
+    Render(t, stroke, r, g, b, alpha);
+}
+
+} // namespace
+
+void drawLine(ClsSurface const& surface, ClsArray<ClsPoint> const& points, int width, int dash, bool roundCap, int r,
+    int g, int b, int alpha)
+{
+    RasterTarget const t(surface);
+    agg::path_storage path;
+    if (!Drawable(t, alpha) || !DevicePath(points, t.scale, path))
+        return;
+    StrokePath(t, path, width, dash, roundCap, r, g, b, alpha);
+}
+
+void drawLine2(ClsSurface const& surface, int x1, int y1, int x2, int y2, int width, int dash, bool roundCap, int r,
+    int g, int b, int alpha)
+{
+    ClsArray<ClsPoint> points;
+    points.Add(ClsPoint { x1, y1 });
+    points.Add(ClsPoint { x2, y2 });
+    drawLine(surface, points, width, dash, roundCap, r, g, b, alpha);
+}
+
+void drawShape(ClsSurface const& surface, ClsArray<ClsPoint> const& points, int r, int g, int b, int alpha)
+{
+    RasterTarget const t(surface);
+    agg::path_storage path;
+    if (!Drawable(t, alpha) || !DevicePath(points, t.scale, path))
+        return;
+    double lastX, lastY;
+    if (agg::is_vertex(path.last_vertex(&lastX, &lastY)))
+        path.close_polygon();
+    Render(t, path, r, g, b, alpha);
+}
+
+void drawRoundedRect(
+    ClsSurface const& surface, int x1, int y1, int x2, int y2, int radius, int width, int r, int g, int b, int alpha)
+{
+    RasterTarget const t(surface);
+    double const s = t.scale, inset = width >> 1;
+    double const corners[4] = { x1 * s + inset, y1 * s + inset, x2 * s - inset, y2 * s - inset };
+    if (!Drawable(t, alpha) || !std::all_of(corners, corners + 4, WithinReach) || !WithinReach(radius * s))
+        return;
+    agg::rounded_rect outline(corners[0], corners[1], corners[2], corners[3], radius * s);
+    outline.normalize_radius();
+    if (width <= 0) {
+        Render(t, outline, r, g, b, alpha);
+        return;
+    }
+    agg::conv_stroke<agg::rounded_rect> stroke(outline);
+    stroke.width(width);
+    Render(t, stroke, r, g, b, alpha);
+}
+
+void drawCircle(ClsSurface const& surface, int x, int y, int radius, int r, int g, int b, int alpha)
+{
+    RasterTarget const t(surface);
+    double const s = t.scale;
+    if (!Drawable(t, alpha) || !WithinReach(x * s) || !WithinReach(y * s) || !WithinReach(radius * s))
+        return;
+    agg::ellipse outline(x * s, y * s, radius * s, radius * s);
+    Render(t, outline, r, g, b, alpha);
+}
