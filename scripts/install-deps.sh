@@ -15,6 +15,7 @@ packages=(
   lame # the tests encode the MP3 files they read
   python3-fonttools # the font tests build a tiny variable font
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
+  libpixman-1-dev libcairo2-dev # benchmark only: the raster primitives are measured against them
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
   # bare program; the tinyproxy package would start a daemon on install.
   python3 curl openssl tinyproxy-bin
