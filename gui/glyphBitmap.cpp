@@ -2,6 +2,7 @@
 
 #include "gui/blur.h"
 #include "gui/colour.h"
+#include "gui/devicePixels.h"
 #include "gui/surface.h"
 
 #include <ft2build.h>
@@ -9,7 +10,6 @@
 #include FT_BITMAP_H
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,38 +43,25 @@ GammaTables const& Gamma()
     return tables;
 }
 
-// The device pixels the bitmap covers inside the surface's rectangle, and where they start.
+// The device pixels the bitmap covers inside the surface's clip area, and their coverage.
 struct BlitArea {
-    unsigned char* target = nullptr; // the first covered device pixel
-    unsigned long stride = 0;
-    unsigned char const* source = nullptr; // its coverage
-    long sourcePitch = 0;
-    int columns = 0;
-    int rows = 0;
+    DevicePixels target;
+    DeviceArea area;
+    unsigned char const* coverage = nullptr; // of the area's first pixel
+    long pitch = 0;
 };
 
-bool Clip(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top, BlitArea& area)
+bool Clip(ClsGlyphBitmap const& bitmap, int x, int y, int left, int top, BlitArea& blit)
 {
-    unsigned char* pixels;
-    int x1, y1, x2, y2, scale;
-    unsigned long stride;
-    surface.Get(pixels, x1, y1, x2, y2, scale, stride);
-    if (!pixels || bitmap.IsEmpty())
+    if (bitmap.IsEmpty() || blit.target.IsEmpty())
         return false;
-    long const originX = long(x) * scale + left;
-    long const originY = long(y) * scale - top;
-    long const fromX = std::max(originX, long(x1) * scale);
-    long const fromY = std::max(originY, long(y1) * scale);
-    long const toX = std::min(originX + bitmap.width, long(x2) * scale);
-    long const toY = std::min(originY + bitmap.rows, long(y2) * scale);
-    if (fromX >= toX || fromY >= toY)
+    long long const originX = (long long)x * blit.target.scale + left;
+    long long const originY = (long long)y * blit.target.scale - top;
+    blit.area = blit.target.Clipped(originX, originY, originX + bitmap.width, originY + bitmap.rows);
+    if (blit.area.IsEmpty())
         return false;
-    area.target = pixels + fromY * long(stride) + fromX * 4;
-    area.stride = stride;
-    area.sourcePitch = std::abs(bitmap.pitch);
-    area.source = bitmap.Row(int(fromY - originY)) + (fromX - originX);
-    area.columns = int(toX - fromX);
-    area.rows = int(toY - fromY);
+    blit.pitch = std::abs(bitmap.pitch);
+    blit.coverage = bitmap.Row(int(blit.area.top - originY)) + (blit.area.left - originX);
     return true;
 }
 
@@ -83,22 +70,16 @@ template <typename Blend>
 void Blit(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
     unsigned char opacity, Blend&& blend)
 {
-    BlitArea area;
-    if (opacity == 0 || !Clip(bitmap, surface, x, y, left, top, area))
+    BlitArea blit { DevicePixels(surface), {}, nullptr, 0 };
+    if (opacity == 0 || !Clip(bitmap, x, y, left, top, blit))
         return;
-    for (int row = 0; row < area.rows; row++) {
-        unsigned char* pixel = area.target + size_t(row) * area.stride;
-        unsigned char const* coverage = area.source + row * area.sourcePitch;
-        for (int column = 0; column < area.columns; column++, pixel += 4)
+    long long const columns = blit.area.right - blit.area.left;
+    for (long long py = blit.area.top; py < blit.area.bottom; py++) {
+        unsigned char* pixel = blit.target.At(blit.area.left, py);
+        unsigned char const* coverage = blit.coverage + (py - blit.area.top) * blit.pitch;
+        for (long long column = 0; column < columns; column++, pixel += 4)
             blend(pixel, unsigned(coverage[column]));
     }
-}
-
-// Red, green, blue and alpha 255 as one 32-bit pixel in memory order.
-uint32_t PackedColour(colourRGB colour)
-{
-    static_assert(std::endian::native == std::endian::little);
-    return uint32_t(colour.r) | uint32_t(colour.g) << 8 | uint32_t(colour.b) << 16 | 0xFF000000u;
 }
 
 unsigned ScaledCoverage(unsigned k, unsigned char opacity)
@@ -169,7 +150,7 @@ bool MakeShadowBitmap(ClsGlyphBitmap const& glyph, int blur, ClsGlyphBitmap& sha
 void draw_bitmap(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
     colourRGB colour, unsigned char opacity)
 {
-    uint32_t const packed = PackedColour(colour);
+    uint32_t const packed = OpaquePixel(colour.r, colour.g, colour.b);
     uint32_t const colourRedBlue = packed & 0x00FF00FFu;
     uint32_t const colourGreen = packed & 0x0000FF00u;
     Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
@@ -198,7 +179,7 @@ void draw_bitmap_gamma(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, 
     colourRGB colour, unsigned char opacity)
 {
     GammaTables const& gamma = Gamma();
-    uint32_t const packed = PackedColour(colour);
+    uint32_t const packed = OpaquePixel(colour.r, colour.g, colour.b);
     Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
         k = ScaledCoverage(k, opacity);
         if (k == 0)
