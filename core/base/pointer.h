@@ -19,6 +19,14 @@ public:
         , m_counter(data ? new unsigned int(1) : nullptr)
     {
     }
+    // A pointer over an object someone else owns (a member object, a view held by value): no counter, so
+    // neither it nor its copies ever delete the object, which must outlive them all.
+    static ClsPointer NotOwning(T* data)
+    {
+        ClsPointer pointer;
+        pointer.m_data = data;
+        return pointer;
+    }
     ClsPointer(ClsPointer const& other)
         : m_data(other.m_data)
         , m_counter(other.m_counter)

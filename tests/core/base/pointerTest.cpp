@@ -139,6 +139,26 @@ TEST(PointerTest, ConvertingCopySharesOnlyWhenTheObjectIsOfThatType)
     EXPECT_EQ(Base::s_destroyed, destroyed + 1);
 }
 
+TEST(PointerTest, PointersOverAnObjectOwnedElsewhereNeverDeleteIt)
+{
+    int destroyed = Base::s_destroyed;
+    {
+        Derived member;
+        member.value = 7;
+        ClsPointer<Base> copy;
+        {
+            ClsPointer<Derived> notOwning = ClsPointer<Derived>::NotOwning(&member);
+            copy = notOwning;
+            EXPECT_EQ(notOwning.GetReferenceCount(), 0u);
+        }
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->value, 7);
+        copy.Free();
+        EXPECT_EQ(Base::s_destroyed, destroyed);
+    }
+    EXPECT_EQ(Base::s_destroyed, destroyed + 1) << "only the owner's own scope destroyed it";
+}
+
 TEST(PointerTest, RelocatedPointersKeepTheirCounts)
 {
     ClsArray<ClsPointer<Link>> array;
