@@ -29,15 +29,15 @@ int Sector(float position, float width)
     return 5;
 }
 
-// The channels of chroma K in a sector, before the common offset is added: the largest gets K, the next X,
-// the last 0. X comes from the hue over 60, its remainder taken in double precision with the sign of H.
-void ChannelsInSector(int sector, float H, float K, float& r, float& g, float& b)
+// The channels of chroma K in a sector, the largest K, the next X, the last 0, each raised by the common
+// offset m. X comes from the hue over 60, its remainder taken in double precision with the sign of H.
+void ChannelsInSector(int sector, float H, float K, float m, float& r, float& g, float& b)
 {
     float const X = float(K * (1 - std::fabs(std::fmod(double(H), 2.0) - 1)));
     float const channels[6][3] = { { K, X, 0 }, { X, K, 0 }, { 0, K, X }, { 0, X, K }, { X, 0, K }, { K, 0, X } };
-    r = channels[sector][0];
-    g = channels[sector][1];
-    b = channels[sector][2];
+    r = channels[sector][0] + m;
+    g = channels[sector][1] + m;
+    b = channels[sector][2] + m;
 }
 
 // × 255 and truncated, held within 0-255 first: a float beyond a byte's range has no defined conversion.
@@ -47,6 +47,13 @@ unsigned char ToByte(float unit)
     if (!(scaled > 0))
         return 0;
     return scaled >= 255 ? 255 : (unsigned char)scaled;
+}
+
+void ToBytes(float fr, float fg, float fb, unsigned char& r, unsigned char& g, unsigned char& b)
+{
+    r = ToByte(fr);
+    g = ToByte(fg);
+    b = ToByte(fb);
 }
 
 unsigned char ChannelByte(double value)
@@ -80,20 +87,14 @@ void HSBtoRGB(float h, float s, float v, float& r, float& g, float& b)
 {
     float const K = s * v;
     // The sectors are bounded on the hue in degrees here, on the hue over 60 in HSLtoRGB.
-    ChannelsInSector(Sector(h, 60), h / 60, K, r, g, b);
-    float const m = v - K;
-    r += m;
-    g += m;
-    b += m;
+    ChannelsInSector(Sector(h, 60), h / 60, K, v - K, r, g, b);
 }
 
 void HSBtoRGB(float h, float s, float v, unsigned char& r, unsigned char& g, unsigned char& b)
 {
     float fr, fg, fb;
     HSBtoRGB(h, s, v, fr, fg, fb);
-    r = ToByte(fr);
-    g = ToByte(fg);
-    b = ToByte(fb);
+    ToBytes(fr, fg, fb, r, g, b);
 }
 
 void RGBtoHSL(float r, float g, float b, float& h, float& s, float& l)
@@ -119,20 +120,14 @@ void HSLtoRGB(float h, float s, float l, float& r, float& g, float& b)
 {
     float const K = (1 - std::fabs(2 * l - 1)) * s;
     float const H = h / 60;
-    ChannelsInSector(Sector(H, 1), H, K, r, g, b);
-    float const m = l - K / 2;
-    r += m;
-    g += m;
-    b += m;
+    ChannelsInSector(Sector(H, 1), H, K, l - K / 2, r, g, b);
 }
 
 void HSLtoRGB(float h, float s, float l, unsigned char& r, unsigned char& g, unsigned char& b)
 {
     float fr, fg, fb;
     HSLtoRGB(h, s, l, fr, fg, fb);
-    r = ToByte(fr);
-    g = ToByte(fg);
-    b = ToByte(fb);
+    ToBytes(fr, fg, fb, r, g, b);
 }
 
 void HSBtoHSL(float h, float s, float v, float& h2, float& s2, float& l)
@@ -261,32 +256,31 @@ void ClsColour::moveHueAngle(float degrees, int ms)
     setRGBfromHSB(ms);
 }
 
-ClsColour ClsColour::lighter(float amount, int ms) const
+ClsColour ClsColour::Changed(void (ClsColour::*change)(float, int), float amount, int ms) const
 {
     ClsColour copy(*this);
-    copy.makeLighter(amount, ms);
+    (copy.*change)(amount, ms);
     return copy;
+}
+
+ClsColour ClsColour::lighter(float amount, int ms) const
+{
+    return Changed(&ClsColour::makeLighter, amount, ms);
 }
 
 ClsColour ClsColour::darker(float amount, int ms) const
 {
-    ClsColour copy(*this);
-    copy.makeDarker(amount, ms);
-    return copy;
+    return Changed(&ClsColour::makeDarker, amount, ms);
 }
 
 ClsColour ClsColour::contrast(float amount, int ms) const
 {
-    ClsColour copy(*this);
-    copy.makeContrast(amount, ms);
-    return copy;
+    return Changed(&ClsColour::makeContrast, amount, ms);
 }
 
 ClsColour ClsColour::hueAngle(float degrees, int ms) const
 {
-    ClsColour copy(*this);
-    copy.moveHueAngle(degrees, ms);
-    return copy;
+    return Changed(&ClsColour::moveHueAngle, degrees, ms);
 }
 
 bool ClsColour::DoAnimation()

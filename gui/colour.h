@@ -74,6 +74,9 @@ public:
     bool IsSet() const { return m_bSet; }
 
 private:
+    // A copy with one of the in-place changes applied.
+    ClsColour Changed(void (ClsColour::*change)(float, int), float amount, int ms) const;
+
     // Where the channels are going: HSB describes the final colour, the channels may still be on their way.
     float m_hue = 0;
     float m_saturation = 0;

@@ -1,7 +1,7 @@
 #include "gui/colourWheel.h"
 
 #include "gui/colour.h"
-#include "gui/rasterTarget.h"
+#include "gui/devicePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +11,17 @@ void drawColourWheel(ClsSurface const& surface, int cx, int cy, int radius, int 
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     long long const r = (long long)radius * t.scale;
     if (r < 0 || t.IsEmpty())
         return;
     long long const centreX = (long long)cx * t.scale;
     long long const centreY = (long long)cy * t.scale;
-    long long const y1 = std::max(-r, t.top - centreY), y2 = std::min(r, t.bottom - 1 - centreY);
-    long long const x1 = std::max(-r, t.left - centreX), x2 = std::min(r, t.right - 1 - centreX);
+    DeviceArea const area = t.Clipped(centreX - r, centreY - r, centreX + r + 1, centreY + r + 1);
     unsigned const opacity = ColourByte(alpha);
-    for (long long dy = y1; dy <= y2; dy++) {
-        for (long long dx = x1; dx <= x2; dx++) {
+    for (long long py = area.top; py < area.bottom; py++) {
+        for (long long px = area.left; px < area.right; px++) {
+            long long const dx = px - centreX, dy = py - centreY;
             double const d = std::sqrt(double(dx * dx + dy * dy));
             double const coverage = std::min(1.0, double(r) + 1 - d);
             if (coverage <= 0)
@@ -34,7 +34,7 @@ void drawColourWheel(ClsSurface const& surface, int cx, int cy, int radius, int 
             double const saturation = r > 0 ? d / double(r) : 0;
             unsigned char red, green, blue;
             HSLtoRGB(float(hue), float(saturation), 0.5f, red, green, blue);
-            unsigned char* p = t.At(centreX + dx, centreY + dy);
+            unsigned char* p = t.At(px, py);
             p[0] = BlendA(p[0], red, a);
             p[1] = BlendA(p[1], green, a);
             p[2] = BlendA(p[2], blue, a);

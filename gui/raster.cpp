@@ -1,33 +1,25 @@
 #include "gui/raster.h"
 
-#include "gui/rasterTarget.h"
+#include "gui/devicePixels.h"
 
 void drawHLine(ClsSurface const& surface, int y, int x1, int x2, int r, int g, int b, int alpha)
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     long long const s = t.scale;
-    long long const left = std::max((long long)x1 * s, t.left), right = std::min((long long)x2 * s, t.right);
-    long long const top = std::max((long long)y * s, t.top), bottom = std::min((long long)y * s + s, t.bottom);
-    if (left >= right)
-        return;
     BlendArea<BlendRule::PlusOne>(
-        t, left, top, right, bottom, ColourByte(r), ColourByte(g), ColourByte(b), ColourByte(alpha));
+        t, t.Clipped(x1 * s, y * s, x2 * s, y * s + s), ColourByte(r), ColourByte(g), ColourByte(b), ColourByte(alpha));
 }
 
 void drawVLine(ClsSurface const& surface, int x, int y1, int y2, int r, int g, int b, int alpha)
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     long long const s = t.scale;
-    long long const top = std::max((long long)y1 * s, t.top), bottom = std::min((long long)y2 * s, t.bottom);
-    long long const left = std::max((long long)x * s, t.left), right = std::min((long long)x * s + s, t.right);
-    if (left >= right)
-        return;
     BlendArea<BlendRule::PlusOne>(
-        t, left, top, right, bottom, ColourByte(r), ColourByte(g), ColourByte(b), ColourByte(alpha));
+        t, t.Clipped(x * s, y1 * s, x * s + s, y2 * s), ColourByte(r), ColourByte(g), ColourByte(b), ColourByte(alpha));
 }
 
 void drawSquare(ClsSurface const& surface, int x1, int y1, int x2, int y2, int r, int g, int b, int alpha)
@@ -40,37 +32,36 @@ void drawSquare(ClsSurface const& surface, int x1, int y1, int x2, int y2, int r
 
 void drawRect(ClsSurface const& surface, int x1, int y1, int x2, int y2, int r, int g, int b, int alpha)
 {
-    if (alpha < 1)
-        return;
-    RasterTarget const t(surface);
-    long long const s = t.scale;
-    long long const left = std::max((long long)x1 * s, t.left), right = std::min((long long)x2 * s, t.right);
-    long long const top = std::max((long long)y1 * s, t.top), bottom = std::min((long long)y2 * s, t.bottom);
-    if (left >= right || top >= bottom)
-        return;
-    unsigned const red = ColourByte(r), green = ColourByte(g), blue = ColourByte(b), a = ColourByte(alpha);
-    if (a == 255) {
-        uint32_t const pixel = OpaquePixel(red, green, blue);
-        for (long long py = top; py < bottom; py++)
-            FillRun(t.At(left, py), right - left, pixel);
-        return;
-    }
-    BlendArea<BlendRule::Rounded>(t, left, top, right, bottom, red, green, blue, a);
+    FillRect<BlendRule::Rounded>(surface, x1, y1, x2, y2, r, g, b, alpha);
 }
 
 void colourize(ClsSurface const& surface, int r, int g, int b)
 {
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     if (t.IsEmpty())
         return;
-    unsigned char const red = (unsigned char)ColourByte(r), green = (unsigned char)ColourByte(g),
-                        blue = (unsigned char)ColourByte(b);
+    // Whole pixels: the alpha byte kept, the other three replaced; four pixels at a time.
+    uint32_t const colour = OpaquePixel(ColourByte(r), ColourByte(g), ColourByte(b)) & ~AlphaOfPixel();
+    FourPixelBytes colours, alphas;
+    for (int i = 0; i < 4; i++) {
+        std::memcpy((unsigned char*)&colours + i * 4, &colour, 4);
+        uint32_t const alpha = AlphaOfPixel();
+        std::memcpy((unsigned char*)&alphas + i * 4, &alpha, 4);
+    }
     for (long long py = t.top; py < t.bottom; py++) {
         unsigned char* p = t.At(t.left, py);
-        for (long long px = t.left; px < t.right; px++, p += 4) {
-            p[0] = red;
-            p[1] = green;
-            p[2] = blue;
+        long long i = 0;
+        for (; i + 4 <= t.right - t.left; i += 4, p += 16) {
+            FourPixelBytes pixels;
+            std::memcpy(&pixels, p, 16);
+            pixels = (pixels & alphas) | colours;
+            std::memcpy(p, &pixels, 16);
+        }
+        for (; i < t.right - t.left; i++, p += 4) {
+            uint32_t pixel;
+            std::memcpy(&pixel, p, 4);
+            pixel = (pixel & AlphaOfPixel()) | colour;
+            std::memcpy(p, &pixel, 4);
         }
     }
 }

@@ -1,30 +1,34 @@
-// The forms ending in 1: alternative implementations of rectangles, rounded rectangles, discs, gradients and
-// surface copies, and the shared dither seed the gradient among them uses.
+// The forms ending in 1: alternative implementations of rectangles, rounded rectangles, discs and surface
+// copies. The gradient among them lives with the other gradient.
 #include "gui/raster.h"
 
-#include "gui/rasterTarget.h"
+#include "gui/devicePixels.h"
 
-#include <atomic>
 #include <cmath>
 
 namespace {
 
-std::atomic<unsigned> g_seed { 12345 };
-
 // trunc(clamp(edge + 1 − distance, 0, 1) × alpha): the distance in double precision, the clamp in single.
+// The squares are summed in double precision, where offsets far beyond any surface cannot overflow; below
+// 2^26 they are exact, as integer squares would be.
 unsigned Coverage(long long edge, long long dx, long long dy, unsigned alpha)
 {
-    double const distance = std::sqrt(double(dx * dx + dy * dy));
+    double const distance = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
     float const inside = std::clamp(float(double(edge + 1) - distance), 0.0f, 1.0f);
     return (unsigned)(inside * float(alpha));
 }
 
-bool Inside(RasterTarget const& t, long long px, long long py)
+// The offsets of [from, to] whose position origin + offset lies in [low, high), as a range to walk.
+struct Offsets {
+    long long first, last;
+};
+
+Offsets Within(long long from, long long to, long long origin, long long low, long long high)
 {
-    return px >= t.left && px < t.right && py >= t.top && py < t.bottom;
+    return Offsets { std::max(from, low - origin), std::min(to, high - 1 - origin) };
 }
 
-void BlendPixelA(RasterTarget const& t, long long px, long long py, unsigned r, unsigned g, unsigned b, unsigned a)
+void BlendPixelA(DevicePixels const& t, long long px, long long py, unsigned r, unsigned g, unsigned b, unsigned a)
 {
     unsigned char* p = t.At(px, py);
     p[0] = BlendA(p[0], r, a);
@@ -35,52 +39,41 @@ void BlendPixelA(RasterTarget const& t, long long px, long long py, unsigned r, 
 
 } // namespace
 
-void init_fast_random()
-{
-    g_seed.store(12345);
-}
-
-unsigned int fast_random()
-{
-    unsigned seed = g_seed.load();
-    unsigned next;
-    do {
-        next = (seed * 75 + 74) & 0xFFFF;
-    } while (!g_seed.compare_exchange_weak(seed, next));
-    return next;
-}
-
 void drawRect1(ClsSurface const& surface, int x1, int y1, int x2, int y2, int r, int g, int b, int alpha)
 {
-    if (alpha < 1)
-        return;
-    RasterTarget const t(surface);
-    long long const s = t.scale;
-    long long const left = std::max((long long)x1 * s, t.left), right = std::min((long long)x2 * s, t.right);
-    long long const top = std::max((long long)y1 * s, t.top), bottom = std::min((long long)y2 * s, t.bottom);
-    if (left >= right || top >= bottom)
-        return;
-    unsigned const red = ColourByte(r), green = ColourByte(g), blue = ColourByte(b), a = ColourByte(alpha);
-    if (a == 255) {
-        for (long long py = top; py < bottom; py++)
-            FillRun(t.At(left, py), right - left, OpaquePixel(red, green, blue));
-        return;
-    }
-    BlendArea<BlendRule::PlusOne>(t, left, top, right, bottom, red, green, blue, a);
+    FillRect<BlendRule::PlusOne>(surface, x1, y1, x2, y2, r, g, b, alpha);
 }
 
 void drawCircle1(ClsSurface const& surface, int x, int y, int radius, int r, int g, int b, int alpha)
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     long long const s = t.scale, rs = (long long)radius * s, cx = (long long)x * s, cy = (long long)y * s;
     if (rs < 0)
         return;
     unsigned const red = ColourByte(r), green = ColourByte(g), blue = ColourByte(b), a = ColourByte(alpha);
-    // Only the part of the square around the disc that lies in the clip area is visited.
-    for (long long dy = std::max(-rs, t.top - cy); dy <= std::min(rs, t.bottom - 1 - cy); dy++) {
-        for (long long dx = std::max(-rs, t.left - cx); dx <= std::min(rs, t.right - 1 - cx); dx++) {
+    // Only the part of the square around the disc that lies in the clip area is visited. Where dx² + dy² <= rs²
+    // the distance is at most rs (the square root is exact on squares and never falls as its argument
+    // grows), so the coverage is the whole alpha: that middle of each row is one run. Beyond 2^25 the squares
+    // are left to the per-pixel path.
+    Offsets const rows = Within(-rs, rs, cy, t.top, t.bottom), columns = Within(-rs, rs, cx, t.left, t.right);
+    for (long long dy = rows.first; dy <= rows.last; dy++) {
+        long long inner = -1;
+        if (rs < (1 << 25)) {
+            inner = (long long)std::sqrt(double(rs * rs - dy * dy));
+            while (inner >= 0 && inner * inner + dy * dy > rs * rs)
+                inner--;
+            while ((inner + 1) * (inner + 1) + dy * dy <= rs * rs)
+                inner++;
+        }
+        long long const runFrom = std::max(-inner, columns.first), runTo = std::min(inner, columns.last);
+        for (long long dx = columns.first; dx <= columns.last; dx++) {
+            if (dx == runFrom && runFrom <= runTo) {
+                BlendRun<BlendRule::A>(t.At(cx + dx, cy + dy), runTo - runFrom + 1, red, green, blue, a);
+                dx = runTo;
+                continue;
+            }
             unsigned const coverage = Coverage(rs, dx, dy, a);
             if (coverage != 0)
                 BlendPixelA(t, cx + dx, cy + dy, red, green, blue, coverage);
@@ -93,7 +86,7 @@ void drawRoundedRect1(
 {
     if (alpha < 1)
         return;
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     long long const s = t.scale;
     long long const X1 = (long long)x1 * s, Y1 = (long long)y1 * s, X2 = (long long)x2 * s, Y2 = (long long)y2 * s;
     long long const rr = (long long)radius * s, XL = X1 + rr, XR = X2 - rr;
@@ -113,93 +106,61 @@ void drawRoundedRect1(
         return;
     // The left corners centre on column XL, the right ones on XR − 1; the top on row Y1 + rr, the bottom on
     // Y2 − rr − 1. A coverage of 0 still writes the alpha byte.
-    for (long long dy = -rr; dy <= rr; dy++) {
-        long long const py = (dy < 1 ? Y1 + rr : Y2 - rr - 1) + dy;
-        if (py < t.top || py >= t.bottom)
-            continue;
-        for (long long dx = -rr; dx <= rr; dx++) {
-            long long const px = (dx < 1 ? XL : X2 - rr - 1) + dx;
-            if (Inside(t, px, py))
-                BlendPixelA(t, px, py, red, green, blue, Coverage(rr, dx, dy, a));
-        }
-    }
-}
-
-void drawGradientFill1(ClsSurface const& surface, int x1, int y1, int x2, int y2, int r1, int g1, int b1, int r2,
-    int g2, int b2, int alpha)
-{
-    if (alpha < 1)
-        return;
-    init_fast_random();
-    RasterTarget const t(surface);
-    long long const s = t.scale;
-    long long const left = std::max((long long)x1 * s, t.left);
-    long long const right = x2 == -1 ? t.right : std::min((long long)x2 * s, t.right);
-    long long const top = std::max((long long)y1 * s, t.top), bottom = std::min((long long)y2 * s, t.bottom);
-    if (left >= right || top >= bottom)
-        return;
-    float const inverse = 1.0f / float(((long long)y2 - y1) * s);
-    float const from[3] = { float(ColourByte(r1)), float(ColourByte(g1)), float(ColourByte(b1)) };
-    float const to[3] = { float(ColourByte(r2)), float(ColourByte(g2)), float(ColourByte(b2)) };
-    unsigned const a = ColourByte(alpha);
-    for (long long py = top; py < bottom; py++) {
-        float const along = float(py - (long long)y1 * s) * inverse, before = 1 - along;
-        float value[3];
-        int threshold[3];
-        for (int c = 0; c < 3; c++) {
-            value[c] = along * to[c] + before * from[c];
-            threshold[c] = int(double(value[c] - std::trunc(value[c])) * 65535.0);
-        }
-        unsigned char* p = t.At(left, py);
-        for (long long px = left; px < right; px++, p += 4) {
-            int const q = (int)fast_random();
-            for (int c = 0; c < 3; c++) {
-                unsigned const channel = (unsigned)(long long)(q < threshold[c] ? value[c] + 1 : value[c]) & 255;
-                p[c] = a == 255 ? (unsigned char)channel : BlendPlusOne(p[c], channel, a);
+    // Walked in the order dy, then dx, from −rr to rr, only where the pixel lies in the clip area.
+    Offsets const rows[2] = { Within(-rr, 0, Y1 + rr, t.top, t.bottom), Within(1, rr, Y2 - rr - 1, t.top, t.bottom) };
+    Offsets const columns[2] = { Within(-rr, 0, XL, t.left, t.right), Within(1, rr, X2 - rr - 1, t.left, t.right) };
+    for (int half = 0; half < 2; half++) {
+        for (long long dy = rows[half].first; dy <= rows[half].last; dy++) {
+            long long const py = (dy < 1 ? Y1 + rr : Y2 - rr - 1) + dy;
+            for (Offsets const& range : columns) {
+                for (long long dx = range.first; dx <= range.last; dx++) {
+                    long long const px = (dx < 1 ? XL : X2 - rr - 1) + dx;
+                    BlendPixelA(t, px, py, red, green, blue, Coverage(rr, dx, dy, a));
+                }
             }
-            p[3] = 255;
         }
     }
 }
 
 void drawSurface1(ClsSurface const& surface, ClsSurface const& source, int x, int y, int alpha, bool opaque)
 {
-    RasterTarget const t(surface);
-    unsigned char* sourcePixels;
-    int sx1, sy1, sx2, sy2, ss;
-    unsigned long sourceStride;
-    source.Get(sourcePixels, sx1, sy1, sx2, sy2, ss, sourceStride);
-    if (t.IsEmpty() || !sourcePixels || ss < 1)
+    DevicePixels const t(surface);
+    DevicePixels src(source);
+    if (t.IsEmpty() || src.IsEmpty())
         return;
-    long long const ds = t.scale, stride = (long long)sourceStride;
-    long long SL = (long long)sx1 * ss, ST = (long long)sy1 * ss, SR = (long long)sx2 * ss, SB = (long long)sy2 * ss;
+    long long const ds = t.scale, ss = src.scale;
     long long X = (long long)x * ds, Y = (long long)y * ds;
-    auto sourceAt = [&](long long px, long long py) { return sourcePixels + py * stride + px * 4; };
     // No alpha test here: alpha is only held within 0-255.
     unsigned const a = (unsigned)std::clamp(alpha, 0, 255);
     if (opaque && a == 255) {
-        if (t.left > X) {
-            SL += t.left - X;
-            X = t.left;
-        }
-        if (t.top > Y) {
-            ST += t.top - Y;
-            Y = t.top;
-        }
-        long long const width = std::min(t.right - X, SR - SL);
-        for (long long j = 0; width > 0 && Y + j < t.bottom && ST + j < SB; j++)
-            std::memmove(t.At(X, Y + j), sourceAt(SL, ST + j), size_t(width) * 4);
+        StartInsideClip(t, src, X, Y);
+        long long const width = std::min(t.right - X, src.right - src.left);
+        for (long long j = 0; width > 0 && Y + j < t.bottom && src.top + j < src.bottom; j++)
+            std::memmove(t.At(X, Y + j), src.At(src.left, src.top + j), size_t(width) * 4);
         return;
     }
+    auto weigh = [a](PixelLanes d, PixelLanes s) {
+        PixelLanes const w = (SpreadAlpha(s) * (uint16_t)(a + 1)) >> 8;
+        return ((d * (256 - w) + s * (w + 1)) >> 8) | OpaqueLanes();
+    };
     for (long long py = std::max(Y, t.top); py < t.bottom; py++) {
-        long long const row = ST + ((py - Y) * ss) / ds;
-        if (row >= SB)
+        long long const row = src.top + ((py - Y) * ss) / ds;
+        if (row >= src.bottom)
             break;
-        for (long long px = std::max(X, t.left); px < t.right; px++) {
-            long long const column = SL + ((px - X) * ss) / ds;
-            if (column >= SR)
+        long long px = std::max(X, t.left);
+        // At equal scales the columns run on one by one, four pixels at a time.
+        for (; ss == ds && px + 4 <= t.right && src.left + (px - X) + 4 <= src.right; px += 4) {
+            unsigned char* d = t.At(px, py);
+            PixelLanes d1, d2, s1, s2;
+            LoadFourPixels(d, d1, d2);
+            LoadFourPixels(src.At(src.left + (px - X), row), s1, s2);
+            StoreFourPixels(d, weigh(d1, s1), weigh(d2, s2));
+        }
+        for (; px < t.right; px++) {
+            long long const column = src.left + ((px - X) * ss) / ds;
+            if (column >= src.right)
                 break;
-            unsigned char const* s = sourceAt(column, row);
+            unsigned char const* s = src.At(column, row);
             unsigned char* d = t.At(px, py);
             unsigned const w = (s[3] * (a + 1)) >> 8;
             d[0] = BlendPlusOne(d[0], s[0], w);

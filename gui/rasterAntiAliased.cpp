@@ -3,7 +3,7 @@
 // lives on the stack of one call, so two render threads never share any of it.
 #include "gui/raster.h"
 
-#include "gui/rasterTarget.h"
+#include "gui/devicePixels.h"
 
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
@@ -32,7 +32,7 @@ bool WithinReach(double value)
 // Renders one outline over the surface: the buffer ends at the clip area's right and bottom edges, so AGG's
 // inclusive clip box, which it limits to the buffer, covers exactly the clip area.
 template <typename VertexSource>
-void Render(RasterTarget const& t, VertexSource& outline, int r, int g, int b, int alpha)
+void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, int alpha)
 {
     agg::rendering_buffer buffer(t.pixels, (unsigned)t.right, (unsigned)t.bottom, (int)t.stride);
     agg::pixfmt_rgba32 format(buffer);
@@ -43,13 +43,18 @@ void Render(RasterTarget const& t, VertexSource& outline, int r, int g, int b, i
         agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)));
     agg::rasterizer_scanline_aa<> rasteriser;
     agg::scanline_u8 scanline;
-    rasteriser.add_path(outline, 0);
+    // What add_path(outline, 0) does on a fresh rasteriser, with the vertex variables set first: g++ cannot
+    // see that a source sets them before the first command that reads them, and warns inside AGG's header.
+    outline.rewind(0);
+    double x = 0, y = 0;
+    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));)
+        rasteriser.add_vertex(x, y, command);
     agg::render_scanlines(rasteriser, scanline, solid);
 }
 
 // False when nothing can be drawn: alpha below 1, no pixels, or a clip area that is empty or beyond AGG's
 // reach.
-bool Drawable(RasterTarget const& t, int alpha)
+bool Drawable(DevicePixels const& t, int alpha)
 {
     return alpha >= 1 && !t.IsEmpty() && t.right > 0 && t.bottom > 0 && WithinReach(double(t.right))
         && WithinReach(double(t.bottom)) && t.stride <= INT32_MAX;
@@ -75,7 +80,7 @@ bool DevicePath(ClsArray<ClsPoint> const& points, int scale, agg::path_storage& 
 // A dash of 0 strokes the path itself; otherwise dashes and gaps of dash pixels are cut first. AGG's dasher
 // never finishes a pattern of negative length, so a negative dash strokes the path whole as well.
 void StrokePath(
-    RasterTarget const& t, agg::path_storage& path, int width, int dash, bool roundCap, int r, int g, int b, int alpha)
+    DevicePixels const& t, agg::path_storage& path, int width, int dash, bool roundCap, int r, int g, int b, int alpha)
 {
     agg::line_cap_e const cap = roundCap ? agg::round_cap : agg::butt_cap;
     if (dash <= 0) {
@@ -98,7 +103,7 @@ void StrokePath(
 void drawLine(ClsSurface const& surface, ClsArray<ClsPoint> const& points, int width, int dash, bool roundCap, int r,
     int g, int b, int alpha)
 {
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     agg::path_storage path;
     if (!Drawable(t, alpha) || !DevicePath(points, t.scale, path))
         return;
@@ -116,7 +121,7 @@ void drawLine2(ClsSurface const& surface, int x1, int y1, int x2, int y2, int wi
 
 void drawShape(ClsSurface const& surface, ClsArray<ClsPoint> const& points, int r, int g, int b, int alpha)
 {
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     agg::path_storage path;
     if (!Drawable(t, alpha) || !DevicePath(points, t.scale, path))
         return;
@@ -129,7 +134,7 @@ void drawShape(ClsSurface const& surface, ClsArray<ClsPoint> const& points, int 
 void drawRoundedRect(
     ClsSurface const& surface, int x1, int y1, int x2, int y2, int radius, int width, int r, int g, int b, int alpha)
 {
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     double const s = t.scale, inset = width >> 1;
     double const corners[4] = { x1 * s + inset, y1 * s + inset, x2 * s - inset, y2 * s - inset };
     if (!Drawable(t, alpha) || !std::all_of(corners, corners + 4, WithinReach) || !WithinReach(radius * s))
@@ -147,7 +152,7 @@ void drawRoundedRect(
 
 void drawCircle(ClsSurface const& surface, int x, int y, int radius, int r, int g, int b, int alpha)
 {
-    RasterTarget const t(surface);
+    DevicePixels const t(surface);
     double const s = t.scale;
     if (!Drawable(t, alpha) || !WithinReach(x * s) || !WithinReach(y * s) || !WithinReach(radius * s))
         return;

@@ -128,7 +128,8 @@ bool ClsSurface::Set(unsigned char* pixels, int x1, int y1, int x2, int y2, int 
     m_rect.m_y2 = y2;
     m_nScale = scale;
     m_nStride = stride;
-    m_nSize = (unsigned long)(((long long)y2 - y1) * (long long)stride);
+    // An inverted rectangle covers no rows.
+    m_nSize = (unsigned long)(std::max(0LL, (long long)y2 - y1) * (long long)stride);
     return true;
 }
 

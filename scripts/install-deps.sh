@@ -14,6 +14,7 @@ packages=(
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
+  libpixman-1-dev libcairo2-dev # benchmark only: the raster primitives are measured against them
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
   # bare program; the tinyproxy package would start a daemon on install.
   python3 curl openssl tinyproxy-bin

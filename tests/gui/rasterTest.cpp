@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -230,6 +231,8 @@ TEST(RasterTest, TheAlternativeFormsFollowTheirOwnRules)
     TestSurface gradient(4, 2, 1, g_black);
     fast_random();
     drawGradientFill1(gradient.Surface(), 0, 0, 4, 2, 0, 0, 0, 1, 1, 1, 255);
+    // The shared seed is left at the eighth value, so the next call gives the ninth.
+    unsigned const afterwards = fast_random();
     // Row 1 has the value 0.5: threshold 32767; the generator gives 8445, 43625, 60685, ...
     init_fast_random();
     for (int i = 0; i < 4; i++)
@@ -238,6 +241,7 @@ TEST(RasterTest, TheAlternativeFormsFollowTheirOwnRules)
         unsigned char const v = fast_random() < 32767 ? 1 : 0;
         EXPECT_TRUE(gradient.PixelIs(px, 1, Rgba { v, v, v, 255 })) << px;
     }
+    EXPECT_EQ(fast_random(), afterwards);
 
     // drawSurface1 weighs (source alpha × (alpha + 1)) >> 8 whatever opaque says, by the (a + 1) blend.
     TestSurface source(4, 3, 1);
@@ -469,6 +473,150 @@ TEST(RasterTest, SurfaceMatchesItsPerPixelFormAtEveryPairOfScales)
                 return true;
             });
         });
+}
+
+// The alternative forms' own per-pixel definitions: coverage from the distance in double precision, clamped
+// in single precision.
+int CoverageOf(int edge, int dx, int dy, int alpha)
+{
+    double const distance = std::sqrt(double(dx * dx + dy * dy));
+    return int(std::clamp(float(edge + 1 - distance), 0.0f, 1.0f) * float(alpha));
+}
+
+bool InClip(TestSurface const& t, int px, int py)
+{
+    ClsRect const c = t.Clip();
+    int const s = t.Scale();
+    return px >= c.m_x1 * s && px < c.m_x2 * s && py >= c.m_y1 * s && py < c.m_y2 * s;
+}
+
+void BlendAt(TestSurface& t, int px, int py, Case const& c, int a, int (*rule)(int, int, int))
+{
+    t.Put(px, py, Blended(t.At(px, py), c.r, c.g, c.b, a, rule));
+}
+
+TEST(RasterTest, TheAlternativeFormsMatchTheirPerPixelDefinitions)
+{
+    ExpectSameAsReference(
+        8, NoContext,
+        [](TestSurface& t, Case const& c, int) {
+            drawCircle1(t.Surface(), c.x1, c.y1, c.x2 - c.x1, c.r, c.g, c.b, c.alpha);
+        },
+        [](TestSurface& t, Case const& c, int) {
+            int const s = c.scale, rs = (c.x2 - c.x1) * s;
+            for (int dy = -rs; dy <= rs; dy++) {
+                for (int dx = -rs; dx <= rs; dx++) {
+                    int const coverage = CoverageOf(rs, dx, dy, c.alpha);
+                    if (coverage != 0 && InClip(t, c.x1 * s + dx, c.y1 * s + dy))
+                        BlendAt(t, c.x1 * s + dx, c.y1 * s + dy, c, coverage, ABlend);
+                }
+            }
+        });
+    ExpectSameAsReference(
+        9, NoContext,
+        [](TestSurface& t, Case const& c, int) {
+            drawRoundedRect1(t.Surface(), c.x1, c.y1, c.x2, c.y2, c.r2 % 4, c.r, c.g, c.b, c.alpha);
+        },
+        [](TestSurface& t, Case const& c, int) {
+            int const s = c.scale, X1 = c.x1 * s, Y1 = c.y1 * s, X2 = c.x2 * s, Y2 = c.y2 * s, rr = (c.r2 % 4) * s;
+            int const XL = X1 + rr, XR = X2 - rr;
+            if (Y1 < Y2 && X1 < X2) {
+                for (int py = Y1; py < Y2; py++) {
+                    for (int px = X1; px < X2; px++) {
+                        bool const cornerRow = py <= Y1 + rr || py >= Y2 - rr;
+                        if (InClip(t, px, py) && (!cornerRow || (XL < px && px < XR)))
+                            BlendAt(t, px, py, c, c.alpha, PlusOneBlend);
+                    }
+                }
+            }
+            for (int dy = -rr; dy <= rr; dy++) {
+                for (int dx = -rr; dx <= rr; dx++) {
+                    int const px = (dx < 1 ? XL : X2 - rr - 1) + dx, py = (dy < 1 ? Y1 + rr : Y2 - rr - 1) + dy;
+                    if (InClip(t, px, py))
+                        BlendAt(t, px, py, c, CoverageOf(rr, dx, dy, c.alpha), ABlend);
+                }
+            }
+        });
+    ExpectSameAsReference(
+        10, NoContext,
+        [](TestSurface& t, Case const& c, int) {
+            drawGradientFill1(t.Surface(), c.x1, c.y1, c.x2, c.y2, c.r, c.g, c.b, c.r2, c.g2, c.b2, c.alpha);
+        },
+        [](TestSurface& t, Case const& c, int) {
+            int const s = c.scale;
+            int const right = c.x2 == -1 ? t.Clip().m_x2 : c.x2;
+            float const inverse = 1.0f / float((c.y2 - c.y1) * s);
+            float const from[3] = { float(c.r), float(c.g), float(c.b) },
+                        to[3] = { float(c.r2), float(c.g2), float(c.b2) };
+            unsigned q = 12345;
+            ForEachClipPixel(t, [&](int px, int py, Rgba& p) {
+                if (px < c.x1 * s || px >= right * s || py < c.y1 * s || py >= c.y2 * s)
+                    return false;
+                q = (q * 75 + 74) % 65536;
+                float const along = float(py - c.y1 * s) * inverse;
+                unsigned char value[3];
+                for (int i = 0; i < 3; i++) {
+                    float const v = along * to[i] + (1 - along) * from[i];
+                    int const threshold = int(double(v - std::trunc(v)) * 65535.0);
+                    value[i] = (unsigned char)((long long)(int(q) < threshold ? v + 1 : v) % 256);
+                }
+                p = c.alpha == 255 ? Rgba { value[0], value[1], value[2], 255 }
+                                   : Blended(p, value[0], value[1], value[2], c.alpha, PlusOneBlend);
+                return true;
+            });
+        });
+    ExpectSameAsReference(
+        11, RandomSource,
+        [](TestSurface& t, Case const& c, SourceCase const& s) {
+            drawSurface1(t.Surface(), s.source->Surface(), c.x1, c.y1, c.alpha, s.opaque);
+        },
+        [](TestSurface& t, Case const& c, SourceCase const& s) {
+            int const ds = c.scale, ss = s.source->Scale();
+            ClsRect const area = s.source->Clip();
+            int const SL = area.m_x1 * ss, ST = area.m_y1 * ss, SR = area.m_x2 * ss, SB = area.m_y2 * ss;
+            int const X = c.x1 * ds, Y = c.y1 * ds;
+            if (s.opaque && c.alpha == 255) {
+                int const skipX = std::max(0, t.Clip().m_x1 * ds - X), skipY = std::max(0, t.Clip().m_y1 * ds - Y);
+                ForEachClipPixel(t, [&](int px, int py, Rgba& p) {
+                    int const i = px - X - skipX, j = py - Y - skipY;
+                    if (i < 0 || j < 0 || SL + skipX + i >= SR || ST + skipY + j >= SB)
+                        return false;
+                    p = s.source->At(SL + skipX + i, ST + skipY + j);
+                    return true;
+                });
+                return;
+            }
+            ForEachClipPixel(t, [&](int px, int py, Rgba& p) {
+                if (px < X || py < Y)
+                    return false;
+                int const column = SL + (px - X) * ss / ds, row = ST + (py - Y) * ss / ds;
+                if (column >= SR || row >= SB)
+                    return false;
+                Rgba const source = s.source->At(column, row);
+                p = Blended(p, source.r, source.g, source.b, (source.a * (c.alpha + 1)) >> 8, PlusOneBlend);
+                return true;
+            });
+        });
+}
+
+// Two displays draw on two render threads at once: nothing one draws may depend on what the other does.
+TEST(RasterTest, TwoThreadsDrawingAtOnceGetWhatOneThreadGets)
+{
+    auto scene = [](TestSurface& t) {
+        for (int i = 0; i < 40; i++) {
+            drawGradientFill(t.Surface(), 0, i % 7, -1, 40 - i % 5, 10, 200, 30, 250, 20, 90, 128 + i);
+            drawRect(t.Surface(), i % 11, 3, 50 - i % 13, 30, 90, 60, 30, 100);
+            drawCircle(t.Surface(), 25, 20, 4 + i % 9, 255, 255, 255, 90);
+        }
+    };
+    TestSurface expected(60, 40, 2);
+    scene(expected);
+    TestSurface first(60, 40, 2), second(60, 40, 2);
+    std::thread other([&] { scene(second); });
+    scene(first);
+    other.join();
+    EXPECT_TRUE(first.SameAs(expected));
+    EXPECT_TRUE(second.SameAs(expected));
 }
 
 } // namespace

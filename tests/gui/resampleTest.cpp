@@ -14,9 +14,10 @@ struct Picture {
     Picture(int w, int h, std::initializer_list<unsigned char> fill = { 0, 0, 0, 0 })
         : width(w)
         , height(h)
+        , rgba(size_t(w * h) * 4)
     {
-        for (int i = 0; i < w * h; i++)
-            rgba.insert(rgba.end(), fill);
+        for (size_t i = 0; i < rgba.size(); i++)
+            rgba[i] = fill.begin()[i % 4];
     }
     unsigned char* At(int x, int y) { return &rgba[size_t(y * width + x) * 4]; }
     void Put(int x, int y, std::initializer_list<unsigned char> pixel)

@@ -104,6 +104,9 @@ TEST(SurfaceTest, ABorrowedSurfaceNeverFreesOrTouchesItsPixels)
         ClsSurface surface;
         EXPECT_TRUE(surface.Set(buffer.data(), 1, 2, 9, 10, 1, 40));
         EXPECT_EQ(surface.GetSize(), 320u);
+        ClsSurface inverted;
+        inverted.Set(buffer.data(), 0, 9, 4, 2, 1, 40);
+        EXPECT_EQ(inverted.GetSize(), 0u);
         Geometry const g = Of(surface);
         EXPECT_EQ(g.pixels, buffer.data());
         EXPECT_EQ(ClsRect(g.x1, g.y1, g.x2, g.y2), ClsRect(1, 2, 9, 10));

@@ -35,9 +35,9 @@ inline testing::AssertionResult MatchesGolden(TestSurface const& surface, std::s
         return testing::AssertionFailure() << "no golden " << file << "; write it with PSALM_UPDATE_GOLDENS=1";
     if (expected.width == actual.width && expected.height == actual.height && expected.rgba == actual.rgba)
         return testing::AssertionSuccess();
-    std::string const name = "." + std::filesystem::path(path).stem().string();
-    std::string const actualPath = DrawingFailurePath(name + ".actual");
-    std::string const diffPath = DrawingFailurePath(name + ".diff");
+    std::string const stem = std::filesystem::path(path).stem().string();
+    std::string const actualPath = DrawingFailurePath('.' + stem + ".actual");
+    std::string const diffPath = DrawingFailurePath('.' + stem + ".diff");
     WriteTestPng(actualPath, actual);
     WriteTestPng(diffPath, TestSurface::Difference(actual, expected));
     return testing::AssertionFailure() << "differs from " << file << " (" << expected.width << " x " << expected.height
