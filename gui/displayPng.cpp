@@ -33,11 +33,28 @@ void ExpandToRgba(png_structp png, png_infop info)
     png_set_interlace_handling(png);
 }
 
+// libpng only warns about an ancillary chunk longer than its own limit (8,000,000 bytes) and then allocates
+// whatever the chunk's length says, up to 2^31 bytes for a file of a few bytes. Nothing a picture within the
+// limits needs comes near this (its rows are read straight into the surface), so larger requests are refused
+// and libpng skips the chunk or fails the read.
+constexpr png_alloc_size_t s_nLargestAllocation = 16 << 20;
+
+png_voidp LimitedMalloc(png_structp, png_alloc_size_t size)
+{
+    return size <= s_nLargestAllocation ? malloc(size) : nullptr;
+}
+
+void LimitedFree(png_structp, png_voidp memory)
+{
+    free(memory);
+}
+
 // libpng reports errors by jumping back into this frame, past every destructor between here and the error:
 // so nothing here has one, and everything the error path must release is reachable from the volatile locals.
 bool ReadPng(FILE* stream, ClsSurface& surface)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct_2(
+        PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, LimitedMalloc, LimitedFree);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);

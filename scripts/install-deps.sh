@@ -13,6 +13,7 @@ packages=(
   locales fonts-inter
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
+  python3-fonttools # the font tests build a tiny variable font
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
   libpixman-1-dev libcairo2-dev # benchmark only: the raster primitives are measured against them
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the

@@ -96,6 +96,18 @@ TEST(DisplayPngTest, WhatIsNoPictureOrTooLargeFails)
     }
 }
 
+TEST(DisplayPngTest, AChunkAnnouncingGigabytesIsNotAllocated)
+{
+    TempFolder folder;
+    std::string const path = folder.File("long-chunk.png");
+    ASSERT_TRUE(
+        WritePngFixture(path, { 3, 2, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, std::vector<unsigned char>(18, 5) }));
+    ASSERT_TRUE(InsertPngChunkHeader(path, 0x494D450E, "sCAL"));
+    ClsSurface surface;
+    std::string const written = StderrDuring([&] { EXPECT_FALSE(ClsDisplayPng().OpenFile(path.c_str(), surface)); });
+    EXPECT_NE(written.find("sCAL: out of memory"), std::string::npos) << written;
+}
+
 TEST(DisplayPngTest, TheWidestPictureAllowedLoads)
 {
     TempFolder folder;

@@ -47,6 +47,19 @@ inline ClsRect SurfaceRect(ClsSurface const& surface)
     return ClsRect(x1, y1, x2, y2);
 }
 
+inline std::vector<unsigned char> ReadFileBytes(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool WriteFileBytes(std::string const& path, std::vector<unsigned char> const& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
 // A PNG as the file stores it: rows packed at the bit depth, 16-bit samples big-endian.
 struct PngFixture {
     uint32_t width = 0;
@@ -117,6 +130,21 @@ inline bool WritePngHeader(std::string const& path, uint32_t width, uint32_t hei
     return pictureFixtureDetail::WritePng(path, header, true);
 }
 
+// Puts a chunk header announcing length bytes of the given chunk type right after the header chunk, with
+// nothing of its data behind it: the rest of the picture follows.
+inline bool InsertPngChunkHeader(std::string const& path, uint32_t length, char const type[4])
+{
+    std::vector<unsigned char> bytes = ReadFileBytes(path);
+    size_t const afterHeader = 8 + 4 + 4 + 13 + 4;
+    if (bytes.size() < afterHeader)
+        return false;
+    unsigned char const header[8] = { (unsigned char)(length >> 24), (unsigned char)(length >> 16),
+        (unsigned char)(length >> 8), (unsigned char)length, (unsigned char)type[0], (unsigned char)type[1],
+        (unsigned char)type[2], (unsigned char)type[3] };
+    bytes.insert(bytes.begin() + long(afterHeader), header, header + 8);
+    return WriteFileBytes(path, bytes);
+}
+
 // rgb: width × height pixels of 3 bytes.
 inline bool WriteJpegFixture(
     std::string const& path, int width, int height, std::vector<unsigned char> const& rgb, int quality = 90)
@@ -143,19 +171,6 @@ inline bool WriteJpegFixture(
     jpeg_finish_compress(&jpeg);
     jpeg_destroy_compress(&jpeg);
     return fclose(stream) == 0;
-}
-
-inline std::vector<unsigned char> ReadFileBytes(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool WriteFileBytes(std::string const& path, std::vector<unsigned char> const& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
 }
 
 // The offset of the first marker 0xFF code in a JPEG file, or 0 when there is none.

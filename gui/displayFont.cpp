@@ -1,0 +1,105 @@
+#include "gui/displayFont.h"
+
+#include "gui/font.h"
+
+ClsMap<ClsDisplayFont::Key, ClsDisplayFont::CacheEntry>& ClsDisplayFont::s_cache()
+{
+    static auto* cache = new ClsMap<Key, CacheEntry>();
+    return *cache;
+}
+
+bool ClsDisplayFont::Cache(ClsString const& name, int size)
+{
+    if (m_pFont)
+        return true;
+    m_name = name;
+    m_nSize = size;
+    Key const key { name, size };
+    if (CacheEntry* entry = s_cache().Lookup(key)) {
+        entry->nReferences++;
+        m_pFont = entry->pFont;
+        return true;
+    }
+    auto* font = new ClsFont();
+    font->Init(name, size);
+    s_cache().SetAt(key, CacheEntry { 1, font });
+    m_pFont = font;
+    return true;
+}
+
+bool ClsDisplayFont::Uncache()
+{
+    if (!m_pFont)
+        return true;
+    Key const key { m_name, m_nSize };
+    if (CacheEntry* entry = s_cache().Lookup(key); entry && --entry->nReferences == 0) {
+        delete entry->pFont;
+        s_cache().RemoveKey(key);
+    }
+    m_pFont = nullptr;
+    return true;
+}
+
+bool ClsDisplayFont::SetSize(int size)
+{
+    if (size == m_nSize)
+        return true;
+    if (m_name.IsEmpty())
+        return false;
+    Uncache();
+    return Cache(m_name, size);
+}
+
+bool ClsDisplayFont::IsInitialized() const
+{
+    return m_pFont && m_pFont->IsInitialised();
+}
+
+int ClsDisplayFont::Width(ClsString const& text) const
+{
+    return m_pFont ? int(m_pFont->Width(text)) : 0;
+}
+
+int ClsDisplayFont::Width(unsigned long codePoint) const
+{
+    return m_pFont ? int(m_pFont->Width(codePoint)) : 0;
+}
+
+int ClsDisplayFont::Height(ClsString const& text) const
+{
+    return m_pFont ? int(m_pFont->Height(text)) : 0;
+}
+
+int ClsDisplayFont::Height() const
+{
+    return m_pFont ? int(m_pFont->Height()) : 0;
+}
+
+int ClsDisplayFont::HeightWrapped(ClsString const& text, int width) const
+{
+    return m_pFont ? int(m_pFont->HeightWrapped(text, float(width))) : 0;
+}
+
+void ClsFontString::setFont(ClsPointer<ClsDisplayFont> font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    Measure();
+}
+
+ClsFontString& ClsFontString::operator=(ClsString const& text)
+{
+    if (text == m_text)
+        return *this;
+    m_text = text;
+    if (m_font)
+        Measure();
+    return *this;
+}
+
+void ClsFontString::Measure()
+{
+    m_nWidth = m_font ? m_font->Width(m_text) : 0;
+    m_nHeight = m_font ? m_font->Height(m_text) : 0;
+}

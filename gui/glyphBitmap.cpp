@@ -1,0 +1,225 @@
+#include "gui/glyphBitmap.h"
+
+#include "gui/blur.h"
+#include "gui/colour.h"
+#include "gui/devicePixels.h"
+#include "gui/surface.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Linear light is coverage-weighted in 16 bits: to-linear = (i / 255)^1.6, to-gamma its inverse.
+struct GammaTables {
+    uint16_t toLinear[256];
+    uint8_t toGamma[65536];
+
+    GammaTables()
+    {
+        for (int i = 0; i < 256; i++)
+            toLinear[i] = uint16_t(std::lround(std::pow(i / 255.0, 1.6) * 65535.0));
+        for (int j = 0; j < 65536; j++)
+            toGamma[j] = uint8_t(std::clamp(std::lround(std::pow(j / 65535.0, 0.625) * 255.0), 0L, 255L));
+    }
+
+    unsigned char Blend(unsigned k, unsigned char colour, unsigned char old) const
+    {
+        return toGamma[(k * toLinear[colour] + (255 - k) * toLinear[old] + 127) / 255];
+    }
+};
+
+// Built by the first render thread that needs them; the others wait for that one (a function-local static).
+GammaTables const& Gamma()
+{
+    static GammaTables const tables;
+    return tables;
+}
+
+// The device pixels the bitmap covers inside the surface's clip area, and their coverage.
+struct BlitArea {
+    DevicePixels target;
+    DeviceArea area;
+    unsigned char const* coverage = nullptr; // of the area's first pixel
+    long pitch = 0;
+};
+
+bool Clip(ClsGlyphBitmap const& bitmap, int x, int y, int left, int top, BlitArea& blit)
+{
+    if (bitmap.IsEmpty() || blit.target.IsEmpty())
+        return false;
+    long long const originX = (long long)x * blit.target.scale + left;
+    long long const originY = (long long)y * blit.target.scale - top;
+    blit.area = blit.target.Clipped(originX, originY, originX + bitmap.width, originY + bitmap.rows);
+    if (blit.area.IsEmpty())
+        return false;
+    blit.pitch = std::abs(bitmap.pitch);
+    blit.coverage = bitmap.Row(int(blit.area.top - originY)) + (blit.area.left - originX);
+    return true;
+}
+
+// Walks the covered pixels, handing blend each pixel and its coverage.
+template <typename Blend>
+void Blit(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
+    unsigned char opacity, Blend&& blend)
+{
+    BlitArea blit { DevicePixels(surface), {}, nullptr, 0 };
+    if (opacity == 0 || !Clip(bitmap, x, y, left, top, blit))
+        return;
+    long long const columns = blit.area.right - blit.area.left;
+    for (long long py = blit.area.top; py < blit.area.bottom; py++) {
+        unsigned char* pixel = blit.target.At(blit.area.left, py);
+        unsigned char const* coverage = blit.coverage + (py - blit.area.top) * blit.pitch;
+        for (long long column = 0; column < columns; column++, pixel += 4)
+            blend(pixel, unsigned(coverage[column]));
+    }
+}
+
+unsigned ScaledCoverage(unsigned k, unsigned char opacity)
+{
+    return opacity == 255 ? k : (k * opacity + 127) / 255;
+}
+
+} // namespace
+
+bool CopyGlyphCoverage(FT_LibraryRec_* library, FT_Bitmap_ const& source, ClsGlyphBitmap& copy)
+{
+    copy = ClsGlyphBitmap();
+    FT_Bitmap converted;
+    FT_Bitmap_Init(&converted);
+    FT_Bitmap const* grey = &source;
+    unsigned char spread = 1;
+    if (source.pixel_mode == FT_PIXEL_MODE_MONO) {
+        if (FT_Bitmap_Convert(library, &source, &converted, 1) != 0) {
+            FT_Bitmap_Done(library, &converted);
+            return false;
+        }
+        grey = &converted;
+        spread = 255; // the conversion gives 0 and 1
+    } else if (source.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        return true;
+    }
+    size_t const bytes = size_t(std::abs(grey->pitch)) * grey->rows;
+    if (bytes > 0) {
+        copy.buffer.reset(new (std::nothrow) unsigned char[bytes]);
+        if (!copy.buffer) {
+            FT_Bitmap_Done(library, &converted);
+            return false;
+        }
+        for (size_t i = 0; i < bytes; i++)
+            copy.buffer[i] = (unsigned char)(grey->buffer[i] * spread);
+        copy.rows = int(grey->rows);
+        copy.width = int(grey->width);
+        copy.pitch = grey->pitch;
+    }
+    FT_Bitmap_Done(library, &converted);
+    return true;
+}
+
+bool MakeShadowBitmap(ClsGlyphBitmap const& glyph, int blur, ClsGlyphBitmap& shadow)
+{
+    shadow = ClsGlyphBitmap();
+    if (glyph.IsEmpty())
+        return true;
+    blur = std::max(blur, 0);
+    int const pitch = std::abs(glyph.pitch) + 2 * blur;
+    int const rows = glyph.rows + 2 * blur;
+    size_t const bytes = size_t(pitch) * size_t(rows);
+    std::unique_ptr<unsigned char[]> padded(new (std::nothrow) unsigned char[bytes]());
+    shadow.buffer.reset(new (std::nothrow) unsigned char[bytes]);
+    if (!padded || !shadow.buffer) {
+        shadow = ClsGlyphBitmap();
+        return false;
+    }
+    for (int row = 0; row < glyph.rows; row++)
+        std::memcpy(&padded[size_t(row + blur) * size_t(pitch) + size_t(blur)], glyph.Row(row), size_t(glyph.width));
+    gaussianBlurMono(padded.get(), shadow.buffer.get(), pitch, rows, blur);
+    shadow.rows = rows;
+    shadow.width = glyph.width + 2 * blur;
+    shadow.pitch = pitch;
+    return true;
+}
+
+void draw_bitmap(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
+    colourRGB colour, unsigned char opacity)
+{
+    uint32_t const packed = OpaquePixel(colour.r, colour.g, colour.b);
+    uint32_t const colourRedBlue = packed & 0x00FF00FFu;
+    uint32_t const colourGreen = packed & 0x0000FF00u;
+    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
+        k = ScaledCoverage(k, opacity);
+        if (k == 0)
+            return;
+        if (k == 255) {
+            std::memcpy(pixel, &packed, 4);
+            return;
+        }
+        // Red and blue move together in one multiplication, green in another: the lanes are 16 bits apart, so
+        // a lane's negative difference borrows only from bits the masks clear, and each lane comes out as
+        // old + floor(((colour − old) × k + 128) / 256).
+        uint32_t old;
+        std::memcpy(&old, pixel, 4);
+        uint32_t const oldRedBlue = old & 0x00FF00FFu;
+        uint32_t const oldGreen = old & 0x0000FF00u;
+        uint32_t const redBlue = (oldRedBlue + (((colourRedBlue - oldRedBlue) * k + 0x00800080u) >> 8)) & 0x00FF00FFu;
+        uint32_t const green = (oldGreen + (((colourGreen - oldGreen) * k + 0x00008000u) >> 8)) & 0x0000FF00u;
+        uint32_t const blended = redBlue | green | 0xFF000000u;
+        std::memcpy(pixel, &blended, 4);
+    });
+}
+
+void draw_bitmap_gamma(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
+    colourRGB colour, unsigned char opacity)
+{
+    GammaTables const& gamma = Gamma();
+    uint32_t const packed = OpaquePixel(colour.r, colour.g, colour.b);
+    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
+        k = ScaledCoverage(k, opacity);
+        if (k == 0)
+            return;
+        if (k == 255) {
+            std::memcpy(pixel, &packed, 4);
+            return;
+        }
+        pixel[0] = gamma.Blend(k, colour.r, pixel[0]);
+        pixel[1] = gamma.Blend(k, colour.g, pixel[1]);
+        pixel[2] = gamma.Blend(k, colour.b, pixel[2]);
+        pixel[3] = 255;
+    });
+}
+
+void draw_bitmap1(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
+    colourRGB colour, unsigned char opacity)
+{
+    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
+        unsigned const a = opacity == 255 ? k : blend(opacity, (unsigned char)k);
+        if (a == 0)
+            return;
+        pixel[0] = (unsigned char)((pixel[0] * (255 - a) + colour.r * a) >> 8);
+        pixel[1] = (unsigned char)((pixel[1] * (255 - a) + colour.g * a) >> 8);
+        pixel[2] = (unsigned char)((pixel[2] * (255 - a) + colour.b * a) >> 8);
+        pixel[3] = 255;
+    });
+}
+
+void draw_bitmap_gamma1(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
+    colourRGB colour, unsigned char opacity)
+{
+    GammaTables const& gamma = Gamma();
+    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
+        unsigned const a = opacity == 255 ? k : blend(opacity, (unsigned char)k);
+        if (a == 0)
+            return;
+        pixel[0] = gamma.Blend(a, colour.r, pixel[0]);
+        pixel[1] = gamma.Blend(a, colour.g, pixel[1]);
+        pixel[2] = gamma.Blend(a, colour.b, pixel[2]);
+        pixel[3] = 255;
+    });
+}
