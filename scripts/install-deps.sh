@@ -14,6 +14,7 @@ packages=(
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
   python3-fonttools # the font tests build a tiny variable font
+  vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
   libpixman-1-dev libcairo2-dev # benchmark only: the raster primitives are measured against them
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
