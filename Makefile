@@ -2,7 +2,7 @@
 JOBS := $(shell nproc)
 CMAKE_CONFIGURE := cmake -G Ninja -S .
 # The suites of the classes made for use across threads: what the ThreadSanitizer build runs.
-TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|FontThreads|Video)
+TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|FontThreads|Video|DrawTreeThreads)
 
 .PHONY: deps run test bench tsan clean
 

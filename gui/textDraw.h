@@ -5,10 +5,13 @@
 // its own fonts here.
 #pragma once
 
+#include "core/base/list.h"
 #include "core/base/string2.h"
+#include "gui/colour.h"
 #include "gui/draw.h"
+#include "gui/font.h"
 
-class ClsFont;
+class ClsDisplayFont;
 
 class ClsFontDrawCache : public ClsDraw {
 public:
@@ -21,11 +24,82 @@ public:
     static void Free();
 
 protected:
-    ClsFontDrawCache(ClsString const& name, int size);
-    // The thread's font at the node's size × scale, fetched on the first call and kept.
-    ClsFont& Font(int scale);
+    // Copies the handle's file name and size; the handle itself stays with its view.
+    explicit ClsFontDrawCache(ClsDisplayFont const& font);
+    // The drawing thread's font at the node's size × the surface's scale, fetched on the first call and kept.
+    ClsFont& Font(ClsSurface const& surface);
 
     ClsString m_name; // the font file, as ClsFont::Init takes it
     int m_nSize; // logical pixels
     ClsFont* m_pFont = nullptr; // the drawing thread's, not owned
+};
+
+// One line of text whose position, colour and opacity may animate. A shadow offset other than 0 draws the
+// line over its soft shadow; tracking draws each character that many pixels closer to the one before. While
+// it animates, the line's own extent is its dirty area.
+class ClsFontDraw : public ClsFontDrawCache {
+public:
+    ClsFontDraw(ClsDisplayFont const& font, ClsString const& text, ClsAnimatedValue const& x, ClsAnimatedValue const& y,
+        ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int tracking);
+    ClsFontDraw(ClsDisplayFont const& font, ClsString const& text, ClsAnimatedValue const& x, int y,
+        ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int tracking);
+    using ClsDraw::Draw;
+    bool Draw(
+        ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs) override;
+
+private:
+    ClsString m_text;
+    ClsAnimatedValue m_x, m_y;
+    ClsColour m_colour;
+    ClsAnimatedValue m_alpha; // 0-255
+    bool m_bShadow;
+    int m_nShadowOffset;
+    ClsColour m_shadowColour; // black
+    int m_nTracking;
+};
+
+// One character, as ClsFontDraw draws a line; the shadow takes the colour the font already has.
+class ClsFont2Draw : public ClsFontDrawCache {
+public:
+    ClsFont2Draw(ClsDisplayFont const& font, unsigned long codePoint, int x, int y, ClsColour const& colour,
+        ClsAnimatedValue const& alpha, int shadowOffset);
+    using ClsDraw::Draw;
+    bool Draw(
+        ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs) override;
+
+private:
+    unsigned long m_nCodePoint;
+    int m_x, m_y;
+    ClsColour m_colour;
+    ClsAnimatedValue m_alpha; // 0-255
+    bool m_bShadow;
+    int m_nShadowOffset;
+};
+
+// A block of text wrapped to a width, split once on the first Draw (at device resolution) and kept for the
+// tree's later frames. Alignment: 0 centred, 1 right, 2 justified (every line but the last and those ended by
+// a line break, when it fills at least three quarters of the width), anything else left.
+class ClsFontWrappedDraw : public ClsFontDrawCache {
+public:
+    ClsFontWrappedDraw(ClsDisplayFont const& font, ClsString const& text, int x, int y, ClsColour const& colour,
+        ClsAnimatedValue const& alpha, int shadowOffset, int width, int alignment);
+    using ClsDraw::Draw;
+    bool Draw(
+        ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs) override;
+
+private:
+    // Draws the line word by word from x, spreading extra logical pixels over each gap between words.
+    void DrawSpread(ClsFont& font, ClsSurface const& surface, ClsString const& line, int lineY, float extra,
+        colourRGB const& colour, unsigned char alpha, int scale);
+
+    ClsString m_text;
+    ClsList<ClsFont::lineInfo> m_lines;
+    bool m_bSplit = false;
+    int m_x, m_y;
+    ClsColour m_colour;
+    ClsAnimatedValue m_alpha; // 0-255
+    bool m_bShadow;
+    int m_nShadowOffset;
+    int m_nWidth;
+    int m_nAlignment;
 };

@@ -1,10 +1,14 @@
-// The draw tree's container node and shape leaves: next-frame merging, culling against the surface, the clip
+// The draw tree's container node and its leaves: next-frame merging, culling against the surface, the clip
 // carried down and the dirty area carried up, alpha combined down the tree, each leaf drawing what its
-// primitive draws (and nothing where the clip misses it), the colour wheel, and composed scenes.
+// primitive draws (and nothing where the clip misses it), and the colour wheel.
 #include "gui/draw.h"
 #include "gui/colourWheel.h"
+#include "gui/displayFont.h"
+#include "gui/font.h"
 #include "gui/raster.h"
 #include "gui/shapeDraw.h"
+#include "gui/textDraw.h"
+#include "gui/videoDraw.h"
 #include "tests/support/fakeClock.h"
 #include "tests/support/goldens.h"
 #include "tests/support/renderTree.h"
@@ -73,6 +77,12 @@ private:
     ClsRect m_report;
 };
 
+// Text leaves open fonts on the test thread, as a render thread would; they go with each test.
+class DrawTreeTest : public testing::Test {
+protected:
+    ~DrawTreeTest() override { ClsFontDrawCache::Free(); }
+};
+
 struct Frame {
     ClsRect dirty;
     int nextMs = 0;
@@ -88,7 +98,7 @@ Frame DrawOnce(ClsDraw& node, ClsRect clip = ClsRect(0, 0, 100, 100), TestSurfac
     return frame;
 }
 
-TEST(DrawTreeTest, NextFrameTimesMergeToTheSmallestNonZero)
+TEST_F(DrawTreeTest, NextFrameTimesMergeToTheSmallestNonZero)
 {
     struct {
         int time, delay, merged;
@@ -107,7 +117,7 @@ TEST(DrawTreeTest, NextFrameTimesMergeToTheSmallestNonZero)
     }
 }
 
-TEST(DrawTreeTest, ANodeBelowOneStepOfAlphaDrawsNothingAndReportsOnlyItsMotion)
+TEST_F(DrawTreeTest, ANodeBelowOneStepOfAlphaDrawsNothingAndReportsOnlyItsMotion)
 {
     for (bool animating : { false, true }) {
         FakeClock clock;
@@ -122,7 +132,7 @@ TEST(DrawTreeTest, ANodeBelowOneStepOfAlphaDrawsNothingAndReportsOnlyItsMotion)
     }
 }
 
-TEST(DrawTreeTest, NodesAreCulledAgainstTheSurfaceEdges)
+TEST_F(DrawTreeTest, NodesAreCulledAgainstTheSurfaceEdges)
 {
     struct {
         char const* what;
@@ -145,7 +155,7 @@ TEST(DrawTreeTest, NodesAreCulledAgainstTheSurfaceEdges)
     }
 }
 
-TEST(DrawTreeTest, ChildrenGetTheVisiblePartInTheirOwnCoordinatesAndTheClipMovedAlong)
+TEST_F(DrawTreeTest, ChildrenGetTheVisiblePartInTheirOwnCoordinatesAndTheClipMovedAlong)
 {
     auto node = Node(-5, 90, 20, 30, 0.5);
     auto* probe = new ProbeDraw;
@@ -158,7 +168,7 @@ TEST(DrawTreeTest, ChildrenGetTheVisiblePartInTheirOwnCoordinatesAndTheClipMoved
     EXPECT_EQ(probe->parentAlpha, blend(200, 127));
 }
 
-TEST(DrawTreeTest, WhereTheClipMissesANodeItsChildrenGetAnInvertedArea)
+TEST_F(DrawTreeTest, WhereTheClipMissesANodeItsChildrenGetAnInvertedArea)
 {
     auto node = Node(10, 10, 20, 20);
     auto* probe = new ProbeDraw(-1);
@@ -170,7 +180,7 @@ TEST(DrawTreeTest, WhereTheClipMissesANodeItsChildrenGetAnInvertedArea)
     EXPECT_TRUE(frame.dirty.IsEmpty()) << "an inverted area is no area";
 }
 
-TEST(DrawTreeTest, DirtyAreasComeUpInTheParentsCoordinates)
+TEST_F(DrawTreeTest, DirtyAreasComeUpInTheParentsCoordinates)
 {
     FakeClock clock;
     struct {
@@ -225,6 +235,8 @@ struct LeafCase {
     std::function<ClsDraw*()> make;
     // The leaf's primitive as the node should call it, given the alpha the leaf passes.
     std::function<void(ClsSurface const&, int alpha)> primitive;
+    // What a single frame asks for: only the video keeps its pace without animating.
+    int nextMs = 0;
 };
 
 ClsArray<ClsPoint> Zigzag()
@@ -251,10 +263,62 @@ ClsSurface& Picture()
     return picture;
 }
 
+ClsString const g_regular = (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str();
+
+// The interface font at 20 logical pixels, as a view holds it.
+ClsDisplayFont const& Regular20()
+{
+    static ClsDisplayFont font;
+    font.Init(g_regular, 20);
+    return font;
+}
+
+// What a text node should draw: a font of its own at the device size, shadowed as the node asks.
+template <typename Drawing> void WithFont(ClsSurface const& surface, int shadowOffset, Drawing drawing)
+{
+    unsigned char* pixels;
+    int x1, y1, x2, y2, scale;
+    unsigned long stride;
+    surface.Get(pixels, x1, y1, x2, y2, scale, stride);
+    ClsFont font;
+    font.Init(g_regular, 20 * scale);
+    font.SetShadowOffset(shadowOffset);
+    drawing(font);
+}
+
+// A renderer that has had one frame: its left half green, its right half blue.
+ClsVideoRendererHandle const& Renderer()
+{
+    static ClsVideoRendererHandle renderer = [] {
+        auto made = std::make_shared<ClsVideoRenderer>();
+        made->Resize(8, 6);
+        std::vector<unsigned char> frame;
+        for (int i = 0; i < 8 * 6; i++)
+            frame.insert(
+                frame.end(), { 0, (unsigned char)(i % 8 < 4 ? 200 : 0), (unsigned char)(i % 8 < 4 ? 0 : 200), 255 });
+        made->OnDecode(frame.data(), 8, 6);
+        return made;
+    }();
+    return renderer;
+}
+
+// The renderer's front image as a surface of its own.
+void DrawFront(ClsSurface const& surface, int x, int y, int alpha)
+{
+    unsigned char* pixels;
+    unsigned int width, height, stride;
+    Renderer()->GetImage(pixels, width, height, stride);
+    ClsSurface frame;
+    frame.Set(pixels, 0, 0, int(width), int(height), 1, stride);
+    drawSurface(surface, frame, x, y, alpha, true);
+    Renderer()->ReleaseImage();
+}
+
 std::vector<LeafCase> const& Leaves()
 {
     ClsColour const red = Rgb(200, 30, 40);
     ClsColour const blue = Rgb(10, 20, 220);
+    colourRGB const redRgb { 200, 30, 40 };
     static std::vector<LeafCase> const leaves {
         { "ClsHLineDraw", [=] { return new ClsHLineDraw(5, 2, 30, red, 180); },
             [](ClsSurface const& s, int a) { drawHLine(s, 5, 2, 30, 200, 30, 40, blend(a, 180)); } },
@@ -293,11 +357,44 @@ std::vector<LeafCase> const& Leaves()
             [](ClsSurface const& s, int a) { drawSurface(s, Picture(), 7, 9, a, false); } },
         { "ClsColourWheelDraw", [] { return new ClsColourWheelDraw(20, 20, 15); },
             [](ClsSurface const& s, int a) { drawColourWheel(s, 20, 20, 15, a); } },
+        { "ClsFontDraw",
+            [=] { return new ClsFontDraw(Regular20(), "Grace", Fixed(3.7), Fixed(4), red, Fixed(230), 2, 1); },
+            [=](ClsSurface const& s, int a) {
+                WithFont(s, 2, [&](ClsFont& font) {
+                    float w = 0, h = 0;
+                    font.Draw(s, "Grace", 3.7f, 4, redRgb, blend(a, 230), true, 1, w, h);
+                });
+            } },
+        { "ClsFontDraw at a fixed height without shadow",
+            [=] { return new ClsFontDraw(Regular20(), "Grace", Fixed(3), 4, red, Fixed(255), 0, 0); },
+            [=](ClsSurface const& s, int a) {
+                WithFont(s, 3, [&](ClsFont& font) {
+                    float w = 0, h = 0;
+                    font.Draw(s, "Grace", 3, 4, redRgb, blend(a, 255), false, 0, w, h);
+                });
+            } },
+        { "ClsFont2Draw", [=] { return new ClsFont2Draw(Regular20(), 0x00E9, 5, 6, red, Fixed(200), 2); },
+            [=](ClsSurface const& s, int a) {
+                WithFont(s, 2, [&](ClsFont& font) {
+                    float w = 0, h = 0;
+                    font.Draw(s, 0x00E9ul, 5, 6, redRgb, blend(a, 200), true, w, h);
+                });
+            } },
+        { "ClsVideoDraw", [] { return new ClsVideoDraw(Renderer(), 9, 7, nullptr); },
+            [](ClsSurface const& s, int a) { DrawFront(s, 9, 7, a); }, 40 },
+        { "ClsFontWrappedDraw",
+            [=] { return new ClsFontWrappedDraw(Regular20(), "Amazing", 2, 3, red, Fixed(255), 0, 30, 3); },
+            [=](ClsSurface const& s, int a) {
+                WithFont(s, 3, [&](ClsFont& font) {
+                    float w = 0, h = 0;
+                    font.Draw(s, "Amazing", 2, 3, redRgb, blend(a, 255), false, 0, w, h);
+                });
+            } },
     };
     return leaves;
 }
 
-TEST(DrawTreeTest, EachLeafDrawsWithItsPrimitiveAtTheCombinedAlphaAndScale)
+TEST_F(DrawTreeTest, EachLeafDrawsWithItsPrimitiveAtTheCombinedAlphaAndScale)
 {
     for (LeafCase const& leaf : Leaves()) {
         for (int scale : { 1, 2 }) {
@@ -317,12 +414,12 @@ TEST(DrawTreeTest, EachLeafDrawsWithItsPrimitiveAtTheCombinedAlphaAndScale)
             sub.Set(pixels + (6 * scale) * stride + 4 * scale * 4, 0, 0, 36, 34, scale, stride);
             leaf.primitive(sub, blend(200, 204));
             EXPECT_TRUE(drawn.SameAs(expected)) << leaf.name << " at scale " << scale;
-            EXPECT_EQ(nextMs, 0) << leaf.name << ": nothing animates";
+            EXPECT_EQ(nextMs, leaf.nextMs) << leaf.name;
         }
     }
 }
 
-TEST(DrawTreeTest, NoLeafDrawsWhereTheClipMissesIt)
+TEST_F(DrawTreeTest, NoLeafDrawsWhereTheClipMissesIt)
 {
     for (LeafCase const& leaf : Leaves()) {
         TestSurface surface(100, 100, 1, Rgba { 90, 90, 90, 255 });
@@ -335,7 +432,7 @@ TEST(DrawTreeTest, NoLeafDrawsWhereTheClipMissesIt)
     }
 }
 
-TEST(DrawTreeTest, LeavesWithAnimatedColoursOrValuesAskForFramesUntilTheyEnd)
+TEST_F(DrawTreeTest, LeavesWithAnimatedColoursOrValuesAskForFramesUntilTheyEnd)
 {
     FakeClock clock;
     ClsColour fading = Rgb(0, 0, 0);
@@ -355,7 +452,7 @@ TEST(DrawTreeTest, LeavesWithAnimatedColoursOrValuesAskForFramesUntilTheyEnd)
         EXPECT_EQ(DrawOnce(*leaf).nextMs, 0);
 }
 
-TEST(DrawTreeTest, APictureNodeDrawsTheCopyItTook)
+TEST_F(DrawTreeTest, APictureNodeDrawsTheCopyItTook)
 {
     ClsSurface picture;
     ASSERT_TRUE(picture.Alloc(2, 2, 1, 0));
@@ -375,7 +472,7 @@ TEST(DrawTreeTest, APictureNodeDrawsTheCopyItTook)
     EXPECT_TRUE(surface.PixelIs(3, 3, Rgba {}));
 }
 
-TEST(DrawTreeTest, TheColourWheelIsExactWhereItsColoursAreKnown)
+TEST_F(DrawTreeTest, TheColourWheelIsExactWhereItsColoursAreKnown)
 {
     // Over white, a pixel of full coverage at alpha 255 takes exactly the wheel's colour:
     // (255 × 1 + c × 255) >> 8 = c.
