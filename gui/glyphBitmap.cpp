@@ -3,6 +3,7 @@
 #include "gui/blur.h"
 #include "gui/colour.h"
 #include "gui/devicePixels.h"
+#include "gui/pixelVectors.h"
 #include "gui/surface.h"
 
 #include <ft2build.h>
@@ -65,27 +66,109 @@ bool Clip(ClsGlyphBitmap const& bitmap, int x, int y, int left, int top, BlitAre
     return true;
 }
 
-// Walks the covered pixels, handing blend each pixel and its coverage.
-template <typename Blend>
+// Walks the covered rows, handing blendRow each row's first pixel, its coverage and the pixel count.
+template <typename BlendRow>
 void Blit(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
-    unsigned char opacity, Blend&& blend)
+    unsigned char opacity, BlendRow&& blendRow)
 {
     BlitArea blit { DevicePixels(surface), {}, nullptr, 0 };
     if (opacity == 0 || !Clip(bitmap, x, y, left, top, blit))
         return;
     long long const columns = blit.area.right - blit.area.left;
-    for (long long py = blit.area.top; py < blit.area.bottom; py++) {
-        unsigned char* pixel = blit.target.At(blit.area.left, py);
-        unsigned char const* coverage = blit.coverage + (py - blit.area.top) * blit.pitch;
-        for (long long column = 0; column < columns; column++, pixel += 4)
-            blend(pixel, unsigned(coverage[column]));
-    }
+    for (long long py = blit.area.top; py < blit.area.bottom; py++)
+        blendRow(blit.target.At(blit.area.left, py), blit.coverage + (py - blit.area.top) * blit.pitch, columns);
+}
+
+// A row blend made of a pixel blend: blend(pixel, coverage) for each pixel.
+template <typename BlendPixel> auto EachPixel(BlendPixel blend)
+{
+    return [blend](unsigned char* pixel, unsigned char const* coverage, long long count) {
+        for (long long i = 0; i < count; i++, pixel += 4)
+            blend(pixel, unsigned(coverage[i]));
+    };
 }
 
 unsigned ScaledCoverage(unsigned k, unsigned char opacity)
 {
     return opacity == 255 ? k : (k * opacity + 127) / 255;
 }
+
+// The plain blend of one colour: a pixel of coverage k between none and full becomes
+// old + floor(((colour − old) × k + 128) / 256) in each channel, which is (old × (256 − k) + colour × k + 128)
+// >> 8 (old × 256 passes the floor unchanged), and alpha 255.
+struct PlainBlend {
+    uint32_t packed;
+    uint32_t redBlue;
+    uint32_t green;
+    PixelLanes lanes;
+
+    explicit PlainBlend(colourRGB colour)
+        : packed(OpaquePixel(colour.r, colour.g, colour.b))
+        , redBlue(packed & 0x00FF00FFu)
+        , green(packed & 0x0000FF00u)
+        , lanes(EveryPixel(colour.r, colour.g, colour.b, 255))
+    {
+    }
+
+    void One(unsigned char* pixel, unsigned k) const
+    {
+        if (k == 0)
+            return;
+        if (k == 255) {
+            std::memcpy(pixel, &packed, 4);
+            return;
+        }
+        // Red and blue move together in one multiplication, green in another: the lanes are 16 bits apart, so
+        // a lane's negative difference borrows only from bits the masks clear.
+        uint32_t old;
+        std::memcpy(&old, pixel, 4);
+        uint32_t const oldRedBlue = old & 0x00FF00FFu;
+        uint32_t const oldGreen = old & 0x0000FF00u;
+        uint32_t const newRedBlue = (oldRedBlue + (((redBlue - oldRedBlue) * k + 0x00800080u) >> 8)) & 0x00FF00FFu;
+        uint32_t const newGreen = (oldGreen + (((green - oldGreen) * k + 0x00008000u) >> 8)) & 0x0000FF00u;
+        uint32_t const blended = newRedBlue | newGreen | 0xFF000000u;
+        std::memcpy(pixel, &blended, 4);
+    }
+
+    // Glyphs are mostly runs of no coverage and of full coverage: four pixels at a time are skipped or filled
+    // whole, and the edges between blend four at a time in vector lanes.
+    void Row(unsigned char* pixel, unsigned char const* coverage, long long count) const
+    {
+        long long i = 0;
+        for (; i + 4 <= count; i += 4, pixel += 16)
+            Four(pixel, coverage + i);
+        for (; i < count; i++, pixel += 4)
+            One(pixel, coverage[i]);
+    }
+
+    void Four(unsigned char* pixels, unsigned char const* coverage) const
+    {
+        uint32_t four;
+        std::memcpy(&four, coverage, 4);
+        if (four == 0)
+            return;
+        if (four == 0xFFFFFFFFu) {
+            FillRun(pixels, 4, packed);
+            return;
+        }
+        PixelLanes const k01 = { coverage[0], coverage[0], coverage[0], coverage[0], coverage[1], coverage[1],
+            coverage[1], coverage[1] };
+        PixelLanes const k23 = { coverage[2], coverage[2], coverage[2], coverage[2], coverage[3], coverage[3],
+            coverage[3], coverage[3] };
+        PixelLanes first, second;
+        LoadFourPixels(pixels, first, second);
+        StoreFourPixels(pixels, Blend(first, k01), Blend(second, k23));
+    }
+
+    PixelLanes Blend(PixelLanes old, PixelLanes k) const
+    {
+        PixelLanes const blended = (old * (256 - k) + lanes * k + 128) >> 8;
+        // Full coverage takes the colour itself; no coverage keeps the pixel, alpha included.
+        PixelLanes const full = (PixelLanes)(k == 255);
+        PixelLanes const some = (PixelLanes)(k != 0);
+        return ((blended & ~full) | (lanes & full)) | (OpaqueLanes() & some);
+    }
+};
 
 } // namespace
 
@@ -150,29 +233,25 @@ bool MakeShadowBitmap(ClsGlyphBitmap const& glyph, int blur, ClsGlyphBitmap& sha
 void draw_bitmap(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
     colourRGB colour, unsigned char opacity)
 {
-    uint32_t const packed = OpaquePixel(colour.r, colour.g, colour.b);
-    uint32_t const colourRedBlue = packed & 0x00FF00FFu;
-    uint32_t const colourGreen = packed & 0x0000FF00u;
-    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
-        k = ScaledCoverage(k, opacity);
-        if (k == 0)
-            return;
-        if (k == 255) {
-            std::memcpy(pixel, &packed, 4);
-            return;
-        }
-        // Red and blue move together in one multiplication, green in another: the lanes are 16 bits apart, so
-        // a lane's negative difference borrows only from bits the masks clear, and each lane comes out as
-        // old + floor(((colour − old) × k + 128) / 256).
-        uint32_t old;
-        std::memcpy(&old, pixel, 4);
-        uint32_t const oldRedBlue = old & 0x00FF00FFu;
-        uint32_t const oldGreen = old & 0x0000FF00u;
-        uint32_t const redBlue = (oldRedBlue + (((colourRedBlue - oldRedBlue) * k + 0x00800080u) >> 8)) & 0x00FF00FFu;
-        uint32_t const green = (oldGreen + (((colourGreen - oldGreen) * k + 0x00008000u) >> 8)) & 0x0000FF00u;
-        uint32_t const blended = redBlue | green | 0xFF000000u;
-        std::memcpy(pixel, &blended, 4);
-    });
+    PlainBlend const blend(colour);
+    if (opacity == 255) {
+        Blit(bitmap, surface, x, y, left, top, opacity,
+            [&](unsigned char* pixel, unsigned char const* coverage, long long count) {
+                blend.Row(pixel, coverage, count);
+            });
+        return;
+    }
+    Blit(bitmap, surface, x, y, left, top, opacity,
+        [&](unsigned char* pixel, unsigned char const* coverage, long long count) {
+            // Coverage scaled by the opacity, in pieces of a size no glyph row reaches.
+            unsigned char scaled[256];
+            for (long long done = 0; done < count; done += 256) {
+                long long const n = std::min(count - done, 256LL);
+                for (long long i = 0; i < n; i++)
+                    scaled[i] = (unsigned char)ScaledCoverage(coverage[done + i], opacity);
+                blend.Row(pixel + done * 4, scaled, n);
+            }
+        });
 }
 
 void draw_bitmap_gamma(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
@@ -180,7 +259,7 @@ void draw_bitmap_gamma(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, 
 {
     GammaTables const& gamma = Gamma();
     uint32_t const packed = OpaquePixel(colour.r, colour.g, colour.b);
-    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
+    Blit(bitmap, surface, x, y, left, top, opacity, EachPixel([&](unsigned char* pixel, unsigned k) {
         k = ScaledCoverage(k, opacity);
         if (k == 0)
             return;
@@ -192,13 +271,13 @@ void draw_bitmap_gamma(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, 
         pixel[1] = gamma.Blend(k, colour.g, pixel[1]);
         pixel[2] = gamma.Blend(k, colour.b, pixel[2]);
         pixel[3] = 255;
-    });
+    }));
 }
 
 void draw_bitmap1(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
     colourRGB colour, unsigned char opacity)
 {
-    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
+    Blit(bitmap, surface, x, y, left, top, opacity, EachPixel([&](unsigned char* pixel, unsigned k) {
         unsigned const a = opacity == 255 ? k : blend(opacity, (unsigned char)k);
         if (a == 0)
             return;
@@ -206,14 +285,14 @@ void draw_bitmap1(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x
         pixel[1] = (unsigned char)((pixel[1] * (255 - a) + colour.g * a) >> 8);
         pixel[2] = (unsigned char)((pixel[2] * (255 - a) + colour.b * a) >> 8);
         pixel[3] = 255;
-    });
+    }));
 }
 
 void draw_bitmap_gamma1(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
     colourRGB colour, unsigned char opacity)
 {
     GammaTables const& gamma = Gamma();
-    Blit(bitmap, surface, x, y, left, top, opacity, [&](unsigned char* pixel, unsigned k) {
+    Blit(bitmap, surface, x, y, left, top, opacity, EachPixel([&](unsigned char* pixel, unsigned k) {
         unsigned const a = opacity == 255 ? k : blend(opacity, (unsigned char)k);
         if (a == 0)
             return;
@@ -221,5 +300,5 @@ void draw_bitmap_gamma1(ClsGlyphBitmap const& bitmap, ClsSurface const& surface,
         pixel[1] = gamma.Blend(a, colour.g, pixel[1]);
         pixel[2] = gamma.Blend(a, colour.b, pixel[2]);
         pixel[3] = 255;
-    });
+    }));
 }
