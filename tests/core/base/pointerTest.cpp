@@ -7,7 +7,7 @@
 
 // Reaches the counter cell, to put a pointer into the state only a counting fault could leave it in.
 struct ClsPointerTestAccess {
-    template <typename T> static unsigned int*& Counter(ClsPointer<T>& pointer) { return pointer.m_counter; }
+    template <typename T> static ClsPointerCounter*& Counter(ClsPointer<T>& pointer) { return pointer.m_counter; }
 };
 
 namespace {
@@ -28,6 +28,12 @@ struct Other : Base { };
 struct Link {
     ClsPointer<Link> next;
     int value = 0;
+};
+
+// Keeps a weak pointer to itself, as a view keeps its own pointer: its destructor lets go of the cell while
+// the last owner is still releasing it.
+struct SelfAware : Base {
+    ClsPointer<SelfAware> self;
 };
 
 } // namespace
@@ -74,8 +80,8 @@ TEST(PointerTest, ReleasingACountAlreadyAtZeroIsReportedAndLeavesTheObject)
     int destroyed = Base::s_destroyed;
     Base* object = new Base;
     ClsPointer<Base> pointer(object);
-    unsigned int* counter = ClsPointerTestAccess::Counter(pointer);
-    *counter = 0;
+    ClsPointerCounter* counter = ClsPointerTestAccess::Counter(pointer);
+    counter->strong = 0;
     EXPECT_EQ(AssertionsDuring([&] { pointer.Free(); }), Strings { "false @ core/base/pointer.h" });
     EXPECT_EQ(Base::s_destroyed, destroyed);
     EXPECT_FALSE(pointer);
@@ -169,4 +175,83 @@ TEST(PointerTest, RelocatedPointersKeepTheirCounts)
     while (!array.IsEmpty())
         array.RemoveAt(array.GetCount() / 2);
     EXPECT_EQ(link.GetReferenceCount(), 1u);
+}
+
+TEST(PointerTest, WeakCopiesStayWeakAndReadEmptyOnceTheLastOwnerLetGo)
+{
+    int destroyed = Base::s_destroyed;
+    ClsPointer<Base> owner(new Derived);
+    ClsPointer<Base> weak = owner.Weak();
+    ClsPointer<Base> copy(weak);
+    ClsPointer<Derived> converted(weak);
+    ClsPointer<Base> assigned;
+    assigned = converted;
+    for (ClsPointer<Base> const* pointer : { &weak, &copy, &assigned }) {
+        EXPECT_TRUE(pointer->IsWeak());
+        EXPECT_EQ(pointer->Get(), owner.Get());
+    }
+    EXPECT_TRUE(converted.IsWeak());
+    EXPECT_EQ(owner.GetReferenceCount(), 1u) << "weak pointers own nothing";
+
+    owner.Free();
+    EXPECT_EQ(Base::s_destroyed, destroyed + 1);
+    for (ClsPointer<Base> const* pointer : { &weak, &copy, &assigned }) {
+        EXPECT_FALSE(*pointer);
+        EXPECT_EQ(pointer->Get(), nullptr);
+        EXPECT_FALSE(pointer->Counted()) << "a dead object is never revived";
+    }
+    EXPECT_FALSE(converted);
+    EXPECT_FALSE(ClsPointer<Derived>(weak)) << "converting a dead weak pointer gives an empty one";
+    Base* blank = nullptr;
+    EXPECT_EQ(AssertionsDuring([&] { blank = weak.operator->(); }), Strings { "false @ core/base/pointer.h" });
+    EXPECT_NE(blank, nullptr);
+    // The cell goes with the last weak pointer: LeakSanitizer reports it otherwise.
+}
+
+TEST(PointerTest, ACountedCopyOfALiveWeakPointerKeepsTheObject)
+{
+    int destroyed = Base::s_destroyed;
+    ClsPointer<Base> owner(new Base);
+    ClsPointer<Base> weak = owner.Weak();
+    ClsPointer<Base> kept = weak.Counted();
+    EXPECT_FALSE(kept.IsWeak());
+    EXPECT_EQ(owner.GetReferenceCount(), 2u);
+    owner.Free();
+    EXPECT_EQ(Base::s_destroyed, destroyed);
+    EXPECT_TRUE(weak);
+    kept.Free();
+    EXPECT_EQ(Base::s_destroyed, destroyed + 1);
+    EXPECT_FALSE(weak);
+}
+
+TEST(PointerTest, AnObjectMayHoldAWeakPointerToItself)
+{
+    int destroyed = Base::s_destroyed;
+    ClsPointer<SelfAware> owner(new SelfAware);
+    owner->self = owner.Weak();
+    ClsPointer<SelfAware> outside = owner->self;
+    owner.Free();
+    EXPECT_EQ(Base::s_destroyed, destroyed + 1);
+    EXPECT_FALSE(outside);
+    outside.Free();
+    // A self pointer as the only thing left: its release inside the destructor must not free the cell twice.
+    ClsPointer<SelfAware> alone(new SelfAware);
+    alone->self = alone.Weak();
+    alone.Free();
+    EXPECT_EQ(Base::s_destroyed, destroyed + 2);
+}
+
+TEST(PointerTest, WeakAndCountedCopiesOfAnUnownedPointerOwnNothing)
+{
+    int destroyed = Base::s_destroyed;
+    {
+        Derived member;
+        ClsPointer<Base> unowned = ClsPointer<Base>::NotOwning(&member);
+        for (ClsPointer<Base> const& copy : { unowned.Weak(), unowned.Counted() }) {
+            EXPECT_EQ(copy.Get(), &member);
+            EXPECT_FALSE(copy.IsWeak());
+            EXPECT_EQ(copy.GetReferenceCount(), 0u);
+        }
+    }
+    EXPECT_EQ(Base::s_destroyed, destroyed + 1);
 }

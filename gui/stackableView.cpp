@@ -1,0 +1,6 @@
+#include "gui/stackableView.h"
+
+bool ClsStackableView::OnPopView(ClsPointer<ClsStackableView>)
+{
+    return true;
+}
