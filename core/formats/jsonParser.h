@@ -3,8 +3,8 @@
 // and any text after the value; it is strict about everything else.
 #pragma once
 
-#include "core/formats/json.h"
 #include "core/base/string2.h"
+#include "core/formats/json.h"
 
 #include <cstdint>
 
@@ -32,7 +32,8 @@ private:
     bool ParseObject();
     bool ParseArray();
     bool ParseString();
-    bool ParseString(ClsString& text);
+    // The member name the token holds, in the scratch string for names of its length, valid until the next.
+    ClsString const& ScratchName(Token name, bool unescape);
     bool ParseBoolean();
     bool ParseNull();
     bool ParseNumber();
@@ -48,6 +49,11 @@ private:
     char const* m_pText = nullptr; // the caller's text, not owned
     uint64_t m_nPosition = 0;
     ClsJson* m_pTarget = nullptr; // the value the production under way fills, inside the caller's tree
+    ClsString m_unescaped; // kept from string to string, so that its buffer is made once
+    // Member names by the power of two their length rounds up to: a string reallocates whenever that power
+    // changes, which names of different lengths read into one string would make it do member after member.
+    static constexpr size_t s_nameSlots = 8;
+    ClsString m_names[s_nameSlots];
     bool m_bError = false;
     char m_message[1024];
     int32_t m_nLine = 0;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/base/string2.h"
+#include "core/formats/nodePool.h"
 
 #include <cstdint>
 
-class ClsXml {
+// Nodes come from the parse-tree pool: `new ClsXml` takes a pooled block and `delete` gives it back.
+class ClsXml : public ClsPooled {
 public:
     // The DOM nodeType numbers, one lower.
     enum Type : int32_t {
