@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstddef>
+#include <thread>
 
 class PeakHeap {
 public:
@@ -20,13 +21,15 @@ public:
     size_t Peak() const;
 };
 
-// Runs the work once while measuring and reports its peak as the benchmark's "peakHeap" counter.
+// Runs the work once while measuring and reports its peak as the benchmark's "peakHeap" counter. The work runs
+// on a thread of its own, so that what earlier runs left for reuse on the benchmark's thread (the parse-tree
+// pool keeps emptied chunks) hides none of what it needs.
 template <typename Work> void ReportPeakHeap(benchmark::State& state, Work&& work)
 {
     size_t peak;
     {
         PeakHeap measure;
-        work();
+        std::thread(work).join();
         peak = measure.Peak();
     }
     state.counters["peakHeap"]

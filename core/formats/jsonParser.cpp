@@ -3,8 +3,6 @@
 #include "core/base/utilities.h"
 #include "core/formats/json.h"
 
-#include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -245,7 +243,7 @@ bool ClsJsonParser::ParseObject()
     }
     // New members are read into this value and then stored by exchange, which leaves it null for the next.
     ClsJson fresh;
-    for (;;) {
+    for (size_t index = 0;; index++) {
         // The name is read from the text only where it is used, after the value in the common case, so that
         // the objects inside the value can use the same scratch strings for theirs.
         Token name;
@@ -263,7 +261,7 @@ bool ClsJsonParser::ParseObject()
         char first = m_pText[m_nPosition];
         ClsJson* member = nullptr;
         if ((first == '{' || first == '[') && object->m_type == ClsJson::jsonObject && object->m_pMembers)
-            member = object->m_pMembers->Lookup(ScratchName(name, unescapeName));
+            member = object->m_pMembers->Lookup(ScratchName(name, unescapeName, index));
         bool parsed;
         if (member) {
             m_pTarget = member;
@@ -273,7 +271,7 @@ bool ClsJsonParser::ParseObject()
             m_pTarget = &fresh;
             parsed = ParseValue();
             object->ChangeType(ClsJson::jsonObject);
-            object->MakeMembers().SetAt(ScratchName(name, unescapeName), std::move(fresh));
+            object->MakeMembers().SetAt(ScratchName(name, unescapeName, index), std::move(fresh));
             // Only a repeated name hands back anything but a fresh null.
             if (fresh.m_type != ClsJson::jsonNull || !IsFresh(fresh))
                 fresh = ClsJson();
@@ -368,11 +366,16 @@ ClsJson& ClsJsonParser::ScalarTarget(ClsJson::Type type)
     return target;
 }
 
-ClsString const& ClsJsonParser::ScratchName(Token name, bool unescape)
+ClsString const& ClsJsonParser::ScratchName(Token name, bool unescape, size_t index)
 {
+    char const* text = m_pText + name.start;
     size_t length = name.end - name.start;
-    ClsString& scratch = m_names[std::min<size_t>(std::bit_width(length), s_nameSlots - 1)];
-    AssignText(scratch, m_pText + name.start, length, unescape);
+    ClsString& scratch = m_names[index % s_nameSlots];
+    // A record list repeats its names in the same order object after object: a name found in its slot is used
+    // as it is. The empty name is made again, since a string with no buffer would pass for it.
+    if (unescape || length == 0 || scratch.Length() != length
+        || memcmp(static_cast<char const*>(scratch), text, length))
+        AssignText(scratch, text, length, unescape);
     return scratch;
 }
 

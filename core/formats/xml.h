@@ -77,6 +77,8 @@ private:
     // The parser appends only nodes it has just made, so it links them without checking every link again.
     friend class ClsXmlParser;
 
+    // The value made in place from the bytes, as the parser reads them.
+    ClsXml(Type type, char const* bytes, size_t length);
     void LinkLast(ClsXml* child);
     void AdoptChildren();
     void TakeChildren(ClsXml& other);
