@@ -54,6 +54,18 @@ bool Is(char c, uint8_t charClass)
     return (s_charClasses[static_cast<unsigned char>(c)] & charClass) != 0;
 }
 
+// Steps over white space, counting its line feeds. The count runs in a local: the compiler cannot tell the text's
+// bytes from the parser's members, and would store a member for every byte read.
+char const* SkipSpace(char const* p, int& lines)
+{
+    int line = lines;
+    for (; Is(*p, Space); ++p)
+        if (*p == '\n')
+            ++line;
+    lines = line;
+    return p;
+}
+
 } // namespace
 
 ClsXmlParser::ClsXmlParser()
@@ -855,13 +867,8 @@ bool ClsXmlParser::ParseEndTag(Token& name, Token& endName)
 bool ClsXmlParser::ParseCharData()
 {
     char const* start = m_pText + m_nPosition;
-    char const* p = start;
-    // Counted in a local: the compiler cannot tell the text's bytes from the member, and would store it for
-    // every byte read.
     int line = m_nLine;
-    for (; Is(*p, Space); ++p)
-        if (*p == '\n')
-            ++line;
+    char const* p = SkipSpace(start, line);
     bool blank = Is(*p, Markup);
     for (; !Is(*p, Markup); ++p)
         if (*p == '\n')
@@ -980,12 +987,7 @@ bool ClsXmlParser::ParseName(Token& name)
 bool ClsXmlParser::ParseWhitespace()
 {
     char const* start = m_pText + m_nPosition;
-    char const* p = start;
-    int line = m_nLine;
-    for (; Is(*p, Space); ++p)
-        if (*p == '\n')
-            ++line;
-    m_nLine = line;
+    char const* p = SkipSpace(start, m_nLine);
     m_nPosition += p - start;
     return p > start;
 }
