@@ -58,7 +58,8 @@ public:
     // The credential check of sign-in: the user's id, or 0 with the reason in error.
     static long long GetUserIdWithUsernamePassword(
         ClsString const& username, ClsString const& password, ClsString& error);
-    // Stores the hash of the new password with the user's salt.
+    // Stores the hash of the new password with the user's salt. False for an empty e-mail address or
+    // password: the hash of the salt alone would let anyone who knows the username in.
     [[nodiscard]] static bool UpdateUserPasswordWithEmail(ClsString const& email, ClsString const& password);
 
     ClsString username; // unique; lower-case letters, digits, '_' and '-'
