@@ -44,6 +44,12 @@ ClsString Quote(ClsString const& text, unsigned long bytes)
     return text.Left(bytes);
 }
 
+// The sets' own rule first: a reply that would delete more than five local rows at once is refused.
+template <typename Set> bool SyncSet(Set& local, Set const& received, int flags)
+{
+    return local.CanSync(received, flags) && local.Sync(received, flags);
+}
+
 bool IsTrueText(ClsString const& text)
 {
     static constexpr char const* s_true[] = { "1", "true", "TRUE", "yes", "YES", "on", "ON" };
@@ -155,7 +161,7 @@ void ClsDataManager::SyncReply(ClsString const& body, ClsString const& where, in
     Set received;
     if (!local.Load(where) || !received.FromJson(body))
         return;
-    if (!local.Sync(received, flags))
+    if (!SyncSet(local, received, flags))
         ShowMessage("Error", failure);
 }
 
@@ -168,7 +174,7 @@ void ClsDataManager::HandleClients(ClsString const& body)
         return;
     // The server's record is the one that counts; a failure leaves the stored one, which the next start sends
     // again.
-    (void)local.Sync(received, syncAll);
+    (void)SyncSet(local, received, syncAll);
     if (auto const* first = received.GetFirst())
         ClsDatabase::GetSingleton()->SetClientId(long(first->value->id));
 }
@@ -198,7 +204,9 @@ void ClsDataManager::HandleSettings(ClsString const& body)
 {
     ClsJson json;
     ClsString error;
-    if (!ClsJsonParser().Parse(body, json, error) || json.GetType() != ClsJson::jsonObject) {
+    // The parser leaves an empty object null.
+    if (!ClsJsonParser().Parse(body, json, error)
+        || (json.GetType() != ClsJson::jsonObject && json.GetType() != ClsJson::jsonNull)) {
         ShowMessage("Error", "Failed to download settings");
         return;
     }
@@ -275,11 +283,11 @@ void ClsDataManager::HandleSubscribables(Request const& request, ClsString const
     ClsSubscribableSet received;
     if (!local.Load(ClsString()) || !received.FromJson(body))
         return;
-    if (!local.Sync(received, syncInsert | syncUpdate)) {
+    if (!SyncSet(local, received, syncInsert | syncUpdate)) {
         ShowMessage("Error", "Failed to insert or update tiers");
         return;
     }
-    if (local.Sync(received, syncDelete))
+    if (SyncSet(local, received, syncDelete))
         return;
     // The sets refuse to delete more than five rows at once; a second pass in the same batch deletes the
     // next five.
@@ -305,7 +313,7 @@ void ClsDataManager::HandleUsers(ClsString const& body)
             user->idAddress = 0;
         return true;
     });
-    if (!local.Sync(received, syncInsert | syncUpdate)) {
+    if (!SyncSet(local, received, syncInsert | syncUpdate)) {
         ShowMessage("Error", "Failed to download users");
         return;
     }
@@ -327,7 +335,7 @@ void ClsDataManager::HandleSubscriptions(ClsString const& body)
         ShowMessage("Error", "Failed to download subscriptions");
         return;
     }
-    if (!local.Sync(received, syncAll))
+    if (!SyncSet(local, received, syncAll))
         ShowMessage("Error", "Failed to synchronise subscriptions");
 }
 
