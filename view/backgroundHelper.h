@@ -59,6 +59,8 @@ public:
     ClsVideoDecoder* GetDecoder() { return &m_decoder; }
     // Whether the download request has gone out; a helper sends one in its life.
     bool IsRequestSent() const { return m_bRequestSent; }
+    // Whether the download's connection is still open: its reply may yet come.
+    bool IsDownloading() const { return m_socket.IsConnected(); }
 
     void OnConnect(void* user, int error) override;
     void OnReceivedResponse(void* user, bool complete, ClsHttpResponse* response, unsigned char* body,
