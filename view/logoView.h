@@ -20,6 +20,9 @@ public:
     int GetHeightFromWidth(int width) const;
     int GetWidthFromHeight(int height) const;
 
+    // The copy drawn: the picture at the view's size, made at the first draw after a resize.
+    ClsSurface const& GetScaled() const { return m_scaled; }
+
     // Drops the scaled copy, so the next draw scales again.
     bool OnResize(int width, int height) override;
     // Scales the picture to the view once after each resize and draws that copy.
