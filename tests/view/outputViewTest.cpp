@@ -3,6 +3,7 @@
 #include "view/outputView.h"
 #include "data/slide.h"
 #include "data/utilities.h"
+#include "tests/support/goldens.h"
 #include "tests/support/renderTree.h"
 #include "tests/view/viewFixture.h"
 
@@ -320,6 +321,25 @@ TEST_F(OutputViewTest, BrightnessReachesEveryBackground)
     m_output->setBrightness(0.5);
     for (auto const& child : m_output->GetBackgrounds())
         EXPECT_EQ(child->GetBrightness(), 0.5);
+}
+
+TEST_F(OutputViewTest, LyricsWithChordsOverAGradientMatchTheirPicture)
+{
+    m_output->SetSize(640, 360, 0, animationEaseOut, 1.2);
+    m_output->OnResize(640, 360);
+    m_output->backgroundChanged(ClsString(), colourRGB { 20, 40, 120 }, colourRGB { 0, 0, 0 });
+    m_output->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, 1.0f);
+    m_output->setShowChords(true);
+    ClsString const page = "[" + chordToCode("G") + "]Amazing grace, how [" + chordToCode("C") + "]sweet the [" +
+        chordToCode("G") + "]sound\nThat saved a [" + chordToCode("Em") + "]wretch like [" + chordToCode("D") + "]me";
+    ClsList<ClsString> pages;
+    pages.AddTail(page);
+    m_output->setTextSize(pages);
+    m_output->textChanged(page);
+    m_output->nextTextChanged("I once was lost, but now am found");
+
+    RenderTree render(*m_output, 640, 360);
+    EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/lyricsWithChords.png"));
 }
 
 } // namespace
