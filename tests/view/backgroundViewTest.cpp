@@ -158,20 +158,21 @@ TEST_F(BackgroundViewTest, NamesChooseTheirReaderExactlyAsWritten)
 
 TEST_F(BackgroundViewTest, ADownloadedPictureIsStoredAndShown)
 {
-    Serve("sea.png", Solid(8, 8, 0, 0, 255));
+    Serve("open sea.png", Solid(8, 8, 0, 0, 255));
     ClsPointer<ClsBackgroundView> view = MakeView();
-    view->SetImage("sea.png");
+    view->SetImage("open sea.png");
     ASSERT_TRUE(WaitForReply(*view->GetHelper()));
 
-    EXPECT_EQ(Host().NextRequest(), "/contentV1/visual2/sea.png");
-    EXPECT_TRUE(std::filesystem::exists(Visual("sea.png")));
+    // The name travels percent-encoded, once.
+    EXPECT_EQ(Host().NextRequest(), "/contentV1/visual2/open%20sea.png");
+    EXPECT_TRUE(std::filesystem::exists(Visual("open sea.png")));
     RenderTree render(*view, 64, 36);
     EXPECT_EQ(render.surface.At(32, 18), (Rgba { 0, 0, 255, 255 }));
 
     // The stored file serves every later view without a connection.
     view.Free();
     ClsPointer<ClsBackgroundView> again = MakeView();
-    again->SetImage("sea.png");
+    again->SetImage("open sea.png");
     EXPECT_NE(again->GetPicture().GetSize(), 0u);
     EXPECT_FALSE(again->GetHelper()->IsRequestSent());
 }
@@ -254,6 +255,32 @@ TEST_F(BackgroundViewTest, BrightnessLaysABlackVeilOverTheContent)
         RenderTree render(*view, 64, 36, 1, std::nullopt, Rgba { 255, 255, 255, 255 });
         EXPECT_NEAR(render.surface.At(10, 10).r, c.shown, 1) << c.brightness;
     }
+}
+
+TEST_F(BackgroundViewTest, AVideoBackgroundShowsItsFrames)
+{
+    std::filesystem::copy_file(
+        std::string(PSALM_SOURCE_DIR) + "tests/gui/fixtures/colours-vp8.webm", Visual("clip.webm"));
+    ClsPointer<ClsBackgroundView> view = MakeView(64, 48);
+    view->SetShow(true);
+    EXPECT_TRUE(view->SetImageOrVideo("clip.webm"));
+
+    // Frame by frame the fixture is one solid colour, none of them dark.
+    Rgba shown;
+    bool const arrived = PollUntil([&] {
+        RenderTree render(*view, 64, 48);
+        shown = render.surface.At(32, 24);
+        return shown.r + shown.g + shown.b > 150;
+    });
+    ASSERT_TRUE(arrived);
+    int const colours[12][3] = { { 200, 40, 40 }, { 40, 200, 40 }, { 40, 40, 200 }, { 200, 200, 40 }, { 40, 200, 200 },
+        { 200, 40, 200 }, { 128, 128, 128 }, { 230, 120, 30 }, { 90, 30, 160 }, { 30, 110, 90 }, { 180, 150, 120 },
+        { 60, 60, 60 } };
+    bool matched = false;
+    for (auto const& c : colours)
+        matched = matched
+            || (std::abs(shown.r - c[0]) < 16 && std::abs(shown.g - c[1]) < 16 && std::abs(shown.b - c[2]) < 16);
+    EXPECT_TRUE(matched) << shown;
 }
 
 } // namespace

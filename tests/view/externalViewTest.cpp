@@ -1,9 +1,9 @@
 // The output window's root view: the output shrunk about its centre with black bars in the margin, and the
 // logo in the output's lower-left corner. Also the logo view's own sizing and scaling.
+#include "view/externalView.h"
 #include "tests/support/pictureFixtures.h"
 #include "tests/support/renderTree.h"
 #include "tests/view/viewFixture.h"
-#include "view/externalView.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

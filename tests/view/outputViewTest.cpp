@@ -330,8 +330,8 @@ TEST_F(OutputViewTest, LyricsWithChordsOverAGradientMatchTheirPicture)
     m_output->backgroundChanged(ClsString(), colourRGB { 20, 40, 120 }, colourRGB { 0, 0, 0 });
     m_output->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, 1.0f);
     m_output->setShowChords(true);
-    ClsString const page = "[" + chordToCode("G") + "]Amazing grace, how [" + chordToCode("C") + "]sweet the [" +
-        chordToCode("G") + "]sound\nThat saved a [" + chordToCode("Em") + "]wretch like [" + chordToCode("D") + "]me";
+    ClsString const page = "[" + chordToCode("G") + "]Amazing grace, how [" + chordToCode("C") + "]sweet the ["
+        + chordToCode("G") + "]sound\nThat saved a [" + chordToCode("Em") + "]wretch like [" + chordToCode("D") + "]me";
     ClsList<ClsString> pages;
     pages.AddTail(page);
     m_output->setTextSize(pages);
