@@ -63,6 +63,14 @@ bool ClsBackgroundHelper::IsSafeName(ClsString const& name)
     return true;
 }
 
+bool ClsBackgroundHelper::Refuses(ClsString const& name)
+{
+    if (IsSafeName(name))
+        return false;
+    Trace("Error: Background name \"%s\" refused\n", static_cast<char const*>(name));
+    return true;
+}
+
 ClsString ClsBackgroundHelper::PathOf(ClsString const& name)
 {
     return g_directoryContent + "visual/" + name;
@@ -84,12 +92,8 @@ void ClsBackgroundHelper::TellTargets()
 bool ClsBackgroundHelper::SetImage(ClsString const& name, bool download)
 {
     m_nKind = 0;
-    if (name.IsEmpty())
+    if (name.IsEmpty() || Refuses(name))
         return false;
-    if (!IsSafeName(name)) {
-        Trace("Error: Background name \"%s\" refused\n", static_cast<char const*>(name));
-        return false;
-    }
     if (ReadPicture(name, PathOf(name), m_picture)) {
         TellTargets();
         return true;
@@ -104,10 +108,8 @@ bool ClsBackgroundHelper::SetVideo(ClsString const& name, bool download)
     m_nKind = 1;
     if (name.IsEmpty())
         return true;
-    if (!IsSafeName(name)) {
-        Trace("Error: Background name \"%s\" refused\n", static_cast<char const*>(name));
+    if (Refuses(name))
         return false;
-    }
     if (m_decoder.Init(PathOf(name), true)) {
         TellTargets();
         return true;

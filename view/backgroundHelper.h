@@ -67,6 +67,8 @@ public:
         unsigned long length, bool& keep) override;
 
 private:
+    // A name that is not safe, reported.
+    static bool Refuses(ClsString const& name);
     static ClsString PathOf(ClsString const& name);
     static ClsString ContentHost();
     bool StartDownload(ClsString const& name);

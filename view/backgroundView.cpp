@@ -6,15 +6,9 @@
 #include "gui/shapeDraw.h"
 #include "gui/textDraw.h"
 #include "gui/videoDraw.h"
+#include "view/atOnce.h"
 
 namespace {
-
-ClsAnimatedValue Fixed(double value)
-{
-    ClsAnimatedValue fixed;
-    fixed = value;
-    return fixed;
-}
 
 ClsColour const g_black(colourRGB { 0, 0, 0 });
 
@@ -215,21 +209,21 @@ bool ClsBackgroundView::OnDraw(ClsViewDraw& node)
             if (m_picture.GetSize() != 0)
                 node.Add(new ClsSurfaceDraw(m_picture, 0, 0, true));
             else
-                node.Add(new ClsRectDraw(Fixed(0), 0, Fixed(width), height, g_black, Fixed(255)));
+                node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, g_black, AtOnce(255)));
             break;
         case kindVideo:
             node.Add(new ClsVideoDraw(m_renderer, 0, 0, nullptr));
             break;
         case kindTile:
-            node.Add(new ClsRectDraw(Fixed(0), 0, Fixed(width), height, ClsColour(m_colourFrom), Fixed(255)));
-            node.Add(new ClsFontDraw(m_font, m_label.GetText(), Fixed((width - m_label.Width()) / 2),
-                (height - m_font.Height()) / 2, ClsColour(colourRGB { 255, 255, 255 }), Fixed(255), 0, 0));
+            node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, ClsColour(m_colourFrom), AtOnce(255)));
+            node.Add(new ClsFontDraw(m_font, m_label.GetText(), AtOnce((width - m_label.Width()) / 2),
+                (height - m_font.Height()) / 2, ClsColour(colourRGB { 255, 255, 255 }), AtOnce(255), 0, 0));
             break;
         case kindNone:
             break;
         }
     }
     if (m_dBrightness < 1.0)
-        node.Add(new ClsRectDraw(Fixed(0), 0, Fixed(width), height, g_black, Fixed(int((1 - m_dBrightness) * 255))));
+        node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, g_black, AtOnce(int((1 - m_dBrightness) * 255))));
     return true;
 }

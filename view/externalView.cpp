@@ -3,19 +3,11 @@
 #include "data/settings.h"
 #include "gui/draw.h"
 #include "gui/shapeDraw.h"
+#include "view/atOnce.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr double kBase = 1.2;
-
-ClsAnimatedValue Fixed(double value)
-{
-    ClsAnimatedValue fixed;
-    fixed = value;
-    return fixed;
-}
 
 } // namespace
 
@@ -39,7 +31,7 @@ bool ClsExternalView::Init()
 
 bool ClsExternalView::ShowLogo(bool show)
 {
-    m_logo.SetAlpha(show ? 1.0 : 0.0, kLogoFadeMs, animationEaseOut, kBase);
+    m_logo.SetAlpha(show ? 1.0 : 0.0, kLogoFadeMs, animationEaseOut, kEaseBase);
     return true;
 }
 
@@ -59,11 +51,9 @@ bool ClsExternalView::OnResize(int width, int height)
     int const zoomedHeight = int(height * m_dZoom);
     int const x = (width - zoomedWidth) / 2;
     int const y = (height - zoomedHeight) / 2;
-    m_output.SetPosition(x, y, 0, animationEaseOut, kBase);
-    m_output.SetSize(zoomedWidth, zoomedHeight, 0, animationEaseOut, kBase);
+    PlaceAtOnce(m_output, x, y, zoomedWidth, zoomedHeight);
     int const logoHeight = m_logo.GetHeightFromWidth(kLogoWidth);
-    m_logo.SetPosition(x + kLogoInset, y + zoomedHeight - logoHeight - kLogoInset, 0, animationEaseOut, kBase);
-    m_logo.SetSize(kLogoWidth, logoHeight, 0, animationEaseOut, kBase);
+    PlaceAtOnce(m_logo, x + kLogoInset, y + zoomedHeight - logoHeight - kLogoInset, kLogoWidth, logoHeight);
     return true;
 }
 
@@ -79,7 +69,7 @@ bool ClsExternalView::OnDraw(ClsViewDraw& node)
     int const barY = (height - zoomedHeight) / 2;
     ClsColour const black(colourRGB { 0, 0, 0 });
     auto bar = [&](int left, int top, int right, int bottom) {
-        node.Add(new ClsRectDraw(Fixed(left), top, Fixed(right), bottom, black, Fixed(255)));
+        node.Add(new ClsRectDraw(AtOnce(left), top, AtOnce(right), bottom, black, AtOnce(255)));
     };
     bar(0, 0, width, barY);
     bar(0, barY, barX, height - barY);

@@ -3,12 +3,9 @@
 #include "core/base/trace.h"
 #include "data/settings.h"
 #include "data/utilities.h"
+#include "view/atOnce.h"
 
 namespace {
-
-// Geometry set at once: no animation.
-constexpr int kAtOnce = 0;
-constexpr double kBase = 1.2;
 
 bool WiredByDefault()
 {
@@ -74,9 +71,9 @@ bool ClsOutputView::setShowText(bool show)
     m_bShowText = show;
     double const alpha = show ? 1.0 : 0.0;
     if (!m_texts.IsEmpty())
-        m_texts.GetTail()->data->SetAlpha(alpha, m_nTransitionTime, animationLinear, kBase);
+        m_texts.GetTail()->data->SetAlpha(alpha, m_nTransitionTime, animationLinear, kEaseBase);
     if (!m_nextTexts.IsEmpty())
-        m_nextTexts.GetTail()->data->SetAlpha(alpha, m_nTransitionTime, animationLinear, kBase);
+        m_nextTexts.GetTail()->data->SetAlpha(alpha, m_nTransitionTime, animationLinear, kEaseBase);
     SetChanged(true);
     return true;
 }
@@ -151,15 +148,9 @@ ClsOutputView::Rect ClsOutputView::CcliRect(Area const& area) const
 
 namespace {
 
-void Place(ClsView& view, int x, int y, int width, int height)
-{
-    view.SetPosition(x, y, kAtOnce, animationEaseOut, kBase);
-    view.SetSize(width, height, kAtOnce, animationEaseOut, kBase);
-}
-
 template <typename Rect> void Place(ClsView& view, Rect const& rect)
 {
-    Place(view, rect.x, rect.y, rect.width, rect.height);
+    PlaceAtOnce(view, rect.x, rect.y, rect.width, rect.height);
 }
 
 } // namespace
@@ -171,7 +162,7 @@ bool ClsOutputView::OnResize(int width, int height)
     m_nNextTextSize = area.width / 40;
     m_nNextLineHeight = int(m_nNextTextSize * 1.5);
     for (auto const& child : m_backgrounds)
-        Place(*child, 0, 0, width, height);
+        PlaceAtOnce(*child, 0, 0, width, height);
     for (auto const& child : m_texts)
         Place(*child, TextRect(area));
     for (auto const& child : m_nextTexts)
@@ -203,7 +194,7 @@ void ClsOutputView::MeasureTextSize()
     ClsTextViewEx probe;
     probe.Init(m_strFont);
     Rect const rect = TextRect(CurrentArea());
-    probe.SetSize(rect.width, rect.height, kAtOnce, animationEaseOut, kBase);
+    probe.SetSize(rect.width, rect.height, 0, animationEaseOut, kEaseBase);
     probe.setChords(m_bShowChords);
     probe.setKey(m_nPitch - m_nCapo, m_bSharp);
     probe.setTextSize(m_pages, float(m_dTextScale));
@@ -242,15 +233,15 @@ ClsPointer<ClsNextTextViewEx> ClsOutputView::NewNextTextChild(bool firstLineOnly
 
 template <typename Child> void ClsOutputView::FadeOut(ClsPointer<Child> const& child)
 {
-    child->SetAlpha(0.0, m_nTransitionTime, animationLinear, kBase);
+    child->SetAlpha(0.0, m_nTransitionTime, animationLinear, kEaseBase);
     child->m_bLeaving = true;
 }
 
 template <typename Child>
 void ClsOutputView::FadeIn(ClsList<ClsPointer<Child>>& children, ClsPointer<Child> const& child)
 {
-    child->SetAlpha(0.0, kAtOnce, animationEaseOut, kBase);
-    child->SetAlpha(m_bShowText ? 1.0 : 0.0, m_nTransitionTime, animationLinear, kBase);
+    child->SetAlpha(0.0, 0, animationEaseOut, kEaseBase);
+    child->SetAlpha(m_bShowText ? 1.0 : 0.0, m_nTransitionTime, animationLinear, kEaseBase);
     child->m_bLeaving = false;
     AddChild(AsView(child));
     children.AddTail(child);
@@ -317,7 +308,7 @@ void ClsOutputView::backgroundChanged(ClsString const& name, colourRGB const& fr
     }
     ClsPointer<ClsBackgroundViewEx> child(new ClsBackgroundViewEx);
     child->Init();
-    Place(*child, 0, 0, Width(), Height());
+    PlaceAtOnce(*child, 0, 0, Width(), Height());
     if (name.HasContent())
         child->SetImageOrVideo(name);
     else

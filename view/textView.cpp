@@ -4,6 +4,7 @@
 #include "data/utilities.h"
 #include "gui/draw.h"
 #include "gui/textDraw.h"
+#include "view/atOnce.h"
 
 #include <algorithm>
 
@@ -11,13 +12,6 @@ namespace {
 
 // Text pieces are drawn opaque over their shadow; the view's own alpha fades them.
 constexpr int kShadowOffset = 5;
-
-ClsAnimatedValue Fixed(double value)
-{
-    ClsAnimatedValue fixed;
-    fixed = value;
-    return fixed;
-}
 
 int Scaled(int value, float factor)
 {
@@ -359,7 +353,7 @@ bool ClsTextView::OnDraw(ClsViewDraw& node)
 {
     for (Piece const& piece : Pieces()) {
         ClsDisplayFont const& font = piece.main ? m_mainFont : m_secondFont;
-        node.Add(new ClsFontDraw(font, piece.text, Fixed(piece.x), piece.y, m_colour, Fixed(255), kShadowOffset, 0));
+        node.Add(new ClsFontDraw(font, piece.text, AtOnce(piece.x), piece.y, m_colour, AtOnce(255), kShadowOffset, 0));
     }
     return true;
 }
@@ -426,11 +420,11 @@ bool ClsNextTextView::OnDraw(ClsViewDraw& node)
     int const width = int(GetWidth().FinalValue());
     int const height = int(GetHeight().FinalValue());
     if (m_bFirstLineOnly) {
-        node.Add(new ClsFontDraw(
-            m_font, text, Fixed(width - m_text.Width()), height - int(m_nTextSize * 1.5), m_colour, Fixed(255), 0, 0));
+        node.Add(new ClsFontDraw(m_font, text, AtOnce(width - m_text.Width()), height - int(m_nTextSize * 1.5),
+            m_colour, AtOnce(255), 0, 0));
         return true;
     }
     int const wrappedHeight = m_font.HeightWrapped(text, width);
-    node.Add(new ClsFontWrappedDraw(m_font, text, 0, height - wrappedHeight, m_colour, Fixed(255), 0, width, -1));
+    node.Add(new ClsFontWrappedDraw(m_font, text, 0, height - wrappedHeight, m_colour, AtOnce(255), 0, width, -1));
     return true;
 }
