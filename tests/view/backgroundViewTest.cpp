@@ -19,7 +19,7 @@
 namespace {
 
 // A plain HTTP server over a folder laid out as "contentV1/visual2/", printing its port and then the path of
-// each request it answers.
+// each request it answers. "huge.png" announces 300 MB and sends a little of it.
 class ContentHost {
 public:
     explicit ContentHost(std::string const& root)
@@ -37,6 +37,14 @@ private:
         return R"PY(
 import functools, http.server, sys
 class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.endswith("/huge.png"):
+            self.send_response(200)
+            self.send_header("Content-Length", str(300 << 20))
+            self.end_headers()
+            self.wfile.write(b"x" * 4096)
+            return
+        super().do_GET()
     def log_request(self, code="-", size="-"):
         print(self.path, flush=True)
     def log_message(self, *args):
@@ -188,6 +196,17 @@ TEST_F(BackgroundViewTest, AMissingPictureLeavesNoFileAndTheViewBlack)
     EXPECT_TRUE(VisualFiles().empty());
     RenderTree render(*view, 64, 36, 1, std::nullopt, Rgba { 255, 255, 255, 255 });
     EXPECT_EQ(render.surface.At(10, 10), (Rgba { 0, 0, 0, 255 }));
+}
+
+TEST_F(BackgroundViewTest, AReplyLargerThanTheLimitIsDropped)
+{
+    Host();
+    ClsPointer<ClsBackgroundView> view = MakeView();
+    view->SetImage("huge.png");
+    ASSERT_TRUE(WaitForReply(*view->GetHelper()));
+    EXPECT_EQ(Host().NextRequest(), "/contentV1/visual2/huge.png");
+    EXPECT_TRUE(VisualFiles().empty());
+    EXPECT_EQ(view->GetPicture().GetSize(), 0u);
 }
 
 TEST_F(BackgroundViewTest, NamesThatWouldLeaveTheFolderAreNeitherReadNorFetched)
