@@ -60,6 +60,8 @@ bool ClsOutputView::Free()
         child->Free();
     for (auto const& child : m_ccliTexts)
         child->Free();
+    m_probe.Free();
+    m_bProbeLoaded = false;
     ClsDisplayManager::GetSingleton()->RemoveDisplay(this);
     return true;
 }
@@ -190,15 +192,21 @@ bool ClsOutputView::OnSetCursor(int, int, eCursor& cursor)
 
 void ClsOutputView::MeasureTextSize()
 {
-    // A probe never shown: only its measured size is used.
-    ClsTextViewEx probe;
-    probe.Init(m_strFont);
+    if (!m_bProbeLoaded || !(m_strProbeFont == m_strFont)) {
+        m_bProbeLoaded = m_probe.setFont(m_strFont);
+        m_strProbeFont = m_strFont;
+    }
     Rect const rect = TextRect(CurrentArea());
-    probe.SetSize(rect.width, rect.height, 0, animationEaseOut, kEaseBase);
-    probe.setChords(m_bShowChords);
-    probe.setKey(m_nPitch - m_nCapo, m_bSharp);
-    probe.setTextSize(m_pages, float(m_dTextScale));
-    probe.getTextSize(m_nTextSize);
+    m_probe.SetSize(rect.width, rect.height, 0, animationEaseOut, kEaseBase);
+    m_probe.setChords(m_bShowChords);
+    m_probe.setKey(m_nPitch - m_nCapo, m_bSharp);
+    // From the base sizes, as a probe made afresh starts.
+    m_probe.setTextSize(ClsTextView::kMainFontSize);
+    m_probe.setTextSize(m_pages, float(m_dTextScale));
+    m_probe.getTextSize(m_nTextSize);
+    // Back at the base sizes the probe keeps the fonts every new text child starts from open, so a song
+    // start does not open and close the font files.
+    m_probe.setTextSize(ClsTextView::kMainFontSize);
 }
 
 ClsPointer<ClsTextViewEx> ClsOutputView::NewTextChild()

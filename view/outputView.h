@@ -158,4 +158,8 @@ private:
     ClsString m_strCcliText;
     bool m_bExternal = false;
     ClsTimer m_timer;
+    // Never shown: sizes the text for the pages. Kept, with its fonts, from one measure to the next.
+    ClsTextViewEx m_probe;
+    ClsString m_strProbeFont; // the font it loaded
+    bool m_bProbeLoaded = false;
 };
