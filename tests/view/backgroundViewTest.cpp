@@ -276,6 +276,23 @@ TEST_F(BackgroundViewTest, BrightnessLaysABlackVeilOverTheContent)
     }
 }
 
+TEST_F(BackgroundViewTest, ATileShowsItsColourWithTheLabelCentredInWhite)
+{
+    ClsPointer<ClsBackgroundView> view = MakeView(120, 40);
+    view->SetFolder(colourRGB { 30, 90, 30 }, "Hymns", 20);
+    RenderTree render(*view, 120, 40);
+    EXPECT_EQ(render.surface.At(2, 2), (Rgba { 30, 90, 30, 255 }));
+    int whiteLeft = 120, whiteRight = -1;
+    for (int x = 0; x < 120; x++) {
+        if (render.surface.At(x, 20).g > 240) {
+            whiteLeft = std::min(whiteLeft, x);
+            whiteRight = std::max(whiteRight, x);
+        }
+    }
+    ASSERT_GE(whiteRight, whiteLeft);
+    EXPECT_NEAR(whiteLeft + whiteRight, 120, 8);
+}
+
 TEST_F(BackgroundViewTest, AVideoBackgroundShowsItsFrames)
 {
     std::filesystem::copy_file(
