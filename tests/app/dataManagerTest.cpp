@@ -234,7 +234,7 @@ TEST_F(DataManagerTest, ANewComputerRegistersAsALinuxComputerOfThisBuild)
     EXPECT_NE(body.find("\"buildVersion\":3"), std::string::npos) << body;
 }
 
-TEST_F(DataManagerTest, UsageEventsShareTheRunsIdAndTheInstallationsIdAndRideAnOpenConnection)
+TEST_F(DataManagerTest, UsageEventsOfARunShareItsIdsAndRideAnOpenConnection)
 {
     EXPECT_FALSE(Manager().RecordAppEvent("", "", ClsDateTime()));
     EXPECT_TRUE(Manager().GetQueue().IsEmpty());
@@ -259,9 +259,42 @@ TEST_F(DataManagerTest, UsageEventsShareTheRunsIdAndTheInstallationsIdAndRideAnO
     std::string const second = server->Requests()[s_common.size() + 1].body;
     EXPECT_EQ(member(first, "appSessionId"), member(second, "appSessionId"));
     EXPECT_EQ(member(first, "appSessionId").size(), 20u);
-    EXPECT_EQ(member(first, "anonymousId"), Setting("appEventAnonymousId"));
+    EXPECT_EQ(member(first, "anonymousId"), member(second, "anonymousId"));
     EXPECT_EQ(member(first, "platform"), "Linux");
     EXPECT_EQ(member(first, "appVersion"), "1.0.2 (3)");
+}
+
+TEST_F(DataManagerTest, TheSessionCheckWaitsForTheNextBatchAndNamesTheServerAsItsHost)
+{
+    EXPECT_TRUE(Manager().CheckStillLoggedIn());
+    EXPECT_TRUE(Manager().GetQueue().IsEmpty()) << "signed out, there is nothing to check";
+
+    StoreCurrentClient();
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    ClsSession::GetCurrentSession()->value = "TOKENTOKENTOKENTOKEN";
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    EXPECT_TRUE(Manager().CheckStillLoggedIn());
+    PollFor(100);
+    EXPECT_EQ(server->Connections(), 0);
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+    EXPECT_EQ(server->Lines(), (Lines { "GET /sessions/", "POST /appEvents/" }));
+    FakeServer::Received const check = server->Requests().at(0);
+    EXPECT_EQ(check.host, server->Host());
+    EXPECT_EQ(check.cookie, "TOKENTOKENTOKENTOKEN");
+}
+
+TEST_F(DataManagerTest, TheInstallationsIdOutlivesTheRun)
+{
+    ASSERT_TRUE(Manager().RecordAppEvent("app_closed", "", ClsDateTime()));
+    ClsString const first = Setting("appEventAnonymousId").c_str();
+    EXPECT_EQ(first.Length(), 20u);
+    listener.reset();
+    ClsDataManager::Free();
+    ClsSettings::Free();
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    std::string const body(Manager().GetQueue().GetTail()->data.data);
+    EXPECT_NE(body.find("\"anonymousId\":\"" + std::string(first) + "\""), std::string::npos) << body;
 }
 
 TEST_F(DataManagerTest, AConnectionThatFailsDropsTheBatchTellsTheListenersOnceAndStoresNothing)
