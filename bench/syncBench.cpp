@@ -22,6 +22,7 @@
 #include "data/subscribable.h"
 #include "data/user.h"
 #include "tests/support/fakeServer.h"
+#include "tests/support/operatorAccount.h"
 #include "tests/support/tempFolder.h"
 #include "tests/support/testCertificates.h"
 
@@ -76,12 +77,7 @@ public:
         client.name = kClientName;
         client.buildVersion = kAppBuild - 1;
         Require(client.Insert(), "store the client");
-        ClsUser user;
-        user.username = "operator";
-        user.email = "operator@example.org";
-        user.password = "password";
-        user.name = "Operator";
-        user.maxClients = 3;
+        ClsUser user = OperatorAccount();
         Require(user.Insert(), "store the user");
         ClsSession session;
         session.idUser = user.id;

@@ -10,6 +10,7 @@
 #include "data/user.h"
 #include "gui/view.h"
 #include "media/multiPlayer.h"
+#include "tests/support/operatorAccount.h"
 #include "tests/support/recordFixture.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,7 @@ protected:
     // Stores a user and signs in as that user with the session token given.
     static long long SignInAsNewUser(char const* token = "")
     {
-        ClsUser user;
-        user.username = "operator";
-        user.email = "operator@example.org";
-        user.password = "password";
-        user.name = "Operator";
-        user.maxClients = 3;
+        ClsUser user = OperatorAccount();
         EXPECT_TRUE(user.Insert()) << user.GetError();
         ClsSession session;
         session.idUser = user.id;

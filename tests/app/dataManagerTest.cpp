@@ -156,6 +156,15 @@ protected:
         return "[{\"id\":1,\"idUser\":1,\"idClient\":" + std::to_string(idClient) + ",\"value\":\"x\"}]";
     }
 
+    // The files of the data folder whose name starts so.
+    int FilesStartingWith(std::string const& prefix)
+    {
+        int count = 0;
+        for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path()))
+            count += entry.path().filename().string().rfind(prefix, 0) == 0;
+        return count;
+    }
+
     static std::string Setting(char const* key)
     {
         ClsString value;
@@ -459,10 +468,7 @@ TEST_F(DataManagerTest, AServerThatNoLongerKnowsTheSessionSignsOutAfterABackup)
     EXPECT_EQ(host.messages, Lines { "Login: " + std::string(ClsDataManager::strLoggedOutMessage) });
     EXPECT_EQ(Setting("session"), "<missing>");
     EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, 0);
-    int backups = 0;
-    for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path()))
-        backups += entry.path().filename().string().rfind("before_logged_out_", 0) == 0;
-    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(FilesStartingWith("before_logged_out_"), 1);
 }
 
 TEST_F(DataManagerTest, AnUnknownClientMovesTheDatabaseAsideAndAsksToQuit)
@@ -475,10 +481,7 @@ TEST_F(DataManagerTest, AnUnknownClientMovesTheDatabaseAsideAndAsksToQuit)
     EXPECT_EQ(server->Lines(), (Lines { "GET /sessions/", "GET " + clientPath }));
     EXPECT_EQ(host.questions, Lines { "Error [Quit*]" });
     EXPECT_FALSE(std::filesystem::exists(Database().Path()));
-    int moved = 0;
-    for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path()))
-        moved += entry.path().filename().string().rfind("client_", 0) == 0;
-    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(FilesStartingWith("client_"), 1);
 }
 
 TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsTheRest)
