@@ -2,9 +2,12 @@
 JOBS := $(shell nproc)
 CMAKE_CONFIGURE := cmake -G Ninja -S .
 # The suites of the classes made for use across threads: what the ThreadSanitizer build runs.
-TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|FontThreads|Video|DrawTreeThreads)
+TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|Trace|FontThreads|AudioDoubleBufferUnit|AudioPlayerUnitSdl|MultiPlayer|Video|DrawTreeThreads)
+TSAN_PROGRAMS := coreTests guiTests mediaTests
+TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
+TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-.PHONY: deps run test bench tsan clean
+.PHONY: deps run test check bench tsan tsan-suites clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -14,32 +17,54 @@ run: deps
 	cmake --build build/release --target psalmlantern
 	./build/release/platform/psalmlantern
 
-test: deps
-	$(CMAKE_CONFIGURE) -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPSALM_SANITIZE=ON
+# The quick checks of the source itself: include layers and formatting, each with its own self-test.
+check:
+	python3 tests/scripts/checkLayersTest.py
+	python3 scripts/check-layers
+	bash scripts/check-format
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer.
+test: deps check
+	$(CMAKE_CONFIGURE) -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPSALM_SANITIZE=ON -DPSALM_WERROR=ON
 	cmake --build build/asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) tsan-suites
 
-bench: deps
+# Benchmark-only packages come with `install-deps.sh bench`, so `make run` and `make test` never fetch them.
+bench:
+	bash scripts/install-deps.sh bench
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
 	cmake --build build/bench --target coreBench
 	./build/bench/bench/coreBench
 
 tsan: deps
-	$(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON
+	$(TSAN_CONFIGURE)
 	cmake --build build/tsan
-	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	$(TSAN_RUN)
+
+# The part of `make tsan` that `make test` runs: only the programs that hold the thread suites are built.
+tsan-suites:
+	$(TSAN_CONFIGURE)
+	cmake --build build/tsan --target $(TSAN_PROGRAMS)
+	$(TSAN_RUN)
 
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
 FUZZ_SECONDS ?= 300
-# `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`: the parser of that format, seeded from fuzz/corpus/<format>/.
+# `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`, `make fuzz-http`, `make fuzz-smtp`: the reader of that input,
+# fuzz/<name>...Fuzz.cpp, seeded from fuzz/corpus/<name>/ with the tokens of fuzz/<name>.dict.
 # The set-up script's fuzz list is the usual one plus clang, so it stands in for `deps`.
+fuzz_target = $(notdir $(basename $(wildcard fuzz/$(1)[A-Z]*Fuzz.cpp)))
+# The socket targets trace every refused message; their standard error is closed (libFuzzer keeps its own).
+FUZZ_OPTIONS_http := -close_fd_mask=2
+FUZZ_OPTIONS_smtp := -close_fd_mask=2
 fuzz-%:
 	bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ $(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSALM_FUZZ=ON
-	cmake --build build/fuzz --target $*ParserFuzz
+	cmake --build build/fuzz --target $(call fuzz_target,$*)
 	mkdir -p build/fuzz/corpus-$*
 	cp -n fuzz/corpus/$*/* build/fuzz/corpus-$*/
-	./build/fuzz/fuzz/$*ParserFuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/$*.dict build/fuzz/corpus-$*
+	./build/fuzz/fuzz/$(call fuzz_target,$*) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_OPTIONS_$*) -dict=fuzz/$*.dict \
+		build/fuzz/corpus-$*
 
 clean:
 	rm -rf build

@@ -4,9 +4,9 @@
 // On the program's own schema, with the program's connection settings (synchronous writes on): deleting songs
 // while the plays log holds other songs' rows, the upgrade of a new database, and settings writes.
 #include "bench/quietStderr.h"
-#include "core/storage/database.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
+#include "core/storage/database.h"
 #include "data/currency.h"
 #include "data/data.h"
 #include "data/settings.h"

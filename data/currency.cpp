@@ -96,7 +96,10 @@ bool IsSingleDoubleFormat(char const* format)
     return conversions == 1;
 }
 
-// Only ever called with a format IsSingleDoubleFormat accepted, and one double after it.
+// Only ever called with a format IsSingleDoubleFormat accepted, and one double after it: the format is a
+// stored setting, so the compiler cannot see it, and the check above stands in for its own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 int PrintChecked(char* buffer, size_t size, char const* format, ...)
 {
     va_list arguments;
@@ -105,6 +108,7 @@ int PrintChecked(char* buffer, size_t size, char const* format, ...)
     va_end(arguments);
     return length;
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "data/data.h"
 
+#include "core/base/trace.h"
 #include "core/storage/dataObject.h"
 #include "core/storage/database.h"
-#include "core/base/trace.h"
 #include "data/address.h"
 #include "data/appEvent.h"
 #include "data/client.h"

@@ -1,6 +1,6 @@
 #include "data/feedback.h"
 
-#include "data/ownedItems.h"
+#include "core/storage/ownedItems.h"
 #include "data/session.h"
 
 namespace {
@@ -32,6 +32,8 @@ constexpr ClsRecordDescription<ClsFeedback> s_description {
     .fields = s_fields,
     .schema = s_schema,
     .filters = s_filters,
+    // By id, which is the order the fields were stored in, so each feedback's fields keep their form order.
+    .items = OwnedItems<&ClsFeedback::items, &ClsFeedbackItem::idFeedback>("idFeedback").Order("id"),
 };
 
 } // namespace
@@ -50,42 +52,13 @@ bool ClsFeedback::canInsert()
 
 bool ClsFeedback::Insert()
 {
-    // Without a transaction a failing field could not take the feedback's row back with it.
-    bool const stored = InTransaction([this] {
-        datetime = ClsDateTime::GetSystemDateTime();
-        if (!Table::InsertRow(*this))
-            return false;
-        for (ClsPointer<ClsFeedbackItem> const& item : items) {
-            item->idFeedback = id;
-            if (!item->Insert())
-                return false;
-        }
-        return true;
-    });
-    if (!stored)
+    datetime = ClsDateTime::GetSystemDateTime();
+    // The feedback and its fields go in one transaction, so a failing field takes the feedback's row back.
+    if (!ClsDataObject::Insert())
         return false;
     // Only a feedback that is really stored is announced; the mail's own failure does not undo it.
     SendEmail();
     return true;
-}
-
-bool ClsFeedback::FromJson(ClsJson const& json)
-{
-    Table::FromJson(*this, json);
-    ChildrenFromJson(items, json["items"]);
-    return true;
-}
-
-bool ClsFeedback::ToJson(ClsJson& json)
-{
-    Table::ToJson(*this, json);
-    json.AddObject("items", ChildrenToJson(items));
-    return true;
-}
-
-bool ClsFeedback::operator!=(ClsFeedback const& other) const
-{
-    return Table::Differ(*this, other) || ChildrenDiffer(items, other.items);
 }
 
 bool ClsFeedback::SendEmail()
@@ -97,21 +70,7 @@ bool ClsFeedback::SendEmail()
 
 bool ClsFeedbackSet::Load(ClsString const& where)
 {
-    ClsString const conditions = SqlScoped(ClsSession::UserScope(), where);
-    if (!AddRows(conditions))
-        return false;
-
-    // By id, which is the order the fields were stored in, so each feedback's fields keep their form order.
-    ClsFeedbackItemList items;
-    ClsString itemsWhere;
-    itemsWhere.Format("idFeedback IN (SELECT id FROM Feedbacks WHERE %s)", static_cast<char const*>(conditions));
-    if (!items.Load(itemsWhere, "id")) {
-        m_strError = items.GetError();
-        return false;
-    }
-    AttachChildren(
-        items, &ClsFeedbackItem::idFeedback, *this, &ClsFeedback::items, [](ClsPointer<ClsFeedbackItem> const&) {});
-    return true;
+    return ClsDataObjectSet::Load(SqlScoped(ClsSession::UserScope(), where));
 }
 
 ClsString prettyName(ClsString const& name)

@@ -20,10 +20,6 @@ public:
     // A stored feedback is never changed or removed.
     bool Update() const override { return false; }
     bool Delete() override { return false; }
-    bool FromJson(ClsJson const& json) override;
-    bool ToJson(ClsJson& json) override;
-    // The fields are compared too, pairwise in order.
-    bool operator!=(ClsFeedback const& other) const;
 
     // The notification mail to support about this feedback. Mail sending is not built yet: it says so in the
     // error text and gives false, so no mail pretends to go out.
@@ -32,7 +28,7 @@ public:
     long long idUser = 0; // the sender; 0 = anonymous
     ClsString name; // the form's name
     ClsDateTime datetime; // when the server stored it
-    ClsFeedbackItemList items; // in form order; copies share the item records
+    ClsFeedbackItemList items; // in form order, compared pairwise; copies share the item records
 };
 
 class ClsFeedbackSet : public ClsDataObjectSet<ClsFeedback> {

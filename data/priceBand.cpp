@@ -1,5 +1,6 @@
 #include "data/priceBand.h"
-#include "data/ownedItems.h"
+
+#include "core/storage/ownedItems.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ constexpr ClsRecordDescription<ClsPriceBand> s_bandDescription {
     .fields = s_bandFields,
     .schema = s_bandSchema,
     .filters = s_bandFilters,
+    .items = OwnedItems<&ClsPriceBand::items, &ClsPriceBandItem::idPriceBand>("idPriceBand"),
 };
 
 } // namespace
@@ -77,50 +79,4 @@ ClsRecordDescription<ClsPriceBandItem> const& ClsPriceBandItem::Description()
 ClsRecordDescription<ClsPriceBand> const& ClsPriceBand::Description()
 {
     return s_bandDescription;
-}
-
-bool ClsPriceBand::Insert()
-{
-    return InTransaction([this] { return InsertWithItems(*this, items, &ClsPriceBandItem::idPriceBand); });
-}
-
-bool ClsPriceBand::Delete()
-{
-    return InTransaction([this] { return DeleteWithItems(*this, "PriceBandItems", "idPriceBand"); });
-}
-
-bool ClsPriceBand::Sync(ClsPriceBand const& other)
-{
-    if (!(*this != other))
-        return true;
-    return InTransaction([&] { return other.Update() && items.Sync(other.items, syncAll); });
-}
-
-bool ClsPriceBand::FromJson(ClsJson const& json)
-{
-    Table::FromJson(*this, json);
-    // A band whose items do not read keeps none, and its sync then deletes the stored ones.
-    items.FromJson(json.GetObject("items"));
-    return true;
-}
-
-bool ClsPriceBand::ToJson(ClsJson& json)
-{
-    Table::ToJson(*this, json);
-    json.AddObject("items", items.ToJson());
-    return true;
-}
-
-bool ClsPriceBand::operator!=(ClsPriceBand const& other) const
-{
-    return Table::Differ(*this, other) || ItemSetsDiffer(items, other.items);
-}
-
-bool ClsPriceBandSet::Load(ClsString const& where)
-{
-    bool const loaded = AddRows(where);
-    // The items load even after the owners' rows failed; their own failure is then the error given.
-    return LoadItemsOfOwners(
-               *this, where, "idPriceBand", &ClsPriceBandItem::idPriceBand, &ClsPriceBand::items, m_strError)
-        && loaded;
 }

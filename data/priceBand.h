@@ -19,28 +19,17 @@ public:
 
 class ClsPriceBandItemSet : public ClsDataObjectSet<ClsPriceBandItem> { };
 
+// A band and its items are stored, deleted, synchronised, compared and written to JSON together.
 class ClsPriceBand : public ClsDataObject<ClsPriceBand> {
 public:
     static ClsRecordDescription<ClsPriceBand> const& Description();
-
-    // The band and its items are stored, deleted and synchronised together.
-    bool Insert() override;
-    bool Delete() override;
-    bool Sync(ClsPriceBand const& other) override;
-    bool FromJson(ClsJson const& json) override;
-    bool ToJson(ClsJson& json) override;
-    bool operator!=(ClsPriceBand const& other) const;
 
     ClsString name;
     ClsPriceBandItemSet items; // keyed by item id
 };
 
-class ClsPriceBandSet : public ClsDataObjectSet<ClsPriceBand> {
-public:
-    // The bands of the WHERE text with their items, which one query loads for all of them.
-    bool Load(ClsString const& where) override;
-    using ClsDataObjectSet<ClsPriceBand>::Load;
-};
+// Bands with their items, which one query loads for all of them.
+class ClsPriceBandSet : public ClsDataObjectSet<ClsPriceBand> { };
 
 // Bands by position, without their items.
 class ClsPriceBandArray : public ClsDataObjectArray<ClsPriceBand> { };

@@ -1,5 +1,6 @@
 #include "data/product.h"
-#include "data/ownedItems.h"
+
+#include "core/storage/ownedItems.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ constexpr ClsRecordDescription<ClsProduct> s_productDescription {
     .schema = s_productSchema,
     .filters = s_productFilters,
     .unknownFilter = ClsFilterUnknown::skip,
+    .items = OwnedItems<&ClsProduct::items, &ClsProductItem::idProduct>("idProduct"),
 };
 
 } // namespace
@@ -95,47 +97,12 @@ ClsRecordDescription<ClsProduct> const& ClsProduct::Description()
     return s_productDescription;
 }
 
-bool ClsProduct::Insert()
-{
-    return InTransaction([this] { return InsertWithItems(*this, items, &ClsProductItem::idProduct); });
-}
-
-bool ClsProduct::Delete()
-{
-    return InTransaction([this] { return DeleteWithItems(*this, "ProductItems", "idProduct"); });
-}
-
-bool ClsProduct::Sync(ClsProduct const& other)
-{
-    if (!(*this != other))
-        return true;
-    return InTransaction([&] { return other.Update() && items.Sync(other.items, syncAll); });
-}
-
-bool ClsProduct::FromJson(ClsJson const& json)
-{
-    Table::FromJson(*this, json);
-    items.FromJson(json.GetObject("items"));
-    return true;
-}
-
+// The App Store code is written a second time, as "code"; the members go in the order they always had,
+// which decides where chained keys appear.
 bool ClsProduct::ToJson(ClsJson& json)
 {
     Table::ToJson(*this, json);
     json.AddObject("code", CreateJsonString(appleCode));
     json.AddObject("items", items.ToJson());
     return true;
-}
-
-bool ClsProduct::operator!=(ClsProduct const& other) const
-{
-    return Table::Differ(*this, other) || ItemSetsDiffer(items, other.items);
-}
-
-bool ClsProductSet::Load(ClsString const& where)
-{
-    bool const loaded = AddRows(where);
-    // The items load even after the owners' rows failed; their own failure is then the error given.
-    return LoadItemsOfOwners(*this, where, "idProduct", &ClsProductItem::idProduct, &ClsProduct::items, m_strError)
-        && loaded;
 }

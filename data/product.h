@@ -21,17 +21,12 @@ public:
     using ClsDataObjectSet<ClsProductItem>::Load;
 };
 
+// A product and its items are stored, deleted, synchronised, compared and written to JSON together.
 class ClsProduct : public ClsDataObject<ClsProduct> {
 public:
     static ClsRecordDescription<ClsProduct> const& Description();
 
-    // The product and its items are stored, deleted and synchronised together.
-    bool Insert() override;
-    bool Delete() override;
-    bool Sync(ClsProduct const& other) override;
-    bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
-    bool operator!=(ClsProduct const& other) const;
 
     ClsString name;
     ClsString appleCode; // the product's code at the App Store, written to JSON also as "code"
@@ -40,9 +35,5 @@ public:
     ClsProductItemSet items; // keyed by item id
 };
 
-class ClsProductSet : public ClsDataObjectSet<ClsProduct> {
-public:
-    // The products of the WHERE text with their items, which one query loads for all of them.
-    bool Load(ClsString const& where) override;
-    using ClsDataObjectSet<ClsProduct>::Load;
-};
+// Products with their items, which one query loads for all of them.
+class ClsProductSet : public ClsDataObjectSet<ClsProduct> { };

@@ -1,6 +1,6 @@
 #include "data/report.h"
 
-#include "data/ownedItems.h"
+#include "core/storage/ownedItems.h"
 #include "data/session.h"
 
 namespace {
@@ -31,6 +31,7 @@ constexpr ClsRecordDescription<ClsReport> s_description {
     .fields = s_fields,
     .schema = s_schema,
     .filters = s_filters,
+    .items = OwnedItems<&ClsReport::items, &ClsReportItem::idReport>("idReport"),
 };
 
 constexpr char const* s_createPermissions[] = {
@@ -49,47 +50,14 @@ ClsRecordDescription<ClsReport> const& ClsReport::Description()
     return s_description;
 }
 
-bool ClsReport::FromJson(ClsJson const& json)
-{
-    Table::FromJson(*this, json);
-    ChildrenFromJson(items, json["items"]);
-    return true;
-}
-
-bool ClsReport::ToJson(ClsJson& json)
-{
-    Table::ToJson(*this, json);
-    json.AddObject("items", ChildrenToJson(items));
-    return true;
-}
-
-bool ClsReport::operator!=(ClsReport const& other) const
-{
-    return Table::Differ(*this, other) || ChildrenDiffer(items, other.items);
-}
-
 bool ClsReportSet::Load(ClsString const& where)
 {
-    ClsString filter = where;
     ClsSession const* session = ClsSession::GetCurrentSession();
-    if (!session->isAdmininstrator()) {
-        ClsString scope;
-        scope.Format("id IN (SELECT idReport FROM ReportPermissions WHERE idUser = %lld)", session->idUser);
-        filter = SqlScoped(scope, where);
-    }
-    if (!AddRows(filter))
-        return false;
-
-    ClsReportItemList items;
-    ClsString itemsWhere;
-    if (filter.HasContent())
-        itemsWhere.Format("idReport IN (SELECT id FROM Reports WHERE %s)", static_cast<char const*>(filter));
-    if (!items.Load(itemsWhere)) {
-        m_strError = items.GetError();
-        return false;
-    }
-    AttachChildren(items, &ClsReportItem::idReport, *this, &ClsReport::items, [](ClsPointer<ClsReportItem> const&) {});
-    return true;
+    if (session->isAdmininstrator())
+        return ClsDataObjectSet::Load(where);
+    ClsString scope;
+    scope.Format("id IN (SELECT idReport FROM ReportPermissions WHERE idUser = %lld)", session->idUser);
+    return ClsDataObjectSet::Load(SqlScoped(scope, where));
 }
 
 bool ClsReportPermission::Upgrade(long from, long to)

@@ -15,11 +15,7 @@ public:
     bool Update() const override { return false; }
     bool Delete() override { return false; }
     // The SQL text never travels: JSON carries the id, the name and the lines, and reading leaves sql as
-    // it was.
-    bool FromJson(ClsJson const& json) override;
-    bool ToJson(ClsJson& json) override;
-    // The lines are compared too, pairwise in order.
-    bool operator!=(ClsReport const& other) const;
+    // it was. The lines are compared too, pairwise in order.
 
     ClsString name;
     ClsString sql; // with "?" for the parameters the request's lines supply, in line order

@@ -3,8 +3,8 @@
 // handler runs its reports through the same gate.
 #pragma once
 
-#include "core/storage/recordset.h"
 #include "core/base/string2.h"
+#include "core/storage/recordset.h"
 
 // Prepares the stored SQL into rows when it is a read-only query: it compiles with nothing but reading
 // authorised, SQLite finds that it changes nothing in the database, and it yields rows. Otherwise false,

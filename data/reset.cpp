@@ -1,7 +1,7 @@
 #include "data/reset.h"
 
-#include "core/formats/codecs.h"
 #include "core/base/directories.h"
+#include "core/formats/codecs.h"
 #include "data/emailer.h"
 #include "data/session.h"
 #include "data/settings.h"

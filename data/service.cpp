@@ -1,6 +1,6 @@
 #include "data/service.h"
 
-#include "data/ownedItems.h"
+#include "core/storage/ownedItems.h"
 #include "data/session.h"
 
 namespace {
@@ -31,25 +31,21 @@ constexpr ClsFilterRule s_filters[] = {
     { "idSlideFolder", "id IN (SELECT idService FROM ServiceItems WHERE idSlideFolder = %s)", ClsFilterValue::integer },
 };
 
+void ReportOrphan(long long itemId)
+{
+    Trace("Error: Orphaned serviceItem %lld\n", itemId);
+}
+
 constexpr ClsRecordDescription<ClsService> s_description {
     .table = "Services",
     .fields = s_fields,
     .schema = s_schema,
     .filters = s_filters,
+    // By service and then in running order.
+    .items = OwnedItems<&ClsService::items, &ClsServiceItem::idService>("idService")
+                 .Order("idService, sequence")
+                 .Orphans(ReportOrphan),
 };
-
-// The items of the services the condition selects, by service and then in running order.
-bool LoadItems(ClsString const& condition, ClsServiceItemList& items)
-{
-    ClsString where;
-    where.Format("idService IN (SELECT id FROM Services WHERE %s)", static_cast<char const*>(condition));
-    return items.Load(where, "idService, sequence");
-}
-
-void ReportOrphan(ClsPointer<ClsServiceItem> const& item)
-{
-    Trace("Error: Orphaned serviceItem %lld\n", item->id);
-}
 
 } // namespace
 
@@ -67,18 +63,10 @@ bool ClsService::canChange()
 
 bool ClsService::Insert()
 {
-    return InTransaction([this] {
-        if (!Table::InsertRow(*this))
-            return false;
-        long sequence = 0;
-        for (ClsPointer<ClsServiceItem> const& item : items) {
-            item->idService = id;
-            item->sequence = sequence++;
-            if (!item->Insert())
-                return false;
-        }
-        return true;
-    });
+    long sequence = 0;
+    for (ClsPointer<ClsServiceItem> const& item : items)
+        item->sequence = sequence++;
+    return ClsDataObject::Insert();
 }
 
 bool ClsService::UpdateInternal() const
@@ -103,11 +91,6 @@ bool ClsService::Update() const
     });
 }
 
-bool ClsService::Delete()
-{
-    return InTransaction([this] { return DeleteWithItems(*this, "ServiceItems", "idService"); });
-}
-
 bool ClsService::Sync(ClsService const& other)
 {
     if (!(*this != other))
@@ -124,60 +107,15 @@ void ClsService::AdoptNewItems() const
     }
 }
 
-bool ClsService::FromJson(ClsJson const& json)
-{
-    Table::FromJson(*this, json);
-    ChildrenFromJson(items, json["items"]);
-    return true;
-}
-
-bool ClsService::ToJson(ClsJson& json)
-{
-    Table::ToJson(*this, json);
-    json.AddObject("items", ChildrenToJson(items));
-    return true;
-}
-
-bool ClsService::operator!=(ClsService const& other) const
-{
-    return Table::Differ(*this, other) || ChildrenDiffer(items, other.items);
-}
-
 bool ClsServiceSet::Load(ClsString const& where)
 {
     // Signed out, the user id 0 matches no service.
-    ClsString const condition = SqlScoped(ClsSession::UserScope(), where);
-    if (!AddRows(condition))
-        return false;
-    ClsServiceItemList items;
-    if (!LoadItems(condition, items)) {
-        m_strError = items.GetError();
-        return false;
-    }
-    AttachChildren(items, &ClsServiceItem::idService, *this, &ClsService::items, ReportOrphan);
-    return true;
+    return ClsDataObjectSet::Load(SqlScoped(ClsSession::UserScope(), where));
 }
 
 bool ClsServiceList::Load(ClsString const& where, ClsString const& order)
 {
     ClsString const scope
         = ClsSession::GetCurrentSession()->idUser != 0 ? ClsSession::UserScope() : ClsString("idUser IS NULL");
-    ClsString const condition = SqlScoped(scope, where);
-    ClsMap<long long, ClsPointer<ClsService>> loaded; // to find each item's service
-    bool const listed = ClsRecordTable<ClsService>::Load(
-        condition, order,
-        [this, &loaded](ClsPointer<ClsService> const& service) {
-            AddTail(service);
-            loaded.SetAt(service->id, service);
-        },
-        m_strError);
-    if (!listed)
-        return false;
-    ClsServiceItemList items;
-    if (!LoadItems(condition, items)) {
-        m_strError = items.GetError();
-        return false;
-    }
-    AttachChildren(items, &ClsServiceItem::idService, loaded, &ClsService::items, ReportOrphan);
-    return true;
+    return ClsDataObjectList::Load(SqlScoped(scope, where), order);
 }

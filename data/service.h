@@ -1,6 +1,7 @@
 // ClsService, a named running order of the signed-in user, with its items (data/serviceItem.h) inside it:
-// its loads, writes, comparisons and JSON take the items along. The service screens build and play them;
-// the server synchronisation brings the stored ones in line with the server's (ClsServiceSet::Sync).
+// its loads, writes, comparisons and JSON take the items along (the items entry of its description). The service
+// screens build and play them; the server synchronisation brings the stored ones in line with the server's
+// (ClsServiceSet::Sync).
 #pragma once
 
 #include "core/storage/dataObject.h"
@@ -19,14 +20,8 @@ public:
     // Rewrites the name and brings the stored items in line with the items in memory, or changes nothing.
     // Items added in memory join this service; the sequences are stored as the items carry them.
     bool Update() const override;
-    // The items first, then the service, or nothing.
-    bool Delete() override;
     // Rewrites the name and brings the stored items in line with the other's; its new items join it.
     bool Sync(ClsService const& other) override;
-    bool FromJson(ClsJson const& json) override;
-    bool ToJson(ClsJson& json) override;
-    // The items are compared too, pairwise in order.
-    bool operator!=(ClsService const& other) const;
 
     long long idUser = 0; // the owner; 0 = none
     ClsString name;

@@ -25,12 +25,13 @@ constexpr char const* s_addSlideFolder[] = {
     "PRAGMA foreign_keys = OFF",
     "DROP TABLE IF EXISTS TempServiceItems",
     "ALTER TABLE ServiceItems RENAME TO TempServiceItems",
-    "CREATE TABLE ServiceItems (id INTEGER PRIMARY KEY,idService INTEGER NOT NULL,sequence INTEGER NOT NULL,idSong "
-    "INTEGER NULL,idSlide INTEGER NULL,idSlideFolder INTEGER NULL,FOREIGN KEY(idService) REFERENCES "
-    "Services(id),FOREIGN KEY(idSong) REFERENCES Songs(id),FOREIGN KEY(idSlide) REFERENCES Slides(id),FOREIGN "
-    "KEY(idSlideFolder) REFERENCES SlideFolders(id))",
-    "INSERT INTO ServiceItems (id, idService, sequence, idSong, idSlide, idSlideFolder) SELECT id, idService, "
-    "sequence, idSong, idSlide, NULL FROM TempServiceItems",
+    // Each statement is one literal cut into lines; the parentheses tell clang the cut is meant.
+    ("CREATE TABLE ServiceItems (id INTEGER PRIMARY KEY,idService INTEGER NOT NULL,sequence INTEGER NOT NULL,idSong "
+     "INTEGER NULL,idSlide INTEGER NULL,idSlideFolder INTEGER NULL,FOREIGN KEY(idService) REFERENCES "
+     "Services(id),FOREIGN KEY(idSong) REFERENCES Songs(id),FOREIGN KEY(idSlide) REFERENCES Slides(id),FOREIGN "
+     "KEY(idSlideFolder) REFERENCES SlideFolders(id))"),
+    ("INSERT INTO ServiceItems (id, idService, sequence, idSong, idSlide, idSlideFolder) SELECT id, idService, "
+     "sequence, idSong, idSlide, NULL FROM TempServiceItems"),
     "DROP TABLE TempServiceItems",
     "PRAGMA foreign_keys = ON",
 };

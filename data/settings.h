@@ -5,10 +5,10 @@
 #pragma once
 
 #include "core/base/colourPacking.h"
-#include "core/system/datetime.h"
 #include "core/base/map.h"
 #include "core/base/string2.h"
 #include "core/formats/variant.h"
+#include "core/system/datetime.h"
 
 // The background gradient a new database starts with.
 constexpr colourRGB defaultBackgroundColourFrom { 0x33, 0x29, 0x66 };

@@ -1,8 +1,8 @@
 #include "data/song.h"
 
 #include "core/base/directories.h"
-#include "core/system/file.h"
 #include "core/storage/sqlText.h"
+#include "core/system/file.h"
 #include "data/id3Tags.h"
 #include "data/session.h"
 #include "media/audioMP3Unit.h"
@@ -148,12 +148,10 @@ bool ClsSong::readFromFile()
 {
     ClsString path = FilePath();
     unsigned long length = 0;
-    unsigned char* data = ReadWholeFile(path, length);
+    ClsMallocPtr<unsigned char[]> data = ReadWholeFile(path, length);
     // An empty file holds no song to read.
-    if (!data || length == 0) {
-        free(data);
+    if (!data || length == 0)
         return false;
-    }
 
     ClsSongTags tags;
     tags.title = title;
@@ -162,8 +160,7 @@ bool ClsSong::readFromFile()
     tags.key = key;
     tags.bpm = bpm;
     tags.ccli = ccli;
-    ReadSongTags(data, length, tags);
-    free(data);
+    ReadSongTags(data.get(), length, tags);
     title = tags.title;
     subtitle = tags.subtitle;
     artists = tags.artists;

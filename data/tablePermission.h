@@ -4,11 +4,11 @@
 #pragma once
 
 #include "core/base/httpParameter.h"
-#include "core/formats/json.h"
 #include "core/base/list.h"
 #include "core/base/map.h"
 #include "core/base/pointer.h"
 #include "core/base/string2.h"
+#include "core/formats/json.h"
 
 // A plain value, not a stored record: it has no id of its own.
 class ClsTablePermission {

@@ -1,6 +1,6 @@
 #include "data/transaction.h"
 
-#include "data/ownedItems.h"
+#include "core/storage/ownedItems.h"
 #include "data/session.h"
 
 namespace {
@@ -55,6 +55,9 @@ constexpr ClsRecordDescription<ClsTransaction> s_description {
     .fields = s_fields,
     .schema = s_clientSchema,
     .filters = s_filters,
+    // The item set's load is scoped to the signed-in user; its items join each list in the set's order.
+    .items
+    = OwnedItems<&ClsTransaction::items, &ClsTransactionItem::idTransaction, ClsTransactionItemSet>("idTransaction"),
 };
 
 } // namespace
@@ -130,23 +133,10 @@ bool ClsTransaction::Delete()
     });
 }
 
-bool ClsTransaction::Sync(ClsTransaction const& other)
-{
-    if (!(*this != other))
-        return true;
-    return InTransaction([&] { return other.Update() && items.Sync(other.items, syncAll); });
-}
-
-bool ClsTransaction::operator!=(ClsTransaction const& other) const
-{
-    return Table::Differ(*this, other) || ChildrenDiffer(items, other.items);
-}
-
 bool ClsTransaction::FromJson(ClsJson const& json)
 {
-    Table::FromJson(*this, json);
+    ClsDataObject::FromJson(json);
     idUser = ClsSession::GetCurrentSession()->idUser;
-    ChildrenFromJson(items, json["items"]);
     return true;
 }
 
@@ -166,31 +156,10 @@ bool ClsTransaction::ProcessFilterParameters(ClsList<ClsHttpParameter> const& pa
 
 bool ClsTransactionSet::Load(ClsString const& where)
 {
-    return LoadScoped(SqlScoped(ClsSession::UserScope(), where));
+    return ClsDataObjectSet::Load(SqlScoped(ClsSession::UserScope(), where));
 }
 
 bool ClsTransactionSet::LoadAll(ClsString const& where)
 {
-    return LoadScoped(where);
-}
-
-bool ClsTransactionSet::LoadScoped(ClsString const& scope)
-{
-    if (!AddRows(scope))
-        return false;
-    ClsTransactionItemSet loaded;
-    ClsString condition;
-    if (scope.HasContent())
-        condition.Format("idTransaction IN (SELECT id FROM Transactions WHERE %s)", static_cast<char const*>(scope));
-    if (!loaded.Load(condition)) {
-        m_strError = loaded.GetError();
-        return false;
-    }
-    loaded.ForEach([this](long long, ClsPointer<ClsTransactionItem> const& item) {
-        ClsPointer<ClsTransaction> const* owner = this->Lookup(item->idTransaction);
-        if (owner)
-            (*owner)->items.AddTail(item);
-        return true;
-    });
-    return true;
+    return ClsDataObjectSet::Load(where);
 }

@@ -1,5 +1,6 @@
-// One payment a payment service reported for a user, with the items it bought. The server's payment handlers
-// create transactions; the client only keeps the table. Every load is scoped to the signed-in user.
+// One payment a payment service reported for a user, with the items it bought, an ordered list that its
+// description owns. The server's payment handlers create transactions; the client only keeps the table.
+// Every load is scoped to the signed-in user.
 #pragma once
 
 #include "data/transactionItem.h"
@@ -19,11 +20,9 @@ public:
     bool Update() const override;
     // Items first, then the transaction; all or nothing.
     bool Delete() override;
-    bool Sync(ClsTransaction const& other) override;
+    // Both name the signed-in user, whatever the record holds.
     bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
-    // The fields and the item lists, pair by pair.
-    bool operator!=(ClsTransaction const& other) const;
 
     static bool Upgrade(long from, long to);
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
@@ -47,7 +46,4 @@ public:
     using ClsDataObjectSet<ClsTransaction>::Load;
     // Every user's transactions, though only the signed-in user's items are attached.
     bool LoadAll(ClsString const& where);
-
-private:
-    bool LoadScoped(ClsString const& scope);
 };

@@ -3,10 +3,10 @@
 // the server; the program itself never builds a visit.
 #pragma once
 
+#include "core/base/map.h"
+#include "core/net/httpMessage.h"
 #include "core/storage/dataObject.h"
 #include "core/system/datetime.h"
-#include "core/net/httpMessage.h"
-#include "core/base/map.h"
 
 class ClsVisit : public ClsDataObject<ClsVisit> {
 public:

@@ -409,6 +409,7 @@ bool ClsVideoDecoder::Start()
 {
     if (!m_loop.Start(0))
         return false;
+    m_bEnded = false;
     double rate = m_pState->frameRate;
     return m_timer.Start(&m_loop, this, TickId, nullptr, rate > 0 ? int(1000 / rate) : 40);
 }
@@ -454,6 +455,8 @@ double ClsVideoDecoder::GetRefreshRate() const
 
 bool ClsVideoDecoder::OnMessage(int, void*)
 {
+    if (m_bEnded)
+        return false;
     State& state = *m_pState;
     Index const& index = state.index;
     vpx_image_t* image = nullptr;
@@ -489,6 +492,7 @@ bool ClsVideoDecoder::OnMessage(int, void*)
             continue;
         if (!m_bLoop) {
             state.cluster = None;
+            m_bEnded = true;
             m_timer.Stop();
             if (!image)
                 return false;

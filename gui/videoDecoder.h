@@ -10,6 +10,7 @@
 #include "core/system/mutex.h"
 #include "core/system/timer.h"
 
+#include <atomic>
 #include <memory>
 
 class ClsVideoRenderer;
@@ -58,6 +59,9 @@ private:
     ClsList<ClsVideoRenderer*> m_renderers; // not owned, in order of subscription
     bool m_bInitialised = false;
     bool m_bLoop = false;
+    // Set when a stream without the loop flag has shown its last frame: a tick the timer queued before it
+    // stopped must not start the video again. Start clears it on the caller's thread.
+    std::atomic<bool> m_bEnded = false;
     ClsString m_strFile;
     std::unique_ptr<State> m_pState;
 };

@@ -1,8 +1,8 @@
 // The program's entry: resolves the support and resources folders, opens the log, reads the proxy and
 // traces the start.
 #include "core/base/directories.h"
-#include "core/net/proxy.h"
 #include "core/base/trace.h"
+#include "core/net/proxy.h"
 #include "gui/view.h"
 #include "platform/supportFolder.h"
 

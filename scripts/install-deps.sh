@@ -5,8 +5,7 @@ set -euo pipefail
 
 packages=(
   make cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libpugixml-dev libtinyxml2-dev # benchmark only: the XML parser is measured against them
+  libgtest-dev libgmock-dev
   libssl-dev ca-certificates libsqlite3-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   zlib1g-dev libminizip-dev libvpx-dev libwebm-dev libyuv-dev librubberband-dev libagg-dev
   libmbedtls-dev libmpg123-dev libsdl2-dev
@@ -17,14 +16,18 @@ packages=(
   vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video
   rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
   libpixman-1-dev libcairo2-dev # benchmark only: the raster primitives are measured against them
+  clang-format # `make test` checks the formatting of the tracked C++ files
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
   # bare program; the tinyproxy package would start a daemon on install.
   python3 curl openssl tinyproxy-bin
 )
-# `make fuzz-json` needs clang for libFuzzer.
-if [[ "${1:-}" == fuzz ]]; then
-  packages+=(clang)
-fi
+case "${1:-}" in
+  # `make fuzz-json` and the other fuzz targets need clang for libFuzzer.
+  fuzz) packages+=(clang) ;;
+  # `make bench` alone: Google Benchmark and the parsers ours is measured against.
+  bench) packages+=(libbenchmark-dev libpugixml-dev libtinyxml2-dev rapidjson-dev nlohmann-json3-dev
+    mpg123 rubberband-cli) ;; # the audio chain is measured against the libraries' own tools
+esac
 
 # One query for the whole list: every dpkg-query call reads dpkg's whole status database, which takes a good
 # part of a second. It fails for names dpkg has never seen; those are simply missing.

@@ -7,8 +7,7 @@
 
 // Integer keys (ids, temporary negative ids) hash to their own value read as unsigned 64-bit.
 // Other key types specialise this beside their own declaration (ClsString in core/base/string2.h).
-template <typename K>
-uint64_t HashKey(K const& key)
+template <typename K> uint64_t HashKey(K const& key)
 {
     static_assert(std::is_integral_v<K> || std::is_enum_v<K>, "HashKey needs a specialisation for this key type");
     return static_cast<uint64_t>(key);

@@ -6,16 +6,14 @@
 #include <cstring>
 #include <type_traits>
 
-template <typename T>
-struct ClsRelocatable : std::is_trivially_copyable<T> {};
+template <typename T> struct ClsRelocatable : std::is_trivially_copyable<T> {
+};
 
-template <typename T>
-inline constexpr bool ClsRelocatableV = ClsRelocatable<T>::value;
+template <typename T> inline constexpr bool ClsRelocatableV = ClsRelocatable<T>::value;
 
 // Exchanges two objects bytewise: the move of the containers, which have none of their own. Sound for exactly
 // the types the trait vouches for, since neither object points into itself.
-template <typename T>
-void SwapRelocatable(T& a, T& b)
+template <typename T> void SwapRelocatable(T& a, T& b)
 {
     static_assert(ClsRelocatableV<T>, "only relocatable types may be exchanged bytewise");
     alignas(T) unsigned char held[sizeof(T)];

@@ -1,13 +1,13 @@
 #include "core/formats/json.h"
 
+#include "core/base/numberText.h"
+#include "core/base/trace.h"
+#include "core/base/utilities.h"
+#include "core/formats/jsonPrinter.h"
 #include "core/system/date.h"
 #include "core/system/dateinterval.h"
 #include "core/system/datetime.h"
-#include "core/formats/jsonPrinter.h"
-#include "core/base/numberText.h"
 #include "core/system/time2.h"
-#include "core/base/trace.h"
-#include "core/base/utilities.h"
 
 #include <cstdlib>
 #include <cstring>

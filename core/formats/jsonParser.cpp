@@ -1,7 +1,7 @@
 #include "core/formats/jsonParser.h"
 
-#include "core/formats/json.h"
 #include "core/base/utilities.h"
+#include "core/formats/json.h"
 
 #include <charconv>
 #include <cstdio>

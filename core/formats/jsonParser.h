@@ -3,8 +3,8 @@
 // and any text after the value; it is strict about everything else.
 #pragma once
 
-#include "core/formats/json.h"
 #include "core/base/string2.h"
+#include "core/formats/json.h"
 
 #include <cstdint>
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "core/base/array.h"
-#include "core/system/datetime.h"
 #include "core/base/hashKey.h"
 #include "core/base/map.h"
 #include "core/base/relocatable.h"
 #include "core/base/string2.h"
+#include "core/system/datetime.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 // and read these; callers that make requests fill them directly.
 #pragma once
 
-#include "core/system/datetime.h"
 #include "core/base/httpParameter.h"
 #include "core/base/list.h"
 #include "core/base/string2.h"
+#include "core/system/datetime.h"
 
 // A header holds either a value (attributes empty) or attributes (value empty). An attribute with an empty
 // name is printed as its value alone, as in "Secure".

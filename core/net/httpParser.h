@@ -3,9 +3,9 @@
 // uses it; bodies never pass through it.
 #pragma once
 
-#include "core/net/httpMessage.h"
 #include "core/base/list.h"
 #include "core/base/string2.h"
+#include "core/net/httpMessage.h"
 
 // A cursor over the text with a sticky error: once a step fails, every later step does nothing and the parse
 // returns false with the message. Parsed items are added to what the target already holds, and those parsed

@@ -23,20 +23,20 @@ bool IsIdempotent(ClsString const& method)
 
 ClsSocketHttpExchange::ClsSocketHttpExchange(unsigned long connections)
 {
+    if (!m_slots.SetSize(connections))
+        return;
     for (unsigned long i = 0; i < connections; i++) {
-        Slot* slot = new Slot;
-        slot->connection.SetTarget(this, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
-        m_slots.Add(slot);
+        m_slots[i] = std::make_unique<Slot>();
+        m_slots[i]->connection.SetTarget(this, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
     }
 }
 
 ClsSocketHttpExchange::~ClsSocketHttpExchange()
 {
-    for (Slot* slot : m_slots) {
+    for (std::unique_ptr<Slot> const& slot : m_slots) {
         slot->connection.SetTarget(nullptr, nullptr);
         slot->connection.Close(s_timeout);
         Drop(slot->record);
-        delete slot;
     }
     m_slots.RemoveAll();
     for (auto& record : m_queue)
@@ -108,8 +108,11 @@ bool ClsSocketHttpExchange::Start(unsigned long slot, bool& started)
     m_starting++;
     bool result = true;
     if (connection.GetDescriptor() < 0) {
-        connection.Open(true, true);
-        if (connection.GetDescriptor() >= 0) {
+        // A connection that did not open (or not in the asynchronous mode the pool relies on) is released
+        // again; the request stays queued.
+        if (!connection.Open(true, true)) {
+            connection.Close(s_timeout);
+        } else {
             s.record = m_queue.RemoveHead();
             s.host = s.record.request.host;
             long long id = s.record.id;

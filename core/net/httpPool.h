@@ -4,9 +4,11 @@
 #pragma once
 
 #include "core/base/array.h"
-#include "core/net/httpMessage.h"
 #include "core/base/list.h"
+#include "core/net/httpMessage.h"
 #include "core/net/socketHttp.h"
+
+#include <memory>
 
 // Called on the thread that polls the sockets, once per request that was not cancelled. ok false: it could
 // not be connected or sent, or no good reply came after the retries; the response is then empty. A non-2xx
@@ -27,6 +29,18 @@ struct ClsHttpExchangeRecord {
     unsigned char* body = nullptr; // malloc'd, owned by the pool until the request is finished
     unsigned long long length = 0;
     int retries = 3;
+};
+
+// One connection of a pool and the request it works on. A slot stays where it was made, since its
+// connection is in the list of sockets that Poll walks, so the pool holds each through a pointer.
+struct ClsHttpExchangeSlot {
+    ClsHttpExchangeRecord record; // the request the connection works on
+    ClsString host; // the host the connection is open to
+    ClsSocketHttp connection;
+};
+
+// The pool's array moves its elements bytewise: each is one pointer, and the slot it owns does not move.
+template <> struct ClsRelocatable<std::unique_ptr<ClsHttpExchangeSlot>> : std::true_type {
 };
 
 class ClsSocketHttpExchange : public ClsSocketHttpTarget {
@@ -62,11 +76,7 @@ protected:
     void OnClose(void* user, int result) override;
 
 private:
-    struct Slot {
-        ClsHttpExchangeRecord record; // the request the connection works on
-        ClsString host; // the host the connection is open to
-        ClsSocketHttp connection;
-    };
+    using Slot = ClsHttpExchangeSlot;
 
     static unsigned long SlotOf(void* user);
     bool Send(unsigned long slot);
@@ -79,6 +89,6 @@ private:
 
     unsigned long long m_lastId = 0;
     ClsList<ClsHttpExchangeRecord> m_queue;
-    ClsArray<Slot*> m_slots; // owned
+    ClsArray<std::unique_ptr<Slot>> m_slots;
     int m_starting = 0; // Start calls under way
 };

@@ -1,7 +1,7 @@
 #include "core/net/httpPrinter.h"
 
-#include "core/formats/codecs.h"
 #include "core/base/trace.h"
+#include "core/formats/codecs.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // blank line. The HTTP socket uses it; bodies never pass through it.
 #pragma once
 
-#include "core/net/httpMessage.h"
 #include "core/base/string2.h"
+#include "core/net/httpMessage.h"
 
 // Every field that goes out as it is (method, scheme, host, port, version, reason, parameter names, header
 // names, values and attributes, cookies among them) is refused when it holds a CR, LF or NUL, so that no

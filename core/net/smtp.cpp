@@ -1,9 +1,9 @@
 #include "core/net/smtp.h"
 
-#include "core/formats/codecs.h"
-#include "core/system/datetime.h"
 #include "core/base/trace.h"
 #include "core/base/utilities.h"
+#include "core/formats/codecs.h"
+#include "core/system/datetime.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +83,8 @@ bool ClsSocketSmtp::Connect(ClsString const& host, ClsString const& user, ClsStr
     m_state = eConnecting;
     m_startTlsOffered = false;
     m_reported = false;
-    ClsSocket::Connect(host, IsSecure() ? s_implicitTlsPort : s_submissionPort, s_timeout);
+    // A failed connect is reported through OnConnect, which ends the dialogue and tells the listener.
+    (void)ClsSocket::Connect(host, IsSecure() ? s_implicitTlsPort : s_submissionPort, s_timeout);
     return true;
 }
 
@@ -347,7 +348,9 @@ bool EmailData(unsigned char* data, unsigned long length, ClsString subject, Cls
         free(lines);
         return false;
     }
-    socket.Connect(host, user, password);
+    // On a blocking socket the whole dialogue up to the login runs inside the call; the listener saw how it
+    // ended.
+    (void)socket.Connect(host, user, password);
     bool sent = false;
     if (outcome.loggedIn) {
         ClsString date = ClsDateTime::GetLocalDateTime().InternetFormat();

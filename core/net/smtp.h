@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/base/list.h"
-#include "core/net/socketData.h"
 #include "core/base/string2.h"
+#include "core/net/socketData.h"
 
 // Called on the thread that polls the sockets (inside the call, for a blocking socket). Each outcome is
 // reported once, through the slot of the phase it belongs to.
@@ -54,11 +54,11 @@ public:
     void SetTarget(ClsSocketSmtpTarget* target, void* user);
     // Connects to the server on 465 (secure socket) or 587 and logs in; always true, failures arrive as
     // OnConnect(user, false). On a blocking socket the whole login runs inside the call.
-    bool Connect(ClsString const& host, ClsString const& user, ClsString const& password);
+    [[nodiscard]] bool Connect(ClsString const& host, ClsString const& user, ClsString const& password);
     // Sends one mail: from and to as the server expects them after "MAIL FROM:" and "RCPT TO:", text the
     // whole mail with its headers (line ends "\n" or "\r\n"); dot-stuffing and the terminating "." are added
     // here. False unless logged in and idle, or when an address holds a line break.
-    bool SendEmail(ClsString const& from, ClsString const& to, ClsString const& text);
+    [[nodiscard]] bool SendEmail(ClsString const& from, ClsString const& to, ClsString const& text);
     // Sends QUIT; the session then ends with OnClose. False when idle or already quitting.
     bool Close();
     using ClsSocketData::Close;

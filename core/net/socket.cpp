@@ -1,54 +1,27 @@
+// ClsSocket's life: opening, the mode, connecting, listening and accepting, the orderly and the immediate
+// close, addresses, and the error reporter every step shares. The poll list, TLS and the transfer steps
+// have files of their own (socketPoll.cpp, socketTls.cpp, socketTransfer.cpp).
 #include "core/net/socket.h"
 
-#include "core/system/scopedLock.h"
-#include "core/system/time2.h"
 #include "core/base/trace.h"
+#include "core/system/time2.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-ClsList<ClsSocket*> ClsSocket::s_Sockets;
-unsigned int ClsSocket::s_SSLCount = 0;
-SSL_CTX* ClsSocket::s_SSLContextClient = nullptr;
-ClsMap<ClsString, SSL_CTX*> ClsSocket::s_SSLContextServer;
 
 namespace {
 
 unsigned long s_blockingTimeout = 60000;
 unsigned long long (*s_clock)() = nullptr;
-ClsString s_trustedCAFile;
-
-// Poll's descriptor set; it only grows, so a poll allocates nothing once the set is big enough.
-pollfd* s_pollSet = nullptr;
-size_t s_pollCapacity = 0;
-bool s_polling = false;
-
-// The socket list, the TLS count and the contexts are shared by every socket. Asynchronous sockets live on
-// the polling thread, but a blocking socket may be opened and closed on another; the lock keeps those calls
-// apart from a running Poll. It is recursive, so slots called inside Poll may open and close sockets.
-ClsMutex& SharedStateLock()
-{
-    static ClsMutex lock;
-    return lock;
-}
-
-bool WouldBlock(int error)
-{
-    return error == EWOULDBLOCK || error == EAGAIN || error == EINPROGRESS;
-}
 
 // A peer that vanishes must not kill the process: OpenSSL writes to the descriptor with write(), which
 // raises SIGPIPE on a connection the peer has reset.
@@ -56,34 +29,6 @@ void IgnoreBrokenPipe()
 {
     static bool const ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
     (void)ignored;
-}
-
-bool IsAddressLiteral(char const* host)
-{
-    in_addr v4;
-    in6_addr v6;
-    return inet_pton(AF_INET, host, &v4) == 1 || inet_pton(AF_INET6, host, &v6) == 1;
-}
-
-// The name a TLS client asks for is the peer's choice: only a plain host name may become part of a file
-// name, so "../x" or "/etc/x" never reach the file system.
-bool IsSafeServerName(char const* name)
-{
-    if (!name || !*name || name[0] == '.' || strstr(name, ".."))
-        return false;
-    for (char const* p = name; *p; p++) {
-        char c = *p;
-        bool allowed
-            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-        if (!allowed)
-            return false;
-    }
-    return true;
-}
-
-bool IsReadable(ClsString const& path)
-{
-    return access(path, R_OK) == 0;
 }
 
 } // namespace
@@ -115,11 +60,6 @@ void ClsSocket::SetBlockingTimeout(unsigned long milliseconds)
 void ClsSocket::SetClock(unsigned long long (*clock)())
 {
     s_clock = clock;
-}
-
-void ClsSocket::SetTrustedCAFile(ClsString const& path)
-{
-    s_trustedCAFile = path;
 }
 
 unsigned long ClsSocket::Error(char const* what, bool ssl)
@@ -155,28 +95,9 @@ int ClsSocket::GetLastSocketError()
     return errno;
 }
 
-void ClsSocket::UseTLS()
+bool ClsSocket::WouldBlock(int error)
 {
-    ClsScopedLock shared(SharedStateLock());
-    if (s_SSLCount == 0) {
-        OPENSSL_init_ssl(0, nullptr);
-        OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-    }
-    s_SSLCount++;
-}
-
-void ClsSocket::ReleaseTLS()
-{
-    ClsScopedLock shared(SharedStateLock());
-    if (s_SSLCount == 0 || --s_SSLCount > 0)
-        return;
-    SSL_CTX_free(s_SSLContextClient);
-    s_SSLContextClient = nullptr;
-    s_SSLContextServer.ForEach([](ClsString const&, SSL_CTX* context) {
-        SSL_CTX_free(context);
-        return true;
-    });
-    s_SSLContextServer.RemoveAll();
+    return error == EWOULDBLOCK || error == EAGAIN || error == EINPROGRESS;
 }
 
 bool ClsSocket::Open(bool secure, bool asynchronous, bool stream)
@@ -204,11 +125,7 @@ bool ClsSocket::Open(bool secure, bool asynchronous, bool stream)
 bool ClsSocket::Enlist(bool stream, bool asynchronous)
 {
     m_stream = stream;
-    m_pollIndex = -1;
-    {
-        ClsScopedLock shared(SharedStateLock());
-        s_Sockets.AddTail(this);
-    }
+    Join();
     m_asynchronous = false;
     ApplyBlockingTimeouts();
     return SetAsynchronous(asynchronous);
@@ -251,32 +168,6 @@ bool ClsSocket::IOCtl(unsigned long request, unsigned long& value)
     }
     value = static_cast<unsigned long>(argument);
     return true;
-}
-
-void ClsSocket::Park(Step step, bool read)
-{
-    if (read)
-        m_readStep = step;
-    else
-        m_writeStep = step;
-}
-
-// An operation that cannot finish now. A blocking socket has waited inside the call already, as long as its
-// SO_RCVTIMEO/SO_SNDTIMEO allows, so its step ends as timed out; an asynchronous one parks the step for Poll
-// and reports -1 (not finished) where the slot expects it.
-bool ClsSocket::Wait(Step step, bool read, void (ClsSocket::*report)(int))
-{
-    if (!m_asynchronous)
-        return (this->*step)(true);
-    Park(step, read);
-    if (report)
-        (this->*report)(-1);
-    return true;
-}
-
-bool ClsSocket::IsTimedOut(unsigned long long now) const
-{
-    return m_startTime != 0 && m_timeout != 0 && now > m_startTime + m_timeout;
 }
 
 bool ClsSocket::Connect(ClsString const& host, int port, unsigned long timeout)
@@ -342,100 +233,6 @@ bool ClsSocket::Connect2(bool timedOut)
     }
     return Connect3(false);
 }
-
-char const* ClsSocket::StartClientTLS()
-{
-    ERR_clear_error();
-    errno = 0;
-    ClsString host = m_hostName;
-    m_hostName.Free();
-    ClsScopedLock shared(SharedStateLock());
-    if (!s_SSLContextClient) {
-        SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-        if (!context)
-            return "SSL_CTX_new";
-        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-        // Bodies that end with the connection end cleanly even when the server leaves out its close_notify.
-        SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
-        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-        if (SSL_CTX_set_default_verify_paths(context) != 1) {
-            SSL_CTX_free(context);
-            return "SSL_CTX_set_default_verify_paths";
-        }
-        if (s_trustedCAFile.HasContent() && SSL_CTX_load_verify_locations(context, s_trustedCAFile, nullptr) != 1) {
-            SSL_CTX_free(context);
-            return "SSL_CTX_load_verify_locations";
-        }
-        s_SSLContextClient = context;
-    }
-    if (!m_pSSL) {
-        m_pSSL = SSL_new(s_SSLContextClient);
-        if (!m_pSSL)
-            return "SSL_new";
-    }
-    if (SSL_set_fd(m_pSSL, m_descriptor) != 1)
-        return "SSL_set_fd";
-    SSL_set_connect_state(m_pSSL);
-    // Without a name there is nothing to check the certificate against, and any trusted site would pass.
-    if (host.IsEmpty() || SSL_set1_host(m_pSSL, host) != 1)
-        return "SSL_set1_host";
-    // Server name indication carries host names only, never address literals.
-    if (!IsAddressLiteral(host) && SSL_set_tlsext_host_name(m_pSSL, static_cast<char const*>(host)) != 1)
-        return "SSL_set_tlsext_host_name";
-    return nullptr;
-}
-
-bool ClsSocket::Connect3(bool timedOut)
-{
-    return Handshake(timedOut, &ClsSocket::Connect3, &ClsSocket::OnConnect);
-}
-
-bool ClsSocket::Secure2(bool timedOut)
-{
-    return Handshake(timedOut, &ClsSocket::Secure2, &ClsSocket::OnSecure);
-}
-
-bool ClsSocket::Handshake(bool timedOut, Step step, void (ClsSocket::*report)(int))
-{
-    if (timedOut) {
-        (this->*report)(-1);
-        return false;
-    }
-    ERR_clear_error();
-    errno = 0;
-    int done = SSL_connect(m_pSSL);
-    if (done == 1) {
-        m_connected = true;
-        (this->*report)(0);
-        return true;
-    }
-    int reason = SSL_get_error(m_pSSL, done);
-    if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-        return Wait(step, reason == SSL_ERROR_WANT_READ, nullptr);
-    }
-    (this->*report)(ErrorResult(Error("SSL_connect", reason != SSL_ERROR_SYSCALL)));
-    return false;
-}
-
-bool ClsSocket::Secure(ClsString const& host, unsigned long)
-{
-    if (m_secure)
-        return true;
-    UseTLS();
-    m_secure = true;
-    if (host.HasContent())
-        m_hostName = host;
-    if (!m_connected) {
-        OnSecure(0);
-        return true;
-    }
-    if (char const* failed = StartClientTLS()) {
-        OnSecure(ErrorResult(Error(failed, true)));
-        return false;
-    }
-    return Secure2(false);
-}
-
 bool ClsSocket::Listen(int port, bool broadcast)
 {
     if (m_secure && !GetSSLContext(nullptr))
@@ -506,201 +303,14 @@ bool ClsSocket::Accept(ClsSocket& client)
     if (m_secure) {
         UseTLS();
         client.m_secure = true;
-        ERR_clear_error();
-        ClsScopedLock shared(SharedStateLock());
-        SSL_CTX** context = s_SSLContextServer.Lookup(ClsString());
-        if (!context) {
-            Error("s_SSLContextServer.Lookup(\"\")", true);
+        if (char const* failed = client.StartServerTLS()) {
+            Error(failed, true);
             return false;
         }
-        client.m_pSSL = SSL_new(*context);
-        if (!client.m_pSSL) {
-            Error("SSL_new", true);
-            return false;
-        }
-        // The server-name callback reaches the socket through its session, not through the listener,
-        // which may be gone by the time a client's handshake runs.
-        SSL_set_app_data(client.m_pSSL, &client);
-        if (SSL_set_fd(client.m_pSSL, descriptor) != 1) {
-            Error("SSL_set_fd", true);
-            return false;
-        }
-        SSL_set_accept_state(client.m_pSSL);
     }
     client.m_connected = true;
     client.OnConnect(0);
     return true;
-}
-
-bool ClsSocket::Send(void const* data, int length, unsigned long timeout)
-{
-    m_sendBuffer = data;
-    m_sendLength = length;
-    m_startTime = Now();
-    m_timeout = timeout;
-    return Send2(false);
-}
-
-bool ClsSocket::SendTo(void const* data, int length, unsigned long address, unsigned short port, unsigned long timeout)
-{
-    m_targetAddress = address;
-    m_targetPort = port;
-    return Send(data, length, timeout);
-}
-
-bool ClsSocket::Send2(bool timedOut)
-{
-    if (timedOut) {
-        OnSend(-1);
-        return false;
-    }
-    if (m_secure && m_pSSL) {
-        ERR_clear_error();
-        errno = 0;
-        int sent = SSL_write(m_pSSL, m_sendBuffer, m_sendLength);
-        if (sent > 0) {
-            m_sendBuffer = nullptr;
-            OnSend(sent);
-            return true;
-        }
-        int reason = SSL_get_error(m_pSSL, sent);
-        if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-            return Wait(&ClsSocket::Send2, reason == SSL_ERROR_WANT_READ, &ClsSocket::OnSend);
-        }
-        OnSend(ErrorResult(Error("SSL_write", reason != SSL_ERROR_SYSCALL)));
-        return false;
-    }
-    ssize_t sent;
-    if (m_connected) {
-        sent = send(m_descriptor, m_sendBuffer, static_cast<size_t>(m_sendLength), MSG_NOSIGNAL);
-    } else {
-        sockaddr_in target {};
-        target.sin_family = AF_INET;
-        target.sin_addr.s_addr = htonl(static_cast<uint32_t>(m_targetAddress));
-        target.sin_port = htons(m_targetPort);
-        sent = sendto(m_descriptor, m_sendBuffer, static_cast<size_t>(m_sendLength), MSG_NOSIGNAL,
-            reinterpret_cast<sockaddr*>(&target), sizeof target);
-    }
-    if (sent >= 0) {
-        m_sendBuffer = nullptr;
-        OnSend(static_cast<int>(sent));
-        return true;
-    }
-    if (WouldBlock(errno)) {
-        return Wait(&ClsSocket::Send2, false, &ClsSocket::OnSend);
-    }
-    OnSend(ErrorResult(Error("send", false)));
-    return false;
-}
-
-bool ClsSocket::Receive(void* buffer, int length, unsigned long timeout)
-{
-    m_receiveBuffer = buffer;
-    m_receiveLength = length;
-    m_startTime = Now();
-    m_timeout = timeout;
-    return Receive2(false);
-}
-
-bool ClsSocket::ReceiveFrom(void* buffer, int length, unsigned long address, unsigned long timeout)
-{
-    m_address = address;
-    return Receive(buffer, length, timeout);
-}
-
-bool ClsSocket::Receive2(bool timedOut)
-{
-    if (timedOut) {
-        if (m_connected) {
-            OnReceive(-2);
-        } else {
-            Close3();
-            OnClose(-2);
-        }
-        return false;
-    }
-    if (m_draining)
-        return Drain();
-    unsigned long code;
-    if (m_secure && m_pSSL) {
-        ERR_clear_error();
-        errno = 0;
-        int received = SSL_read(m_pSSL, m_receiveBuffer, m_receiveLength);
-        if (received > 0) {
-            m_receiveBuffer = nullptr;
-            OnReceive(received);
-            return true;
-        }
-        int reason = SSL_get_error(m_pSSL, received);
-        if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-            return Wait(&ClsSocket::Receive2, reason == SSL_ERROR_WANT_READ, &ClsSocket::OnReceive);
-        }
-        if (reason == SSL_ERROR_ZERO_RETURN) {
-            m_peerClosed = true;
-            return Close2(false);
-        }
-        code = Error("SSL_read", reason != SSL_ERROR_SYSCALL);
-    } else {
-        ssize_t received;
-        if (m_connected || m_shutDown) {
-            received = recv(m_descriptor, m_receiveBuffer, static_cast<size_t>(m_receiveLength), 0);
-        } else {
-            sockaddr_in source {};
-            source.sin_family = AF_INET;
-            source.sin_addr.s_addr = htonl(static_cast<uint32_t>(m_address));
-            socklen_t size = sizeof source;
-            received = recvfrom(m_descriptor, m_receiveBuffer, static_cast<size_t>(m_receiveLength), 0,
-                reinterpret_cast<sockaddr*>(&source), &size);
-            if (received >= 0) {
-                m_address = ntohl(source.sin_addr.s_addr);
-                m_port = ntohs(source.sin_port);
-            }
-        }
-        // An empty datagram is a message of its own; only a stream ends with 0 bytes.
-        if (received > 0 || (received == 0 && !m_stream)) {
-            m_receiveBuffer = nullptr;
-            OnReceive(static_cast<int>(received));
-            return true;
-        }
-        if (received == 0) {
-            m_peerClosed = true;
-            return Close2(false);
-        }
-        if (WouldBlock(errno)) {
-            return Wait(&ClsSocket::Receive2, true, &ClsSocket::OnReceive);
-        }
-        code = Error("receive", false);
-    }
-    if (m_shutDown) {
-        Close3();
-        OnClose(ErrorResult(code));
-    } else {
-        OnReceive(ErrorResult(code));
-    }
-    return false;
-}
-
-// After the write side is shut, whatever still arrives is read and dropped until the peer closes, so the
-// final close() does not reset a connection whose peer is still talking.
-bool ClsSocket::Drain()
-{
-    char scratch[4096];
-    for (;;) {
-        ssize_t received = recv(m_descriptor, scratch, sizeof scratch, 0);
-        if (received > 0)
-            continue;
-        if (received == 0) {
-            m_peerClosed = true;
-            return Close2(false);
-        }
-        if (WouldBlock(errno)) {
-            return Wait(&ClsSocket::Receive2, true, nullptr);
-        }
-        unsigned long code = Error("receive", false);
-        Close3();
-        OnClose(ErrorResult(code));
-        return false;
-    }
 }
 
 bool ClsSocket::Close(unsigned long timeout)
@@ -720,35 +330,8 @@ bool ClsSocket::Close2(bool timedOut)
         OnClose(-2);
         return false;
     }
-    if (m_secure && m_pSSL) {
-        // A session whose handshake never finished has nothing to close; TLS refuses to try.
-        int done = 1;
-        if (SSL_is_init_finished(m_pSSL)) {
-            // The first call sends our close_notify, the second waits for the peer's.
-            for (int attempt = 0; attempt < 2; attempt++) {
-                ERR_clear_error();
-                errno = 0;
-                done = SSL_shutdown(m_pSSL);
-                m_shutDown = true;
-                if (done != 0)
-                    break;
-            }
-        }
-        int reason = done == 1 ? SSL_ERROR_NONE : done == 0 ? SSL_ERROR_WANT_READ : SSL_get_error(m_pSSL, done);
-        // The peer's close_notify, or its plain end of the connection, completes the TLS close as well.
-        if (reason == SSL_ERROR_NONE || reason == SSL_ERROR_ZERO_RETURN) {
-            EndTLS();
-            m_shutDown = false;
-            return Close2(false);
-        }
-        if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
-            return Wait(&ClsSocket::Close2, reason == SSL_ERROR_WANT_READ, nullptr);
-        }
-        unsigned long code = Error("SSL_shutdown", reason != SSL_ERROR_SYSCALL);
-        Close3();
-        OnClose(ErrorResult(code));
-        return false;
-    }
+    if (m_secure && m_pSSL)
+        return CloseTLS();
     if (m_shutDown) {
         Close3();
         OnClose(0);
@@ -808,27 +391,6 @@ bool ClsSocket::Close3(bool)
     return true;
 }
 
-void ClsSocket::EndTLS()
-{
-    SSL_free(m_pSSL);
-    m_pSSL = nullptr;
-    ReleaseTLS();
-    m_secure = false;
-}
-
-// Only Poll unlinks entries, so a walk under way never loses the node it stands on.
-void ClsSocket::Forget()
-{
-    ClsScopedLock shared(SharedStateLock());
-    for (auto* node = s_Sockets.GetHead(); node; node = node->next) {
-        if (node->data == this) {
-            node->data = nullptr;
-            return;
-        }
-    }
-    Assert("false", __FILE__, __LINE__);
-}
-
 ClsString ClsSocket::GetAddress(eDirection direction) const
 {
     in_addr address {};
@@ -839,13 +401,6 @@ ClsString ClsSocket::GetAddress(eDirection direction) const
     return ClsString(text);
 }
 
-ClsString ClsSocket::GetSSLServerName() const
-{
-    if (!m_pSSL)
-        return ClsString();
-    return ClsString(SSL_get_servername(m_pSSL, TLSEXT_NAMETYPE_host_name));
-}
-
 unsigned short ClsSocket::GetLocalPort() const
 {
     sockaddr_in local {};
@@ -853,161 +408,4 @@ unsigned short ClsSocket::GetLocalPort() const
     if (m_descriptor < 0 || getsockname(m_descriptor, reinterpret_cast<sockaddr*>(&local), &size) != 0)
         return 0;
     return ntohs(local.sin_port);
-}
-
-ClsString ClsSocket::getCertificateChainFilename(ClsString name)
-{
-    if (name.IsEmpty())
-        return "./fullchain.pem";
-    return "./" + name + ".fullchain.pem";
-}
-
-ClsString ClsSocket::getPrivateKeyFilename(ClsString name)
-{
-    if (name.IsEmpty())
-        return "./privkey.pem";
-    return "./" + name + ".privkey.pem";
-}
-
-bool ClsSocket::GetSSLContext(SSL* session)
-{
-    ClsScopedLock shared(SharedStateLock());
-    ERR_clear_error();
-    ClsString name;
-    if (session) {
-        char const* asked = SSL_get_servername(session, TLSEXT_NAMETYPE_host_name);
-        if (IsSafeServerName(asked))
-            name = asked;
-    }
-    SSL_CTX** found = s_SSLContextServer.Lookup(name);
-    // A name without files of its own is served by the default context.
-    if (!found && name.HasContent()
-        && !(IsReadable(getCertificateChainFilename(name)) && IsReadable(getPrivateKeyFilename(name)))) {
-        name.Free();
-        found = s_SSLContextServer.Lookup(name);
-    }
-    if (found) {
-        if (session && !SSL_set_SSL_CTX(session, *found)) {
-            Error("SSL_set_SSL_CTX", true);
-            return false;
-        }
-        return true;
-    }
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (!context) {
-        Error("SSL_CTX_new", true);
-        return false;
-    }
-    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-    SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
-    char const* failed = nullptr;
-    if (SSL_CTX_use_certificate_chain_file(context, getCertificateChainFilename(name)) != 1)
-        failed = "SSL_CTX_use_certificate_chain_file";
-    else if (SSL_CTX_use_PrivateKey_file(context, getPrivateKeyFilename(name), SSL_FILETYPE_PEM) != 1)
-        failed = "SSL_CTX_use_PrivateKey_file";
-    else if (SSL_CTX_set_tlsext_servername_callback(context, &ClsSocket::SSLServerNameCallback) != 1)
-        failed = "SSL_CTX_set_tlsext_servername_callback";
-    else if (!s_SSLContextServer.SetAt(name, context))
-        failed = "s_SSLContextServer.Insert";
-    if (failed) {
-        Error(failed, true);
-        SSL_CTX_free(context);
-        return false;
-    }
-    if (session && !SSL_set_SSL_CTX(session, context)) {
-        Error("SSL_set_SSL_CTX", true);
-        return false;
-    }
-    return true;
-}
-
-int ClsSocket::SSLServerNameCallback(SSL* session, int*, void*)
-{
-    auto* socket = static_cast<ClsSocket*>(SSL_get_app_data(session));
-    if (socket && socket->GetSSLContext(session))
-        return SSL_TLSEXT_ERR_OK;
-    return SSL_TLSEXT_ERR_NOACK;
-}
-
-bool ClsSocket::Poll(int milliseconds)
-{
-    ClsScopedLock shared(SharedStateLock());
-    // A slot that polled again would unlink entries under the walk that called it.
-    if (s_polling)
-        return true;
-    size_t count = 0;
-    for (auto* node = s_Sockets.GetHead(); node;) {
-        auto* next = node->next;
-        ClsSocket* socket = node->data;
-        if (!socket) {
-            s_Sockets.Remove(node);
-            node = next;
-            continue;
-        }
-        socket->m_pollIndex = -1;
-        if (socket->m_descriptor >= 0 && (socket->m_writeStep || socket->m_readStep)) {
-            if (count == s_pollCapacity) {
-                size_t capacity = s_pollCapacity ? 2 * s_pollCapacity : 16;
-                auto* grown = static_cast<pollfd*>(realloc(s_pollSet, capacity * sizeof(pollfd)));
-                if (!grown)
-                    return false;
-                s_pollSet = grown;
-                s_pollCapacity = capacity;
-            }
-            pollfd& entry = s_pollSet[count];
-            entry.fd = socket->m_descriptor;
-            entry.events = static_cast<short>((socket->m_writeStep ? POLLOUT : 0) | (socket->m_readStep ? POLLIN : 0));
-            entry.revents = 0;
-            socket->m_pollIndex = static_cast<long>(count++);
-        }
-        node = next;
-    }
-    if (count == 0)
-        return true;
-    if (poll(s_pollSet, count, milliseconds) < 0) {
-        if (errno != 0)
-            Trace("poll() failed; error = %d\n", errno);
-        return false;
-    }
-    s_polling = true;
-    unsigned long long now = Now();
-    auto gone = [](ClsListNode<ClsSocket*>* node) { return !node->data || node->data->m_descriptor < 0; };
-    for (auto* node = s_Sockets.GetHead(); node;) {
-        if (gone(node)) {
-            auto* next = node->next;
-            s_Sockets.Remove(node);
-            node = next;
-            continue;
-        }
-        ClsSocket* socket = node->data;
-        short ready = 0;
-        if (socket->m_pollIndex >= 0 && s_pollSet[socket->m_pollIndex].fd == socket->m_descriptor)
-            ready = s_pollSet[socket->m_pollIndex].revents;
-        socket->m_pollIndex = -1;
-        // As select would: an error or hang-up makes the descriptor both readable and writable, so the step
-        // runs and meets the failure.
-        short const failed = POLLERR | POLLHUP | POLLNVAL;
-        bool timedOut = socket->IsTimedOut(now);
-        if (((ready & (POLLOUT | failed)) || timedOut) && socket->m_writeStep) {
-            Step step = socket->m_writeStep;
-            socket->m_writeStep = nullptr;
-            socket->m_startTime = now;
-            (socket->*step)(timedOut);
-        }
-        if (!gone(node)) {
-            timedOut = socket->IsTimedOut(now);
-            if (((ready & (POLLIN | failed)) || timedOut) && socket->m_readStep) {
-                Step step = socket->m_readStep;
-                socket->m_readStep = nullptr;
-                socket->m_startTime = now;
-                (socket->*step)(timedOut);
-            }
-        }
-        auto* next = node->next;
-        if (gone(node))
-            s_Sockets.Remove(node);
-        node = next;
-    }
-    s_polling = false;
-    return true;
 }

@@ -6,8 +6,19 @@
 #include "core/base/map.h"
 #include "core/base/string2.h"
 
+#include <memory>
+
+class ClsMutex;
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
+
+// The TLS library's handles, each freed by the library's own function when its holder lets go.
+struct ClsSslFree {
+    void operator()(SSL* session) const;
+    void operator()(SSL_CTX* context) const;
+};
+using ClsSslSession = std::unique_ptr<SSL, ClsSslFree>;
+using ClsSslContext = std::unique_ptr<SSL_CTX, ClsSslFree>;
 
 // Every operation is split into steps. A step that cannot finish at once is parked, and ClsSocket::Poll
 // resumes it when the descriptor is ready or its time-out has passed; the outcome always arrives through one
@@ -33,11 +44,11 @@ public:
     ClsSocket& operator=(ClsSocket const&) = delete;
 
     // False when a descriptor is open or none can be made. A datagram socket cannot be secure.
-    bool Open(bool secure, bool asynchronous, bool stream);
+    [[nodiscard]] bool Open(bool secure, bool asynchronous, bool stream);
     bool SetAsynchronous(bool on);
     // Reports through OnConnect; a secure socket completes the TLS handshake, checking that the peer's
     // certificate is trusted and names the host, before OnConnect(0).
-    bool Connect(ClsString const& host, int port, unsigned long timeout);
+    [[nodiscard]] bool Connect(ClsString const& host, int port, unsigned long timeout);
     // Starts TLS on a plain socket (after an HTTP proxy tunnel); the certificate must name host, the origin
     // server. On a socket not connected yet it only records the wish and reports OnSecure(0). The time-out
     // is not used: the handshake waits with the time-out of the running operation.
@@ -48,8 +59,9 @@ public:
     // The client must be closed. It takes the connection and the listener's mode, then gets OnConnect(0).
     bool Accept(ClsSocket& client);
     // One call moves what the system takes; OnSend reports how much. The buffer must stay until then.
-    bool Send(void const* data, int length, unsigned long timeout);
-    bool SendTo(void const* data, int length, unsigned long address, unsigned short port, unsigned long timeout);
+    [[nodiscard]] bool Send(void const* data, int length, unsigned long timeout);
+    [[nodiscard]] bool SendTo(
+        void const* data, int length, unsigned long address, unsigned short port, unsigned long timeout);
     bool Receive(void* buffer, int length, unsigned long timeout);
     bool ReceiveFrom(void* buffer, int length, unsigned long address, unsigned long timeout);
     // Orderly close of a connected socket (TLS close, write side shut, read until the peer closes), reported
@@ -121,27 +133,44 @@ protected:
     bool IsParked(Step step) const { return m_writeStep == step || m_readStep == step; }
 
 private:
-    void Park(Step step, bool read);
-    bool Wait(Step step, bool read, void (ClsSocket::*report)(int));
-    bool Handshake(bool timedOut, Step step, void (ClsSocket::*report)(int));
-    bool Drain();
-    // Null on success, else the name of the OpenSSL call that failed.
-    char const* StartClientTLS();
-    bool GetSSLContext(SSL* session);
+    // socket.cpp
     bool Enlist(bool stream, bool asynchronous);
     bool ApplyBlockingTimeouts();
-    // Frees the session and gives back this socket's share of the TLS library.
-    void EndTLS();
-    bool IsTimedOut(unsigned long long now) const;
-    void Forget();
+    static unsigned long long Now();
+    static bool WouldBlock(int error);
 
+    // socketPoll.cpp: the list Poll walks and the parking of steps.
+    static ClsMutex& SharedStateLock();
+    void Join();
+    void Forget();
+    void Park(Step step, bool read);
+    bool Wait(Step step, bool read, void (ClsSocket::*report)(int));
+    bool IsTimedOut(unsigned long long now) const;
+    static bool CollectParked(size_t& count);
+    static void ResumeReady(unsigned long long now);
+    void Resume(Step& parked, bool ready, unsigned long long now);
+
+    // socketTransfer.cpp
+    bool Drain();
+
+    // socketTls.cpp. The Start... steps give null on success, else the name of the OpenSSL call that failed.
     static void UseTLS();
     static void ReleaseTLS();
-    static unsigned long long Now();
+    // Frees the session and gives back this socket's share of the TLS library.
+    void EndTLS();
+    static char const* MakeClientContext();
+    char const* StartClientTLS();
+    char const* StartServerTLS();
+    bool Handshake(bool timedOut, Step step, void (ClsSocket::*report)(int));
+    bool CloseTLS();
+    bool GetSSLContext(SSL* session);
+    ClsString ServedName(SSL* session);
+    SSL_CTX* MakeServerContext(ClsString const& name);
+    static bool SwitchContext(SSL* session, SSL_CTX* context);
     static int SSLServerNameCallback(SSL* session, int* alert, void* argument);
 
     int m_descriptor = -1;
-    SSL* m_pSSL = nullptr;
+    ClsSslSession m_pSSL;
     bool m_secure = false;
     bool m_asynchronous = false;
     bool m_connected = false;
@@ -166,6 +195,6 @@ private:
 
     static ClsList<ClsSocket*> s_Sockets;
     static unsigned int s_SSLCount;
-    static SSL_CTX* s_SSLContextClient;
-    static ClsMap<ClsString, SSL_CTX*> s_SSLContextServer;
+    static ClsSslContext& s_SSLContextClient;
+    static ClsMap<ClsString, ClsSslContext>& s_SSLContextServer; // by server name; "" the default
 };

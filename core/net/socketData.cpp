@@ -248,8 +248,9 @@ bool ClsSocketData::Start(eDirection d)
     m_result[d] = -1;
     int chunk = room > INT_MAX ? INT_MAX : static_cast<int>(room);
     Alive alive(*this);
+    // How the step went arrives through OnSend or OnReceive, which move the transfer on or end it.
     if (d == eSend)
-        Send(m_buffer[d] + m_done[d], chunk, s_transferTimeout);
+        (void)Send(m_buffer[d] + m_done[d], chunk, s_transferTimeout);
     else
         Receive(m_buffer[d] + m_done[d], chunk, s_transferTimeout);
     return static_cast<bool>(alive);

@@ -23,7 +23,7 @@ public:
     ~ClsSocketData() override;
 
     // The data stays the caller's and must outlive the transfer. False while a send runs.
-    bool SendData(unsigned char* data, unsigned long length);
+    [[nodiscard]] bool SendData(unsigned char* data, unsigned long length);
     // Exactly length bytes into the caller's buffer. False while a receive runs.
     bool ReceiveData(unsigned char* buffer, unsigned long length);
     // Up to the delimiter, which is not part of the reported data; bytes that arrived behind it are kept for
@@ -43,7 +43,7 @@ public:
 
 protected:
     // SendData over the text's bytes, without its terminator; the text must outlive the transfer.
-    bool SendText(ClsString const& text);
+    [[nodiscard]] bool SendText(ClsString const& text);
 
     void OnSecure(int) override { }
     void OnSend(int result) override;

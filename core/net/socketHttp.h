@@ -3,9 +3,9 @@
 // proxy with a CONNECT tunnel. Replies reach their requester through ClsSocketHttpTarget.
 #pragma once
 
+#include "core/base/string2.h"
 #include "core/net/httpMessage.h"
 #include "core/net/socketData.h"
-#include "core/base/string2.h"
 
 struct HttpVersion {
     short major = 0;
@@ -73,17 +73,17 @@ public:
     void SetTarget(ClsSocketHttpTarget* target, void* user);
     // Opens a stream socket; with a proxy set, a secure connection starts plain and turns to TLS once the
     // tunnel is up.
-    bool Open(bool secure, bool asynchronous);
+    [[nodiscard]] bool Open(bool secure, bool asynchronous);
     // Connects to host on 443 (secure) or 80, or to the proxy; keepAlive asks the server to keep the
     // connection for further requests, else it closes after the reply. On a blocking socket the tunnel and
     // the TLS handshake are done when it returns, and the result says whether all of it succeeded.
-    bool Connect(ClsString const& host, bool keepAlive);
+    [[nodiscard]] bool Connect(ClsString const& host, bool keepAlive);
     // Sends the request with Host, Content-Length and Connection set here. The body must be malloc'd (or
     // null); from the call on it belongs to the connection, unless the call returns false at once because a
     // request is still running (being sent or awaiting its reply). An asynchronous connection then reads the reply by
     // itself. A blocking one returns when the request is written, true when it was. False while an earlier request
     // waits for its reply.
-    bool SendRequest(ClsHttpRequest& request, unsigned char* body, unsigned long length);
+    [[nodiscard]] bool SendRequest(ClsHttpRequest& request, unsigned char* body, unsigned long length);
     // Reads a reply. Asynchronous: it arrives in OnReceivedResponse. Blocking: it has arrived when the call
     // returns; the response is copied to the caller's and the body (malloc'd, now the caller's) and its length
     // are handed over when asked for; false when the reply could not be read. False when a receive runs.
@@ -99,7 +99,7 @@ public:
     bool ReceiveRequest();
     // Sends a response with Date, Server, Content-Length and Connection set here; the body as for
     // SendRequest.
-    bool SendResponse(ClsHttpResponse& response, unsigned char* body, unsigned long length);
+    [[nodiscard]] bool SendResponse(ClsHttpResponse& response, unsigned char* body, unsigned long length);
 
     HttpVersion GetVersion() const { return m_version; }
     static void SetMaxVersion(HttpVersion version);
@@ -117,25 +117,48 @@ protected:
     void OnReceivedData(bool ok, unsigned long length, unsigned char* data) override;
 
 private:
+    static constexpr unsigned long s_timeout = 60000; // of every wait of a connection
+
+    // socketHttp.cpp
     bool UsesProxy() const;
     int TargetPort() const;
     ClsString Authority() const;
-    bool Transmit(ClsString const& header, unsigned char* body, unsigned long length);
-    void SendCompleted(bool ok);
-    bool StartHeaderBlock();
-    void ReceiveHeaderBlock(bool ok, unsigned long length, unsigned char* data);
-    bool ExamineHeaders();
-    void StartBody();
-    void ReceiveChunked(bool ok, unsigned long length, unsigned char* data);
-    bool ReadLine();
-    void Deliver(bool ok);
-    void TunnelEstablished(bool ok, int status);
     void ReportConnect(int result);
     void ResetExchange();
     void FreeBodies();
     void FreeOutgoing();
     void FreeIncoming();
     void BeginConnection(bool server, bool asynchronous);
+
+    // socketHttpSend.cpp
+    bool Transmit(ClsString const& header, unsigned char* body, unsigned long length);
+    void SendCompleted(bool ok);
+
+    // socketHttpReceive.cpp
+    bool StartHeaderBlock();
+    void ReceiveHeaderBlock(bool ok, unsigned long length, unsigned char* data);
+    bool ExamineHeaders();
+    bool TakeContentLength(ClsString const& value);
+    void TakeConnection(ClsString const& value, bool& keepAliveNamed);
+    bool TakeTransferEncoding(ClsString const& value, bool& chunked);
+    void SendContinue();
+    bool SettleFraming(bool chunked, bool keepAliveNamed);
+    void StartBody();
+    void Deliver(bool ok);
+    unsigned char* TakeBody(unsigned long& length);
+    void DeliverRequest(bool ok);
+    void DeliverResponse(bool ok);
+    // Whether a response of the status carries a body: not 1xx, 204 or 304.
+    static bool StatusHasBody(int status);
+
+    // socketHttpChunked.cpp
+    void ReceiveChunked(bool ok, unsigned long length, unsigned char* data);
+    bool ReadLine();
+
+    // socketHttpTunnel.cpp
+    void RequestTunnel();
+    void TunnelReplied(bool ok);
+    void TunnelEstablished(bool ok, int status);
 
     int m_sendPhase = 0; // 0 idle or header text going; 1 body going
     int m_receivePhase = 0; // 0 idle or header block awaited; 1 body being read

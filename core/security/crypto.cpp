@@ -1,7 +1,7 @@
 #include "core/security/crypto.h"
 
-#include "core/system/secureRandom.h"
 #include "core/base/trace.h"
+#include "core/system/secureRandom.h"
 
 #include <climits>
 #include <cstdio>

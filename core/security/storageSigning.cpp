@@ -1,7 +1,7 @@
 #include "core/security/storageSigning.h"
 
-#include "core/formats/codecs.h"
 #include "core/base/trace.h"
+#include "core/formats/codecs.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,19 +6,19 @@
 #pragma once
 
 #include "core/base/array.h"
+#include "core/base/httpParameter.h"
+#include "core/base/list.h"
+#include "core/base/map.h"
+#include "core/base/pointer.h"
+#include "core/base/string2.h"
+#include "core/base/trace.h"
+#include "core/formats/json.h"
+#include "core/formats/jsonParser.h"
 #include "core/storage/dataObjectField.h"
 #include "core/storage/dataObjectSync.h"
 #include "core/storage/dataObjectTable.h"
 #include "core/storage/database.h"
-#include "core/base/httpParameter.h"
-#include "core/formats/json.h"
-#include "core/formats/jsonParser.h"
-#include "core/base/list.h"
-#include "core/base/map.h"
-#include "core/base/pointer.h"
 #include "core/storage/sqlText.h"
-#include "core/base/string2.h"
-#include "core/base/trace.h"
 
 #include <utility>
 
@@ -93,46 +93,62 @@ public:
     using Table = ClsRecordTable<T>;
 
     // A plain record stores itself without a transaction of its own, so that a caller's transaction covers
-    // it; a description may ask for one.
+    // it; a description may ask for one. A record that owns items stores them with itself, all or nothing.
     bool Insert() override
     {
+        if (Items().insert)
+            return InTransaction([this] { return Table::InsertRow(Self()) && Items().insert(Self()); });
         if (T::Description().insert == ClsWriteForm::plain)
             return Table::InsertRow(Self());
         return InTransaction([this] { return Table::InsertRow(Self()); });
     }
     bool Update() const override { return Table::UpdateRow(Self()); }
+    // Owned items go first, every row that names this record as its owner, in the same transaction.
     bool Delete() override
     {
+        if (Items().ownerColumn)
+            return InTransaction([this] { return DeleteItemRows() && Table::DeleteRow(Self()); });
         if (T::Description().remove == ClsWriteForm::plain)
             return Table::DeleteRow(Self());
         return InTransaction([this] { return Table::DeleteRow(Self()); });
     }
-    // A missing key resets its field, so a record read from JSON holds nothing of what it held before.
+    // A missing key resets its field, so a record read from JSON holds nothing of what it held before. Owned
+    // items that do not read leave none, and the owner still reads.
     bool FromJson(ClsJson const& json) override
     {
         Table::FromJson(Self(), json);
+        if (Items().fromJson)
+            Items().fromJson(Self(), json[Items().key]);
         return true;
     }
     bool ToJson(ClsJson& json) override
     {
         Table::ToJson(Self(), json);
+        if (Items().toJson)
+            json.AddObject(Items().key, Items().toJson(Self()));
         return true;
     }
 
     virtual bool canSync() { return canUpdate(); }
     // Rewrites the stored row from other, which carries the same id, when the two differ; this record's
-    // fields in memory stay as they were. Equal records write nothing.
+    // fields in memory stay as they were. Equal records write nothing. Owned items are brought in line
+    // with the other's in the same transaction.
     virtual bool Sync(T const& other)
     {
         if (!(Self() != other))
             return true;
+        if (Items().sync)
+            return InTransaction([this, &other] { return other.Update() && Items().sync(Self(), other); });
         if (!T::Description().syncInTransaction)
             return other.Update();
         return InTransaction([&other] { return other.Update(); });
     }
 
-    // True when the id or any compared field differs.
-    bool operator!=(T const& other) const { return Table::Differ(Self(), other); }
+    // True when the id or any compared field differs, or the owned items do.
+    bool operator!=(T const& other) const
+    {
+        return Table::Differ(Self(), other) || (Items().differ && Items().differ(Self(), other));
+    }
 
     static bool Upgrade(long from, long to) { return Table::Upgrade(from, to); }
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
@@ -145,6 +161,14 @@ public:
 protected:
     T& Self() { return static_cast<T&>(*this); }
     T const& Self() const { return static_cast<T const&>(*this); }
+    static ClsOwnedItems<T> const& Items() { return T::Description().items; }
+    // The rows of the owned items that name this record as their owner; no transaction of its own.
+    bool DeleteItemRows() const
+    {
+        ClsString sql;
+        sql.Format("DELETE FROM %s WHERE %s = %lld", Items().itemTable(), Items().ownerColumn, this->id);
+        return ClsDatabase::GetSingleton()->ExecuteSQL(sql);
+    }
 
     // ClsDatabase::InTransaction on the process's connection, short for the records' many multi-step writes.
     template <typename Steps> static bool InTransaction(Steps&& steps)
@@ -153,14 +177,30 @@ protected:
     }
 };
 
+// Loads with one query the items of the owners the WHERE text selects (every item when it is empty) and
+// hands each to its owner among owners; true at once for records that own none. False, with the load's
+// message in error, when the items do not load.
+template <typename T>
+bool LoadOwnedItems(ClsMap<long long, ClsPointer<T>>& owners, ClsString const& where, ClsString& error)
+{
+    ClsOwnedItems<T> const& items = T::Description().items;
+    if (!items.load)
+        return true;
+    ClsString itemsWhere;
+    if (where.HasContent())
+        itemsWhere.Format("%s IN (SELECT id FROM %s WHERE %s)", items.ownerColumn, T::Description().table,
+            static_cast<char const*>(where));
+    return items.load(items, owners, itemsWhere, error);
+}
+
 // Records of one class keyed by id. Loads add to the set; only FromJson(ClsJson) empties it first.
 template <typename T> class ClsDataObjectSet : public ClsMap<long long, ClsPointer<T>> {
 public:
     using Records = ClsMap<long long, ClsPointer<T>>;
 
     // The rows of the record's table that match the WHERE text (every row when it is empty), each stored
-    // under its id. A set whose loads are scoped or that loads children overrides this.
-    virtual bool Load(ClsString const& where) { return AddRows(where); }
+    // under its id, with their owned items. A set whose loads are scoped overrides this.
+    virtual bool Load(ClsString const& where) { return AddRows(where) && LoadOwnedItems(*this, where, m_strError); }
     // True with record sharing the one record of that id. "Not Found" when there is none.
     virtual bool Load(long long id, ClsPointer<T>& record);
     // True at once, without a query, for an empty list.
@@ -326,8 +366,22 @@ template <typename T> class ClsDataObjectList : public ClsList<ClsPointer<T>> {
 public:
     using Records = ClsList<ClsPointer<T>>;
 
-    // Appends the rows matching the WHERE text in the ORDER BY text's order; the list is not emptied first.
-    virtual bool Load(ClsString const& where, ClsString const& order) { return AddRows(where, order); }
+    // Appends the rows matching the WHERE text in the ORDER BY text's order, with their owned items; the list
+    // is not emptied first.
+    virtual bool Load(ClsString const& where, ClsString const& order)
+    {
+        if (!T::Description().items.load)
+            return AddRows(where, order);
+        ClsMap<long long, ClsPointer<T>> loaded; // to find each item's owner
+        bool const listed = ClsRecordTable<T>::Load(
+            where, order,
+            [this, &loaded](ClsPointer<T> const& record) {
+                this->AddTail(record);
+                loaded.SetAt(record->id, record);
+            },
+            m_strError);
+        return listed && LoadOwnedItems(loaded, where, m_strError);
+    }
     virtual bool Load(long long id, ClsPointer<T>& record);
     virtual bool Load(ClsList<ClsHttpParameter> const& parameters);
     virtual bool Load(ClsDataObjectList const& other);

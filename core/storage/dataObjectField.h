@@ -11,7 +11,10 @@ class ClsString;
 class ClsDate;
 class ClsDateTime;
 class ClsDateInterval;
+class ClsJson;
 template <typename T> class ClsDataObject;
+template <typename T> class ClsPointer;
+template <typename K, typename V> class ClsMap;
 
 // What a field holds and so how it is bound, read, compared and written to JSON.
 enum class ClsFieldKind : unsigned char {
@@ -130,6 +133,41 @@ struct ClsSchemaStep {
 // Whether a write opens a transaction of its own (nesting inside a caller's).
 enum class ClsWriteForm : unsigned char { plain, ownTransaction };
 
+// The child records a record owns and writes with itself: the member of its JSON that carries them, the
+// column by which their rows name their owner, and their operations, which core/storage/ownedItems.h makes
+// (OwnedItems) for an id-keyed set or an ordered list. An entry without a key: the record owns none.
+template <typename T> struct ClsOwnedItems {
+    char const* key = nullptr;
+    char const* (*itemTable)() = nullptr;
+    char const* ownerColumn = nullptr;
+    char const* order = nullptr; // ORDER BY of a list's load; null for the rows' own order
+    void (*orphan)(long long itemId) = nullptr; // told of a loaded item whose owner was not loaded
+    bool (*differ)(T const& a, T const& b) = nullptr;
+    ClsJson (*toJson)(T& owner) = nullptr;
+    void (*fromJson)(T& owner, ClsJson const& array) = nullptr;
+    // Gives each item the owner's id and stores it; no transaction of its own.
+    bool (*insert)(T& owner) = nullptr;
+    // Brings the stored items of mine in line with the other's items.
+    bool (*sync)(T& mine, T const& other) = nullptr;
+    // Loads the items the WHERE text selects and hands each to its owner among owners.
+    bool (*load)(
+        ClsOwnedItems const& entry, ClsMap<long long, ClsPointer<T>>& owners, ClsString const& where, ClsString& error)
+        = nullptr;
+
+    constexpr ClsOwnedItems Order(char const* text) const
+    {
+        ClsOwnedItems entry = *this;
+        entry.order = text;
+        return entry;
+    }
+    constexpr ClsOwnedItems Orphans(void (*report)(long long itemId)) const
+    {
+        ClsOwnedItems entry = *this;
+        entry.orphan = report;
+        return entry;
+    }
+};
+
 template <typename T> struct ClsRecordDescription {
     char const* table;
     // In this order the columns appear in INSERT, UPDATE and SELECT; the id comes first.
@@ -143,4 +181,5 @@ template <typename T> struct ClsRecordDescription {
     bool syncInTransaction = true;
     // Whether a new record takes its id from ClsDatabase::GenerateId; without, SQLite chooses it.
     bool generateIds = true;
+    ClsOwnedItems<T> items {};
 };

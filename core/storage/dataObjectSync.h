@@ -3,9 +3,9 @@
 // in the collection's own order, with id look-ups through hash maps.
 #pragma once
 
-#include "core/storage/database.h"
 #include "core/base/map.h"
 #include "core/base/pointer.h"
+#include "core/storage/database.h"
 
 #include <algorithm>
 

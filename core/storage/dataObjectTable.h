@@ -4,18 +4,18 @@
 // still shares (InsertRow, Read, ...) from its own body.
 #pragma once
 
+#include "core/base/list.h"
+#include "core/base/pointer.h"
+#include "core/base/string2.h"
+#include "core/base/trace.h"
+#include "core/formats/json.h"
 #include "core/storage/dataObjectField.h"
 #include "core/storage/database.h"
+#include "core/storage/recordset.h"
+#include "core/storage/sqlText.h"
 #include "core/system/date.h"
 #include "core/system/dateinterval.h"
 #include "core/system/datetime.h"
-#include "core/formats/json.h"
-#include "core/base/list.h"
-#include "core/base/pointer.h"
-#include "core/storage/recordset.h"
-#include "core/storage/sqlText.h"
-#include "core/base/string2.h"
-#include "core/base/trace.h"
 
 // Runs, in order, the statements of the steps from -> to; false at the first that fails. A table that does
 // not change at that step has no such step: true at once.
@@ -237,6 +237,10 @@ template <typename T> bool ClsRecordTable<T>::UpdateRow(T const& record, ClsRowS
 {
     if (record.id == 0)
         return RowFailed(failed, ClsRowStep::id);
+    // A record under a temporary id that no insert has replaced has no row to rewrite: an owner's update
+    // reaches its new items before the item sync inserts them.
+    if (record.id < 0 && !ClsDatabase::GetSingleton()->HasIdForTempId(record.id))
+        return true;
     ClsRecordset statement;
     if (!statement.PrepareCached(UpdateText()))
         return RowFailed(failed, ClsRowStep::prepare);

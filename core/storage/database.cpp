@@ -1,11 +1,11 @@
 #include "core/storage/database.h"
 
+#include "core/base/trace.h"
 #include "core/formats/codecs.h"
 #include "core/security/crypto.h"
-#include "core/system/newFile.h"
 #include "core/storage/recordset.h"
+#include "core/system/newFile.h"
 #include "core/system/time2.h"
-#include "core/base/trace.h"
 
 #include <cmath>
 #include <cstdlib>

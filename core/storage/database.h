@@ -87,6 +87,8 @@ public:
     long long GetTempId();
     // The real id that replaced the temporary one; reported and 0 when there is none.
     long long GetIdFromTempId(long long tempId) const;
+    // Whether an insert has replaced the temporary id with a real one yet.
+    bool HasIdForTempId(long long tempId) const { return m_tempIds.Lookup(tempId) != nullptr; }
     bool ResetTempIds();
 
     // Keys the "encrypt" and "decrypt" SQL functions; until a key is set they pass text through unchanged.

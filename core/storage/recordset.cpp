@@ -1,13 +1,13 @@
 #include "core/storage/recordset.h"
 
+#include "core/base/trace.h"
+#include "core/formats/json.h"
+#include "core/formats/jsonParser.h"
 #include "core/storage/database.h"
 #include "core/system/date.h"
 #include "core/system/dateinterval.h"
 #include "core/system/datetime.h"
-#include "core/formats/json.h"
-#include "core/formats/jsonParser.h"
 #include "core/system/time2.h"
-#include "core/base/trace.h"
 
 #include <type_traits>
 

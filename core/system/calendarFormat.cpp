@@ -1,6 +1,5 @@
 #include "core/system/calendarFormat.h"
 
-
 #include <clocale>
 #include <ctime>
 #include <locale.h>

@@ -1,8 +1,8 @@
 #include "core/system/date.h"
 
-#include "core/system/calendarFormat.h"
 #include "core/base/trace.h"
 #include "core/base/utilities.h"
+#include "core/system/calendarFormat.h"
 
 #include <algorithm>
 

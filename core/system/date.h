@@ -2,8 +2,8 @@
 // Records, the database columns and the JSON fields keep their dates in it.
 #pragma once
 
-#include "core/system/dateinterval.h"
 #include "core/base/string2.h"
+#include "core/system/dateinterval.h"
 
 #include <compare>
 

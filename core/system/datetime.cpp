@@ -1,7 +1,7 @@
 #include "core/system/datetime.h"
 
-#include "core/system/calendarFormat.h"
 #include "core/base/trace.h"
+#include "core/system/calendarFormat.h"
 
 #include <climits>
 #include <cmath>

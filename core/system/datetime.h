@@ -3,8 +3,8 @@
 // the date-time columns of the database hold.
 #pragma once
 
-#include "core/system/date.h"
 #include "core/base/string2.h"
+#include "core/system/date.h"
 #include "core/system/time2.h"
 
 #include <compare>

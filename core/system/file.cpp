@@ -31,7 +31,7 @@ bool ClsFile::Open(ClsString const& path, bool write, bool append)
         mode = append ? "a+" : "w";
         MakePath(path);
     }
-    m_pFile = fopen(path, mode);
+    m_pFile.reset(fopen(path, mode));
     m_bWrite = m_pFile && write;
     return m_pFile != nullptr;
 }
@@ -62,8 +62,7 @@ bool ClsFile::Close()
 {
     if (!m_pFile)
         return true;
-    int result = fclose(m_pFile);
-    m_pFile = nullptr;
+    int result = fclose(m_pFile.release());
     m_bWrite = false;
     if (result != 0)
         Trace("Error: Close failed %d", result);
@@ -73,19 +72,19 @@ bool ClsFile::Close()
 unsigned long ClsFile::Length() const
 {
     struct stat info;
-    if (!m_pFile || fstat(fileno(m_pFile), &info) != 0)
+    if (!m_pFile || fstat(fileno(m_pFile.get()), &info) != 0)
         return 0;
     return info.st_size;
 }
 
 unsigned long ClsFile::Read(void* buffer, unsigned long n)
 {
-    return m_pFile ? fread(buffer, 1, n, m_pFile) : 0;
+    return m_pFile ? fread(buffer, 1, n, m_pFile.get()) : 0;
 }
 
 unsigned long ClsFile::Write(void const* buffer, unsigned long n)
 {
-    return m_pFile ? fwrite(buffer, 1, n, m_pFile) : 0;
+    return m_pFile ? fwrite(buffer, 1, n, m_pFile.get()) : 0;
 }
 
 unsigned long ClsFile::WriteString(ClsString const& text)
@@ -95,14 +94,14 @@ unsigned long ClsFile::WriteString(ClsString const& text)
 
 bool ClsFile::Flush()
 {
-    return m_pFile && fflush(m_pFile) == 0;
+    return m_pFile && fflush(m_pFile.get()) == 0;
 }
 
 bool ClsFile::GetPosition(long& position) const
 {
     if (!m_pFile)
         return false;
-    long at = ftell(m_pFile);
+    long at = ftell(m_pFile.get());
     if (at < 0)
         return false;
     position = at;
@@ -111,22 +110,22 @@ bool ClsFile::GetPosition(long& position) const
 
 bool ClsFile::IsEof() const
 {
-    return m_pFile && feof(m_pFile);
+    return m_pFile && feof(m_pFile.get());
 }
 
 bool ClsFile::SetPositionStart()
 {
-    return m_pFile && fseek(m_pFile, 0, SEEK_SET) == 0;
+    return m_pFile && fseek(m_pFile.get(), 0, SEEK_SET) == 0;
 }
 
 bool ClsFile::SetPositionEnd()
 {
-    return m_pFile && fseek(m_pFile, 0, SEEK_END) == 0;
+    return m_pFile && fseek(m_pFile.get(), 0, SEEK_END) == 0;
 }
 
 bool ClsFile::MovePosition(long offset)
 {
-    return m_pFile && fseek(m_pFile, offset, SEEK_SET) == 0;
+    return m_pFile && fseek(m_pFile.get(), offset, SEEK_SET) == 0;
 }
 
 bool ClsFileExists(ClsString const& path)
@@ -135,7 +134,7 @@ bool ClsFileExists(ClsString const& path)
     return stat(path, &info) == 0;
 }
 
-unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length, unsigned long maxLength)
+ClsMallocPtr<unsigned char[]> ReadWholeFile(ClsString const& path, unsigned long& length, unsigned long maxLength)
 {
     ClsFile file;
     if (!file.Open(path, false, false))
@@ -143,10 +142,8 @@ unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length, unsig
     length = file.Length();
     if (length > maxLength)
         return nullptr;
-    auto* data = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
-    if (data && file.Read(data, length) != length) {
-        free(data);
-        data = nullptr;
-    }
+    ClsMallocPtr<unsigned char[]> data(static_cast<unsigned char*>(malloc(length > 0 ? length : 1)));
+    if (data && file.Read(data.get(), length) != length)
+        data.reset();
     return data;
 }

@@ -2,10 +2,12 @@
 // writes itself goes through ClsFile; MakePath also creates the folders the program keeps its data in.
 #pragma once
 
+#include "core/base/mallocBlock.h"
 #include "core/base/string2.h"
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 class ClsFile {
 public:
@@ -41,15 +43,21 @@ public:
 
     // The open stream, null when closed, for libraries that read or write a FILE* themselves (libpng,
     // libjpeg). It stays the file's: only Close, another Open or the destructor closes it.
-    FILE* GetStream() const { return m_pFile; }
+    FILE* GetStream() const { return m_pFile.get(); }
 
 private:
-    FILE* m_pFile = nullptr;
+    // Closes a stream the file is dropped with; Close closes it itself, to report fclose's result.
+    struct StreamClose {
+        void operator()(FILE* stream) const { fclose(stream); }
+    };
+
+    std::unique_ptr<FILE, StreamClose> m_pFile;
     bool m_bWrite = false;
 };
 
 // True when a file or folder exists at the path.
 bool ClsFileExists(ClsString const& path);
-// The whole file in one malloc'd block for the caller to free (an empty file gives a block too, with length
-// 0); null when it cannot be read whole or is longer than maxLength, which is checked before reading.
-unsigned char* ReadWholeFile(ClsString const& path, unsigned long& length, unsigned long maxLength = ULONG_MAX);
+// The whole file in one malloc'd block (an empty file gives a block too, with length 0); null when it cannot
+// be read whole or is longer than maxLength, which is checked before reading.
+ClsMallocPtr<unsigned char[]> ReadWholeFile(
+    ClsString const& path, unsigned long& length, unsigned long maxLength = ULONG_MAX);

@@ -3,8 +3,8 @@
 // the platform shell posts events into it and every ClsTimer posts its ticks there.
 #pragma once
 
-#include "core/system/event.h"
 #include "core/base/list.h"
+#include "core/system/event.h"
 #include "core/system/mutex.h"
 #include "core/system/thread.h"
 

@@ -1,7 +1,7 @@
 #include "core/system/newFile.h"
 
-#include "core/system/secureRandom.h"
 #include "core/base/trace.h"
+#include "core/system/secureRandom.h"
 
 #include <cerrno>
 #include <cstring>

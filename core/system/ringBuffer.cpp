@@ -1,7 +1,7 @@
 #include "core/system/ringBuffer.h"
 
-#include "core/system/scopedLock.h"
 #include "core/base/trace.h"
+#include "core/system/scopedLock.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #include "core/system/thread.h"
 
+#include "core/base/trace.h"
 #include "core/system/crashDump.h"
 #include "core/system/scopedLock.h"
-#include "core/base/trace.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

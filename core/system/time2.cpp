@@ -1,7 +1,7 @@
 #include "core/system/time2.h"
 
-#include "core/system/calendarFormat.h"
 #include "core/base/trace.h"
+#include "core/system/calendarFormat.h"
 
 #include <atomic>
 #include <ctime>

@@ -1,9 +1,9 @@
 // What the record contract suite (recordContractTest.cpp) needs to know of each record class: its set, how
-// to create its tables, distinct sample records, the statements its Part gives, and filter parameters it
-// accepts and refuses. A new record class adds its specialisation here and its type to the suite's list.
-// A record whose first id is not the client's first generated one names it as firstId; one whose rows the
-// program may not change names its writes; one with fields that JSON does not carry copies them across in
-// KeepUnsent.
+// to create its tables, distinct sample records, the exact insert, update and select statements it must run,
+// and filter parameters it accepts and refuses. A new record class adds its specialisation here and its type
+// to the suite's list. A record whose first id is not the client's first generated one names it as firstId;
+// one whose rows the program may not change names its writes; one with fields that JSON does not carry copies
+// them across in KeepUnsent.
 #pragma once
 
 #include "core/base/httpParameter.h"

@@ -4,8 +4,8 @@
 #include "tests/support/assertions.h"
 #include "tests/support/statementLog.h"
 
-#include "core/formats/codecs.h"
 #include "core/base/directories.h"
+#include "core/formats/codecs.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
 #include "data/emailer.h"

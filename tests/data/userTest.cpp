@@ -1,8 +1,8 @@
 #include "tests/data/accountFixture.h"
 #include "tests/support/httpParameters.h"
 
-#include "core/security/crypto.h"
 #include "core/formats/jsonParser.h"
+#include "core/security/crypto.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -279,6 +279,11 @@ TEST(VideoDecoderTest, EndsOnTheLastFrameWithoutLoopAndStartsAgainWithIt)
         EXPECT_EQ(decoder.OnMessage(1, nullptr), loop);
         // Without loop the last frame stays; with it, tick 13 shows frame 1.
         EXPECT_TRUE(Near(FrontOf(renderer).Centre(), g_colours[loop ? 0 : g_frames - 1])) << loop;
+        if (!loop) {
+            // A tick the timer had queued before it stopped does not start the video again.
+            EXPECT_FALSE(decoder.OnMessage(1, nullptr));
+            EXPECT_TRUE(Near(FrontOf(renderer).Centre(), g_colours[g_frames - 1]));
+        }
     }
 }
 
@@ -438,7 +443,9 @@ TEST(VideoThreadsTest, TheTimerPacesFramesAndStopsAfterTheLastWithoutLoop)
     int const ticks = decoder.ticks;
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(decoder.ticks, ticks);
-    EXPECT_EQ(ticks, g_frames + 1);
+    // One more tick may have been queued while the last one ran on a slow machine; it changes nothing.
+    EXPECT_GE(ticks, g_frames + 1);
+    EXPECT_LE(ticks, g_frames + 2);
     EXPECT_TRUE(Near(FrontOf(renderer).Centre(), g_colours[g_frames - 1]));
     renderer.Stop();
     EXPECT_FALSE(decoder.IsRunning());

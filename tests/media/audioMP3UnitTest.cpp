@@ -1,4 +1,6 @@
 #include "media/audioMP3Unit.h"
+#include "tests/media/audioSignals.h"
+#include "tests/support/assertions.h"
 #include "tests/support/id3Writer.h"
 #include "tests/support/mp3Files.h"
 #include "tests/support/tempFolder.h"
@@ -6,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,116 @@ TEST(AudioMP3UnitTest, FilesThatCannotBeOpenedOrAreNotMP3AreRefusedAndLogged)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
         EXPECT_EQ(samples, 777u) << path;
         EXPECT_EQ(rate, 555) << path;
+    }
+}
+
+// Every interleaved sample the unit gives from where it stands until it is finished, in blocks of 1,024
+// frames; frames is set to how far the decoder moved meanwhile.
+std::vector<float> DecodeAll(ClsAudioMP3Unit& unit, unsigned long long& frames)
+{
+    std::vector<float> samples;
+    ClsAudioBuffer buffer;
+    buffer.Alloc(1024, 2);
+    unsigned long long const start = unit.GetCurrentSample() / 2;
+    while (!unit.isFinished()) {
+        EXPECT_TRUE(unit.OnFillBuffer(0, buffer));
+        samples.insert(samples.end(), buffer.data, buffer.data + buffer.SampleCount());
+    }
+    frames = unit.GetCurrentSample() / 2 - start;
+    samples.resize(frames * 2);
+    return samples;
+}
+
+TEST(AudioMP3UnitTest, EveryFilePlaysAsStereoAt44100)
+{
+    struct {
+        char const* name;
+        std::string path;
+        unsigned long long tolerance; // resampling may land a frame or two either side
+    } const cases[] = {
+        { "stereo 44.1 kHz", Songs().stereo, 0 },
+        { "mono", Songs().mono, 0 },
+        { "stereo 48 kHz", Songs().stereo48, 2 },
+    };
+    for (auto const& c : cases) {
+        ClsAudioMP3Unit unit;
+        EXPECT_TRUE(unit.isFinished());
+        ASSERT_TRUE(unit.PlayFile(c.path.c_str(), 0)) << c.name;
+        EXPECT_FALSE(unit.isFinished());
+        unsigned long long frames = 0;
+        std::vector<float> const samples = DecodeAll(unit, frames);
+        EXPECT_NEAR(double(frames), 88200.0, double(c.tolerance)) << c.name;
+        std::vector<float> const left = Channel(samples, 0);
+        EXPECT_NEAR(Frequency(left), 1000.0, 5.0) << c.name;
+        EXPECT_EQ(left, Channel(samples, 1)) << c.name;
+        EXPECT_NEAR(Rms(left.data(), left.size()), 8000 / 32768.0 / std::sqrt(2.0), 0.01) << c.name;
+    }
+}
+
+TEST(AudioMP3UnitTest, PlayingFromASampleStartsAtHalfThatManyFrames)
+{
+    ClsAudioMP3Unit unit;
+    ASSERT_TRUE(unit.PlayFile(Songs().stereo.c_str(), 0));
+    unsigned long long frames = 0;
+    std::vector<float> const whole = DecodeAll(unit, frames);
+    for (unsigned long long start : { 2ULL, 20000ULL, 100001ULL }) {
+        ASSERT_TRUE(unit.PlayFile(Songs().stereo.c_str(), start));
+        EXPECT_EQ(unit.GetCurrentSample(), start / 2 * 2);
+        std::vector<float> const rest = DecodeAll(unit, frames);
+        ASSERT_EQ(rest.size(), whole.size() - start / 2 * 2) << start;
+        // The decoder starts a few frames early to fill its bit reservoir, so the samples agree closely
+        // rather than exactly.
+        for (size_t i = 0; i < rest.size(); i++)
+            ASSERT_NEAR(rest[i], whole[start / 2 * 2 + i], 1e-3) << start << " sample " << i;
+    }
+}
+
+TEST(AudioMP3UnitTest, ASeekTakesEffectAtTheNextPullAndShowsAtOnce)
+{
+    ClsAudioMP3Unit unit;
+    ASSERT_TRUE(unit.PlayFile(Songs().stereo.c_str(), 0));
+    unsigned long long frames = 0;
+    std::vector<float> const whole = DecodeAll(unit, frames);
+    ASSERT_TRUE(unit.PlayFile(Songs().stereo.c_str(), 0));
+    unit.SetCurrentSample(88200);
+    EXPECT_EQ(unit.GetCurrentSample(), 88200u);
+    std::vector<float> const rest = DecodeAll(unit, frames);
+    ASSERT_EQ(rest.size(), whole.size() - 88200);
+    EXPECT_NEAR(rest[1000], whole[88200 + 1000], 1e-3);
+}
+
+TEST(AudioMP3UnitTest, AFileEndingInsideABlockFillsItWithSilenceAndIsFinished)
+{
+    ClsAudioMP3Unit unit;
+    ASSERT_TRUE(unit.PlayFile(Songs().brief.c_str(), 0));
+    ClsAudioBuffer buffer;
+    buffer.Alloc(1024, 2);
+    for (int block = 0; block < 4; block++) {
+        ASSERT_TRUE(unit.OnFillBuffer(0, buffer));
+        EXPECT_FALSE(unit.isFinished());
+    }
+    for (unsigned long long i = 0; i < buffer.SampleCount(); i++)
+        buffer.data[i] = 1.0f;
+    ASSERT_TRUE(unit.OnFillBuffer(0, buffer));
+    EXPECT_TRUE(unit.isFinished());
+    unsigned long long const sounding = 4410 - 4 * 1024;
+    EXPECT_GT(Rms(buffer.data, sounding * 2), 0.1);
+    EXPECT_EQ(Rms(buffer.data + sounding * 2, (1024 - sounding) * 2), 0.0);
+    EXPECT_FALSE(unit.OnFillBuffer(0, buffer));
+    unit.Stop();
+    EXPECT_TRUE(unit.isFinished());
+}
+
+TEST(AudioMP3UnitTest, AFileThatIsNotMP3IsRefusedAndLogged)
+{
+    ClsAudioMP3Unit unit;
+    for (std::string const& path : { Songs().text, Songs().text + ".missing" }) {
+        std::string const written = StderrDuring([&] { EXPECT_FALSE(unit.PlayFile(path.c_str(), 0)) << path; });
+        EXPECT_EQ(written, "Failed to open file: " + path + "\n");
+        EXPECT_TRUE(unit.isFinished());
+        ClsAudioBuffer buffer;
+        buffer.Alloc(16, 2);
+        EXPECT_FALSE(unit.OnFillBuffer(0, buffer));
     }
 }
 

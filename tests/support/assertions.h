@@ -1,9 +1,9 @@
-// What an action writes to the standard error stream: all of it, or only its assertion reports as
-// "expression @ file", so tests can check what was reported without pinning line numbers.
+// What an action writes to the standard error stream, and the assertion reports it makes, as "expression @ file"
+// so tests can check what was reported without pinning line numbers. Every test program's main (testMain.cpp)
+// fails a test in which an assertion is reported outside AssertionsDuring: a test that expects one says so.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,19 +14,17 @@ template <typename Action> std::string StderrDuring(Action&& action)
     return testing::internal::GetCapturedStderr();
 }
 
+// Marks the span in which assertions are expected; spans nest, and reports from every thread count while one
+// is open. Defined by the shared test main.
+void BeginExpectedAssertions();
+// Ends the innermost span and returns what was reported in it.
+std::vector<std::string> EndExpectedAssertions();
+// How many reports the innermost span holds so far, for an action that waits for another thread's reports.
+size_t AssertionsSoFar();
+
 template <typename Action> std::vector<std::string> AssertionsDuring(Action&& action)
 {
-    std::istringstream written(StderrDuring(action));
-    std::vector<std::string> reports;
-    std::string const prefix = "Assert Failed (";
-    for (std::string line; std::getline(written, line);) {
-        size_t fileStart = line.rfind(") : ");
-        size_t lineStart = line.rfind(" (");
-        if (line.rfind(prefix, 0) != 0 || fileStart == std::string::npos || lineStart < fileStart)
-            continue;
-        std::string expression = line.substr(prefix.size(), fileStart - prefix.size());
-        std::string file = line.substr(fileStart + 4, lineStart - fileStart - 4);
-        reports.push_back(expression + " @ " + file);
-    }
-    return reports;
+    BeginExpectedAssertions();
+    action();
+    return EndExpectedAssertions();
 }

@@ -1,4 +1,5 @@
-// Real MP3 files made at test time: a 16-bit PCM WAV of a tone or of silence, encoded by Debian's lame.
+// Real MP3 files made at test time: a 16-bit PCM WAV of a tone, of silence or of any samples, encoded by
+// Debian's lame.
 #pragma once
 
 #include "tests/support/files.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 inline void PutLittleEndian(std::string& out, uint32_t value, int bytes)
 {
@@ -15,16 +17,13 @@ inline void PutLittleEndian(std::string& out, uint32_t value, int bytes)
         out += char((value >> (8 * i)) & 0xFF);
 }
 
-// A 16-bit PCM WAV file of a 440 Hz tone (or silence) in every channel.
-inline void WriteWave(std::string const& path, long rate, int channels, long frames, bool silent)
+// A 16-bit PCM WAV file of the given interleaved samples.
+inline void WriteWaveSamples(std::string const& path, long rate, int channels, std::vector<int16_t> const& samples)
 {
     std::string data;
-    for (long frame = 0; frame < frames; frame++) {
-        double const phase = 2 * M_PI * 440 * double(frame) / double(rate);
-        int16_t const sample = silent ? 0 : int16_t(std::lround(8000 * std::sin(phase)));
-        for (int channel = 0; channel < channels; channel++)
-            PutLittleEndian(data, uint16_t(sample), 2);
-    }
+    data.reserve(samples.size() * 2);
+    for (int16_t sample : samples)
+        PutLittleEndian(data, uint16_t(sample), 2);
     std::string wave = "RIFF";
     PutLittleEndian(wave, uint32_t(36 + data.size()), 4);
     wave += "WAVEfmt ";
@@ -38,6 +37,21 @@ inline void WriteWave(std::string const& path, long rate, int channels, long fra
     wave += "data";
     PutLittleEndian(wave, uint32_t(data.size()), 4);
     std::ofstream(path, std::ios::binary) << wave << data;
+}
+
+// A 16-bit PCM WAV file of a tone at about a quarter of full scale (or silence) in every channel.
+inline void WriteWave(
+    std::string const& path, long rate, int channels, long frames, bool silent, double frequency = 440)
+{
+    std::vector<int16_t> samples;
+    samples.reserve(size_t(frames) * size_t(channels));
+    for (long frame = 0; frame < frames; frame++) {
+        double const phase = 2 * M_PI * frequency * double(frame) / double(rate);
+        int16_t const sample = silent ? 0 : int16_t(std::lround(8000 * std::sin(phase)));
+        for (int channel = 0; channel < channels; channel++)
+            samples.push_back(sample);
+    }
+    WriteWaveSamples(path, rate, channels, samples);
 }
 
 // Encodes with Debian's lame, which keeps the input's rate at the default bit rate.

@@ -174,7 +174,8 @@ TEST(ArrayTest, BadPositionsAndIndexesAreReportedAndRefused)
         { "RemoveAt outside position", [&](ClsArray<int>& a) { return !a.RemoveAt(&outside); },
             { "p >= ptr(0) && p < ptr(m_nCount) @ core/base/array.h" } },
         { "RemoveAt index past the end", [&](ClsArray<int>& a) { return !a.RemoveAt(size_t { 3 }); },
-            { "index >= 0 && index < m_nCount @ core/base/array.h", "p >= ptr(0) && p < ptr(m_nCount) @ core/base/array.h" } },
+            { "index >= 0 && index < m_nCount @ core/base/array.h",
+                "p >= ptr(0) && p < ptr(m_nCount) @ core/base/array.h" } },
     };
     for (Case const& c : cases) {
         ClsArray<int> array = Make({ 1, 2, 3 });

@@ -66,7 +66,8 @@ TEST(PointerTest, AssignmentSurvivesReleasingWhatItReadsFrom)
     ClsPointer<Link> head(new Link);
     head->next = ClsPointer<Link>(new Link);
     head->next->value = 2;
-    head = head;
+    ClsPointer<Link>& alias = head;
+    head = alias;
     EXPECT_EQ(head.GetReferenceCount(), 1u);
     // The old head is the only owner of the pointer being read.
     head = head->next;
@@ -106,15 +107,18 @@ TEST(PointerTest, EmptyDereferenceIsReportedAndGivesABlankPerThread)
 
     Derived* otherThread = nullptr;
     int seenThere = -1;
-    testing::internal::CaptureStderr();
-    std::thread([&] {
-        otherThread = empty.operator->();
-        seenThere = otherThread->value;
-    }).join();
-    testing::internal::GetCapturedStderr();
+    reports = AssertionsDuring([&] {
+        std::thread([&] {
+            otherThread = empty.operator->();
+            seenThere = otherThread->value;
+        }).join();
+    });
+    EXPECT_EQ(reports, Strings { "false @ core/base/pointer.h" });
     EXPECT_NE(otherThread, arrow);
     EXPECT_EQ(seenThere, 0);
-    EXPECT_EQ(ClsPointer<Derived>().operator->(), arrow);
+    Derived* again = nullptr;
+    EXPECT_EQ(AssertionsDuring([&] { again = ClsPointer<Derived>().operator->(); }).size(), 1u);
+    EXPECT_EQ(again, arrow);
 }
 
 TEST(PointerTest, ConvertingCopySharesOnlyWhenTheObjectIsOfThatType)

@@ -1,5 +1,6 @@
 #include "core/base/string2.h"
 #include "core/base/list.h"
+#include "tests/support/assertions.h"
 
 #include <climits>
 #include <cstdlib>
@@ -168,13 +169,22 @@ TEST(StringTest, SlicesStayInsideTheText)
         { abc.Mid(1, 1), "b" },
         { abc.Mid(0, 3), "abc" },
         { abc.Mid(2, 0), "" },
-        // past the end: reported, then cut to what exists
-        { abc.Mid(2, 5), "c" },
-        { abc.Mid(5, 1), "" },
-        { abc.Mid(1, ULONG_MAX), "bc" },
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(Bytes(cases[i].result), cases[i].expected) << "case " << i;
+    // Past the end: reported, then cut to what exists.
+    struct PastTheEnd {
+        unsigned long start;
+        unsigned long count;
+        char const* expected;
+    } const pastTheEnd[] = { { 2, 5, "c" }, { 5, 1, "" }, { 1, ULONG_MAX, "bc" } };
+    for (PastTheEnd const& c : pastTheEnd) {
+        ClsString slice;
+        EXPECT_EQ(AssertionsDuring([&] { slice = abc.Mid(c.start, c.count); }),
+            std::vector<std::string> { "count >= 0 && (start + count) <= Length() @ core/base/string2.cpp" })
+            << c.start;
+        EXPECT_EQ(Bytes(slice), c.expected) << c.start;
+    }
     EXPECT_EQ(abc, "abc");
     EXPECT_EQ(ClsString("ÄÖ").Lower(), "äö");
     EXPECT_EQ(ClsString("äö").Upper(), "ÄÖ");

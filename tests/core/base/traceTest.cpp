@@ -3,8 +3,14 @@
 #include "tests/support/files.h"
 #include "tests/support/tempFolder.h"
 
+#include <cstdio>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,8 +105,24 @@ TEST_F(TraceTest, LongMessagesAreCutTo1023Bytes)
 
 TEST_F(TraceTest, AssertWritesOneLineAndContinues)
 {
-    EXPECT_EQ(StderrDuring([] { Assert("x", "f", 7); }), "Assert Failed (x) : f (7)\n");
+    std::vector<std::string> reports;
+    EXPECT_EQ(
+        StderrDuring([&] { reports = AssertionsDuring([] { Assert("x", "f", 7); }); }), "Assert Failed (x) : f (7)\n");
     EXPECT_EQ(Written(), "Assert Failed (x) : f (7)\n");
+    EXPECT_EQ(reports, std::vector<std::string> { "x @ f" });
+}
+
+// The test main's listener: a report nobody expected fails the running test, also from another thread.
+TEST(AssertionListenerTest, AReportOutsideAssertionsDuringFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(Assert("unexpected", "f", 7), "assertion reported outside AssertionsDuring: unexpected");
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+        std::thread([] { Assert("elsewhere", "f", 8); }).join(), "outside AssertionsDuring: elsewhere");
+    EXPECT_EQ(AssertionsDuring([] {
+        AssertionsDuring([] { Assert("inner", "f", 9); });
+        std::thread([] { Assert("thread", "f", 10); }).join();
+    }),
+        (std::vector<std::string> { "inner @ f", "thread @ f" }));
 }
 
 TEST_F(TraceTest, Trace2WritesTextUnformattedAndUnindented)
@@ -121,6 +143,56 @@ TEST_F(TraceTest, FileIsEmptiedOnceItPassesTenMillionBytes)
     Trace("fresh\n");
     EXPECT_EQ(ReadFile(m_folder.File("test.log")), "fresh\n");
     m_opening = 0;
+}
+
+// Several threads trace numbered lines while the file passes its limit. The restart cuts away what came before
+// it; of every thread the file then keeps an unbroken run of its last lines, and the stream keeps them all.
+TEST_F(TraceTest, ThreadsTracingAcrossTheRestartLoseOnlyWhatPrecedesTheCut)
+{
+    constexpr int threads = 4;
+    constexpr int lines = 2000;
+    std::string const filler(10000000 - m_opening - 20000, 'a');
+    WriteLogFile(filler.c_str());
+    std::string const stream = StderrDuring([] {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([t] {
+                for (int n = 0; n < lines; ++n)
+                    Trace("thread %d line %d of a line long enough to be torn\n", t, n);
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    });
+    m_opening = 0;
+
+    // The line numbers of each thread, in the order the text holds them; false for a line of another shape.
+    auto numbers = [](std::string const& text, std::vector<std::vector<int>>& byThread) {
+        byThread.assign(threads, {});
+        std::istringstream reading(text);
+        for (std::string line; std::getline(reading, line);) {
+            int t = -1, n = -1, end = 0;
+            if (sscanf(line.c_str(), "thread %d line %d of a line long enough to be torn%n", &t, &n, &end) != 2
+                || end != static_cast<int>(line.size()) || t < 0 || t >= threads)
+                return false;
+            byThread[t].push_back(n);
+        }
+        return text.empty() || text.back() == '\n';
+    };
+    std::vector<std::vector<int>> inFile, inStream;
+    ASSERT_TRUE(numbers(ReadFile(m_folder.File("test.log")), inFile)) << "a torn or foreign line in the file";
+    ASSERT_TRUE(numbers(stream, inStream)) << "a torn line in the stream";
+    size_t kept = 0;
+    for (int t = 0; t < threads; ++t) {
+        std::vector<int> all(lines);
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(inStream[t], all) << "thread " << t;
+        ASSERT_FALSE(inFile[t].empty()) << "thread " << t;
+        std::vector<int> lastRun(inFile[t].size());
+        std::iota(lastRun.begin(), lastRun.end(), lines - static_cast<int>(inFile[t].size()));
+        EXPECT_EQ(inFile[t], lastRun) << "thread " << t;
+        kept += inFile[t].size();
+    }
+    EXPECT_LT(kept, size_t(threads * lines)) << "the file was never emptied";
 }
 
 TEST(TraceWithoutFile, TracesStillReachStderr)

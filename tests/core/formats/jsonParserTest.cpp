@@ -1,8 +1,8 @@
 #include "core/formats/jsonParser.h"
-#include "core/system/date.h"
-#include "core/system/datetime.h"
 #include "core/formats/json.h"
 #include "core/formats/jsonPrinter.h"
+#include "core/system/date.h"
+#include "core/system/datetime.h"
 
 #include <cfloat>
 #include <cmath>

@@ -168,7 +168,8 @@ TEST(JsonTest, CopiesAreDeepAndMovesLeaveNull)
     EXPECT_EQ(Text(moved.GetString(false)), "[9,\"two\"]");
     moved = moved[1ul];
     EXPECT_EQ(Text(moved.GetString(false)), "two");
-    moved = moved;
+    ClsJson& alias = moved;
+    moved = alias;
     EXPECT_EQ(Text(moved.GetString(false)), "two");
 }
 

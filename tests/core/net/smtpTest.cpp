@@ -170,7 +170,7 @@ TEST_F(SmtpTest, LoginFailuresAreReportedOnceAndKeepThePasswordBack)
         socket.SetTarget(&recorder, nullptr);
         ClsSocketSmtp::SetPorts(peer.Port(), peer.Port());
         ASSERT_TRUE(socket.Open(c.secure, true, true));
-        socket.Connect("localhost", "user@test", "secret");
+        EXPECT_TRUE(socket.Connect("localhost", "user@test", "secret"));
         ASSERT_TRUE(PollUntil([&] { return !recorder.events.empty(); }));
         PollFor(100);
         EXPECT_EQ(recorder.events, (std::vector<std::string> { "connect failed" }));

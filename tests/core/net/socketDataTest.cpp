@@ -70,7 +70,7 @@ protected:
 void Connect(DataSocket& socket, ScriptedPeer const& peer, bool asynchronous = true)
 {
     ASSERT_TRUE(socket.Open(false, asynchronous, true));
-    socket.Connect("127.0.0.1", peer.Port(), 60000);
+    EXPECT_TRUE(socket.Connect("127.0.0.1", peer.Port(), 60000));
     ASSERT_TRUE(PollUntil([&] { return !socket.connects.empty(); }));
     ASSERT_EQ(socket.connects[0], 0);
 }
@@ -277,7 +277,7 @@ TEST(SocketDataTest, SocketDeletedInsideItsReportIsNeverTouchedAgain)
     };
     reader->ReceiveLine("\n");
     static unsigned char note[] = "note";
-    writer->SendData(note, 4);
+    EXPECT_TRUE(writer->SendData(note, 4));
     ASSERT_TRUE(PollUntil([&] { return readerGone && writerGone; }));
     EXPECT_EQ(writePeer.Received(), "note");
 }
@@ -290,7 +290,7 @@ TEST(SocketDataTest, TimedOutSocketWaitsEndTheirTransfers)
     Connect(client, peer);
     // The peer reads nothing, so a large send parks once the buffers are full.
     std::string block(64 << 20, 'q');
-    client.SendData(reinterpret_cast<unsigned char*>(block.data()), block.size());
+    EXPECT_TRUE(client.SendData(reinterpret_cast<unsigned char*>(block.data()), block.size()));
     client.ReceiveFixed(8);
     ASSERT_TRUE(client.IsSending());
     ASSERT_TRUE(client.IsReceiving());

@@ -72,7 +72,8 @@ protected:
         ClsSocketHttp::SetPorts(port, port);
         connection.SetTarget(&recorder, nullptr);
         EXPECT_TRUE(connection.Open(secure, true));
-        connection.Connect(host, keepAlive);
+        // What the tests read is the outcome, also of a connect that fails at once, in OnConnect.
+        (void)connection.Connect(host, keepAlive);
         if (!PollUntil([&] { return recorder.Has("connect"); }))
             return 1;
         return std::stoi(recorder.events.front().substr(8));
@@ -366,7 +367,7 @@ TEST_F(HttpProxyTest, AsksTheProxyForATunnelAndVerifiesTheOriginThroughIt)
     Recorder recorder;
     refused.SetTarget(&recorder, nullptr);
     ASSERT_TRUE(refused.Open(true, true));
-    refused.Connect("origin.example", true);
+    EXPECT_TRUE(refused.Connect("origin.example", true));
     ASSERT_TRUE(PollUntil([&] { return recorder.Has("connect"); }));
     EXPECT_EQ(recorder.events.front(), "connect -1");
     EXPECT_EQ(proxy.Received(), "CONNECT origin.example:8443 HTTP/1.1\r\nHost: origin.example:8443\r\n\r\n");
@@ -427,7 +428,7 @@ TEST_F(HttpProxyTest, PlainRequestsGoToTheProxyWithTheAbsoluteUrl)
     Recorder recorder;
     connection.SetTarget(&recorder, nullptr);
     ASSERT_TRUE(connection.Open(false, true));
-    connection.Connect("content.example", true);
+    EXPECT_TRUE(connection.Connect("content.example", true));
     ASSERT_TRUE(PollUntil([&] { return recorder.Has("connect"); }));
     ClsHttpRequest request = Get("/path");
     ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
@@ -476,7 +477,7 @@ public:
         response.status = 200;
         response.reason = "OK";
         response.addHeader("Content-Type", "text/plain");
-        static_cast<ClsSocketHttp*>(user)->SendResponse(response, MallocBlock(text), text.size());
+        EXPECT_TRUE(static_cast<ClsSocketHttp*>(user)->SendResponse(response, MallocBlock(text), text.size()));
     }
 };
 
@@ -515,9 +516,8 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
     for (auto const& c : all) {
         SCOPED_TRACE(c.what);
         service.clients.clear();
-        std::string output = RunCommandWhilePolling(c.arguments.rfind("python3", 0) == 0
-                ? c.arguments
-                : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
+        std::string output = RunCommandWhilePolling(
+            c.arguments.rfind("python3", 0) == 0 ? c.arguments : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
             55);
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;

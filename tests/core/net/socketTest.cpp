@@ -138,7 +138,8 @@ private:
 void ConnectAsync(TestSocket& socket, unsigned short port, bool secure = false, char const* host = "127.0.0.1")
 {
     ASSERT_TRUE(socket.Open(secure, true, true));
-    socket.Connect(host, port, 60000);
+    // What the tests read is the outcome, also of a connect that fails at once, in OnConnect.
+    (void)socket.Connect(host, port, 60000);
     ASSERT_TRUE(PollUntil([&] { return socket.Has("connect"); }));
 }
 
@@ -261,7 +262,7 @@ TEST_F(SocketTest, HandshakeTimeOutReportsMinusOneToConnect)
     ScriptedPeer silent({ PeerStep::Hold() });
     TestSocket client;
     ASSERT_TRUE(client.Open(true, true, true));
-    client.Connect("localhost", silent.Port(), 60000);
+    EXPECT_TRUE(client.Connect("localhost", silent.Port(), 60000));
     // Poll until the handshake has begun and waits for the server's answer.
     for (int i = 0; i < 100 && !client.Has("connect"); i++) {
         ClsSocket::Poll(10);
@@ -321,7 +322,7 @@ TEST_F(SocketTest, SlotsMayDeleteTheirSocketAndOpenOthersDuringPoll)
         if (slot != "receive" || result <= 0)
             return;
         ASSERT_TRUE(latecomer.Open(false, true, true));
-        latecomer.Connect("127.0.0.1", third.Port(), 60000);
+        EXPECT_TRUE(latecomer.Connect("127.0.0.1", third.Port(), 60000));
         deleted = true;
         delete &self;
     };
@@ -342,7 +343,7 @@ TEST_F(SocketTest, DescriptorZeroIsAValidSocket)
         TestSocket client;
         ASSERT_TRUE(client.Open(false, true, true));
         EXPECT_EQ(client.GetDescriptor(), 0);
-        client.Connect("127.0.0.1", peer.Port(), 60000);
+        EXPECT_TRUE(client.Connect("127.0.0.1", peer.Port(), 60000));
         ASSERT_TRUE(PollUntil([&] { return client.Has("connect"); }));
         EXPECT_EQ(client.Last("connect"), 0);
         client.SendText("zero");
@@ -399,7 +400,11 @@ TEST_F(SocketTest, DatagramsTravelToTheirTarget)
     receiver.SetListenAddress(INADDR_LOOPBACK);
     ASSERT_TRUE(receiver.Listen(0, true));
     TestSocket sender;
-    ASSERT_TRUE(sender.Open(true, true, false)); // a datagram socket cannot be secure
+    bool opened = false;
+    // A datagram socket cannot be secure: the wish is reported and dropped.
+    EXPECT_EQ(AssertionsDuring([&] { opened = sender.Open(true, true, false); }),
+        std::vector<std::string> { "!bSecure @ core/net/socket.cpp" });
+    ASSERT_TRUE(opened);
     EXPECT_FALSE(sender.IsSecure());
     ASSERT_TRUE(sender.SendTo("note", 4, INADDR_LOOPBACK, receiver.GetLocalPort(), 1000));
     EXPECT_EQ(sender.Last("send"), 4);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,9 +222,10 @@ TEST(DateTest, TextFormsAreReadAndBadTextIsRefused)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         ClsDate date(2000, 1, 1);
-        std::string reported = StderrDuring([&] { EXPECT_EQ(date.SetString(c.text), c.read); });
+        std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(date.SetString(c.text), c.read); });
         EXPECT_EQ(Text(date), c.result);
-        EXPECT_EQ(reported.find("Assert Failed (false) : core/system/date.cpp") != std::string::npos, !c.read) << reported;
+        EXPECT_EQ(reports,
+            c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/date.cpp" });
     }
 }
 

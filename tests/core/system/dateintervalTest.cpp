@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,9 +32,9 @@ TEST(DateIntervalTest, BadTextIsRefusedAsTheNullInterval)
 {
     for (char const* text : { "1 month", "0001-06", "P1M" }) {
         ClsDateInterval interval(1, 2, 3);
-        std::string reported = StderrDuring([&] { EXPECT_FALSE(interval.SetString(text)) << text; });
+        std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_FALSE(interval.SetString(text)) << text; });
         EXPECT_TRUE(interval.IsNull()) << text;
-        EXPECT_NE(reported.find("Assert Failed (false) : core/system/dateinterval.cpp"), std::string::npos) << reported;
+        EXPECT_EQ(reports, std::vector<std::string> { "false @ core/system/dateinterval.cpp" }) << text;
     }
     EXPECT_TRUE(ClsDateInterval(0, 0, 1) != ClsDateInterval(0, 1, 0));
 }

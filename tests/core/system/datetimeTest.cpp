@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,10 +101,11 @@ TEST(DateTimeTest, TextFormsAreReadAndBadTextIsRefused)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         ClsDateTime value(2000, 1, 1, 1, 1, 1);
-        std::string reported = StderrDuring([&] { EXPECT_EQ(value.SetString(c.text), c.read); });
+        std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(value.SetString(c.text), c.read); });
         EXPECT_EQ(Text(value), c.result);
         EXPECT_EQ(value.IsNull(), *c.result == 0);
-        EXPECT_EQ(reported.find("Assert Failed (false) : core/system/datetime.cpp") != std::string::npos, !c.read) << reported;
+        EXPECT_EQ(reports,
+            c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/datetime.cpp" });
     }
 }
 

@@ -165,6 +165,25 @@ TEST(File, ClosedFileDoesNothing)
     EXPECT_FALSE(file.SetPositionEnd());
     EXPECT_FALSE(file.MovePosition(0));
     EXPECT_FALSE(file.SetEndOfFile());
+    EXPECT_EQ(file.GetStream(), nullptr);
+}
+
+// A library that works on a FILE* (libpng, libjpeg) writes through the file's own stream, in step with it.
+TEST(File, LendsItsOwnStreamWhileOpen)
+{
+    TempFolder folder;
+    std::string path = folder.File("picture.png");
+    ClsFile file;
+    ASSERT_TRUE(file.Open(Str(path), true, false));
+    ASSERT_NE(file.GetStream(), nullptr);
+    EXPECT_GE(fputs("lent", file.GetStream()), 0);
+    EXPECT_EQ(file.WriteString(ClsString(" and own")), 8u);
+    long position = 0;
+    EXPECT_TRUE(file.GetPosition(position));
+    EXPECT_EQ(position, 12);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetStream(), nullptr);
+    EXPECT_EQ(ReadFile(path), "lent and own");
 }
 
 // Data that cannot reach the disk only shows when the buffer is written out at close.

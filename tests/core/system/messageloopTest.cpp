@@ -1,13 +1,12 @@
 #include "core/system/messageloop.h"
-#include "core/base/trace.h"
+#include "tests/support/assertions.h"
 #include "tests/support/blocker.h"
-#include "tests/support/files.h"
-#include "tests/support/tempFolder.h"
 
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -211,40 +210,29 @@ TEST(MessageLoopTest, AddMessageGivesUpWhenQueueLockIsNotHadInTime)
     EXPECT_EQ(target.ids, (std::vector<int> { 2, 3 })) << "the message that missed the lock was dropped";
 }
 
-class MessageLoopLogTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Trace("\n");
-        OpenLogFile(m_folder.File("test.log").c_str(), false);
-    }
-    void TearDown() override { CloseLogFile(); }
-    std::string Log() { return ReadFile(m_folder.File("test.log")); }
-
-    TempFolder m_folder;
-};
-
-TEST_F(MessageLoopLogTest, TargetBoundToAnotherLoopIsReportedAndQueuedAnyway)
+TEST(MessageLoopLogTest, TargetBoundToAnotherLoopIsReportedAndQueuedAnyway)
 {
     ProbeLoop first, second;
     Recorder target;
     ASSERT_TRUE(first.Start(0));
     ASSERT_TRUE(second.Start(0));
     // One delivery at a time, so the record is never written by both loop threads at once.
-    first.AddMessage(&target, 1, nullptr, false, 0);
-    first.WaitMessage(nullptr, 0, nullptr, false);
-    EXPECT_EQ(Log().find("Assert Failed"), std::string::npos);
-
-    second.AddMessage(&target, 2, nullptr, false, 0);
-    second.WaitMessage(nullptr, 0, nullptr, false);
-    EXPECT_NE(Log().find("Assert Failed (pTarget->m_pMessageLoop == this) : core/system/messageloop.cpp ("), std::string::npos)
-        << Log();
+    EXPECT_EQ(AssertionsDuring([&] {
+        first.AddMessage(&target, 1, nullptr, false, 0);
+        first.WaitMessage(nullptr, 0, nullptr, false);
+    }),
+        std::vector<std::string> {});
+    EXPECT_EQ(AssertionsDuring([&] {
+        second.AddMessage(&target, 2, nullptr, false, 0);
+        second.WaitMessage(nullptr, 0, nullptr, false);
+    }),
+        std::vector<std::string> { "pTarget->m_pMessageLoop == this @ core/system/messageloop.cpp" });
     EXPECT_EQ(target.ids, (std::vector<int> { 1, 2 }));
     EXPECT_FALSE(pthread_equal(target.threads[0], target.threads[1]));
     target.Free();
 }
 
-TEST_F(MessageLoopLogTest, WaitMessageOnTheLoopThreadIsRefusedInsteadOfHanging)
+TEST(MessageLoopLogTest, WaitMessageOnTheLoopThreadIsRefusedInsteadOfHanging)
 {
     class SelfWaiter : public ClsMessageTarget {
     public:
@@ -266,9 +254,9 @@ TEST_F(MessageLoopLogTest, WaitMessageOnTheLoopThreadIsRefusedInsteadOfHanging)
     ProbeLoop loop;
     SelfWaiter target(loop);
     ASSERT_TRUE(loop.Start(0));
-    loop.WaitMessage(&target, 1, nullptr, false);
+    std::vector<std::string> reports = AssertionsDuring([&] { loop.WaitMessage(&target, 1, nullptr, false); });
     EXPECT_EQ(target.result, 0);
-    EXPECT_NE(Log().find("Assert Failed (!IsCurrentThread())"), std::string::npos) << Log();
+    EXPECT_EQ(reports, std::vector<std::string> { "!IsCurrentThread() @ core/system/messageloop.cpp" });
 }
 
 }

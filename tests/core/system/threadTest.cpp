@@ -1,6 +1,6 @@
 #include "core/system/thread.h"
-#include "core/system/crashDump.h"
 #include "core/base/directories.h"
+#include "core/system/crashDump.h"
 #include "core/system/event.h"
 #include "core/system/mutex.h"
 #include "tests/support/tempFolder.h"

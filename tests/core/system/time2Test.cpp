@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,9 +61,10 @@ TEST(TimeTest, TextFormsAreReadAndBadTextIsRefused)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         ClsTime time(3600);
-        std::string reported = StderrDuring([&] { EXPECT_EQ(time.SetString(c.text), c.read); });
+        std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(time.SetString(c.text), c.read); });
         EXPECT_EQ(Text(time), c.result);
-        EXPECT_EQ(reported.find("Assert Failed (false) : core/system/time2.cpp") != std::string::npos, !c.read) << reported;
+        EXPECT_EQ(reports,
+            c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/time2.cpp" });
     }
 }
 

@@ -1,13 +1,12 @@
 #include "core/system/timer.h"
-#include "core/base/trace.h"
+#include "tests/support/assertions.h"
 #include "tests/support/blocker.h"
-#include "tests/support/files.h"
-#include "tests/support/tempFolder.h"
 
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -182,30 +181,20 @@ TEST_F(TimerTest, DestroyedTimerDropsItsQueuedTick)
     EXPECT_EQ(counter.ticks, 0);
 }
 
-size_t Count(std::string const& text, std::string const& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(TimerLogTest, TimerWithoutLoopReportsEveryInterval)
 {
-    TempFolder folder;
-    Trace("\n");
-    OpenLogFile(folder.File("test.log").c_str(), false);
     TickCounter counter;
     ClsTimer timer;
-    ASSERT_TRUE(timer.Start(nullptr, &counter, 0, nullptr, 10));
-    std::string const report = "Assert Failed (FALSE) : core/system/timer.cpp (";
-    Clock::time_point start = Clock::now();
-    while (Count(ReadFile(folder.File("test.log")), report) < 2
-        && Clock::now() - start < std::chrono::milliseconds(kPatienceMs))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    timer.Stop();
-    CloseLogFile();
-    EXPECT_GE(Count(ReadFile(folder.File("test.log")), report), 2u);
+    std::vector<std::string> reports = AssertionsDuring([&] {
+        ASSERT_TRUE(timer.Start(nullptr, &counter, 0, nullptr, 10));
+        Clock::time_point start = Clock::now();
+        while (AssertionsSoFar() < 2 && Clock::now() - start < std::chrono::milliseconds(kPatienceMs))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        timer.Stop();
+    });
+    EXPECT_GE(reports.size(), 2u);
+    for (std::string const& report : reports)
+        EXPECT_EQ(report, "FALSE @ core/system/timer.cpp");
     EXPECT_EQ(counter.ticks, 0);
 }
 

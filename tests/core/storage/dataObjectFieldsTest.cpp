@@ -1,7 +1,7 @@
 // The generic record code over a field of every kind and flag (the probe record), where the real records
 // so far use only texts, ids and integers.
-#include "tests/data/probeRecord.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/probeRecord.h"
+#include "tests/support/storageFixture.h"
 
 #include "core/formats/jsonPrinter.h"
 
@@ -10,11 +10,11 @@
 
 namespace {
 
-class RecordFieldsTest : public RecordFixture {
+class RecordFieldsTest : public StorageFixture {
 protected:
     void SetUp() override
     {
-        RecordFixture::SetUp();
+        StorageFixture::SetUp();
         ASSERT_TRUE(ClsProbe::Upgrade(0, 1));
     }
 

@@ -1,0 +1,383 @@
+// The receiving half of ClsSocketHttp: the header block, the headers that frame the body, the body by
+// length or until the close (chunks have socketHttpChunked.cpp), and the delivery of the whole message.
+#include "core/net/socketHttp.h"
+
+#include "core/base/trace.h"
+#include "core/base/utilities.h"
+#include "core/net/httpParser.h"
+#include "core/net/httpPrinter.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+unsigned char s_headerEnd[] = { '\r', '\n', '\r', '\n' };
+
+bool Is(ClsString const& text, char const* word)
+{
+    return strcasecmp(text, word) == 0;
+}
+
+// Whether a comma-separated header value lists the word, as "keep-alive, Upgrade" lists "upgrade".
+bool Lists(ClsString const& value, char const* word)
+{
+    ClsList<ClsString> items;
+    splitAndTrim(value, ",", items);
+    for (ClsString const& item : items) {
+        if (Is(item, word))
+            return true;
+    }
+    return false;
+}
+
+// Content-Length is digits only; "%ld" alone would take "-5", "+5" or "5x".
+bool ReadLength(ClsString const& text, long long& length)
+{
+    ClsString value = text;
+    value.Trim(false);
+    char const* digits = value;
+    if (*digits < '0' || *digits > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long read = strtoll(digits, &end, 10);
+    if (errno != 0 || *end != '\0' || read > static_cast<long long>(ClsSocketHttp::s_bodyLimit))
+        return false;
+    length = read;
+    return true;
+}
+
+} // namespace
+
+bool ClsSocketHttp::StartHeaderBlock()
+{
+    m_receivePhase = 0;
+    m_chunked = false;
+    m_chunkState = -1;
+    m_contentLength = -1;
+    m_untilClose = false;
+    return ReceiveDataUntilDelimiter(s_headerEnd, sizeof s_headerEnd, s_headerLimit);
+}
+
+bool ClsSocketHttp::ReceiveResponse(ClsHttpResponse* response, unsigned char** body, unsigned long* length)
+{
+    if (m_receivePhase == 1 || IsReceiving())
+        return false;
+    m_delivered = false;
+    if (!StartHeaderBlock())
+        return false;
+    if (m_async)
+        return true;
+    if (!m_delivered)
+        return false;
+    m_delivered = false;
+    if (response)
+        *response = m_response;
+    if (body) {
+        *body = m_inBody;
+        m_inBody = nullptr;
+    }
+    if (length)
+        *length = m_inLength;
+    FreeIncoming();
+    m_response = ClsHttpResponse();
+    return m_deliveredOk;
+}
+
+bool ClsSocketHttp::ReceiveRequest()
+{
+    if (m_receivePhase == 1 || IsReceiving())
+        return false;
+    return StartHeaderBlock();
+}
+
+void ClsSocketHttp::OnReceivedData(bool ok, unsigned long length, unsigned char* data)
+{
+    if (m_receivePhase == 0) {
+        ReceiveHeaderBlock(ok, length, data);
+        return;
+    }
+    if (m_chunked) {
+        ReceiveChunked(ok, length, data);
+        return;
+    }
+    if (m_untilClose) {
+        free(m_inBody);
+        m_inBody = data;
+        m_inLength = length;
+        Deliver(ok);
+        return;
+    }
+    m_inLength = length;
+    Deliver(ok);
+}
+
+void ClsSocketHttp::ReceiveHeaderBlock(bool ok, unsigned long length, unsigned char* data)
+{
+    m_receivePhase = 1;
+    if (!data || length == 0) {
+        free(data);
+        Deliver(false);
+        return;
+    }
+    ClsString text(reinterpret_cast<char const*>(data), length);
+    free(data);
+    ClsHttpParser parser;
+    ClsString error;
+    bool parsed;
+    if (m_server) {
+        m_request = ClsHttpRequest();
+        parsed = parser.ParseRequest(text, m_request, error);
+    } else {
+        m_response = ClsHttpResponse();
+        parsed = parser.ParseResponse(text, m_response, error);
+    }
+    if (!parsed) {
+        Trace("Error: unreadable HTTP header block: %s\n", static_cast<char const*>(error));
+        m_version = s_max_version;
+        Deliver(false);
+        return;
+    }
+    int status = m_response.status;
+    // A proxy's "HTTP/1.0 200" speaks for the proxy, not for the server behind the tunnel.
+    if (!(m_tunnelPending && status >= 200 && status <= 299)) {
+        HttpVersion received;
+        received.FromString(m_server ? m_request.version : m_response.version);
+        m_version = received < s_max_version ? received : s_max_version;
+    }
+    if (!ok) {
+        Deliver(false);
+        return;
+    }
+    if (!m_server && !m_tunnelPending && status >= 100 && status <= 199 && status != 101) {
+        // An interim reply; the final one follows.
+        if (!StartHeaderBlock()) {
+            m_receivePhase = 1;
+            Deliver(false);
+        }
+        return;
+    }
+    if (m_server && Is(m_request.method, "HEAD")) {
+        m_skipBody = true;
+        m_request.method = "GET";
+    }
+    if (!ExamineHeaders()) {
+        Deliver(false);
+        return;
+    }
+    StartBody();
+}
+
+// Reads the headers that frame the body (length, chunks, the connection's fate) and answers an expected
+// "100 Continue". False when the message cannot be framed safely.
+bool ClsSocketHttp::ExamineHeaders()
+{
+    FreeIncoming();
+    m_contentLength = -1;
+    bool chunked = false;
+    bool keepAliveNamed = false;
+    ClsHttpData const& message = m_server ? static_cast<ClsHttpData const&>(m_request) : m_response;
+    for (ClsHttpHeader const& header : message.headers) {
+        bool readable = true;
+        if (Is(header.name, "content-length"))
+            readable = TakeContentLength(header.value);
+        else if (Is(header.name, "connection"))
+            TakeConnection(header.value, keepAliveNamed);
+        else if (Is(header.name, "transfer-encoding"))
+            readable = TakeTransferEncoding(header.value, chunked);
+        else if (Is(header.name, "expect") && m_server && Is(header.value, "100-continue"))
+            SendContinue();
+        if (!readable)
+            return false;
+    }
+    return SettleFraming(chunked, keepAliveNamed);
+}
+
+bool ClsSocketHttp::TakeContentLength(ClsString const& value)
+{
+    long long length = 0;
+    if (!ReadLength(value, length))
+        return false;
+    // Two lengths leave the end of the message in doubt: a server refuses them, a client accepts only a
+    // repetition.
+    if (m_contentLength >= 0 && (m_server || length != m_contentLength))
+        return false;
+    m_contentLength = length;
+    return true;
+}
+
+void ClsSocketHttp::TakeConnection(ClsString const& value, bool& keepAliveNamed)
+{
+    if (Lists(value, "close"))
+        m_close = true;
+    if (Lists(value, "keep-alive")) {
+        m_keepAlive = true;
+        keepAliveNamed = true;
+    }
+}
+
+// Chunks below HTTP/1.1 are refused.
+bool ClsSocketHttp::TakeTransferEncoding(ClsString const& value, bool& chunked)
+{
+    if (!Lists(value, "chunked"))
+        return true;
+    if (m_version < HttpVersion { 1, 1 })
+        return false;
+    chunked = true;
+    return true;
+}
+
+void ClsSocketHttp::SendContinue()
+{
+    ClsHttpResponse interim;
+    interim.version = m_version.ToString();
+    interim.status = 100;
+    interim.reason = "Continue";
+    ClsHttpPrinter printer;
+    if (printer.PrintResponse(interim, m_interimText)) {
+        m_interim = 1;
+        if (!SendText(m_interimText))
+            m_interim = 0;
+    }
+}
+
+bool ClsSocketHttp::SettleFraming(bool chunked, bool keepAliveNamed)
+{
+    if (chunked && m_contentLength >= 0) {
+        // A request that carries both could be read differently by another hop: refused. In a reply the
+        // chunks win.
+        if (m_server)
+            return false;
+        m_contentLength = -1;
+    }
+    // An HTTP/1.0 server closes after its reply unless it said otherwise.
+    if (!m_server && !m_tunnelPending && m_version < HttpVersion { 1, 1 } && !keepAliveNamed)
+        m_close = true;
+    m_chunked = chunked;
+    return true;
+}
+
+void ClsSocketHttp::StartBody()
+{
+    int status = m_response.status;
+    if (!m_server && (m_tunnelPending || m_headRequest || !StatusHasBody(status))) {
+        Deliver(true);
+        return;
+    }
+    if (m_chunked) {
+        m_chunkState = -1;
+        if (!ReadLine())
+            Deliver(false);
+        return;
+    }
+    if (m_contentLength > 0) {
+        m_inBody = static_cast<unsigned char*>(malloc(static_cast<size_t>(m_contentLength)));
+        if (!m_inBody) {
+            Deliver(false);
+            return;
+        }
+        m_inLength = static_cast<unsigned long>(m_contentLength);
+        if (!ReceiveData(m_inBody, m_inLength))
+            Deliver(false);
+        return;
+    }
+    if (m_contentLength == 0 || m_server) {
+        Deliver(true);
+        return;
+    }
+    // Neither a length nor chunks: the body ends when the server closes.
+    m_untilClose = true;
+    if (!ReceiveDataUntilClose(s_bodyLimit))
+        Deliver(false);
+}
+
+// The message is complete (or failed): a tunnel's reply goes to the tunnel, a blocking connection keeps the
+// message for ReceiveResponse, an asynchronous one hands it to the listener.
+void ClsSocketHttp::Deliver(bool ok)
+{
+    m_receivePhase = 0;
+    m_untilClose = false;
+    m_chunked = false;
+    if (m_tunnelPending) {
+        TunnelReplied(ok);
+        return;
+    }
+    if (!m_server)
+        m_exchange = false;
+    if (!m_async) {
+        m_delivered = true;
+        m_deliveredOk = ok;
+        return;
+    }
+    if (m_server)
+        DeliverRequest(ok);
+    else
+        DeliverResponse(ok);
+}
+
+// The received body passes from the connection to the one who delivers it.
+unsigned char* ClsSocketHttp::TakeBody(unsigned long& length)
+{
+    unsigned char* body = m_inBody;
+    length = m_inLength;
+    m_inBody = nullptr;
+    m_inLength = 0;
+    return body;
+}
+
+// Then the next request's header block is awaited, unless the connection is to close.
+void ClsSocketHttp::DeliverRequest(bool ok)
+{
+    unsigned long length = 0;
+    unsigned char* body = TakeBody(length);
+    bool release = true;
+    Alive alive(*this);
+    ClsHttpRequest request = m_request;
+    m_request = ClsHttpRequest();
+    if (m_pTarget)
+        m_pTarget->OnReceivedRequest(m_pUser, ok, &request, body, length, release);
+    if (release)
+        free(body);
+    if (!alive)
+        return;
+    if (!ok)
+        Close(s_timeout);
+    else if (!m_close && GetDescriptor() >= 0 && !IsReceiving())
+        StartHeaderBlock();
+}
+
+// The listener hears of the reply before the close it ends with, and finds the connection no longer usable;
+// the close's own notification follows the reply's.
+void ClsSocketHttp::DeliverResponse(bool ok)
+{
+    unsigned long length = 0;
+    unsigned char* body = TakeBody(length);
+    bool release = true;
+    Alive alive(*this);
+    ClsHttpResponse response = m_response;
+    m_response = ClsHttpResponse();
+    m_delivering = true;
+    m_closeWhileDelivering = false;
+    if (m_close || !ok)
+        Close(s_timeout);
+    unsigned long generation = m_generation;
+    if (m_pTarget)
+        m_pTarget->OnReceivedResponse(m_pUser, ok, &response, body, length, release);
+    if (release)
+        free(body);
+    if (!alive)
+        return;
+    m_delivering = false;
+    bool closed = m_closeWhileDelivering;
+    m_closeWhileDelivering = false;
+    // A listener that opened the connection anew from its slot is past the old connection's end.
+    if (closed && generation == m_generation && m_pTarget)
+        m_pTarget->OnClose(m_pUser, m_closeResult);
+}
+
+bool ClsSocketHttp::StatusHasBody(int status)
+{
+    return status >= 200 && status != 204 && status != 304;
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-layers on small trees made here, each holding one planted include."""
+import importlib.machinery
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers")
+_loader = importlib.machinery.SourceFileLoader("check_layers", SCRIPT)
+check_layers = importlib.util.module_from_spec(importlib.util.spec_from_loader("check_layers", _loader))
+_loader.exec_module(check_layers)
+
+# Headers every planted tree holds: a few per layer, and two support headers.
+FILES = {
+    name: ""
+    for name in [
+        "core/base/string2.h", "core/system/thread.h", "core/storage/database.h", "core/net/socket.h",
+        "gui/font.h", "gui/widget.h", "media/audioMP3Unit.h", "media/mixer.h", "data/song.h",
+        "app/controller.h", "view/output.h", "platform/window.h", "bench/quiet.h",
+        "tests/data/recordFixture.h", "tests/support/tempFolder.h",
+    ]
+}
+FILES["tests/support/socketPolling.h"] = '#include "core/net/socket.h"\n'
+
+
+def plant(root, path, include):
+    files = dict(FILES)
+    files[path] = files.get(path, "") + f'#include <vector>\n#include "{include}"\n'
+    for name, text in files.items():
+        os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
+        with open(os.path.join(root, name), "w") as file:
+            file.write(text)
+
+
+def problems(path, include):
+    with tempfile.TemporaryDirectory() as root:
+        plant(root, path, include)
+        return check_layers.Tree(root).problems()
+
+
+class CheckLayersTest(unittest.TestCase):
+    def test_upward_and_sideways_includes_fail(self):
+        cases = [
+            ("core/base/planted.cpp", "core/system/thread.h"),
+            ("core/storage/planted.h", "core/net/socket.h"),
+            ("core/net/planted.cpp", "gui/font.h"),
+            ("gui/planted.cpp", "media/mixer.h"),
+            ("media/planted.cpp", "data/song.h"),
+            ("data/planted.cpp", "gui/widget.h"),
+            ("data/planted.cpp", "app/controller.h"),
+            ("app/planted.cpp", "platform/window.h"),
+            ("core/base/planted.cpp", "bench/quiet.h"),
+            ("tests/core/base/plantedTest.cpp", "core/system/thread.h"),
+            ("tests/core/system/plantedTest.cpp", "tests/support/socketPolling.h"),
+            ("tests/gui/plantedTest.cpp", "tests/data/recordFixture.h"),
+        ]
+        for path, include in cases:
+            with self.subTest(path=path, include=include):
+                found = problems(path, include)
+                self.assertEqual(len(found), 1, found)
+                self.assertTrue(found[0].startswith(path + ":2: includes " + include), found)
+
+    def test_downward_and_granted_includes_pass(self):
+        cases = [
+            ("core/net/planted.cpp", "core/base/string2.h"),
+            ("core/base/planted.cpp", "core/base/string2.h"),
+            ("gui/planted.cpp", "core/storage/database.h"),
+            ("data/planted.cpp", "gui/font.h"),
+            ("data/planted.cpp", "media/audioMP3Unit.h"),
+            ("app/planted.cpp", "view/output.h"),
+            ("view/planted.cpp", "app/controller.h"),
+            ("platform/planted.cpp", "view/output.h"),
+            ("tests/core/base/plantedTest.cpp", "tests/support/tempFolder.h"),
+            ("tests/core/net/plantedTest.cpp", "tests/support/socketPolling.h"),
+            ("tests/data/plantedTest.cpp", "gui/font.h"),
+            ("bench/planted.cpp", "platform/window.h"),
+            ("fuzz/planted.cpp", "tests/support/socketPolling.h"),
+        ]
+        for path, include in cases:
+            with self.subTest(path=path, include=include):
+                self.assertEqual(problems(path, include), [])
+
+    def test_the_command_fails_and_names_the_include(self):
+        with tempfile.TemporaryDirectory() as root:
+            plant(root, "core/base/planted.h", "core/net/socket.h")
+            result = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stdout, "core/base/planted.h:2: includes core/net/socket.h, which core/base may not\n")
+            os.remove(os.path.join(root, "core/base/planted.h"))
+            result = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
+            self.assertEqual((result.returncode, result.stdout), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,21 @@
+# Run after a test program is built: lists its suites and writes one CTest entry per suite, named after it and
+# running the suite's tests in one process. Inputs: PROGRAM, WORKING_DIRECTORY, OUTPUT.
+execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
+    OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed: ${result}")
+endif()
+# The listing's semicolons (in type names) must not split it.
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+foreach(line IN LISTS lines)
+    # A suite line starts in the first column and ends its name with a dot ("Suite." or "Prefix/Suite/0.").
+    if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+        set(suite "${CMAKE_MATCH_1}")
+        string(APPEND content
+            "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+            "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+    endif()
+endforeach()
+file(WRITE "${OUTPUT}" "${content}")
