@@ -1,3 +1,4 @@
+#include "bench/require.h"
 #include "core/storage/database.h"
 #include "core/storage/recordset.h"
 #include "tests/support/tempFolder.h"
@@ -52,9 +53,9 @@ struct Wrapped {
     ClsDatabase database;
     Wrapped()
     {
-        database.Connect(folder.File("wrapped.db").c_str(), 30000);
-        database.ExecuteSQL("PRAGMA synchronous = OFF");
-        database.ExecuteSQL(CreateTable);
+        Require(database.Connect(folder.File("wrapped.db").c_str(), 30000)
+                && database.ExecuteSQL("PRAGMA synchronous = OFF") && database.ExecuteSQL(CreateTable),
+            "create the wrapped database");
     }
 };
 
@@ -79,7 +80,7 @@ void WrapperInsert(benchmark::State& state, bool preparePerRow)
     Wrapped wrapped;
     for (auto _ : state) {
         state.PauseTiming();
-        wrapped.database.ExecuteSQL("DELETE FROM Songs");
+        Require(wrapped.database.ExecuteSQL("DELETE FROM Songs"), "empty the table");
         state.ResumeTiming();
         if (!InsertWrapped(wrapped.database, preparePerRow))
             state.SkipWithError("insert failed");
@@ -99,11 +100,12 @@ void BM_RecordsetInsertPreparedPerRow(benchmark::State& state)
 void BM_RecordsetSelect(benchmark::State& state)
 {
     Wrapped wrapped;
-    InsertWrapped(wrapped.database, false);
+    Require(InsertWrapped(wrapped.database, false), "insert the songs");
     long long checksum = 0;
     for (auto _ : state) {
         ClsRecordset select(&wrapped.database);
-        select.Prepare(Select);
+        if (!select.Prepare(Select))
+            state.SkipWithError("prepare failed");
         int rows = 0;
         while (select.GetNextRow(true)) {
             Song song;

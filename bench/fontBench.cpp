@@ -35,15 +35,22 @@ void DrawVerse(ClsFont& font, ClsSurface const& surface, bool shadow)
     }
 }
 
+// The font and the surface a verse is drawn on; false, with the benchmark marked failed, when either is missing.
+bool Prepare(benchmark::State& state, ClsFont& font, ClsSurface& surface)
+{
+    if (font.Init(g_face.c_str(), s_nSize) && surface.Alloc(s_nWidth, s_nHeight, 1, 0))
+        return true;
+    state.SkipWithError("no font or surface");
+    return false;
+}
+
 void BM_VerseFromCachedGlyphs(benchmark::State& state)
 {
     bool const shadow = state.range(0) != 0;
     ClsFont font;
     ClsSurface surface;
-    if (!font.Init(g_face.c_str(), s_nSize) || !surface.Alloc(s_nWidth, s_nHeight, 1, 0)) {
-        state.SkipWithError("no font or surface");
+    if (!Prepare(state, font, surface))
         return;
-    }
     DrawVerse(font, surface, shadow);
     for (auto _ : state) {
         DrawVerse(font, surface, shadow);
@@ -58,10 +65,8 @@ void BM_VerseAtTheFirstUseOfASize(benchmark::State& state)
     bool const shadow = state.range(0) != 0;
     ClsFont font;
     ClsSurface surface;
-    if (!font.Init(g_face.c_str(), s_nSize) || !surface.Alloc(s_nWidth, s_nHeight, 1, 0)) {
-        state.SkipWithError("no font or surface");
+    if (!Prepare(state, font, surface))
         return;
-    }
     int size = s_nSize;
     for (auto _ : state) {
         size = size == s_nSize ? s_nSize + 1 : s_nSize;

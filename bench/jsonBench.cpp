@@ -1,5 +1,6 @@
 // Parse and print speed of the JSON value against RapidJSON's DOM and nlohmann-json, on the two shapes the
 // program meets: record lists from the server and songs with their lyrics.
+#include "bench/peakHeap.h"
 #include "core/formats/json.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
@@ -105,10 +106,13 @@ std::string const& Songs()
 
 // Each parse benchmark times building the tree alone: releasing it happens with the clock stopped, and one
 // untimed parse first lets the heap settle, so every library is measured in the steady state a long-running
-// program sees.
+// program sees. The peak heap is that of building a tree and holding it.
 template <typename Parse> void TimeParse(benchmark::State& state, std::string const& source, Parse parse)
 {
     delete parse();
+    decltype(parse()) held = nullptr;
+    ReportPeakHeap(state, [&] { held = parse(); });
+    delete held;
     for (auto _ : state) {
         auto* tree = parse();
         state.PauseTiming();
@@ -153,14 +157,17 @@ void PrintCls(benchmark::State& state, std::string const& source)
     ClsJson value;
     ClsString error;
     parser.Parse(ClsString(source.c_str()), value, error);
-    size_t bytes = 0;
-    for (auto _ : state) {
+    auto print = [&] {
         ClsJsonPrinter printer;
         ClsString output;
         printer.Print(value, output, false);
-        bytes = output.Length();
         benchmark::DoNotOptimize(output);
-    }
+        return output.Length();
+    };
+    ReportPeakHeap(state, print);
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = print();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
@@ -168,26 +175,32 @@ void PrintRapidJson(benchmark::State& state, std::string const& source)
 {
     rapidjson::Document document;
     document.Parse(source.c_str());
-    size_t bytes = 0;
-    for (auto _ : state) {
+    auto print = [&] {
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         document.Accept(writer);
-        bytes = buffer.GetSize();
         benchmark::DoNotOptimize(buffer);
-    }
+        return buffer.GetSize();
+    };
+    ReportPeakHeap(state, print);
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = print();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void PrintNlohmann(benchmark::State& state, std::string const& source)
 {
     nlohmann::json document = nlohmann::json::parse(source);
-    size_t bytes = 0;
-    for (auto _ : state) {
+    auto print = [&] {
         std::string output = document.dump();
-        bytes = output.size();
         benchmark::DoNotOptimize(output);
-    }
+        return output.size();
+    };
+    ReportPeakHeap(state, print);
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = print();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 

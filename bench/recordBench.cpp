@@ -4,6 +4,7 @@
 // On the program's own schema, with the program's connection settings (synchronous writes on): deleting songs
 // while the plays log holds other songs' rows, the upgrade of a new database, and settings writes.
 #include "bench/quietStderr.h"
+#include "bench/require.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
 #include "core/storage/database.h"
@@ -28,7 +29,7 @@ public:
     {
         ClsSettings::Free();
         ClsDatabase::FreeSingleton();
-        ClsDatabase::GetSingleton()->Connect(m_folder.File("client.db").c_str(), 30000);
+        Require(ClsDatabase::GetSingleton()->Connect(m_folder.File("client.db").c_str(), 30000), "open client.db");
     }
     ~FreshDatabase()
     {
@@ -49,16 +50,15 @@ public:
     {
         ClsDatabase* database = ClsDatabase::GetSingleton();
         database->SetClientId(5);
-        ClsCurrency::Upgrade(0, 1);
-        database->BeginTransaction();
+        Require(ClsCurrency::Upgrade(0, 1) && database->BeginTransaction(), "create the currencies");
         for (long i = 0; i < count; i++) {
             ClsCurrency currency;
             currency.name.Format("Currency %ld", i);
             currency.format = "%.2lf";
             currency.code.Format("c%ld", i);
-            currency.Insert();
+            Require(currency.Insert(), "insert a currency");
         }
-        database->Commit();
+        Require(database->Commit(), "commit the currencies");
     }
 
 private:
@@ -75,7 +75,8 @@ void SetLoad(benchmark::State& state)
     CurrencyFile file(state.range(0));
     for (auto _ : state) {
         ClsCurrencySet set;
-        set.Load(Where());
+        if (!set.Load(Where()))
+            state.SkipWithError("load failed");
         benchmark::DoNotOptimize(set.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -85,7 +86,7 @@ void SetToJsonAndPrint(benchmark::State& state)
 {
     CurrencyFile file(state.range(0));
     ClsCurrencySet set;
-    set.Load(Where());
+    Require(set.Load(Where()), "load the currencies");
     for (auto _ : state) {
         ClsString text;
         ClsJsonPrinter().Print(set.ToJson(), text, false);
@@ -98,7 +99,7 @@ void ParseAndSetFromJson(benchmark::State& state)
 {
     CurrencyFile file(state.range(0));
     ClsCurrencySet set;
-    set.Load(Where());
+    Require(set.Load(Where()), "load the currencies");
     ClsString text;
     ClsJsonPrinter().Print(set.ToJson(), text, false);
     for (auto _ : state) {
@@ -106,7 +107,8 @@ void ParseAndSetFromJson(benchmark::State& state)
         ClsString error;
         ClsJsonParser().Parse(text, json, error);
         ClsCurrencySet read;
-        read.FromJson(json);
+        if (!read.FromJson(json))
+            state.SkipWithError("reading the JSON failed");
         benchmark::DoNotOptimize(read.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -135,7 +137,7 @@ void SetSync(benchmark::State& state)
                 other.SetAt(currency->id, currency);
             }
         } else {
-            mine.Load(Where());
+            Require(mine.Load(Where()), "load the stored currencies");
             long index = 0;
             mine.ForEach([&](long long id, ClsPointer<ClsCurrency> const& stored) {
                 ClsPointer<ClsCurrency> copy(new ClsCurrency(*stored));
@@ -153,7 +155,8 @@ void SetSync(benchmark::State& state)
 
         if (received == allNew) {
             state.PauseTiming();
-            ClsDatabase::GetSingleton()->ExecuteSQL(ClsString("DELETE FROM Currencies WHERE ") + Where());
+            Require(ClsDatabase::GetSingleton()->ExecuteSQL(ClsString("DELETE FROM Currencies WHERE ") + Where()),
+                "delete the inserted currencies");
             state.ResumeTiming();
         }
     }
@@ -169,7 +172,7 @@ public:
         QuietStderr quiet;
         ClsDatabase::GetSingleton()->SetClientId(5);
         ClsString error;
-        UpgradeDatabase(error);
+        Require(UpgradeDatabase(error), "upgrade a new database");
     }
 
 private:
@@ -194,25 +197,22 @@ void SongDelete(benchmark::State& state)
     ClsSlide lyrics;
     lyrics.name = "Lyrics";
     lyrics.SetText("la la");
-    lyrics.Insert();
+    Require(lyrics.Insert(), "insert the lyrics");
     InsertSongRows(firstOther, firstOther + 99, lyrics.id);
     ClsString sql;
     sql.Format("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %lld) INSERT INTO Plays "
                "(idUser, idSong, datetime, length, externalScreen, subscribed, uploaded) SELECT NULL, %lld + i %% 100, "
                "'2024-02-04 10:30:00', 200, 1, 0, '' FROM n",
         plays - 1, firstOther);
-    if (plays > 0)
-        database->ExecuteSQL(sql);
-    if (state.range(2))
-        database->ExecuteSQL("CREATE INDEX PlaysSong ON Plays(idSong)");
+    Require(plays == 0 || database->ExecuteSQL(sql), "insert the plays");
+    Require(!state.range(2) || database->ExecuteSQL("CREATE INDEX PlaysSong ON Plays(idSong)"), "index the plays");
     ClsString const where = ClsString("id >= ") + ClsString(firstDeleted);
     for (auto _ : state) {
         state.PauseTiming();
-        database->BeginTransaction();
+        Require(database->BeginTransaction(), "begin the songs");
         InsertSongRows(firstDeleted, firstDeleted + 99, lyrics.id);
-        database->Commit();
         ClsSongSet doomed;
-        doomed.Load(where);
+        Require(database->Commit() && doomed.Load(where), "store the songs");
         state.ResumeTiming();
 
         if (path == eachOnItsOwn) {
@@ -250,15 +250,15 @@ void SettingsWrites(benchmark::State& state)
     ClsDatabase* database = ClsDatabase::GetSingleton();
     long value = 0;
     for (auto _ : state) {
-        if (state.range(0))
-            database->BeginTransaction();
+        if (state.range(0) && !database->BeginTransaction())
+            state.SkipWithError("begin failed");
         for (int i = 0; i < 1000; i++) {
             ClsString key;
             key.Format("benchKey%d", i % 10);
             benchmark::DoNotOptimize(settings->Set(key, value++));
         }
-        if (state.range(0))
-            database->Commit();
+        if (state.range(0) && !database->Commit())
+            state.SkipWithError("commit failed");
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }

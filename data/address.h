@@ -13,10 +13,10 @@ public:
     bool canChange() override;
 
     // The stored row of that id; false, with the record unchanged, when there is none.
-    bool Load(long long id);
-    bool Insert() override;
-    bool Update() const override;
-    bool Delete() override;
+    [[nodiscard]] bool Load(long long id);
+    [[nodiscard]] bool Insert() override;
+    [[nodiscard]] bool Update() const override;
+    [[nodiscard]] bool Delete() override;
 
     ClsString line1;
     ClsString line2;
@@ -30,5 +30,5 @@ public:
 class ClsAddressSet : public ClsDataObjectSet<ClsAddress> {
 public:
     using ClsDataObjectSet<ClsAddress>::Load;
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };

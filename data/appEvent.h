@@ -14,8 +14,8 @@ public:
     bool canInsert() override { return true; }
     bool canUpdate() override { return false; }
     bool canDelete() override { return false; }
-    bool Update() const override { return false; }
-    bool Delete() override { return false; }
+    [[nodiscard]] bool Update() const override { return false; }
+    [[nodiscard]] bool Delete() override { return false; }
 
     ClsDateTime datetime; // when it happened, by the sender's clock
     ClsDateTime received; // when the server received it

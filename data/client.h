@@ -13,11 +13,11 @@ public:
     bool canUpdate() override { return true; }
 
     // Reloads this client's row, but only when it is the current session's client.
-    bool Load();
+    [[nodiscard]] bool Load();
     // A client of id 0 is stored under the id SQLite chooses, which the record then takes.
-    bool Insert() override;
-    bool Update() const override;
-    bool Delete() override;
+    [[nodiscard]] bool Insert() override;
+    [[nodiscard]] bool Update() const override;
+    [[nodiscard]] bool Delete() override;
 
     // The current client: blank until set; nothing in this program sets it.
     static ClsClient* GetCurrentClient();
@@ -35,7 +35,7 @@ public:
     using ClsDataObjectSet<ClsClient>::Load;
     // Every matching client; in server mode only the current session's client, or with "all" the clients
     // of every session of its user. "Failed to load clients" when the statement fails.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
     // Takes "all=true"; adds no condition.
     bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where) override;
 

@@ -9,7 +9,7 @@ public:
     static ClsRecordDescription<ClsCountry> const& Description();
 
     // The stored row of that id; false, with the record unchanged, when there is none.
-    bool Load(long long id) { return Table::LoadRow(id, *this); }
+    [[nodiscard]] bool Load(long long id) { return Table::LoadRow(id, *this); }
 
     ClsString name; // English name
     ClsString code; // ISO 3166-1 alpha-2

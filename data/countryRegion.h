@@ -10,7 +10,7 @@ public:
     static ClsRecordDescription<ClsCountryRegion> const& Description();
 
     // The stored row of that id; false, with the record unchanged, when there is none.
-    bool Load(long long id) { return Table::LoadRow(id, *this); }
+    [[nodiscard]] bool Load(long long id) { return Table::LoadRow(id, *this); }
 
     long long idCountry = 0; // Countries.id
     ClsString name; // English name

@@ -20,8 +20,8 @@ public:
 class ClsCouponSet : public ClsDataObjectSet<ClsCoupon> {
 public:
     // The coupons of the WHERE text that the signed-in user may use.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
     using ClsDataObjectSet<ClsCoupon>::Load;
     // The same for any user.
-    bool LoadFor(ClsString const& where, long long idUser);
+    [[nodiscard]] bool LoadFor(ClsString const& where, long long idUser);
 };

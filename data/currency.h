@@ -26,5 +26,5 @@ class ClsCurrencyArray : public ClsDataObjectArray<ClsCurrency> { };
 // Exchange rates exist only on the server, which creates and seeds their table; there is no record of them.
 class ClsFXRate {
 public:
-    static bool Upgrade(long from, long to);
+    [[nodiscard]] static bool Upgrade(long from, long to);
 };

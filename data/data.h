@@ -26,9 +26,9 @@ std::span<ClsUpgradeRow const> DatabaseUpgradeRows();
 // planner statistics. On failure: false and the message in error; "version" keeps the last version every
 // row completed, and the rows already stepped in the failing step keep their changes. On success error is
 // emptied.
-bool UpgradeDatabase(ClsString& error);
+[[nodiscard]] bool UpgradeDatabase(ClsString& error);
 // The same over other rows, so that a failing step can be tried.
-bool UpgradeDatabase(std::span<ClsUpgradeRow const> rows, ClsString& error);
+[[nodiscard]] bool UpgradeDatabase(std::span<ClsUpgradeRow const> rows, ClsString& error);
 
 // Refreshes the planner statistics; false with "Database optimize failed" when that fails.
-bool DailyDatabase(ClsString& error);
+[[nodiscard]] bool DailyDatabase(ClsString& error);

@@ -16,10 +16,10 @@ public:
     // Stamps datetime and stores the feedback with all its fields, or nothing; once stored, the
     // notification mail goes out. The result is the store's: a mail that fails leaves its reason in the
     // error text.
-    bool Insert() override;
+    [[nodiscard]] bool Insert() override;
     // A stored feedback is never changed or removed.
-    bool Update() const override { return false; }
-    bool Delete() override { return false; }
+    [[nodiscard]] bool Update() const override { return false; }
+    [[nodiscard]] bool Delete() override { return false; }
 
     // The notification mail to support about this feedback. Mail sending is not built yet: it says so in the
     // error text and gives false, so no mail pretends to go out.
@@ -35,7 +35,7 @@ class ClsFeedbackSet : public ClsDataObjectSet<ClsFeedback> {
 public:
     using ClsDataObjectSet<ClsFeedback>::Load;
     // The signed-in user's feedbacks that match, each with its fields in form order.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };
 
 // The label of a field name: "firstName" gives "First Name", "email" "Email"; a name that begins with a

@@ -9,8 +9,8 @@ public:
     static ClsRecordDescription<ClsFeedbackItem> const& Description();
 
     // A stored field is never changed or removed.
-    bool Update() const override { return false; }
-    bool Delete() override { return false; }
+    [[nodiscard]] bool Update() const override { return false; }
+    [[nodiscard]] bool Delete() override { return false; }
 
     long long idFeedback = 0;
     ClsString name; // as "Feedback"

@@ -4,5 +4,5 @@
 
 class ClsOrder {
 public:
-    static bool Upgrade(long from, long to);
+    [[nodiscard]] static bool Upgrade(long from, long to);
 };

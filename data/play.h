@@ -14,8 +14,8 @@ public:
     bool canChange() override;
     // On the server the stored uploaded is the time of the write, whatever the record holds; the record
     // keeps its own value.
-    bool Insert() override;
-    bool Update() const override;
+    [[nodiscard]] bool Insert() override;
+    [[nodiscard]] bool Update() const override;
 
     long long idUser = 0; // stored as a number also when 0
     long long idSong = 0;
@@ -29,11 +29,11 @@ public:
 class ClsPlaySet : public ClsDataObjectSet<ClsPlay> {
 public:
     using ClsDataObjectSet<ClsPlay>::Load;
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };
 
 class ClsPlayList : public ClsDataObjectList<ClsPlay> {
 public:
     using ClsDataObjectList<ClsPlay>::Load;
-    bool Load(ClsString const& where, ClsString const& order) override;
+    [[nodiscard]] bool Load(ClsString const& where, ClsString const& order) override;
 };

@@ -17,7 +17,7 @@ public:
 class ClsProductItemSet : public ClsDataObjectSet<ClsProductItem> {
 public:
     // Only items whose song exists.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
     using ClsDataObjectSet<ClsProductItem>::Load;
 };
 

@@ -11,9 +11,9 @@ public:
     static ClsRecordDescription<ClsReport> const& Description();
 
     // The program never writes reports.
-    bool Insert() override { return false; }
-    bool Update() const override { return false; }
-    bool Delete() override { return false; }
+    [[nodiscard]] bool Insert() override { return false; }
+    [[nodiscard]] bool Update() const override { return false; }
+    [[nodiscard]] bool Delete() override { return false; }
     // The SQL text never travels: JSON carries the id, the name and the lines, and reading leaves sql as
     // it was. The lines are compared too, pairwise in order.
 
@@ -26,11 +26,11 @@ class ClsReportSet : public ClsDataObjectSet<ClsReport> {
 public:
     using ClsDataObjectSet<ClsReport>::Load;
     // The reports that match and that the current session may see, each with its lines.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };
 
 // Who may see which report: one row of ReportPermissions per user and report. Only its table exists.
 class ClsReportPermission {
 public:
-    static bool Upgrade(long from, long to);
+    [[nodiscard]] static bool Upgrade(long from, long to);
 };

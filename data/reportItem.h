@@ -10,9 +10,9 @@ public:
     static ClsRecordDescription<ClsReportItem> const& Description();
 
     // The program never writes report lines.
-    bool Insert() override { return false; }
-    bool Update() const override { return false; }
-    bool Delete() override { return false; }
+    [[nodiscard]] bool Insert() override { return false; }
+    [[nodiscard]] bool Update() const override { return false; }
+    [[nodiscard]] bool Delete() override { return false; }
 
     long long idReport = 0;
     ClsString name; // the line's label
@@ -24,8 +24,8 @@ public:
     using ClsDataObjectList<ClsReportItem>::Load;
     // Appends the matching lines in id order, each query value replaced by its first result; a query that
     // is refused, fails or yields no row stays as its text.
-    bool Load(ClsString const& where);
+    [[nodiscard]] bool Load(ClsString const& where);
     // Lines are loaded only through the one-argument Load, so every load resolves the queries; this one (and
     // the loads by id, parameters and list, which go through it) loads nothing.
-    bool Load(ClsString const& where, ClsString const& order) override;
+    [[nodiscard]] bool Load(ClsString const& where, ClsString const& order) override;
 };

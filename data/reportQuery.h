@@ -9,7 +9,7 @@
 // Prepares the stored SQL into rows when it is a read-only query: it compiles with nothing but reading
 // authorised, SQLite finds that it changes nothing in the database, and it yields rows. Otherwise false,
 // rows without a statement, and the reason in error and traced.
-bool PrepareReportQuery(ClsRecordset& rows, ClsString const& sql, ClsString& error);
+[[nodiscard]] bool PrepareReportQuery(ClsRecordset& rows, ClsString const& sql, ClsString& error);
 
 // The text of the first column of the query's first row; false, with value untouched, when the query is
 // refused, fails or yields no row.

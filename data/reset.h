@@ -15,13 +15,13 @@ public:
     bool canInsert() override { return true; }
 
     // The stored request of this id; false when there is none.
-    bool Load();
+    [[nodiscard]] bool Load();
     // On the server: without a value, mails a new token and stores the request; with one, checks it and
     // sets the new password. Outside server mode false at once, with nothing done.
-    bool Insert() override;
+    [[nodiscard]] bool Insert() override;
     // A stored request is changed only by a completion's Insert().
-    bool Update() const override { return false; }
-    bool Delete() override { return false; }
+    [[nodiscard]] bool Update() const override { return false; }
+    [[nodiscard]] bool Delete() override { return false; }
 
     // 20 capital letters from the secure generator; empty when the system gives no random bytes.
     static ClsString generateToken();
@@ -43,5 +43,5 @@ class ClsResetSet : public ClsDataObjectSet<ClsReset> {
 public:
     using ClsDataObjectSet<ClsReset>::Load;
     // The requests made for the signed-in user's own address that match; nothing while nobody is signed in.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };

@@ -14,14 +14,14 @@ public:
     // A service belongs to its user.
     bool canChange() override;
     // Stores the service and its items, numbered afresh from 0 in list order, or nothing.
-    bool Insert() override;
+    [[nodiscard]] bool Insert() override;
     // The service's own row: its name (the owner never changes). False for id 0.
-    bool UpdateInternal() const;
+    [[nodiscard]] bool UpdateInternal() const;
     // Rewrites the name and brings the stored items in line with the items in memory, or changes nothing.
     // Items added in memory join this service; the sequences are stored as the items carry them.
-    bool Update() const override;
+    [[nodiscard]] bool Update() const override;
     // Rewrites the name and brings the stored items in line with the other's; its new items join it.
-    bool Sync(ClsService const& other) override;
+    [[nodiscard]] bool Sync(ClsService const& other) override;
 
     long long idUser = 0; // the owner; 0 = none
     ClsString name;
@@ -37,12 +37,12 @@ class ClsServiceSet : public ClsDataObjectSet<ClsService> {
 public:
     using ClsDataObjectSet<ClsService>::Load;
     // Signed out, it loads none.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };
 
 // The same, in the order asked for; signed out, it lists the services that have no owner.
 class ClsServiceList : public ClsDataObjectList<ClsService> {
 public:
     using ClsDataObjectList<ClsService>::Load;
-    bool Load(ClsString const& where, ClsString const& order) override;
+    [[nodiscard]] bool Load(ClsString const& where, ClsString const& order) override;
 };

@@ -93,7 +93,9 @@ bool ClsSession::OpenForSignIn()
     idClient = current->idClient;
     timeout.SetInternal(Now().GetInternal() + s_nSessionDays);
     user = ClsPointer<ClsUser>(new ClsUser);
-    user->Load(idUser);
+    // A user that cannot be loaded keeps id 0 and maxClients 0, so the count below refuses a client's
+    // sign-in; the session itself stands on idUser, which the sign-in handler has checked.
+    (void)user->Load(idUser);
     if (idClient == 0)
         return true;
 
@@ -191,7 +193,8 @@ bool ClsSession::isTester()
     if (user)
         return user->isTester();
     ClsUser loaded;
-    loaded.Load(idUser);
+    // A user that cannot be loaded keeps maxClients 0: not a tester.
+    (void)loaded.Load(idUser);
     return loaded.isTester();
 }
 

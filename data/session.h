@@ -17,14 +17,14 @@ public:
 
     // Reloads this session's row, but only one the current session may see, and its user. False when there
     // is no such row or it has no user.
-    bool Load();
+    [[nodiscard]] bool Load();
     // On a client stores the session's user too, when it is missing; on the server opens a new session for
     // the user the sign-in found, within the user's limit of clients. Makes the stored session current.
-    bool Insert() override;
-    bool Update() const override;
+    [[nodiscard]] bool Insert() override;
+    [[nodiscard]] bool Update() const override;
     // Only the signed-in user's own sessions go; the current user is signed out either way.
-    bool Delete() override;
-    bool FromJson(ClsJson const& json) override;
+    [[nodiscard]] bool Delete() override;
+    [[nodiscard]] bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
 
     // The current session's scope first, then the conditions of the parameters.
@@ -71,5 +71,5 @@ class ClsSessionSet : public ClsDataObjectSet<ClsSession> {
 public:
     using ClsDataObjectSet<ClsSession>::Load;
     // The signed-in user's sessions that match, each sharing its loaded user.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };

@@ -33,7 +33,9 @@ ClsSettings* ClsSettings::GetSingleton()
 {
     if (!s_pSingleton) {
         s_pSingleton = new ClsSettings;
-        s_pSingleton->Load();
+        // A table that cannot be read leaves keys absent, so readers fall back to their defaults; the
+        // database has traced why.
+        (void)s_pSingleton->Load();
     }
     return s_pSingleton;
 }

@@ -24,9 +24,9 @@ public:
 
     // Creates the table when it is missing and reads every row as a string variant; of two rows with one
     // key, the later read wins. False when the table cannot be created or read.
-    bool Load();
+    [[nodiscard]] bool Load();
     // The table's schema step: 0 -> 1 creates it and seeds the background keys; other steps do nothing.
-    static bool Upgrade(long from, long to);
+    [[nodiscard]] static bool Upgrade(long from, long to);
 
     // True when the key is present; otherwise the value is left untouched, so callers preset their default.
     // Stored texts read as numbers in the "C" locale whatever the operator's.
@@ -39,20 +39,20 @@ public:
 
     // True when the table was written; on failure memory keeps the old value. The table holds the variant's
     // text form ("%ld", "%lf" with a decimal point, strings as they are); memory keeps the variant's type.
-    bool Set(ClsString const& key, ClsVariant const& value);
-    bool Set(ClsString const& key, ClsString const& value);
+    [[nodiscard]] bool Set(ClsString const& key, ClsVariant const& value);
+    [[nodiscard]] bool Set(ClsString const& key, ClsString const& value);
     // A literal text would otherwise be ambiguous between the text and the variant setter.
-    bool Set(ClsString const& key, char const* value) { return Set(key, ClsString(value)); }
-    bool Set(ClsString const& key, long const& value);
-    bool Set(ClsString const& key, double const& value);
-    bool Set(ClsString const& key, colourRGB const& value);
-    bool Set(ClsString const& key, ClsDateTime const& value);
+    [[nodiscard]] bool Set(ClsString const& key, char const* value) { return Set(key, ClsString(value)); }
+    [[nodiscard]] bool Set(ClsString const& key, long const& value);
+    [[nodiscard]] bool Set(ClsString const& key, double const& value);
+    [[nodiscard]] bool Set(ClsString const& key, colourRGB const& value);
+    [[nodiscard]] bool Set(ClsString const& key, ClsDateTime const& value);
     // Every key of the map in one transaction, as the server's settings reply brings them: either all are
     // written and then take effect in memory, or none is (false, memory and table unchanged).
-    bool Set(ClsMap<ClsString, ClsVariant> const& values);
+    [[nodiscard]] bool Set(ClsMap<ClsString, ClsVariant> const& values);
 
     // True also when the key is absent (no statement then); on failure the key stays.
-    bool Unset(ClsString const& key);
+    [[nodiscard]] bool Unset(ClsString const& key);
 
 private:
     ClsSettings() = default;

@@ -190,7 +190,8 @@ ClsRecordDescription<ClsSlide> const& ClsSlide::Description()
 
 bool ClsSlide::FromJson(ClsJson const& json)
 {
-    ClsDataObject<ClsSlide>::FromJson(json);
+    if (!ClsDataObject<ClsSlide>::FromJson(json))
+        return false;
     SetText(content);
     return true;
 }

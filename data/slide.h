@@ -11,7 +11,7 @@ public:
     static ClsRecordDescription<ClsSlide> const& Description();
 
     // The text arrives normalised, and the pages of the old text go.
-    bool FromJson(ClsJson const& json) override;
+    [[nodiscard]] bool FromJson(ClsJson const& json) override;
 
     // A copy with every "\r\n", then every remaining "\r", turned into "\n".
     static ClsString NormaliseText(ClsString const& text);
@@ -69,7 +69,7 @@ public:
     {
     }
 
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
     using ClsDataObjectSet<ClsSlide>::Load;
 
 private:
@@ -83,7 +83,7 @@ public:
     {
     }
 
-    bool Load(ClsString const& where, ClsString const& order) override;
+    [[nodiscard]] bool Load(ClsString const& where, ClsString const& order) override;
     using ClsDataObjectList<ClsSlide>::Load;
 
 private:

@@ -16,12 +16,15 @@ public:
 // The folder loads replace what the set or list held, so a screen can load one level after another into it.
 class ClsSlideFolderSet : public ClsDataObjectSet<ClsSlideFolder> {
 public:
-    bool Load(ClsString const& where) override { return ReplaceRows(where); }
+    [[nodiscard]] bool Load(ClsString const& where) override { return ReplaceRows(where); }
     using ClsDataObjectSet<ClsSlideFolder>::Load;
 };
 
 class ClsSlideFolderList : public ClsDataObjectList<ClsSlideFolder> {
 public:
-    bool Load(ClsString const& where, ClsString const& order) override { return ReplaceRows(where, order); }
+    [[nodiscard]] bool Load(ClsString const& where, ClsString const& order) override
+    {
+        return ReplaceRows(where, order);
+    }
     using ClsDataObjectList<ClsSlideFolder>::Load;
 };

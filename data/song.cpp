@@ -66,20 +66,32 @@ constexpr ClsRecordDescription<ClsSong> s_description {
 
 using LoadedSongs = ClsDataObjectList<ClsSong>::Records;
 
-// Gives each song just loaded by where its lyric slide, when there is one.
-void AttachSlides(ClsString const& where, LoadedSongs const& songs)
+// Gives each song just loaded by where its lyric slide, when there is one. False, with the error of the
+// slides' load, when they cannot be read: songs without their lyrics would pass for songs that have none.
+bool AttachSlides(ClsString const& where, LoadedSongs const& songs, ClsString& error)
 {
     if (songs.IsEmpty())
-        return;
+        return true;
     ClsString condition;
     if (where.HasContent())
         condition = " id IN (SELECT idSlide FROM Songs WHERE " + where + ")";
     ClsSlideSet slides(true);
-    slides.Load(condition);
+    if (!slides.Load(condition)) {
+        error = slides.GetError();
+        return false;
+    }
     for (ClsPointer<ClsSong> const& song : songs) {
         if (ClsPointer<ClsSlide> const* slide = slides.Lookup(song->idSlide))
             song->slide = *slide;
     }
+    return true;
+}
+
+// The songs matching where, in order, each with its lyric slide.
+bool LoadSongs(ClsString const& where, ClsString const& order, LoadedSongs& loaded, ClsString& error)
+{
+    auto add = [&loaded](ClsPointer<ClsSong> const& song) { loaded.AddTail(song); };
+    return ClsRecordTable<ClsSong>::Load(where, order, add, error) && AttachSlides(where, loaded, error);
 }
 
 } // namespace
@@ -191,25 +203,20 @@ bool MakeFilter(char const* column, ClsString const& value, bool like, ClsString
 bool ClsSongSet::Load(ClsString const& where)
 {
     LoadedSongs loaded;
-    auto add = [this, &loaded](ClsPointer<ClsSong> const& song) {
-        SetAt(song->id, song);
-        loaded.AddTail(song);
-    };
-    if (!ClsRecordTable<ClsSong>::Load(where, ClsString(), add, m_strError))
+    if (!LoadSongs(where, ClsString(), loaded, m_strError))
         return false;
-    AttachSlides(where, loaded);
+    for (ClsPointer<ClsSong> const& song : loaded)
+        SetAt(song->id, song);
     return true;
 }
 
 bool ClsSongList::Load(ClsString const& where, ClsString const& order)
 {
     LoadedSongs loaded;
-    auto add = [&loaded](ClsPointer<ClsSong> const& song) { loaded.AddTail(song); };
-    if (!ClsRecordTable<ClsSong>::Load(where, order, add, m_strError))
+    if (!LoadSongs(where, order, loaded, m_strError))
         return false;
     RemoveAll();
     for (ClsPointer<ClsSong> const& song : loaded)
         AddTail(song);
-    AttachSlides(where, loaded);
     return true;
 }

@@ -18,7 +18,7 @@ public:
     // A song belongs to its owner; a shared song (no owner) is the base's to decide.
     bool canChange() override;
     // Inserts the song's slide first when it is new, in the same transaction.
-    bool Insert() override;
+    [[nodiscard]] bool Insert() override;
 
     // Fills the song from its audio file: the ID3 tags (the lyrics into its slide, when it has one) and the
     // duration. False, with the song unchanged, only when the file cannot be read whole; damaged tags give
@@ -51,17 +51,18 @@ public:
 // (its quotes removed). The value enters only as an SQL literal. False for a value holding a NUL byte.
 bool MakeFilter(char const* column, ClsString const& value, bool like, ClsString& out);
 
-// Songs by id, each with its lyric slide when that is found.
+// Songs by id, each with its lyric slide when that is found. A load whose songs or slides cannot be read adds
+// nothing.
 class ClsSongSet : public ClsDataObjectSet<ClsSong> {
 public:
     using ClsDataObjectSet<ClsSong>::Load;
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
 };
 
 // Songs in the order asked for, each with its lyric slide when that is found. A load replaces what the list
-// held, once its statement could be prepared.
+// held; one whose songs or slides cannot be read leaves it as it was.
 class ClsSongList : public ClsDataObjectList<ClsSong> {
 public:
     using ClsDataObjectList<ClsSong>::Load;
-    bool Load(ClsString const& where, ClsString const& order) override;
+    [[nodiscard]] bool Load(ClsString const& where, ClsString const& order) override;
 };

@@ -14,15 +14,15 @@
 class ClsTablePermission {
 public:
     // 0 -> 1 creates the table; every other step does nothing.
-    static bool Upgrade(long from, long to);
+    [[nodiscard]] static bool Upgrade(long from, long to);
 
     // The current session's rights on the table. The administrator gets every right and a delete level of at
     // least 1 (a stored level of 2 or more is kept): true. Anyone else gets the stored row: true, or no right
     // at all without one: false.
-    bool Load(ClsString const& tableName);
+    [[nodiscard]] bool Load(ClsString const& tableName);
 
     // A missing flag reads as false, a missing level as 0.
-    bool FromJson(ClsJson const& json);
+    [[nodiscard]] bool FromJson(ClsJson const& json);
     // "canRead", "canInsert", "canUpdate" and "canDelete"; no table name, no id.
     bool ToJson(ClsJson& json);
 
@@ -42,10 +42,10 @@ private:
 class ClsTablePermissionSet : public ClsMap<ClsString, ClsPointer<ClsTablePermission>> {
 public:
     // Every stored permission of the current session's user; for the administrator nothing (Get answers).
-    bool Load();
+    [[nodiscard]] bool Load();
     // The permission for the table the query parameter "table" names; false without one, or when the user
     // has no permission there (nothing stored then).
-    bool Load(ClsList<ClsHttpParameter> const& parameters);
+    [[nodiscard]] bool Load(ClsList<ClsHttpParameter> const& parameters);
     // The permission for the table: true with a copy in out; false, and out without any right, when the set
     // does not hold the table.
     bool Get(ClsString const& name, ClsTablePermission& out) const;

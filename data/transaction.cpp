@@ -135,7 +135,8 @@ bool ClsTransaction::Delete()
 
 bool ClsTransaction::FromJson(ClsJson const& json)
 {
-    ClsDataObject::FromJson(json);
+    if (!ClsDataObject::FromJson(json))
+        return false;
     idUser = ClsSession::GetCurrentSession()->idUser;
     return true;
 }

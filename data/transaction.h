@@ -14,17 +14,17 @@ public:
 
     // Stores the transaction and its items in one database transaction. On the server only Stripe (1) and
     // source 2 are committed.
-    bool Insert() override;
+    [[nodiscard]] bool Insert() override;
     // The same without a transaction of its own: stamps the current time and gives each item the new id.
-    bool InsertInternal();
-    bool Update() const override;
+    [[nodiscard]] bool InsertInternal();
+    [[nodiscard]] bool Update() const override;
     // Items first, then the transaction; all or nothing.
-    bool Delete() override;
+    [[nodiscard]] bool Delete() override;
     // Both name the signed-in user, whatever the record holds.
-    bool FromJson(ClsJson const& json) override;
+    [[nodiscard]] bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
 
-    static bool Upgrade(long from, long to);
+    [[nodiscard]] static bool Upgrade(long from, long to);
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
 
     long long idUser = 0;
@@ -42,8 +42,8 @@ public:
 class ClsTransactionSet : public ClsDataObjectSet<ClsTransaction> {
 public:
     // The signed-in user's transactions, each with its items.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
     using ClsDataObjectSet<ClsTransaction>::Load;
     // Every user's transactions, though only the signed-in user's items are attached.
-    bool LoadAll(ClsString const& where);
+    [[nodiscard]] bool LoadAll(ClsString const& where);
 };

@@ -10,7 +10,7 @@ public:
     static ClsRecordDescription<ClsTransactionItem> const& Description();
 
     // The JSON names the signed-in user whatever the item holds.
-    bool FromJson(ClsJson const& json) override;
+    [[nodiscard]] bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
 
     // The signed-in user's scope first, then the conditions of the parameters.
@@ -30,12 +30,12 @@ public:
 
 class ClsTransactionItemSet : public ClsDataObjectSet<ClsTransactionItem> {
 public:
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
     using ClsDataObjectSet<ClsTransactionItem>::Load;
 };
 
 class ClsTransactionItemList : public ClsDataObjectList<ClsTransactionItem> {
 public:
-    bool Load(ClsString const& where, ClsString const& order) override;
+    [[nodiscard]] bool Load(ClsString const& where, ClsString const& order) override;
     using ClsDataObjectList<ClsTransactionItem>::Load;
 };

@@ -315,7 +315,7 @@ long long ClsUser::GetUserIdWithUsernamePassword(ClsString const& username, ClsS
 
 bool ClsUser::UpdateUserPasswordWithEmail(ClsString const& email, ClsString const& password)
 {
-    if (email.IsEmpty())
+    if (email.IsEmpty() || password.IsEmpty())
         return false;
     char const* sql = isServer() ? "SELECT id, salt FROM Users WHERE email = encrypt(?)"
                                  : "SELECT id, salt FROM Users WHERE email = ?";

@@ -14,21 +14,21 @@ public:
     bool canChange() override;
 
     // The stored row of that id; false, with the record unchanged, when there is none.
-    bool Load(long long id);
+    [[nodiscard]] bool Load(long long id);
     // The first broken rule of the entries goes into the error text.
     bool Validate() const;
 
     // On the server: checked, stored with a new salted hash, given a Stripe customer and welcomed by mail.
-    bool Insert() override;
+    [[nodiscard]] bool Insert() override;
     // Stores the record without a transaction of its own; on the server the password is hashed first and
     // the username and e-mail must be free.
-    bool InsertInternal();
+    [[nodiscard]] bool InsertInternal();
     // On the server: checked, stored, and the payment customers kept up to date.
-    bool Update() const override;
+    [[nodiscard]] bool Update() const override;
     // Stores the fields as they are: a password is hashed only by SetPassword.
-    bool UpdateInternal() const;
+    [[nodiscard]] bool UpdateInternal() const;
     // On the server the id is the signed-in user's, and a password is read only with a registration.
-    bool FromJson(ClsJson const& json) override;
+    [[nodiscard]] bool FromJson(ClsJson const& json) override;
 
     // The signed-in user's own row first ("id = ..."), then the conditions of the parameters.
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
@@ -42,8 +42,8 @@ public:
     bool ProcessPaddle();
     bool SendEmail();
     // The customer only where there is none yet.
-    bool InsertStripe();
-    bool InsertPaddle();
+    [[nodiscard]] bool InsertStripe();
+    [[nodiscard]] bool InsertPaddle();
 
     // Testers may sign in on 100 clients or more.
     bool isTester() const { return maxClients >= 100; }
@@ -58,8 +58,9 @@ public:
     // The credential check of sign-in: the user's id, or 0 with the reason in error.
     static long long GetUserIdWithUsernamePassword(
         ClsString const& username, ClsString const& password, ClsString& error);
-    // Stores the hash of the new password with the user's salt.
-    static bool UpdateUserPasswordWithEmail(ClsString const& email, ClsString const& password);
+    // Stores the hash of the new password with the user's salt. False for an empty e-mail address or
+    // password: the hash of the salt alone would let anyone who knows the username in.
+    [[nodiscard]] static bool UpdateUserPasswordWithEmail(ClsString const& email, ClsString const& password);
 
     ClsString username; // unique; lower-case letters, digits, '_' and '-'
     ClsString email; // unique
@@ -77,7 +78,7 @@ class ClsUserSet : public ClsDataObjectSet<ClsUser> {
 public:
     using ClsDataObjectSet<ClsUser>::Load;
     // Every matching user; in server mode only the signed-in user's own row.
-    bool Load(ClsString const& where) override;
+    [[nodiscard]] bool Load(ClsString const& where) override;
     // Every matching row with its columns as stored, in every mode and without the session's scope.
-    bool LoadAll(ClsString const& where);
+    [[nodiscard]] bool LoadAll(ClsString const& where);
 };

@@ -13,10 +13,10 @@ public:
     static ClsRecordDescription<ClsVisit> const& Description();
 
     // Fills lastdatetime from the previous visit of the same address, then stores the visit.
-    bool Insert() override;
+    [[nodiscard]] bool Insert() override;
     // A stored visit is never changed or removed.
-    bool Update() const override { return false; }
-    bool Delete() override { return false; }
+    [[nodiscard]] bool Update() const override { return false; }
+    [[nodiscard]] bool Delete() override { return false; }
 
     // The page from the request's path, the browser and platform from its User-Agent headers (the last one
     // wins); the caller sets the rest.

@@ -57,6 +57,24 @@ jpeg_error_mgr* UseErrors(JpegErrors& errors)
     return &errors.manager;
 }
 
+// Runs work on a fresh compressor or decompressor whose library errors throw; false when one did. The library's
+// object is destroyed either way, before the caller closes the file. It starts zeroed, so that destroying it
+// is safe whichever step failed.
+template <typename Jpeg, typename Work> bool WithJpeg(Work&& work)
+{
+    Jpeg jpeg {};
+    JpegErrors errors;
+    jpeg.err = UseErrors(errors);
+    bool done = true;
+    try {
+        work(jpeg, errors);
+    } catch (JpegFailed const&) {
+        done = false;
+    }
+    jpeg_destroy(reinterpret_cast<j_common_ptr>(&jpeg));
+    return done;
+}
+
 void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurface& surface)
 {
     jpeg_read_header(&jpeg, TRUE);
@@ -127,20 +145,11 @@ bool ClsDisplayJpeg::OpenFile(ClsString const& file, ClsSurface& surface)
     ClsFile input;
     if (!input.Open(file, false, false))
         return false;
-    // Zeroed, so that destroying it is safe whichever step failed.
-    jpeg_decompress_struct jpeg {};
-    JpegErrors errors;
-    jpeg.err = UseErrors(errors);
-    bool read = true;
-    try {
+    return WithJpeg<jpeg_decompress_struct>([&](jpeg_decompress_struct& jpeg, JpegErrors const& errors) {
         jpeg_create_decompress(&jpeg);
         jpeg_stdio_src(&jpeg, input.GetStream());
         Decompress(jpeg, errors, surface);
-    } catch (JpegFailed const&) {
-        read = false;
-    }
-    jpeg_destroy_decompress(&jpeg);
-    return read;
+    });
 }
 
 bool ClsDisplayJpeg::SaveFile(ClsString const& file, ClsSurface& surface, int quality)
@@ -154,17 +163,10 @@ bool ClsDisplayJpeg::SaveFile(ClsString const& file, ClsSurface& surface, int qu
     ClsFile output;
     if (!output.Open(file, true, false))
         return false;
-    jpeg_compress_struct jpeg {};
-    JpegErrors errors;
-    jpeg.err = UseErrors(errors);
-    bool written = true;
-    try {
+    bool const written = WithJpeg<jpeg_compress_struct>([&](jpeg_compress_struct& jpeg, JpegErrors const&) {
         jpeg_create_compress(&jpeg);
         jpeg_stdio_dest(&jpeg, output.GetStream());
         Compress(jpeg, surface, quality);
-    } catch (JpegFailed const&) {
-        written = false;
-    }
-    jpeg_destroy_compress(&jpeg);
+    });
     return output.Close() && written;
 }

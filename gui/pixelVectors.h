@@ -47,5 +47,10 @@ inline PixelLanes OpaqueLanes()
 // Each pixel's alpha copied into all four of its lanes.
 inline PixelLanes SpreadAlpha(PixelLanes lanes)
 {
+#ifdef __clang__
+    // clang, which builds the fuzz targets, has only the shufflevector form.
+    return __builtin_shufflevector(lanes, lanes, 3, 3, 3, 3, 7, 7, 7, 7);
+#else
     return __builtin_shuffle(lanes, PixelLanes { 3, 3, 3, 3, 7, 7, 7, 7 });
+#endif
 }

@@ -1,7 +1,6 @@
 #include "gui/shapeDraw.h"
 
 #include "core/base/utilities.h"
-#include "gui/raster.h"
 
 namespace {
 
@@ -17,42 +16,6 @@ int Truncated(ClsAnimatedValue const& value)
 }
 
 } // namespace
-
-ClsHLineDraw::ClsHLineDraw(int y, int x1, int x2, ClsColour const& colour, unsigned char alpha)
-    : m_y(y)
-    , m_x1(x1)
-    , m_x2(x2)
-    , m_colour(colour)
-    , m_alpha(alpha)
-{
-}
-
-bool ClsHLineDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
-{
-    if (AdvanceAnimations(m_colour))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
-    drawHLine(surface, m_y, m_x1, m_x2, c.r, c.g, c.b, blend(alpha, m_alpha));
-    return true;
-}
-
-ClsVLineDraw::ClsVLineDraw(int x, int y1, int y2, ClsColour const& colour, unsigned char alpha)
-    : m_x(x)
-    , m_y1(y1)
-    , m_y2(y2)
-    , m_colour(colour)
-    , m_alpha(alpha)
-{
-}
-
-bool ClsVLineDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
-{
-    if (AdvanceAnimations(m_colour))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
-    drawVLine(surface, m_x, m_y1, m_y2, c.r, c.g, c.b, blend(alpha, m_alpha));
-    return true;
-}
 
 ClsLineDraw::ClsLineDraw(ClsArray<ClsPoint> const& points, double width, double dash, bool roundCaps,
     ClsColour const& colour, ClsAnimatedValue const& alpha)

@@ -8,32 +8,40 @@
 #include "core/base/array.h"
 #include "gui/colour.h"
 #include "gui/draw.h"
+#include "gui/raster.h"
 
-// A one-unit line at row y from x1 to x2.
-class ClsHLineDraw : public ClsDraw {
+// A one-unit straight line drawn by the primitive given: at a row from one x to another, or at a column.
+template <void (*Primitive)(ClsSurface const&, int, int, int, int, int, int, int)>
+class ClsStraightLineDraw : public ClsDraw {
 public:
-    ClsHLineDraw(int y, int x1, int x2, ClsColour const& colour, unsigned char alpha);
+    ClsStraightLineDraw(int at, int from, int to, ClsColour const& colour, unsigned char alpha)
+        : m_nAt(at)
+        , m_nFrom(from)
+        , m_nTo(to)
+        , m_colour(colour)
+        , m_alpha(alpha)
+    {
+    }
     using ClsDraw::Draw;
-    bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override;
+    bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override
+    {
+        if (AdvanceAnimations(m_colour))
+            MergeFrameDelay(nextMs, m_nFrameDelay);
+        colourRGB const c = m_colour;
+        Primitive(surface, m_nAt, m_nFrom, m_nTo, c.r, c.g, c.b, blend(alpha, m_alpha));
+        return true;
+    }
 
 private:
-    int m_y, m_x1, m_x2;
+    int m_nAt, m_nFrom, m_nTo;
     ClsColour m_colour;
     unsigned char m_alpha;
 };
 
-// A one-unit line at column x from y1 to y2.
-class ClsVLineDraw : public ClsDraw {
-public:
-    ClsVLineDraw(int x, int y1, int y2, ClsColour const& colour, unsigned char alpha);
-    using ClsDraw::Draw;
-    bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override;
-
-private:
-    int m_x, m_y1, m_y2;
-    ClsColour m_colour;
-    unsigned char m_alpha;
-};
+// At row y from x1 to x2: (y, x1, x2, colour, alpha).
+using ClsHLineDraw = ClsStraightLineDraw<drawHLine>;
+// At column x from y1 to y2: (x, y1, y2, colour, alpha).
+using ClsVLineDraw = ClsStraightLineDraw<drawVLine>;
 
 // An anti-aliased polyline; width and dash are device pixels, cut to integers when drawn.
 class ClsLineDraw : public ClsDraw {

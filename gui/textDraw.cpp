@@ -31,11 +31,6 @@ ClsAnimatedValue AtOnce(int value)
     return fixed;
 }
 
-unsigned char OwnAlpha(unsigned char parent, ClsAnimatedValue const& own)
-{
-    return blend(parent, (unsigned char)(int)own.CurrentValue());
-}
-
 bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t';
@@ -87,9 +82,14 @@ void ClsFontDrawCache::Free()
     tls_fonts.RemoveAll();
 }
 
-ClsFontDrawCache::ClsFontDrawCache(ClsDisplayFont const& font)
+ClsFontDrawCache::ClsFontDrawCache(
+    ClsDisplayFont const& font, ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset)
     : m_name(font.GetName())
     , m_nSize(font.GetSize())
+    , m_colour(colour)
+    , m_alpha(alpha)
+    , m_bShadow(shadowOffset != 0)
+    , m_nShadowOffset(shadowOffset)
 {
 }
 
@@ -97,19 +97,22 @@ ClsFont& ClsFontDrawCache::Font(ClsSurface const& surface)
 {
     if (!m_pFont)
         m_pFont = Find(m_name, m_nSize * SurfaceScale(surface));
+    if (m_bShadow)
+        m_pFont->SetShadowOffset(m_nShadowOffset);
     return *m_pFont;
+}
+
+unsigned char ClsFontDrawCache::Opacity(unsigned char parent) const
+{
+    return blend(parent, (unsigned char)(int)m_alpha.CurrentValue());
 }
 
 ClsFontDraw::ClsFontDraw(ClsDisplayFont const& font, ClsString const& text, ClsAnimatedValue const& x,
     ClsAnimatedValue const& y, ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int tracking)
-    : ClsFontDrawCache(font)
+    : ClsFontDrawCache(font, colour, alpha, shadowOffset)
     , m_text(text)
     , m_x(x)
     , m_y(y)
-    , m_colour(colour)
-    , m_alpha(alpha)
-    , m_bShadow(shadowOffset != 0)
-    , m_nShadowOffset(shadowOffset)
     , m_nTracking(tracking)
 {
 }
@@ -123,17 +126,13 @@ ClsFontDraw::ClsFontDraw(ClsDisplayFont const& font, ClsString const& text, ClsA
 bool ClsFontDraw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect const&, ClsRect& dirty, int& nextMs)
 {
     ClsFont& font = Font(surface);
-    if (m_bShadow) {
-        font.SetShadowOffset(m_nShadowOffset);
+    if (m_bShadow)
         font.SetShadowColour(m_shadowColour);
-    }
-    bool const animating = AdvanceAnimations(m_x, m_y, m_colour, m_alpha);
-    if (animating)
-        MergeFrameDelay(nextMs, m_nFrameDelay);
+    bool const animating = Advance(nextMs, m_x, m_y);
     float const x = float(m_x.CurrentValue());
     float const y = float(m_y.CurrentValue());
     float width = 0, height = 0;
-    font.Draw(surface, m_text, x, y, m_colour, OwnAlpha(alpha, m_alpha), m_bShadow, m_nTracking, width, height);
+    font.Draw(surface, m_text, x, y, m_colour, Opacity(alpha), m_bShadow, m_nTracking, width, height);
     if (animating)
         dirty = ClsRect(int(x), int(y), int(x + width), int(y + height));
     return true;
@@ -141,28 +140,19 @@ bool ClsFontDraw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect c
 
 ClsFont2Draw::ClsFont2Draw(ClsDisplayFont const& font, unsigned long codePoint, int x, int y, ClsColour const& colour,
     ClsAnimatedValue const& alpha, int shadowOffset)
-    : ClsFontDrawCache(font)
+    : ClsFontDrawCache(font, colour, alpha, shadowOffset)
     , m_nCodePoint(codePoint)
     , m_x(x)
     , m_y(y)
-    , m_colour(colour)
-    , m_alpha(alpha)
-    , m_bShadow(shadowOffset != 0)
-    , m_nShadowOffset(shadowOffset)
 {
 }
 
 bool ClsFont2Draw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect const&, ClsRect& dirty, int& nextMs)
 {
     ClsFont& font = Font(surface);
-    if (m_bShadow)
-        font.SetShadowOffset(m_nShadowOffset);
-    bool const animating = AdvanceAnimations(m_colour, m_alpha);
-    if (animating)
-        MergeFrameDelay(nextMs, m_nFrameDelay);
+    bool const animating = Advance(nextMs);
     float width = 0, height = 0;
-    font.Draw(
-        surface, m_nCodePoint, float(m_x), float(m_y), m_colour, OwnAlpha(alpha, m_alpha), m_bShadow, width, height);
+    font.Draw(surface, m_nCodePoint, float(m_x), float(m_y), m_colour, Opacity(alpha), m_bShadow, width, height);
     if (animating)
         dirty = ClsRect(m_x, m_y, m_x + int(width), m_y + int(height));
     return true;
@@ -170,14 +160,10 @@ bool ClsFont2Draw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect 
 
 ClsFontWrappedDraw::ClsFontWrappedDraw(ClsDisplayFont const& font, ClsString const& text, int x, int y,
     ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int width, int alignment)
-    : ClsFontDrawCache(font)
+    : ClsFontDrawCache(font, colour, alpha, shadowOffset)
     , m_text(text)
     , m_x(x)
     , m_y(y)
-    , m_colour(colour)
-    , m_alpha(alpha)
-    , m_bShadow(shadowOffset != 0)
-    , m_nShadowOffset(shadowOffset)
     , m_nWidth(width)
     , m_nAlignment(alignment)
 {
@@ -187,18 +173,14 @@ bool ClsFontWrappedDraw::Draw(
     ClsSurface const& surface, unsigned char alpha, ClsRect const&, ClsRect& dirty, int& nextMs)
 {
     ClsFont& font = Font(surface);
-    if (m_bShadow)
-        font.SetShadowOffset(m_nShadowOffset);
-    bool const animating = AdvanceAnimations(m_colour, m_alpha);
-    if (animating)
-        MergeFrameDelay(nextMs, m_nFrameDelay);
+    bool const animating = Advance(nextMs);
     int const scale = SurfaceScale(surface);
     if (!m_bSplit) {
         font.SplitIntoLines(m_text, m_nWidth * scale, m_lines);
         m_bSplit = true;
     }
     colourRGB const colour = m_colour;
-    unsigned char const opacity = OwnAlpha(alpha, m_alpha);
+    unsigned char const opacity = Opacity(alpha);
     int lineY = m_y;
     for (auto const* node = m_lines.GetHead(); node; node = node->next) {
         ClsFont::lineInfo const& line = node->data;

@@ -24,14 +24,32 @@ public:
     static void Free();
 
 protected:
-    // Copies the handle's file name and size; the handle itself stays with its view.
-    explicit ClsFontDrawCache(ClsDisplayFont const& font);
-    // The drawing thread's font at the node's size × the surface's scale, fetched on the first call and kept.
+    // Copies the handle's file name and size (the handle itself stays with its view) and the look every text
+    // node shares: a colour and an opacity of 0-255 that may animate, and a shadow, on when its offset is not 0.
+    ClsFontDrawCache(
+        ClsDisplayFont const& font, ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset);
+    // The drawing thread's font at the node's size × the surface's scale, fetched on the first call and kept,
+    // with the node's shadow offset set when it has a shadow.
     ClsFont& Font(ClsSurface const& surface);
+    // Advances the colour, the opacity and any further values given, merging the frame delay into nextMs
+    // while any of them animates; true then.
+    template <typename... Values> bool Advance(int& nextMs, Values&... values)
+    {
+        bool const animating = AdvanceAnimations(m_colour, m_alpha, values...);
+        if (animating)
+            MergeFrameDelay(nextMs, m_nFrameDelay);
+        return animating;
+    }
+    // The node's opacity combined with the parent's.
+    unsigned char Opacity(unsigned char parent) const;
 
     ClsString m_name; // the font file, as ClsFont::Init takes it
     int m_nSize; // logical pixels
     ClsFont* m_pFont = nullptr; // the drawing thread's, not owned
+    ClsColour m_colour;
+    ClsAnimatedValue m_alpha; // 0-255
+    bool m_bShadow;
+    int m_nShadowOffset;
 };
 
 // One line of text whose position, colour and opacity may animate. A shadow offset other than 0 draws the
@@ -50,10 +68,6 @@ public:
 private:
     ClsString m_text;
     ClsAnimatedValue m_x, m_y;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
-    bool m_bShadow;
-    int m_nShadowOffset;
     ClsColour m_shadowColour; // black
     int m_nTracking;
 };
@@ -70,10 +84,6 @@ public:
 private:
     unsigned long m_nCodePoint;
     int m_x, m_y;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
-    bool m_bShadow;
-    int m_nShadowOffset;
 };
 
 // A block of text wrapped to a width, split once on the first Draw (at device resolution) and kept for the
@@ -96,10 +106,6 @@ private:
     ClsList<ClsFont::lineInfo> m_lines;
     bool m_bSplit = false;
     int m_x, m_y;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
-    bool m_bShadow;
-    int m_nShadowOffset;
     int m_nWidth;
     int m_nAlignment;
 };

@@ -27,7 +27,8 @@ public:
         cursorHidden = 3,
     };
 
-    // Alpha 1, everything else 0, hidden, its own pointer unowned until a parent or SetThis gives it one.
+    // Alpha 1, everything else 0, hidden; its own pointer is over its address, owning nothing, until an owner
+    // gives it one (SetThis).
     ClsView();
     virtual ~ClsView();
     ClsView(ClsView const&) = delete;
@@ -73,7 +74,8 @@ public:
     // Hides every child, clears its link and empties the list; marks this view changed. True.
     bool RemoveAllChilds();
     ClsPointer<ClsView> GetThis() const { return m_pThis; }
-    // Gives the view its own pointer; held weakly, so the view never keeps itself alive.
+    // Gives the view its own pointer, held weakly so the view never keeps itself alive. The pointer that
+    // first owns a view made with new calls it; AddChild and PushModal store the pointer they are given.
     void SetThis(ClsPointer<ClsView> self) { m_pThis = self.Weak(); }
     // Holds no reference: a copy kept past the parent's end reads empty.
     ClsPointer<ClsView> GetParent() const { return m_pParent; }

@@ -12,11 +12,9 @@ packages=(
   locales fonts-inter
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
-  python3-fonttools # the font tests build a tiny variable font
   vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video
-  rapidjson-dev nlohmann-json3-dev # benchmark only: the JSON parsers ours is measured against
-  libpixman-1-dev libcairo2-dev # benchmark only: the raster primitives are measured against them
   clang-format # `make test` checks the formatting of the tracked C++ files
+  python3-fonttools # the font tests build a tiny variable font
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
   # bare program; the tinyproxy package would start a daemon on install.
   python3 curl openssl tinyproxy-bin
@@ -26,7 +24,8 @@ case "${1:-}" in
   fuzz) packages+=(clang) ;;
   # `make bench` alone: Google Benchmark and the parsers ours is measured against.
   bench) packages+=(libbenchmark-dev libpugixml-dev libtinyxml2-dev rapidjson-dev nlohmann-json3-dev
-    mpg123 rubberband-cli) ;; # the audio chain is measured against the libraries' own tools
+    mpg123 rubberband-cli # the audio chain is measured against the libraries' own tools
+    libpixman-1-dev libcairo2-dev) ;; # the raster primitives, text and scenes are measured against them
 esac
 
 # One query for the whole list: every dpkg-query call reads dpkg's whole status database, which takes a good

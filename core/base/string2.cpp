@@ -1,5 +1,6 @@
 #include "core/base/string2.h"
 #include "core/base/list.h"
+#include "core/base/numberText.h"
 #include "core/base/trace.h"
 
 #include <cstdarg>
@@ -202,13 +203,13 @@ ClsString::ClsString(unsigned long long value)
 }
 
 ClsString::ClsString(float value)
+    : ClsString(FormatSixDecimals(static_cast<double>(value)))
 {
-    Format("%f", static_cast<double>(value));
 }
 
 ClsString::ClsString(double value)
+    : ClsString(FormatSixDecimals(value))
 {
-    Format("%lf", value);
 }
 
 ClsString& ClsString::operator=(ClsString const& other)

@@ -49,6 +49,7 @@ public:
     ClsString(char const* bytes, unsigned long n);
     explicit ClsString(long long value);
     explicit ClsString(unsigned long long value);
+    // "%f" with a decimal point whatever the process locale: these are data forms (core/base/numberText.h).
     explicit ClsString(float value);
     explicit ClsString(double value);
     ~ClsString() { Free(); }

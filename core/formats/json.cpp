@@ -13,7 +13,10 @@
 #include <cstring>
 #include <utility>
 
-ClsJson::ClsJson() = default;
+// Not defaulted: g++ deletes a defaulted constructor of a class whose union holds a class type.
+ClsJson::ClsJson()
+{
+}
 
 ClsJson::ClsJson(char const* text)
     : m_type(jsonString)
@@ -29,7 +32,7 @@ ClsJson::ClsJson(ClsString const& text)
 
 ClsJson::ClsJson(ClsString&& text)
     : m_type(jsonString)
-    , m_string(std::move(text))
+    , m_string(text)
 {
 }
 
@@ -64,10 +67,8 @@ ClsJson::ClsJson(bool value)
 
 ClsJson::ClsJson(ClsDate const& date)
 {
-    if (!date.IsNull()) {
-        m_type = jsonString;
-        m_string = date.Format("%Y-%m-%d");
-    }
+    if (!date.IsNull())
+        SetText(date.Format("%Y-%m-%d"));
 }
 
 ClsJson::ClsJson(ClsTime const& time)
@@ -78,22 +79,19 @@ ClsJson::ClsJson(ClsTime const& time)
 
 ClsJson::ClsJson(ClsDateTime const& dateTime)
 {
-    if (!dateTime.IsNull()) {
-        m_type = jsonString;
-        m_string = dateTime.Format("%Y-%m-%dT%H:%M:%SZ");
-    }
+    if (!dateTime.IsNull())
+        SetText(dateTime.Format("%Y-%m-%dT%H:%M:%SZ"));
 }
 
 ClsJson::ClsJson(ClsDateInterval const& interval)
 {
-    if (!interval.IsNull()) {
-        m_type = jsonString;
-        m_string = interval.GetString();
-    }
+    if (!interval.IsNull())
+        SetText(interval.GetString());
 }
 
 ClsJson::ClsJson(ClsJson const& other)
 {
+    ChangeType(other.m_type);
     CopyContent(other);
 }
 
@@ -102,7 +100,11 @@ ClsJson::ClsJson(ClsJson&& other) noexcept
     *this = std::move(other);
 }
 
-ClsJson::~ClsJson() = default;
+ClsJson::~ClsJson()
+{
+    ClearContent();
+    delete m_pMembers;
+}
 
 ClsJson& ClsJson::operator=(ClsJson const& other)
 {
@@ -110,8 +112,7 @@ ClsJson& ClsJson::operator=(ClsJson const& other)
         return *this;
     // The source may live inside this value's own tree, which changing the type or emptying the members
     // would destroy before it is read; a copy taken first keeps it.
-    bool holdsContent
-        = (m_type == jsonObject && m_object.GetCount() > 0) || (m_type == jsonArray && m_array.GetCount() > 0);
+    bool holdsContent = (m_type == jsonObject && GetMembers().GetCount() > 0) || GetElements().GetCount() > 0;
     if (holdsContent) {
         ClsJson copy(other);
         ChangeType(copy.m_type);
@@ -125,20 +126,15 @@ ClsJson& ClsJson::operator=(ClsJson const& other)
 
 ClsJson& ClsJson::operator=(ClsJson&& other) noexcept
 {
-    std::swap(m_type, other.m_type);
-    SwapRelocatable(m_string, other.m_string);
-    std::swap(m_nInteger, other.m_nInteger);
-    std::swap(m_dReal, other.m_dReal);
-    SwapRelocatable(m_object, other.m_object);
-    SwapRelocatable(m_array, other.m_array);
-    std::swap(m_bBoolean, other.m_bBoolean);
+    // Every byte of both is exchanged, the virtual table pointer among them, which is sound for what
+    // ClsRelocatable vouches for and both being plain values.
+    SwapRelocatable(*this, other);
     return *this;
 }
 
-// Expects this value to have the other's type already, with the content of every other type empty.
+// Expects this value to have the other's type already, with empty content.
 void ClsJson::CopyContent(ClsJson const& other)
 {
-    m_type = other.m_type;
     switch (m_type) {
     case jsonString:
         m_string = other.m_string;
@@ -150,10 +146,14 @@ void ClsJson::CopyContent(ClsJson const& other)
         m_dReal = other.m_dReal;
         break;
     case jsonObject:
-        m_object = other.m_object;
+        if (other.m_pMembers)
+            MakeMembers() = *other.m_pMembers;
+        else if (m_pMembers)
+            m_pMembers->RemoveAll();
         break;
     case jsonArray:
-        m_array = other.m_array;
+        if (other.GetElements().GetCount() > 0)
+            MakeElements() = other.GetElements();
         break;
     case jsonBoolean:
         m_bBoolean = other.m_bBoolean;
@@ -173,51 +173,93 @@ void ClsJson::ChangeType(Type type)
 {
     if (type == m_type)
         return;
+    ClearContent();
+    m_type = type;
+    if (type == jsonString)
+        new (&m_string) ClsPooledText;
+}
+
+void ClsJson::ClearContent()
+{
     switch (m_type) {
     case jsonString:
-        m_string.Free();
-        break;
-    case jsonInteger:
-        m_nInteger = 0;
-        break;
-    case jsonReal:
-        m_dReal = 0.0;
+        m_string.~ClsPooledText();
         break;
     case jsonObject:
-        m_object.RemoveAll();
+        if (m_pMembers)
+            m_pMembers->RemoveAll();
         break;
     case jsonArray:
-        m_array.RemoveAll();
+        delete m_pElements;
         break;
-    case jsonBoolean:
-        m_bBoolean = false;
-        break;
-    case jsonNull:
+    default:
         break;
     }
-    m_type = type;
+    m_nInteger = 0;
+    m_bBoolean = false;
+    m_type = jsonNull;
+}
+
+void ClsJson::SetText(ClsString const& text)
+{
+    ChangeType(jsonString);
+    m_string = ClsPooledText(text);
 }
 
 unsigned long ClsJson::GetCount() const
 {
-    return m_type == jsonArray ? m_array.GetCount() : 0;
+    return GetElements().GetCount();
 }
 
 void ClsJson::SetCount(unsigned long count)
 {
     ChangeType(jsonArray);
-    m_array.SetSize(count);
+    // An array of no elements needs no storage.
+    if (count > 0 || m_pElements)
+        MakeElements().SetSize(count);
 }
 
 ClsMap<ClsString, ClsJson>& ClsJson::GetMap()
 {
     ChangeType(jsonObject);
-    return m_object;
+    return MakeMembers();
 }
 
 ClsMap<ClsString, ClsJson> const& ClsJson::GetMap() const
 {
-    return m_object;
+    return GetMembers();
+}
+
+ClsJson::Members& ClsJson::MakeMembers()
+{
+    if (!m_pMembers)
+        m_pMembers = new Members;
+    return *m_pMembers;
+}
+
+ClsMap<ClsString, ClsJson> const& ClsJson::GetMembers() const
+{
+    if (m_pMembers)
+        return *m_pMembers;
+    // One per thread: even a const walk counts itself in the map.
+    static thread_local ClsMap<ClsString, ClsJson> const s_none;
+    return s_none;
+}
+
+ClsArray<ClsJson>& ClsJson::MakeElements()
+{
+    ChangeType(jsonArray);
+    if (!m_pElements)
+        m_pElements = new Elements;
+    return *m_pElements;
+}
+
+ClsArray<ClsJson> const& ClsJson::GetElements() const
+{
+    if (m_type == jsonArray && m_pElements)
+        return *m_pElements;
+    static ClsArray<ClsJson> const s_none;
+    return s_none;
 }
 
 long long ClsJson::GetInteger() const
@@ -276,7 +318,7 @@ ClsString ClsJson::GetString(bool escape) const
 {
     switch (m_type) {
     case jsonString:
-        return escape ? JsonEscape(m_string) : m_string;
+        return escape ? JsonEscape(m_string.ToString()) : m_string.ToString();
     case jsonInteger:
         return ClsString(m_nInteger);
     case jsonReal:
@@ -296,7 +338,7 @@ ClsJson const& ClsJson::operator[](ClsString const& name) const
 {
     if (m_type != jsonObject)
         return NullValue();
-    ClsJson const* member = m_object.Lookup(name);
+    ClsJson const* member = GetMembers().Lookup(name);
     return member ? *member : NullValue();
 }
 
@@ -307,18 +349,20 @@ ClsJson const& ClsJson::GetObject(ClsString const& name) const
 
 ClsJson const& ClsJson::operator[](unsigned long index) const
 {
-    if (m_type != jsonArray || index >= m_array.GetCount())
+    ClsArray<ClsJson> const& elements = GetElements();
+    if (index >= elements.GetCount())
         return NullValue();
-    return m_array[index];
+    return elements[index];
 }
 
 ClsJson& ClsJson::operator[](ClsString const& name)
 {
     ChangeType(jsonObject);
-    if (ClsJson* member = m_object.Lookup(name))
+    ClsMap<ClsString, ClsJson>& members = MakeMembers();
+    if (ClsJson* member = members.Lookup(name))
         return *member;
-    m_object.SetAt(name, ClsJson());
-    if (ClsJson* member = m_object.Lookup(name))
+    members.SetAt(name, ClsJson());
+    if (ClsJson* member = members.Lookup(name))
         return *member;
     // Out of memory: the caller still needs somewhere to write, and it must not be a shared value.
     static thread_local ClsJson s_lost;
@@ -328,10 +372,10 @@ ClsJson& ClsJson::operator[](ClsString const& name)
 
 ClsJson& ClsJson::operator[](unsigned long index)
 {
-    ChangeType(jsonArray);
-    if (index >= m_array.GetCount())
-        m_array.SetSize(index + 1);
-    return m_array[index];
+    ClsArray<ClsJson>& elements = MakeElements();
+    if (index >= elements.GetCount())
+        elements.SetSize(index + 1);
+    return elements[index];
 }
 
 void ClsJson::AddObject(ClsString const& name, ClsJson&& value)
@@ -354,20 +398,22 @@ bool ClsJson::EqualContent(ClsJson const& other) const
     case jsonNull:
         return true;
     case jsonObject:
-        if (m_object.GetCount() != other.m_object.GetCount())
+        if (GetMembers().GetCount() != other.GetMembers().GetCount())
             return false;
         // The read-only walk: a comparison that stops at the first difference must not leave this map
         // refusing to grow.
-        return m_object.ForEach([&other](ClsString const& name, ClsJson const& value) {
-            ClsJson const* match = other.m_object.Lookup(name);
+        return GetMembers().ForEach([&other](ClsString const& name, ClsJson const& value) {
+            ClsJson const* match = other.GetMembers().Lookup(name);
             return match && *match == value;
         });
     case jsonArray: {
-        unsigned long count = m_array.GetCount();
-        if (count != other.m_array.GetCount())
+        ClsArray<ClsJson> const& elements = GetElements();
+        ClsArray<ClsJson> const& otherElements = other.GetElements();
+        unsigned long count = elements.GetCount();
+        if (count != otherElements.GetCount())
             return false;
         for (unsigned long i = 0; i < count; i++) {
-            if (m_array[i] != other.m_array[i])
+            if (elements[i] != otherElements[i])
                 return false;
         }
         return true;

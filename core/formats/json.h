@@ -7,8 +7,13 @@
 #include "core/base/map.h"
 #include "core/base/relocatable.h"
 #include "core/base/string2.h"
+#include "core/formats/nodePool.h"
 
 #include <cstdint>
+
+class ClsJson;
+// The members of a JSON object, defined below ClsJson: their nodes come from the parse-tree pool.
+template <> struct ClsMapNode<ClsString, ClsJson>;
 
 class ClsDate;
 class ClsTime;
@@ -94,22 +99,55 @@ private:
     friend class ClsJsonPrinter;
     friend class ClsJsonParser;
 
+    // The containers live in the pool behind pointers, which keeps a value, and so every node of a tree, small.
+    struct Members : ClsMap<ClsString, ClsJson>, ClsPooled { };
+    struct Elements : ClsArray<ClsJson>, ClsPooled { };
+
     void CopyContent(ClsJson const& other);
     bool EqualContent(ClsJson const& other) const;
     bool HasValidType() const;
+    // Destroys the content of the current type and leaves the value null.
+    void ClearContent();
+    void SetText(ClsString const& text);
+    // The member map, made on first use.
+    Members& MakeMembers();
+    // A value that never had members reads as a fresh, empty map.
+    ClsMap<ClsString, ClsJson> const& GetMembers() const;
+    // Makes the value an array and hands out its elements.
+    ClsArray<ClsJson>& MakeElements();
+    // No elements for any other type.
+    ClsArray<ClsJson> const& GetElements() const;
 
     Type m_type = jsonNull;
-    ClsString m_string;
-    long long m_nInteger = 0;
-    double m_dReal = 0.0;
-    ClsMap<ClsString, ClsJson> m_object;
-    ClsArray<ClsJson> m_array;
-    bool m_bBoolean = false;
+    bool m_bBoolean = false; // false unless the type is boolean
+    // The content of the current type, which ChangeType alone switches; all zero for the other types.
+    union {
+        long long m_nInteger = 0;
+        double m_dReal;
+        ClsPooledText m_string;
+        Elements* m_pElements; // owned; null until the array has an element
+    };
+    // Owned. Once made it stays with the value through changes of type, as a map held inline would: an emptied
+    // map keeps its bucket table, and with it the order a later set of members is visited in.
+    Members* m_pMembers = nullptr;
 };
 
 // A value holds only pointers and counts (its members and elements live on the heap), so arrays of values
 // may move them bytewise.
 template <> struct ClsRelocatable<ClsJson> : std::true_type {
+};
+
+// ClsMapNode's own layout (ClsMap builds it as an aggregate, so the pooled allocation functions are its own
+// rather than a base's); reading a record list makes thousands of these, one per member.
+template <> struct ClsMapNode<ClsString, ClsJson> {
+    ClsString key;
+    ClsJson value;
+    ClsMapNode* prev;
+    ClsMapNode* next;
+    size_t bucket;
+
+    static void* operator new(size_t bytes, std::nothrow_t const&) noexcept { return ClsNodePool::Allocate(bytes); }
+    static void operator delete(void* node, size_t bytes) noexcept { ClsNodePool::Release(node, bytes); }
 };
 
 ClsJson CreateJsonString(ClsString const& value);

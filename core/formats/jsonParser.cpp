@@ -23,6 +23,29 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The bytes that may end a run of plain text inside a string: either quote, the backslash, a line feed (counted)
+// and the terminator.
+struct StopTable {
+    bool stops[256] = {};
+    constexpr StopTable()
+    {
+        for (unsigned char c : { '"', '\'', '\\', '\n', '\0' })
+            stops[c] = true;
+    }
+};
+constexpr StopTable s_stop;
+
+// The position of the first byte at or after p that may end a run of plain text. Member names and most values
+// end within a few bytes, where a table beats setting up the C library's scan; the library steps over the long
+// runs of lyrics many bytes at a time.
+uint64_t SkipPlainBytes(char const* text, uint64_t p)
+{
+    for (uint64_t end = p + 16; p < end; p++)
+        if (s_stop.stops[static_cast<unsigned char>(text[p])])
+            return p;
+    return p + strcspn(text + p, "\"'\\\n");
+}
+
 size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
 
 } // namespace
@@ -32,7 +55,7 @@ size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
 bool ClsJsonParser::IsFresh(ClsJson const& value)
 {
     return value.m_type != ClsJson::jsonObject && value.m_type != ClsJson::jsonArray
-        && value.m_object.GetBucketCount() == s_freshBuckets;
+        && (!value.m_pMembers || value.m_pMembers->GetBucketCount() == s_freshBuckets);
 }
 
 namespace {
@@ -218,11 +241,14 @@ bool ClsJsonParser::ParseObject()
         m_nDepth--;
         return true;
     }
-    ClsString name;
     // New members are read into this value and then stored by exchange, which leaves it null for the next.
     ClsJson fresh;
-    for (;;) {
-        if (!ParseString(name))
+    for (size_t index = 0;; index++) {
+        // The name is read from the text only where it is used, after the value in the common case, so that
+        // the objects inside the value can use the same scratch strings for theirs.
+        Token name;
+        bool unescapeName = false;
+        if (!ScanString(name, unescapeName))
             return false;
         ParseWhitespace();
         if (m_pText[m_nPosition] != ':')
@@ -234,8 +260,8 @@ bool ClsJsonParser::ParseObject()
         // finds its place in the map once instead of twice.
         char first = m_pText[m_nPosition];
         ClsJson* member = nullptr;
-        if ((first == '{' || first == '[') && object->m_type == ClsJson::jsonObject)
-            member = object->m_object.Lookup(name);
+        if ((first == '{' || first == '[') && object->m_type == ClsJson::jsonObject && object->m_pMembers)
+            member = object->m_pMembers->Lookup(ScratchName(name, unescapeName, index));
         bool parsed;
         if (member) {
             m_pTarget = member;
@@ -245,7 +271,7 @@ bool ClsJsonParser::ParseObject()
             m_pTarget = &fresh;
             parsed = ParseValue();
             object->ChangeType(ClsJson::jsonObject);
-            object->m_object.SetAt(name, std::move(fresh));
+            object->MakeMembers().SetAt(ScratchName(name, unescapeName, index), std::move(fresh));
             // Only a repeated name hands back anything but a fresh null.
             if (fresh.m_type != ClsJson::jsonNull || !IsFresh(fresh))
                 fresh = ClsJson();
@@ -316,7 +342,16 @@ bool ClsJsonParser::ParseString()
     bool unescape = false;
     if (!ScanString(token, unescape))
         return false;
-    AssignText(ScalarTarget(ClsJson::jsonString).m_string, m_pText + token.start, token.end - token.start, unescape);
+    ClsPooledText& value = ScalarTarget(ClsJson::jsonString).m_string;
+    char const* text = m_pText + token.start;
+    size_t length = token.end - token.start;
+    if (unescape) {
+        // Unescaping shortens the text, and a pooled block is sized once: the scratch string takes it first.
+        AssignText(m_unescaped, text, length, true);
+        text = m_unescaped;
+        length = m_unescaped.Length();
+    }
+    value.Assign(text, length);
     return true;
 }
 
@@ -331,14 +366,17 @@ ClsJson& ClsJsonParser::ScalarTarget(ClsJson::Type type)
     return target;
 }
 
-bool ClsJsonParser::ParseString(ClsString& text)
+ClsString const& ClsJsonParser::ScratchName(Token name, bool unescape, size_t index)
 {
-    Token token;
-    bool unescape = false;
-    if (!ScanString(token, unescape))
-        return false;
-    AssignText(text, m_pText + token.start, token.end - token.start, unescape);
-    return true;
+    char const* text = m_pText + name.start;
+    size_t length = name.end - name.start;
+    ClsString& scratch = m_names[index % s_nameSlots];
+    // A record list repeats its names in the same order object after object: a name found in its slot is used
+    // as it is. The empty name is made again, since a string with no buffer would pass for it.
+    if (unescape || length == 0 || scratch.Length() != length
+        || memcmp(static_cast<char const*>(scratch), text, length))
+        AssignText(scratch, text, length, unescape);
+    return scratch;
 }
 
 // Member names and string values alike: finds the closing quote, the first quote of the opening kind that no
@@ -353,8 +391,7 @@ bool ClsJsonParser::ScanString(Token& token, bool& unescape)
     token.start = p;
     bool escaped = false;
     for (;;) {
-        // The C library steps over plain bytes many at a time; NUL ends its scan too.
-        p += strcspn(text + p, "\"'\\\n");
+        p = SkipPlainBytes(text, p);
         char c = text[p];
         if (c == quote)
             break;

@@ -32,7 +32,9 @@ private:
     bool ParseObject();
     bool ParseArray();
     bool ParseString();
-    bool ParseString(ClsString& text);
+    // The name the token holds of the object's member at the index, in a scratch string; valid until the next
+    // name is read.
+    ClsString const& ScratchName(Token name, bool unescape, size_t index);
     bool ParseBoolean();
     bool ParseNull();
     bool ParseNumber();
@@ -48,6 +50,12 @@ private:
     char const* m_pText = nullptr; // the caller's text, not owned
     uint64_t m_nPosition = 0;
     ClsJson* m_pTarget = nullptr; // the value the production under way fills, inside the caller's tree
+    ClsString m_unescaped; // kept from string to string, so that its buffer is made once
+    // The member names read last, by their place in their object. Names that come in the same order object after
+    // object are not copied again, and a string that holds the same name does not reallocate, as one holding names
+    // of every length would whenever the power of two they round up to changes.
+    static constexpr size_t s_nameSlots = 32;
+    ClsString m_names[s_nameSlots];
     bool m_bError = false;
     char m_message[1024];
     int32_t m_nLine = 0;

@@ -81,7 +81,16 @@ void ClsJsonPrinter::PrintNode(ClsJson const& value)
         Append("null", 4);
         break;
     case ClsJson::jsonObject: {
-        ClsMap<ClsString, ClsJson> const& members = value.m_object;
+        ClsMap<ClsString, ClsJson> const& members = value.GetMembers();
+        // A record list is larger than the caches, and a map visits its members in hash order rather than the
+        // order they lie in memory. A first walk that only asks for each member's name and text lets them be
+        // fetched all at once, instead of one after another as printing reaches them.
+        members.ForEach([](ClsString const& name, ClsJson const& member) {
+            __builtin_prefetch(static_cast<char const*>(name));
+            if (member.m_type == ClsJson::jsonString)
+                __builtin_prefetch(static_cast<char const*>(member.m_string));
+            return true;
+        });
         OpenBracket('{', members.GetCount() == 0);
         bool first = true;
         members.ForEach([this, &first](ClsString const& name, ClsJson const& member) {
@@ -98,13 +107,14 @@ void ClsJsonPrinter::PrintNode(ClsJson const& value)
         break;
     }
     case ClsJson::jsonArray: {
-        unsigned long count = value.m_array.GetCount();
+        ClsArray<ClsJson> const& elements = value.GetElements();
+        unsigned long count = elements.GetCount();
         OpenBracket('[', count == 0);
         for (unsigned long i = 0; i < count; i++) {
             if (i > 0)
                 Separate();
             Indent();
-            PrintNode(value.m_array[i]);
+            PrintNode(elements[i]);
         }
         CloseBracket(']', count == 0);
         break;
@@ -134,7 +144,7 @@ void ClsJsonPrinter::PrintReal(double value)
 }
 
 // Member names are escaped like string values, so a name read from outside always prints as valid JSON.
-void ClsJsonPrinter::PrintQuoted(ClsString const& text)
+void ClsJsonPrinter::PrintQuoted(char const* text)
 {
     Append('"');
     char const* run = text;

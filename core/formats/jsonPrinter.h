@@ -29,7 +29,8 @@ private:
 
     void PrintNode(ClsJson const& value);
     void PrintReal(double value);
-    void PrintQuoted(ClsString const& text);
+    // Up to the first NUL byte.
+    void PrintQuoted(char const* text);
     void OpenBracket(char bracket, bool empty);
     void CloseBracket(char bracket, bool empty);
     void Separate();

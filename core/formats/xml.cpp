@@ -18,6 +18,12 @@ ClsXml::ClsXml(Type type, ClsString value)
 {
 }
 
+ClsXml::ClsXml(Type type, char const* bytes, size_t length)
+    : m_type(type)
+    , m_value(bytes, length)
+{
+}
+
 ClsXml::ClsXml(ClsXml const& other)
     : m_type(other.m_type)
     , m_value(other.m_value)
@@ -37,7 +43,9 @@ ClsXml::~ClsXml()
 {
     if (m_pParent != nullptr)
         Assert("m_pParent == NULL", __FILE__, __LINE__);
-    DeleteChildren();
+    // Most nodes of a tree are leaves: they skip the call.
+    if (m_pLastChild != nullptr)
+        DeleteChildren();
 }
 
 ClsXml& ClsXml::operator=(ClsXml const& other)

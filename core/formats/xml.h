@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/base/string2.h"
+#include "core/formats/nodePool.h"
 
 #include <cstdint>
 
-class ClsXml {
+// Nodes come from the parse-tree pool: `new ClsXml` takes a pooled block and `delete` gives it back.
+class ClsXml : public ClsPooled {
 public:
     // The DOM nodeType numbers, one lower.
     enum Type : int32_t {
@@ -75,6 +77,8 @@ private:
     // The parser appends only nodes it has just made, so it links them without checking every link again.
     friend class ClsXmlParser;
 
+    // The value made in place from the bytes, as the parser reads them.
+    ClsXml(Type type, char const* bytes, size_t length);
     void LinkLast(ClsXml* child);
     void AdoptChildren();
     void TakeChildren(ClsXml& other);

@@ -54,6 +54,18 @@ bool Is(char c, uint8_t charClass)
     return (s_charClasses[static_cast<unsigned char>(c)] & charClass) != 0;
 }
 
+// Steps over white space, counting its line feeds. The count runs in a local: the compiler cannot tell the text's
+// bytes from the parser's members, and would store a member for every byte read.
+char const* SkipSpace(char const* p, int& lines)
+{
+    int line = lines;
+    for (; Is(*p, Space); ++p)
+        if (*p == '\n')
+            ++line;
+    lines = line;
+    return p;
+}
+
 } // namespace
 
 ClsXmlParser::ClsXmlParser()
@@ -741,7 +753,7 @@ bool ClsXmlParser::ParseStartTag(Token& name, bool& empty)
         return ParsingError("StartTag", "Name", false);
     if (m_nDepth >= s_maxNesting)
         return ValidationError("Nesting deeper than 512 levels at element", GetToken(name));
-    if (!Push(ClsXml::Element, GetToken(name)))
+    if (!Push(ClsXml::Element, name))
         return false;
     while (ParseWhitespace() && ParseAttribute()) { }
     if (m_bError)
@@ -760,7 +772,7 @@ bool ClsXmlParser::ParseAttribute()
     Token name;
     if (!ParseName(name))
         return false;
-    if (!Push(ClsXml::Attribute, GetToken(name)))
+    if (!Push(ClsXml::Attribute, name))
         return false;
     if (!ParseEqual())
         return ParsingError("Attribute", "equals", false);
@@ -839,9 +851,12 @@ bool ClsXmlParser::ParseEndTag(Token& name, Token& endName)
     for (uint64_t i = 0; i < length; ++i)
         if (p[2 + i] != m_pText[name.start + i])
             return false;
-    m_nPosition += 2;
-    if (!ParseName(endName))
-        return ParsingError("EndTag", GetToken(name), false);
+    // The bytes compared are the element's name, so the end tag's name starts well formed and runs on from there.
+    endName.start = m_nPosition + 2;
+    m_nPosition = endName.start + length;
+    while (Is(Peek(), NameChar))
+        ++m_nPosition;
+    endName.end = m_nPosition;
     ParseWhitespace();
     if (!Discard(">"))
         return ParsingError("EndTag", ">", true);
@@ -852,14 +867,13 @@ bool ClsXmlParser::ParseEndTag(Token& name, Token& endName)
 bool ClsXmlParser::ParseCharData()
 {
     char const* start = m_pText + m_nPosition;
-    char const* p = start;
-    for (; Is(*p, Space); ++p)
-        if (*p == '\n')
-            ++m_nLine;
+    int line = m_nLine;
+    char const* p = SkipSpace(start, line);
     bool blank = Is(*p, Markup);
     for (; !Is(*p, Markup); ++p)
         if (*p == '\n')
-            ++m_nLine;
+            ++line;
+    m_nLine = line;
     Token text { m_nPosition, m_nPosition + (p - start) };
     m_nPosition = text.end;
     if (blank)
@@ -898,7 +912,7 @@ bool ClsXmlParser::ParseProcessingInstruction()
     Token target;
     if (!ParsePITarget(target))
         return ParsingError("ProcessingInstruction", "PITarget", false);
-    if (!Push(ClsXml::ProcessingInstruction, GetToken(target)))
+    if (!Push(ClsXml::ProcessingInstruction, target))
         return false;
     // Line feeds inside a processing instruction are not counted, its leading white space included.
     int line = m_nLine;
@@ -972,13 +986,10 @@ bool ClsXmlParser::ParseName(Token& name)
 
 bool ClsXmlParser::ParseWhitespace()
 {
-    uint64_t start = m_nPosition;
-    for (char c = Peek(); Is(c, Space); c = Peek()) {
-        if (c == '\n')
-            ++m_nLine;
-        ++m_nPosition;
-    }
-    return m_nPosition > start;
+    char const* start = m_pText + m_nPosition;
+    char const* p = SkipSpace(start, m_nLine);
+    m_nPosition += p - start;
+    return p > start;
 }
 
 bool ClsXmlParser::ParseEqual()
@@ -1009,9 +1020,9 @@ bool ClsXmlParser::ParseClosingQuote(char const* production, char quote)
     return ParsingError(production, expected, true);
 }
 
-bool ClsXmlParser::Push(ClsXml::Type type, ClsString value)
+bool ClsXmlParser::Push(ClsXml::Type type, Token token)
 {
-    ClsXml* node = new ClsXml(type, std::move(value));
+    ClsXml* node = new ClsXml(type, m_pText + token.start, token.end - token.start);
     m_pCurrent->LinkLast(node);
     m_pCurrent = node;
     return true;
@@ -1027,7 +1038,7 @@ bool ClsXmlParser::Pop()
 
 bool ClsXmlParser::AddLeaf(ClsXml::Type type, Token token)
 {
-    return Push(type, GetToken(token)) && Pop();
+    return Push(type, token) && Pop();
 }
 
 bool ClsXmlParser::IsScript(Token name) const
@@ -1044,25 +1055,6 @@ bool ClsXmlParser::IsScript(Token name) const
 ClsString ClsXmlParser::GetToken(Token token) const
 {
     return ClsString(m_pText + token.start, token.end - token.start);
-}
-
-// The comparison stops at the first difference, so it never reads past the end of the text.
-bool ClsXmlParser::At(char const* text) const
-{
-    char const* p = m_pText + m_nPosition;
-    for (; *text != '\0'; ++text, ++p)
-        if (*p != *text)
-            return false;
-    return true;
-}
-
-// Steps over the text when it stands at the position.
-bool ClsXmlParser::Discard(char const* text)
-{
-    if (!At(text))
-        return false;
-    m_nPosition += std::strlen(text);
-    return true;
 }
 
 // Steps over everything up to and including the first occurrence of the terminator.

@@ -10,6 +10,7 @@
 #include "core/formats/xml.h"
 
 #include <cstdint>
+#include <cstring>
 
 class ClsXmlParser {
 public:
@@ -87,14 +88,29 @@ private:
     bool ParseQuote(char& quote);
     bool ParseClosingQuote(char const* production, char quote);
 
-    bool Push(ClsXml::Type type, ClsString value);
+    bool Push(ClsXml::Type type, Token token);
     bool Pop();
     bool AddLeaf(ClsXml::Type type, Token token);
     ClsString GetToken(Token token) const;
     bool IsScript(Token name) const;
     char Peek() const { return m_pText[m_nPosition]; }
-    bool At(char const* text) const;
-    bool Discard(char const* text);
+    // The comparison stops at the first difference, so it never reads past the end of the text.
+    bool At(char const* text) const
+    {
+        char const* p = m_pText + m_nPosition;
+        for (; *text != '\0'; ++text, ++p)
+            if (*p != *text)
+                return false;
+        return true;
+    }
+    // Steps over the text when it stands at the position.
+    bool Discard(char const* text)
+    {
+        if (!At(text))
+            return false;
+        m_nPosition += std::strlen(text);
+        return true;
+    }
     bool DiscardUntil(char const* terminator);
     bool ParsingError(char const* production, char const* expected, bool quoted);
     bool ValidationError(char const* what, char const* text);

@@ -16,7 +16,8 @@ bool compressFile(ClsString source, ClsString zipPath)
     ClsMallocPtr<unsigned char[]> data = ReadWholeFile(source, length, UINT32_MAX);
     if (!data)
         return false;
-    CreatePrivateFile(zipPath);
+    if (!CreatePrivateFile(zipPath))
+        return false;
     zipFile archive = zipOpen(zipPath, APPEND_STATUS_CREATE);
     if (!archive)
         return false;

@@ -7,4 +7,4 @@
 // Writes a new archive at zipPath holding the source file, deflated at zlib's default level, under the
 // file's name without its folders. An archive the call creates is readable by the user alone, as the files
 // it packs may be. True only when the whole file was read and the archive was written and closed.
-bool compressFile(ClsString source, ClsString zipPath);
+[[nodiscard]] bool compressFile(ClsString source, ClsString zipPath);

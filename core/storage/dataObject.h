@@ -40,22 +40,22 @@ public:
 
     // Every record class has its own; reaching one of these means a record class lacks it, which is
     // reported and answered with false.
-    virtual bool Insert()
+    [[nodiscard]] virtual bool Insert()
     {
         Assert("false", __FILE__, __LINE__);
         return false;
     }
-    virtual bool Update() const
+    [[nodiscard]] virtual bool Update() const
     {
         Assert("false", __FILE__, __LINE__);
         return false;
     }
-    virtual bool Delete()
+    [[nodiscard]] virtual bool Delete()
     {
         Assert("false", __FILE__, __LINE__);
         return false;
     }
-    virtual bool FromJson(ClsJson const&)
+    [[nodiscard]] virtual bool FromJson(ClsJson const&)
     {
         Assert("false", __FILE__, __LINE__);
         return false;
@@ -94,7 +94,7 @@ public:
 
     // A plain record stores itself without a transaction of its own, so that a caller's transaction covers
     // it; a description may ask for one. A record that owns items stores them with itself, all or nothing.
-    bool Insert() override
+    [[nodiscard]] bool Insert() override
     {
         if (Items().insert)
             return InTransaction([this] { return Table::InsertRow(Self()) && Items().insert(Self()); });
@@ -102,9 +102,9 @@ public:
             return Table::InsertRow(Self());
         return InTransaction([this] { return Table::InsertRow(Self()); });
     }
-    bool Update() const override { return Table::UpdateRow(Self()); }
+    [[nodiscard]] bool Update() const override { return Table::UpdateRow(Self()); }
     // Owned items go first, every row that names this record as its owner, in the same transaction.
-    bool Delete() override
+    [[nodiscard]] bool Delete() override
     {
         if (Items().ownerColumn)
             return InTransaction([this] { return DeleteItemRows() && Table::DeleteRow(Self()); });
@@ -114,7 +114,7 @@ public:
     }
     // A missing key resets its field, so a record read from JSON holds nothing of what it held before. Owned
     // items that do not read leave none, and the owner still reads.
-    bool FromJson(ClsJson const& json) override
+    [[nodiscard]] bool FromJson(ClsJson const& json) override
     {
         Table::FromJson(Self(), json);
         if (Items().fromJson)
@@ -133,7 +133,7 @@ public:
     // Rewrites the stored row from other, which carries the same id, when the two differ; this record's
     // fields in memory stay as they were. Equal records write nothing. Owned items are brought in line
     // with the other's in the same transaction.
-    virtual bool Sync(T const& other)
+    [[nodiscard]] virtual bool Sync(T const& other)
     {
         if (!(Self() != other))
             return true;
@@ -150,7 +150,7 @@ public:
         return Table::Differ(Self(), other) || (Items().differ && Items().differ(Self(), other));
     }
 
-    static bool Upgrade(long from, long to) { return Table::Upgrade(from, to); }
+    [[nodiscard]] static bool Upgrade(long from, long to) { return Table::Upgrade(from, to); }
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
     {
         return Table::Filter(parameters, where);
@@ -163,7 +163,7 @@ protected:
     T const& Self() const { return static_cast<T const&>(*this); }
     static ClsOwnedItems<T> const& Items() { return T::Description().items; }
     // The rows of the owned items that name this record as their owner; no transaction of its own.
-    bool DeleteItemRows() const
+    [[nodiscard]] bool DeleteItemRows() const
     {
         ClsString sql;
         sql.Format("DELETE FROM %s WHERE %s = %lld", Items().itemTable(), Items().ownerColumn, this->id);
@@ -171,7 +171,7 @@ protected:
     }
 
     // ClsDatabase::InTransaction on the process's connection, short for the records' many multi-step writes.
-    template <typename Steps> static bool InTransaction(Steps&& steps)
+    template <typename Steps> [[nodiscard]] static bool InTransaction(Steps&& steps)
     {
         return ClsDatabase::GetSingleton()->InTransaction(std::forward<Steps>(steps));
     }
@@ -181,7 +181,7 @@ protected:
 // hands each to its owner among owners; true at once for records that own none. False, with the load's
 // message in error, when the items do not load.
 template <typename T>
-bool LoadOwnedItems(ClsMap<long long, ClsPointer<T>>& owners, ClsString const& where, ClsString& error)
+[[nodiscard]] bool LoadOwnedItems(ClsMap<long long, ClsPointer<T>>& owners, ClsString const& where, ClsString& error)
 {
     ClsOwnedItems<T> const& items = T::Description().items;
     if (!items.load)
@@ -200,15 +200,18 @@ public:
 
     // The rows of the record's table that match the WHERE text (every row when it is empty), each stored
     // under its id, with their owned items. A set whose loads are scoped overrides this.
-    virtual bool Load(ClsString const& where) { return AddRows(where) && LoadOwnedItems(*this, where, m_strError); }
+    [[nodiscard]] virtual bool Load(ClsString const& where)
+    {
+        return AddRows(where) && LoadOwnedItems(*this, where, m_strError);
+    }
     // True with record sharing the one record of that id. "Not Found" when there is none.
-    virtual bool Load(long long id, ClsPointer<T>& record);
+    [[nodiscard]] virtual bool Load(long long id, ClsPointer<T>& record);
     // True at once, without a query, for an empty list.
-    virtual bool Load(ClsList<long long> const& ids);
+    [[nodiscard]] virtual bool Load(ClsList<long long> const& ids);
     // The record's filter, then this set's; "Bad Request" when either refuses.
-    virtual bool Load(ClsList<ClsHttpParameter> const& parameters);
+    [[nodiscard]] virtual bool Load(ClsList<ClsHttpParameter> const& parameters);
     // Loads the ids the other set holds; true at once when it is empty.
-    virtual bool Load(ClsDataObjectSet const& other);
+    [[nodiscard]] virtual bool Load(ClsDataObjectSet const& other);
     // A hook for sets that filter on more than their record does; may add conditions, false refuses.
     virtual bool ProcessFilterParameters(ClsList<ClsHttpParameter> const&, ClsString&) { return true; }
     // The permission check of Sync, deleting at most five records; no side effects.
@@ -217,7 +220,7 @@ public:
         return ClsRecordSync<T>::CanSync(AsRecords(*this), AsRecords(other), flags, true);
     }
     // Brings the stored rows in line with other under the Sync flags (core/storage/dataObjectSync.h).
-    virtual bool Sync(ClsDataObjectSet const& other, int flags)
+    [[nodiscard]] virtual bool Sync(ClsDataObjectSet const& other, int flags)
     {
         return ClsRecordSync<T>::Sync(AsRecords(*this), AsRecords(other), flags);
     }
@@ -225,10 +228,10 @@ public:
     // Empties the set and reads a JSON array of records. Records without an id get distinct temporary ids,
     // so that they do not replace one another and a Sync inserts every one of them. A record that fails
     // empties the set: false.
-    bool FromJson(ClsJson const& json);
+    [[nodiscard]] bool FromJson(ClsJson const& json);
     // One record object or an array of them, added to what the set holds; records without an id are
     // dropped. False when the text does not parse or a record fails.
-    bool FromJson(ClsString const& text);
+    [[nodiscard]] bool FromJson(ClsString const& text);
     // A JSON array of the set's records in map order; null when a record fails to write itself.
     ClsJson ToJson();
 
@@ -368,7 +371,7 @@ public:
 
     // Appends the rows matching the WHERE text in the ORDER BY text's order, with their owned items; the list
     // is not emptied first.
-    virtual bool Load(ClsString const& where, ClsString const& order)
+    [[nodiscard]] virtual bool Load(ClsString const& where, ClsString const& order)
     {
         if (!T::Description().items.load)
             return AddRows(where, order);
@@ -382,16 +385,16 @@ public:
             m_strError);
         return listed && LoadOwnedItems(loaded, where, m_strError);
     }
-    virtual bool Load(long long id, ClsPointer<T>& record);
-    virtual bool Load(ClsList<ClsHttpParameter> const& parameters);
-    virtual bool Load(ClsDataObjectList const& other);
+    [[nodiscard]] virtual bool Load(long long id, ClsPointer<T>& record);
+    [[nodiscard]] virtual bool Load(ClsList<ClsHttpParameter> const& parameters);
+    [[nodiscard]] virtual bool Load(ClsDataObjectList const& other);
     virtual bool ProcessFilterParameters(ClsList<ClsHttpParameter> const&, ClsString&) { return true; }
     virtual bool CanSync(ClsDataObjectList const& other, int flags)
     {
         return ClsRecordSync<T>::CanSync(AsRecords(*this), AsRecords(other), flags, true);
     }
     // As the set's; the order of the records is a field of theirs, compared and written like any other.
-    virtual bool Sync(ClsDataObjectList const& other, int flags)
+    [[nodiscard]] virtual bool Sync(ClsDataObjectList const& other, int flags)
     {
         return ClsRecordSync<T>::Sync(AsRecords(*this), AsRecords(other), flags);
     }
@@ -462,7 +465,7 @@ template <typename T> class ClsDataObjectArray : public ClsArray<ClsPointer<T>> 
 public:
     using Records = ClsArray<ClsPointer<T>>;
 
-    virtual bool Load(ClsString const& where, ClsString const& order)
+    [[nodiscard]] virtual bool Load(ClsString const& where, ClsString const& order)
     {
         ClsString error;
         bool loaded = ClsRecordTable<T>::Load(
@@ -476,7 +479,7 @@ public:
     {
         return ClsRecordSync<T>::CanSync(AsRecords(*this), AsRecords(other), syncAll, false);
     }
-    virtual bool Sync(ClsDataObjectArray const& other)
+    [[nodiscard]] virtual bool Sync(ClsDataObjectArray const& other)
     {
         return ClsRecordSync<T>::Sync(AsRecords(*this), AsRecords(other), syncAll);
     }

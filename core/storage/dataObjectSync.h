@@ -33,7 +33,8 @@ public:
     // with this side's record's Sync (syncUpdate) and inserts the other side's new records (syncInsert), in
     // the collections' own orders; the first failure rolls everything back. The collections are unchanged,
     // only the database is written.
-    template <typename Collection> static bool Sync(Collection const& mine, Collection const& other, int flags);
+    template <typename Collection>
+    [[nodiscard]] static bool Sync(Collection const& mine, Collection const& other, int flags);
 
 private:
     // Finds a collection's records by id: a set's own map, or a map built for a list or an array. Only a

@@ -19,7 +19,7 @@
 
 // Runs, in order, the statements of the steps from -> to; false at the first that fails. A table that does
 // not change at that step has no such step: true at once.
-bool RunSchemaSteps(std::span<ClsSchemaStep const> schema, long from, long to);
+[[nodiscard]] bool RunSchemaSteps(std::span<ClsSchemaStep const> schema, long from, long to);
 
 // The step at which a row write failed, for records whose messages tell the steps apart.
 enum class ClsRowStep : unsigned char {
@@ -54,29 +54,29 @@ public:
 
     // Gives the record its id (ClsDatabase::GenerateId, unless the description leaves that to SQLite) and
     // runs the INSERT; no transaction of its own. On failure, failed (when given) says at which step.
-    static bool InsertRow(T& record, ClsRowStep* failed = nullptr);
+    [[nodiscard]] static bool InsertRow(T& record, ClsRowStep* failed = nullptr);
     // False for id 0; otherwise the UPDATE of every updated column by id. No transaction of its own.
-    static bool UpdateRow(T const& record, ClsRowStep* failed = nullptr);
-    static bool DeleteRow(T const& record);
+    [[nodiscard]] static bool UpdateRow(T const& record, ClsRowStep* failed = nullptr);
+    [[nodiscard]] static bool DeleteRow(T const& record);
 
     // Reads the current row of a SELECT made from SelectText() into the record.
     static void Read(ClsRecordset& rows, T& record);
     // Reads the first row of SelectText() " WHERE where" into the record's stored fields. False, with the
     // record unchanged, when there is no such row or the statement fails.
-    static bool LoadRow(ClsString const& where, T& record);
+    [[nodiscard]] static bool LoadRow(ClsString const& where, T& record);
     // The stored row of that id.
-    static bool LoadRow(long long id, T& record) { return LoadRow(SqlIdEquals(id), record); }
+    [[nodiscard]] static bool LoadRow(long long id, T& record) { return LoadRow(SqlIdEquals(id), record); }
     // Runs SelectText() with " WHERE where" and " ORDER BY order" (each when not empty) and hands every row,
     // as a new record, to add(ClsPointer<T> const&). On a failing statement: error "Failed to load <table>",
     // false.
     template <typename Add>
-    static bool Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
+    [[nodiscard]] static bool Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
     {
         return LoadSelect(SelectText(), where, order, add, error);
     }
     // As Load, from another SELECT of the same columns (PlainSelectText()).
     template <typename Add>
-    static bool LoadSelect(
+    [[nodiscard]] static bool LoadSelect(
         ClsString const& select, ClsString const& where, ClsString const& order, Add&& add, ClsString& error);
 
     static void ToJson(T const& record, ClsJson& json);
@@ -88,7 +88,7 @@ public:
         return ApplyFilterRules(Description().filters, Description().unknownFilter, parameters, where);
     }
     // Runs the statements of the step from -> to; true at once when the table does not change there.
-    static bool Upgrade(long from, long to) { return RunSchemaSteps(Description().schema, from, to); }
+    [[nodiscard]] static bool Upgrade(long from, long to) { return RunSchemaSteps(Description().schema, from, to); }
 
 private:
     enum TextKind { selectText, insertText, updateText, deleteText, textKinds };
@@ -107,7 +107,7 @@ private:
     static ClsString const& Text(TextKind kind, bool server);
     // server: the form whose enciphered columns go through encrypt() and decrypt().
     static ClsString Build(TextKind kind, bool server);
-    static bool Bind(ClsRecordset& statement, int index, Field const& field, T const& record);
+    [[nodiscard]] static bool Bind(ClsRecordset& statement, int index, Field const& field, T const& record);
     static void ReadColumn(ClsRecordset& rows, int index, Field const& field, T& record);
     static ClsJson FieldToJson(Field const& field, T const& record);
     static void FieldFromJson(Field const& field, T& record, ClsJson const& value);

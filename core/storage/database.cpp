@@ -94,6 +94,15 @@ bool IsFilePath(ClsString const& path)
     return path.HasContent() && !(path == ":memory:");
 }
 
+// client.db and its copies hold the session token, so a file made here is the user's alone. SQLite gives its
+// journals the mode of the database file. A file that cannot be made is reported by the open that follows,
+// with SQLite's own code.
+void CreateDatabaseFile(ClsString const& path)
+{
+    if (IsFilePath(path))
+        (void)CreatePrivateFile(path);
+}
+
 } // namespace
 
 ClsDatabase* ClsDatabase::GetSingleton()
@@ -128,10 +137,7 @@ bool ClsDatabase::Connect(ClsString const& path, int busyTimeoutMs)
 {
     if (m_pConnection && !Disconnect())
         return false;
-    // client.db holds the session token, so a file made here is the user's alone. SQLite gives its journals
-    // the mode of the database file.
-    if (IsFilePath(path))
-        CreatePrivateFile(path);
+    CreateDatabaseFile(path);
     if (!HandleReturn(sqlite3_open(path, &m_pConnection)))
         return false;
     if (!HandleReturn(sqlite3_busy_timeout(m_pConnection, busyTimeoutMs)))
@@ -401,8 +407,7 @@ bool ClsDatabase::Backup(ClsString const& path, int& rc, ClsString& error)
         rc = SQLITE_MISUSE;
         message = "No database connection";
     } else {
-        if (IsFilePath(path))
-            CreatePrivateFile(path);
+        CreateDatabaseFile(path);
         sqlite3* destination = nullptr;
         rc = sqlite3_open(path, &destination);
         if (rc == SQLITE_OK) {
@@ -433,8 +438,7 @@ bool ClsDatabase::BackupStart(ClsString const& path)
     }
     if (!m_pConnection)
         return HandleReturn(SQLITE_MISUSE);
-    if (IsFilePath(path))
-        CreatePrivateFile(path);
+    CreateDatabaseFile(path);
     int rc = sqlite3_open(path, &m_pBackupConnection);
     if (rc != SQLITE_OK) {
         HandleReturn(rc);

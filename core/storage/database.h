@@ -29,13 +29,13 @@ public:
     // functions, traces every foreign-key violation already in the file, then switches foreign keys and the
     // legacy ALTER TABLE behaviour on. False at the first step that fails; the connection stays open as far
     // as it got, for Disconnect to close. A connection already open is closed first.
-    bool Connect(ClsString const& path, int busyTimeoutMs);
+    [[nodiscard]] bool Connect(ClsString const& path, int busyTimeoutMs);
     // True without a connection; false, with the connection kept, when SQLite refuses to close it.
     bool Disconnect();
     sqlite3* GetConnection() const { return m_pConnection; }
 
     // Runs the first statement of the text to its first step.
-    bool ExecuteSQL(ClsString const& sql);
+    [[nodiscard]] bool ExecuteSQL(ClsString const& sql);
     // Prepared statements kept by their SQL text, for the fixed statements the records run again and again
     // (ClsRecordset::PrepareCached). TakeStatement hands out the kept one, or prepares one (null when the text
     // does not prepare); while it is out, another taker of the same text gets a statement of its own.
@@ -52,19 +52,20 @@ public:
     // Only the outermost BeginTransaction and Commit reach SQLite. A Rollback at any depth makes the
     // outermost Commit roll back instead; inner Commits and Rollbacks return true. Commit or Rollback with
     // no transaction open is reported, changes nothing and gives false.
-    bool BeginTransaction();
-    bool Commit();
-    bool Rollback();
+    [[nodiscard]] bool BeginTransaction();
+    [[nodiscard]] bool Commit();
+    [[nodiscard]] bool Rollback();
     // Runs the steps in a transaction of their own, nested in a caller's: commit when they succeeded, else
     // roll back (which condemns the caller's transaction too). A failed begin opened nothing, so it gives
     // false without rolling back; a Rollback there would condemn the next, unrelated transaction instead.
-    template <typename Steps> bool InTransaction(Steps&& steps)
+    template <typename Steps> [[nodiscard]] bool InTransaction(Steps&& steps)
     {
         if (!BeginTransaction())
             return false;
         if (steps())
             return Commit();
-        Rollback();
+        // The steps' failure is the answer; a rollback that fails as well is traced by the database.
+        (void)Rollback();
         return false;
     }
 
@@ -81,7 +82,7 @@ public:
     // An id <= 0 gets the next serial of the table in this client's range; a negative one is remembered as
     // the temporary id the new id replaces. lastId is the caller's own cache of the table's cell: once it
     // shares the cell, the table name is no longer looked up. The first id of a table costs one MAX query.
-    bool GenerateId(char const* table, long long& id, ClsPointer<long long>& lastId);
+    [[nodiscard]] bool GenerateId(char const* table, long long& id, ClsPointer<long long>& lastId);
     void UseLastIdPointers(bool use) { m_bUseLastIdPointers = use; }
     // -1, -2, ...: stands for a row that has not got its real id yet.
     long long GetTempId();
@@ -97,11 +98,11 @@ public:
 
     // Copies the whole database into the file at path (created readable by the user alone) in one step.
     // rc receives SQLite's result; error the message when it is not 0.
-    bool Backup(ClsString const& path, int& rc, ClsString& error);
+    [[nodiscard]] bool Backup(ClsString const& path, int& rc, ClsString& error);
     // The same copy in steps of a number of pages (-1 for all), so a large file need not block the caller.
     // BackupStep sets finished when the copy has ended, successfully (true) or not (false).
-    bool BackupStart(ClsString const& path);
-    bool BackupStep(int pages, bool& finished);
+    [[nodiscard]] bool BackupStart(ClsString const& path);
+    [[nodiscard]] bool BackupStep(int pages, bool& finished);
 
 private:
     bool RegisterFunctions();

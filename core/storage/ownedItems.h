@@ -107,14 +107,15 @@ public:
     // An owner whose items do not read keeps none, and its sync then deletes the stored ones.
     static void FromJson(Owner& owner, ClsJson const& array)
     {
+        // The set's reader has emptied the set when an item failed, as ChildrenFromJson does the list.
         if constexpr (s_isSet)
-            (owner.*Items).FromJson(array);
+            (void)(owner.*Items).FromJson(array);
         else
             ChildrenFromJson(owner.*Items, array);
     }
 
     // Each item, carrying the owner's id, in the collection's order; stops at the first that fails.
-    static bool Insert(Owner& owner)
+    [[nodiscard]] static bool Insert(Owner& owner)
     {
         return Visit(owner.*Items, [&owner](ClsPointer<Item> const& item) {
             (*item).*OwnerId = owner.id;
@@ -122,10 +123,13 @@ public:
         });
     }
 
-    static bool Sync(Owner& mine, Owner const& other) { return (mine.*Items).Sync(other.*Items, syncAll); }
+    [[nodiscard]] static bool Sync(Owner& mine, Owner const& other)
+    {
+        return (mine.*Items).Sync(other.*Items, syncAll);
+    }
 
     // The rows read before a failure are handed over all the same.
-    static bool Load(
+    [[nodiscard]] static bool Load(
         Entry const& entry, ClsMap<long long, ClsPointer<Owner>>& owners, ClsString const& where, ClsString& error)
     {
         Loaded items;

@@ -30,13 +30,13 @@ public:
     // of its last run (false).
     bool Close();
     // Finalises the previous statement first; false when that reports an error or the text does not prepare.
-    bool Prepare(ClsString const& sql);
+    [[nodiscard]] bool Prepare(ClsString const& sql);
     // Prepare for SQL the program did not write: while it is compiled only reading is authorised, since some
     // statements (PRAGMA settings, ATTACH) take effect already then. False when the text asks for more.
-    bool PrepareReading(ClsString const& sql);
+    [[nodiscard]] bool PrepareReading(ClsString const& sql);
     // Prepare through the database's statement cache, for fixed texts run again and again: the statement is
     // handed back to the cache where Prepare's would be finalised.
-    bool PrepareCached(ClsString const& sql);
+    [[nodiscard]] bool PrepareCached(ClsString const& sql);
     // Whether a statement is prepared. After a walk over the rows with finalize, true means an error, not
     // the last row, ended it.
     bool IsOpen() const { return m_pStatement != nullptr; }
@@ -44,7 +44,7 @@ public:
     bool HandleReturn(int rc) const;
     // One step: true for a row or for done. When done, finalize drops the statement, otherwise it is reset
     // so it can be bound and run again.
-    bool Execute(bool finalize);
+    [[nodiscard]] bool Execute(bool finalize);
     // One step: true when a row is there to read. At the end false, finalising or resetting as Execute does.
     bool GetNextRow(bool finalize);
 
@@ -61,18 +61,18 @@ public:
     ClsString GetLastError() const;
 
     // Parameters count from 0: index 0 binds the first "?". Texts are copied, so temporaries may be bound.
-    bool Bind(int index, ClsString const& text);
-    bool Bind(int index, char const* text);
-    bool Bind(int index, long const& value);
-    bool Bind(int index, int const& value);
-    bool Bind(int index, unsigned char const& value);
+    [[nodiscard]] bool Bind(int index, ClsString const& text);
+    [[nodiscard]] bool Bind(int index, char const* text);
+    [[nodiscard]] bool Bind(int index, long const& value);
+    [[nodiscard]] bool Bind(int index, int const& value);
+    [[nodiscard]] bool Bind(int index, unsigned char const& value);
     // An id. With nullIfZero an id of 0 is NULL (an optional reference); a temporary (negative) id is
     // replaced by the real id that its row has been given meanwhile.
-    bool Bind(int index, long long const& id, bool nullIfZero);
-    bool Bind(int index, double const& value);
-    bool Bind(int index, bool const& value);
+    [[nodiscard]] bool Bind(int index, long long const& id, bool nullIfZero);
+    [[nodiscard]] bool Bind(int index, double const& value);
+    [[nodiscard]] bool Bind(int index, bool const& value);
     // NULL.
-    bool Bind(int index);
+    [[nodiscard]] bool Bind(int index);
 
     // Columns count from 0. Each reader returns whether it stored a value; a column of a type it does not
     // take is traced and leaves the target unchanged.

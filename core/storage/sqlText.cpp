@@ -1,8 +1,9 @@
 #include "core/storage/sqlText.h"
 
+#include "core/base/numberText.h"
+
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 ClsString SqlLiteral(ClsString const& text)
@@ -51,13 +52,11 @@ bool SqlRealLiteral(ClsString const& text, ClsString& literal)
     if (length == 0)
         return false;
     errno = 0;
-    char* end = nullptr;
-    double value = strtod(start, &end);
-    if (end != start + length || errno == ERANGE || !std::isfinite(value))
+    char const* end = nullptr;
+    double value = 0;
+    if (!ScanDouble(start, value, &end) || end != start + length || errno == ERANGE || !std::isfinite(value))
         return false;
-    char buffer[40];
-    snprintf(buffer, sizeof(buffer), "%.17g", value);
-    literal = buffer;
+    literal = FormatRoundTrip(value);
     return true;
 }
 

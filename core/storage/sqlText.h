@@ -12,8 +12,9 @@ ClsString SqlLiteral(ClsString const& text);
 // anything else, with literal untouched.
 bool SqlIntegerLiteral(ClsString const& text, ClsString& literal);
 
-// A complete, finite real number (the whole text consumed by strtod) written back from its value, so that
-// spellings SQLite would read differently (hexadecimal, "inf") never reach the statement.
+// A complete, finite real number with a decimal point (the whole text read by ScanDouble) written back from
+// its value, so that spellings SQLite would read differently (hexadecimal, "inf", a decimal comma under the
+// operator's locale) never reach the statement.
 bool SqlRealLiteral(ClsString const& text, ClsString& literal);
 
 // A search value without the double or single quotes around it, when it has a matching pair (two or more

@@ -1,5 +1,6 @@
 #include "core/system/datetime.h"
 
+#include "core/base/numberText.h"
 #include "core/base/trace.h"
 #include "core/system/calendarFormat.h"
 
@@ -127,7 +128,7 @@ bool ClsDateTime::SetString(ClsString const& text)
         return true;
     }
     double value = 0;
-    if (text.Scan("%lf", &value) == 1 && IsDayNumber(value)) {
+    if (ScanDouble(text, value) && IsDayNumber(value)) {
         SetInternal(value);
         return true;
     }

@@ -29,7 +29,8 @@ bool ClsFile::Open(ClsString const& path, bool write, bool append)
     char const* mode = "r";
     if (write) {
         mode = append ? "a+" : "w";
-        MakePath(path);
+        // A folder that cannot be made shows as the failure of the fopen below.
+        (void)MakePath(path);
     }
     m_pFile.reset(fopen(path, mode));
     m_bWrite = m_pFile && write;

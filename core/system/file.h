@@ -18,20 +18,20 @@ public:
 
     // Reading ("r"), or writing: appending ("a+") or truncating ("w"). Writing first creates the path's missing
     // folders. Closes the previous stream first; false when that close or the open fails.
-    bool Open(ClsString const& path, bool write, bool append);
+    [[nodiscard]] bool Open(ClsString const& path, bool write, bool append);
     // Creates every missing folder up to the path's last "/" (mode 0777, less the umask); what follows the last
     // "/" is a file name. Stops at the first folder it cannot make; those made before stay.
-    static bool MakePath(ClsString const& path);
+    [[nodiscard]] static bool MakePath(ClsString const& path);
     // True when already closed; a failing fclose is traced, and the stream is forgotten either way.
     bool Close();
 
     // Bytes on disk; 0 when closed.
     unsigned long Length() const;
     unsigned long Read(void* buffer, unsigned long n);
-    unsigned long Write(void const* buffer, unsigned long n);
+    [[nodiscard]] unsigned long Write(void const* buffer, unsigned long n);
     // The string's bytes without a terminator.
-    unsigned long WriteString(ClsString const& text);
-    bool Flush();
+    [[nodiscard]] unsigned long WriteString(ClsString const& text);
+    [[nodiscard]] bool Flush();
     bool GetPosition(long& position) const;
     bool IsEof() const;
     bool SetPositionStart();

@@ -7,9 +7,9 @@
 // Creates an empty file readable and writable by its owner alone when nothing exists at the path; a file
 // that exists already is left as it is, and so is its mode. False (with an "Error:" trace) only when the file
 // is missing and cannot be made.
-bool CreatePrivateFile(ClsString const& path);
+[[nodiscard]] bool CreatePrivateFile(ClsString const& path);
 
 // Picks 8 random lower-case letters for which folder + name + extension is free, and creates that file
 // (empty) so that no other caller can take the name; name receives the 8 letters. False when the file
 // cannot be created for any reason other than the name being taken (a missing folder, no rights).
-bool RandomFile(ClsString folder, ClsString extension, ClsString& name);
+[[nodiscard]] bool RandomFile(ClsString folder, ClsString extension, ClsString& name);

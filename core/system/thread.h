@@ -25,7 +25,7 @@ public:
     // every timeoutMs milliseconds and ends on any signal. On a running thread only the timeout changes, from
     // the loop's next wait on. True once OnStartLoop has run on the new thread; false when the thread cannot
     // be created or OnStartLoop fails.
-    bool Start(int timeoutMs);
+    [[nodiscard]] bool Start(int timeoutMs);
     // Ends the loop and waits for the thread to finish; true (also when nothing runs). False, with an
     // assertion report, on the loop thread itself.
     bool Stop();

@@ -19,7 +19,7 @@ public:
 
     // Ticks reach target->OnMessage(id, data) on the loop's thread every intervalMs milliseconds. On a
     // running timer the new values take over from the next tick on. Neither the loop nor the target is owned.
-    bool Start(ClsMessageLoop* pLoop, ClsMessageTarget* pTarget, int id, void* data, int intervalMs);
+    [[nodiscard]] bool Start(ClsMessageLoop* pLoop, ClsMessageTarget* pTarget, int id, void* data, int intervalMs);
     // Stop (inherited) posts no further tick; a tick already queued is still delivered.
 
     // Delivers one tick at once on the calling thread, as when a first tick should not wait an interval;

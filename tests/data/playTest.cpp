@@ -4,8 +4,10 @@
 #include "tests/data/accountFixture.h"
 #include "tests/data/schemaTables.h"
 #include "tests/support/httpParameters.h"
+#include "tests/support/localeScope.h"
 #include "tests/support/statementLog.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -113,6 +115,28 @@ TEST_F(PlayTest, FilterParametersBecomeCheckedConditions)
     ClsPlayList list;
     EXPECT_FALSE(list.Load(Parameters({ { "title", "Amazing" } })));
     EXPECT_STREQ(list.GetError(), "Bad Request");
+}
+
+// The operator's locale may write "30,5"; a request's filter and the stored plays mean what they say anyway.
+TEST_F(PlayTest, ARealFilterSelectsTheSamePlaysUnderTheOperatorsLocale)
+{
+    for (ClsPlay play :
+        { Play(m_user, 3, 240.5), Play(m_user, 9, 12.0), Play(m_user, 6, 30.0), Play(m_user, 12, 31.0) })
+        ASSERT_TRUE(play.Insert());
+    SignIn(m_user);
+    LocaleScope german(s_germanLocale);
+    if (!german.IsSet())
+        GTEST_SKIP() << s_germanLocaleMissing;
+
+    ClsPlayList longer;
+    ASSERT_TRUE(longer.Load(Parameters({ { "longer", "30.5" } }))) << longer.GetError();
+    std::vector<int> days = Days(longer);
+    std::sort(days.begin(), days.end());
+    EXPECT_EQ(days, (std::vector<int> { 3, 12 }));
+
+    ClsPlayList comma;
+    EXPECT_FALSE(comma.Load(Parameters({ { "longer", "30,5" } })));
+    EXPECT_STREQ(comma.GetError(), "Bad Request");
 }
 
 TEST_F(PlayTest, ANullUploadIsStoredEmptyAndTheServerStampsItsOwnTime)

@@ -74,8 +74,7 @@ protected:
     {
         Set set;
         ClsPointer<T> record;
-        set.Load(id, record);
-        return record;
+        return set.Load(id, record) ? record : ClsPointer<T>();
     }
 
     static std::string Json(T record)
@@ -284,7 +283,7 @@ TYPED_TEST(RecordContractTest, SyncFollowsEachFlag)
         // Only the database changed: this side still holds what it held.
         EXPECT_EQ(mine.GetCount(), 3u);
         EXPECT_FALSE(**mine.Lookup(differing->id) != *differing);
-        database->Rollback();
+        EXPECT_TRUE(database->Rollback());
     }
 }
 

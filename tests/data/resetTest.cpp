@@ -230,14 +230,17 @@ TEST_F(ResetTest, ARefusedCompletionLeavesEveryPasswordAndRequestAsItWas)
         char const* name;
         char const* email;
         ClsString value;
+        char const* password;
         char const* setup;
         char const* error;
     } const cases[] = {
-        { "31 minutes after the request", "anna@example.org", anna, "", "Password reset request expired" },
-        { "another address's value", "ben@example.org", anna, "", "Incorrect details" },
-        { "a value never sent", "anna@example.org", "ABCDEFGHIJKLMNOPQRST", "", "Incorrect details" },
-        { "an address without an account", "nobody@example.org", anna, "", "Unknown email" },
-        { "marking the request done fails", "ben@example.org", ben,
+        { "31 minutes after the request", "anna@example.org", anna, s_newPassword, "",
+            "Password reset request expired" },
+        { "another address's value", "ben@example.org", anna, s_newPassword, "", "Incorrect details" },
+        { "a value never sent", "anna@example.org", "ABCDEFGHIJKLMNOPQRST", s_newPassword, "", "Incorrect details" },
+        { "an address without an account", "nobody@example.org", anna, s_newPassword, "", "Unknown email" },
+        { "an empty new password", "ben@example.org", ben, "", "", "Failed to update password" },
+        { "marking the request done fails", "ben@example.org", ben, s_newPassword,
             "CREATE TRIGGER refuse BEFORE UPDATE ON Resets BEGIN SELECT RAISE(ABORT, 'refused'); END",
             "Failed to record reset success" },
     };
@@ -246,7 +249,7 @@ TEST_F(ResetTest, ARefusedCompletionLeavesEveryPasswordAndRequestAsItWas)
         SCOPED_TRACE(c.name);
         if (*c.setup)
             Database().Execute(c.setup);
-        ClsReset completion = Completion(c.email, c.value);
+        ClsReset completion = Completion(c.email, c.value, c.password);
         EXPECT_FALSE(completion.Insert());
         EXPECT_STREQ(completion.GetError(), c.error);
         EXPECT_TRUE(SignsInWith("anna", s_oldPassword));

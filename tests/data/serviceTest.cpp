@@ -69,8 +69,7 @@ protected:
     {
         ClsServiceSet set;
         ClsPointer<ClsService> service;
-        set.Load(id, service);
-        return service;
+        return set.Load(id, service) ? service : ClsPointer<ClsService>();
     }
 
     ClsService Morning() { return Morning(m_user); }

@@ -1,9 +1,9 @@
 #include "data/settings.h"
 #include "tests/support/assertions.h"
+#include "tests/support/localeScope.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/statementLog.h"
 
-#include <clocale>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -141,14 +141,13 @@ TEST_F(SettingsTest, TypedValuesRoundTripThroughTheirStoredText)
 // The program runs in the operator's locale; a decimal comma would store 2,500000 and read back as 2.
 TEST_F(SettingsTest, RealsAreWrittenAndReadWithADecimalPointUnderAnyLocale)
 {
-    std::string previous = setlocale(LC_ALL, nullptr);
-    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here (scripts/install-deps.sh generates it)";
+    LocaleScope german(s_germanLocale);
+    if (!german.IsSet())
+        GTEST_SKIP() << s_germanLocaleMissing;
     ASSERT_TRUE(Settings().Set("volume", 2.5));
     std::string stored = Stored("volume");
     double read = 0;
     bool found = Restarted().Get("volume", read);
-    setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(stored, "2.500000");
     EXPECT_TRUE(found);
     EXPECT_EQ(read, 2.5);

@@ -331,6 +331,29 @@ TEST_F(SongLoadTest, LoadsGiveEachSongItsSlideWhenItHasOne)
     EXPECT_EQ(Titles(list), "Orphan");
 }
 
+// Songs without their lyrics would pass for songs that have none, so a load whose slides cannot be read
+// fails and changes nothing.
+TEST_F(SongLoadTest, ALoadWhoseSlidesCannotBeReadFailsAndKeepsWhatItHeld)
+{
+    ClsSongList list;
+    ASSERT_TRUE(list.Load("title = 'Orphan'", ClsString()));
+    Database().Execute("PRAGMA foreign_keys = OFF; ALTER TABLE Slides RENAME TO SlidesAside;");
+
+    ClsSongSet set;
+    StderrDuring([&] {
+        EXPECT_FALSE(set.Load(ClsString()));
+        EXPECT_FALSE(list.Load("bpm > 0", "title"));
+    });
+    EXPECT_TRUE(set.IsEmpty());
+    EXPECT_STREQ(set.GetError(), "Failed to load Slides");
+    EXPECT_EQ(Titles(list), "Orphan");
+    EXPECT_STREQ(list.GetError(), "Failed to load Slides");
+
+    Database().Execute("ALTER TABLE SlidesAside RENAME TO Slides;");
+    EXPECT_TRUE(set.Load(ClsString()));
+    EXPECT_EQ(set.GetCount(), 3u);
+}
+
 TEST_F(SongLoadTest, FiltersSearchTitlesLyricsAndNumbersAsLiterals)
 {
     struct Case {

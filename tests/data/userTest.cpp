@@ -206,6 +206,10 @@ TEST_F(UserTest, APasswordIsResetByEMailWithTheUsersSalt)
     EXPECT_EQ(SignInWith("anna", "password"), 0);
     EXPECT_FALSE(ClsUser::UpdateUserPasswordWithEmail("nobody@example.org", "new password"));
     EXPECT_FALSE(ClsUser::UpdateUserPasswordWithEmail("", "new password"));
+    // An empty password would store the hash of the salt alone.
+    EXPECT_FALSE(ClsUser::UpdateUserPasswordWithEmail("anna@example.org", ""));
+    EXPECT_EQ(SignInWith("anna", ""), 0);
+    EXPECT_EQ(SignInWith("anna", "new password"), user.id);
 }
 
 TEST_F(UserTest, PaymentCustomersAndMailAreKeptUpOnlyOnTheServer)

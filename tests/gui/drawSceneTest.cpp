@@ -9,6 +9,7 @@
 #include "tests/support/fakeClock.h"
 #include "tests/support/goldens.h"
 #include "tests/support/renderTree.h"
+#include "tests/support/sceneViews.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,51 +17,13 @@
 
 namespace {
 
-ClsColour Rgb(unsigned char r, unsigned char g, unsigned char b)
-{
-    return ClsColour(colourRGB { r, g, b });
-}
-
-ClsAnimatedValue Fixed(double value)
-{
-    ClsAnimatedValue fixed;
-    fixed = value;
-    return fixed;
-}
-
-// A view whose content is whatever the scene puts into its node.
-class SceneView : public ClsView {
-public:
-    explicit SceneView(std::function<void(SceneView&, ClsViewDraw&)> content = {})
-        : m_content(std::move(content))
-    {
-    }
-    bool OnDraw(ClsViewDraw& node) override
-    {
-        if (m_content)
-            m_content(*this, node);
-        return true;
-    }
-    int Width() const { return (int)GetWidth().FinalValue(); }
-    int Height() const { return (int)GetHeight().FinalValue(); }
-    // A value the content animates on its own, such as a text's opacity.
-    ClsAnimatedValue fade = Fixed(255);
-
-private:
-    std::function<void(SceneView&, ClsViewDraw&)> m_content;
-};
-
 class DrawSceneTest : public FakeClockTest {
 protected:
     DrawSceneTest() { m_font.Init((std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str(), 14); }
 
-    ClsPointer<SceneView> View(
-        int x, int y, int width, int height, std::function<void(SceneView&, ClsViewDraw&)> content)
+    static ClsPointer<SceneView> View(int x, int y, int width, int height, SceneView::Content content)
     {
-        ClsPointer<SceneView> view(new SceneView(std::move(content)));
-        view->SetPosition(x, y, 0, animationEaseOut, 1.2);
-        view->SetSize(width, height, 0, animationEaseOut, 1.2);
-        return view;
+        return MakeSceneView(x, y, width, height, std::move(content));
     }
     // Lyrics and a panel over a gradient, or over one colour: a redrawn part of a gradient dithers afresh, so
     // only the plain background redraws exactly.

@@ -12,6 +12,7 @@
 #include "tests/support/fakeClock.h"
 #include "tests/support/goldens.h"
 #include "tests/support/renderTree.h"
+#include "tests/support/sceneViews.h"
 #include "tests/support/testSurface.h"
 
 #include <functional>
@@ -19,25 +20,6 @@
 #include <memory>
 
 namespace {
-
-ClsColour Rgb(unsigned char r, unsigned char g, unsigned char b)
-{
-    return ClsColour(colourRGB { r, g, b });
-}
-
-ClsAnimatedValue Fixed(double value)
-{
-    ClsAnimatedValue fixed;
-    fixed = value;
-    return fixed;
-}
-
-ClsAnimatedValue Moving(double from, double to, int ms)
-{
-    ClsAnimatedValue moving = Fixed(from);
-    moving.AddAnimation(to, ms, animationLinear, 1.2);
-    return moving;
-}
 
 std::unique_ptr<ClsViewDraw> Node(int x, int y, int width, int height, double alpha = 1)
 {

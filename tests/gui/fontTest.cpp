@@ -35,20 +35,42 @@ namespace {
 std::string const g_regular = std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf";
 std::string const g_bold = std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf";
 
+// The font file as FreeType itself reads it: the tests' own reading, independent of ClsFont.
+class FreeTypeFace {
+public:
+    explicit FreeTypeFace(std::string const& path)
+    {
+        if (FT_Init_FreeType(&m_library) != 0)
+            m_library = nullptr;
+        else if (FT_New_Face(m_library, path.c_str(), 0, &m_face) != 0)
+            m_face = nullptr;
+    }
+    ~FreeTypeFace()
+    {
+        if (m_face)
+            FT_Done_Face(m_face);
+        if (m_library)
+            FT_Done_FreeType(m_library);
+    }
+    FreeTypeFace(FreeTypeFace const&) = delete;
+    FreeTypeFace& operator=(FreeTypeFace const&) = delete;
+
+    FT_Library Library() const { return m_library; }
+    // Null when the file did not open.
+    FT_Face Face() const { return m_face; }
+
+private:
+    FT_Library m_library = nullptr;
+    FT_Face m_face = nullptr;
+};
+
 // The advance FreeType's unscaled outline gives, brought to size pixels per em.
 double DesignAdvance(std::string const& path, unsigned long codePoint, int size)
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    double advance = -1;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path.c_str(), 0, &face) == 0
-        && FT_Load_Char(face, codePoint, FT_LOAD_NO_SCALE) == 0)
-        advance = double(face->glyph->metrics.horiAdvance) * size / face->units_per_EM;
-    if (face)
-        FT_Done_Face(face);
-    if (library)
-        FT_Done_FreeType(library);
-    return advance;
+    FreeTypeFace const font(path);
+    if (!font.Face() || FT_Load_Char(font.Face(), codePoint, FT_LOAD_NO_SCALE) != 0)
+        return -1;
+    return double(font.Face()->glyph->metrics.horiAdvance) * size / font.Face()->units_per_EM;
 }
 
 TEST(FontTest, WidthsAreAdvancesAtSizePixelsPerEm)
@@ -246,18 +268,13 @@ struct RenderedGlyph {
 RenderedGlyph RenderWithFreeType(std::string const& path, unsigned long codePoint, int size)
 {
     RenderedGlyph rendered;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path.c_str(), 0, &face) == 0
-        && FT_Set_Char_Size(face, size * 64, 0, 0, 0) == 0 && FT_Load_Char(face, codePoint, FT_LOAD_RENDER) == 0) {
-        CopyGlyphCoverage(library, face->glyph->bitmap, rendered.bitmap);
+    FreeTypeFace const font(path);
+    FT_Face const face = font.Face();
+    if (face && FT_Set_Char_Size(face, size * 64, 0, 0, 0) == 0 && FT_Load_Char(face, codePoint, FT_LOAD_RENDER) == 0) {
+        CopyGlyphCoverage(font.Library(), face->glyph->bitmap, rendered.bitmap);
         rendered.left = face->glyph->bitmap_left;
         rendered.top = face->glyph->bitmap_top;
     }
-    if (face)
-        FT_Done_Face(face);
-    if (library)
-        FT_Done_FreeType(library);
     return rendered;
 }
 

@@ -4,6 +4,7 @@
 #include "gui/displayFont.h"
 #include "gui/font.h"
 #include "tests/support/fakeClock.h"
+#include "tests/support/sceneViews.h"
 #include "tests/support/testSurface.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@ ClsString const g_regular = (std::string(PSALM_RESOURCE_DIR) + "inter-regular.tt
 ClsString const g_bold = (std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf").c_str();
 Rgba const g_white { 255, 255, 255, 255 };
 ClsColour const g_black(colourRGB { 0, 0, 0 });
-
-ClsAnimatedValue Fixed(double value)
-{
-    ClsAnimatedValue fixed;
-    fixed = value;
-    return fixed;
-}
 
 class TextDrawTest : public testing::Test {
 protected:

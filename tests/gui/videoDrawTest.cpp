@@ -3,6 +3,7 @@
 #include "gui/videoDraw.h"
 #include "gui/draw.h"
 #include "tests/gui/webmWriter.h"
+#include "tests/support/sceneViews.h"
 #include "tests/support/tempFolder.h"
 #include "tests/support/testSurface.h"
 
@@ -17,13 +18,6 @@
 namespace {
 
 Rgba const g_white { 255, 255, 255, 255 };
-
-ClsAnimatedValue Fixed(double value)
-{
-    ClsAnimatedValue fixed;
-    fixed = value;
-    return fixed;
-}
 
 // A frame of one colour, w × h, as the decoder hands it over.
 std::vector<unsigned char> Solid(unsigned int w, unsigned int h, Rgba colour)

@@ -7,6 +7,7 @@
 #include "tests/support/assertions.h"
 #include "tests/support/fakeClock.h"
 #include "tests/support/renderTree.h"
+#include "tests/support/sceneViews.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-ClsColour Rgb(unsigned char r, unsigned char g, unsigned char b)
-{
-    return ClsColour(colourRGB { r, g, b });
-}
 
 // A node that only says which part of a view put it there.
 class MarkerDraw : public ClsDraw {

@@ -115,7 +115,8 @@ TEST(AudioPlayerUnitSdlTest, ADeviceThatCannotBeOpenedGivesWayToTheDummyDriver)
 TEST(MultiPlayerOnSoundCardTest, StarvedFillThreadsOfTheFinerEngineAskTheAudioProblemQuestion)
 {
     // Without a delay the disk driver asks for blocks as fast as it can write them, faster than any fill
-    // thread can keep up with.
+    // thread can keep up with. The song lasts more than 100 reads of 1024 frames, so that the shortfall
+    // window fills even when every wait ends in time.
     SdlAudioDriver driver(
         { { "SDL_AUDIODRIVER", "disk" }, { "SDL_DISKAUDIOFILE", "/dev/null" }, { "SDL_DISKAUDIODELAY", "0" } });
     struct {
@@ -134,7 +135,7 @@ TEST(MultiPlayerOnSoundCardTest, StarvedFillThreadsOfTheFinerEngineAskTheAudioPr
         ClsMultiPlayer::SetTarget(&target);
         ClsMultiPlayer& engine = *ClsMultiPlayer::GetSingleton();
         engine.SetVolume(1.0f);
-        ASSERT_TRUE(engine.PlayFile(Songs().stereo.c_str(), 0)) << c.name;
+        ASSERT_TRUE(engine.PlayFile(Songs().longer.c_str(), 0)) << c.name;
         auto const deadline = Clock::now() + std::chrono::seconds(20);
         while (!engine.isFinished() && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -198,65 +198,67 @@ inline bool PatchJpegSize(std::string const& path, uint16_t width, uint16_t heig
     return WriteFileBytes(path, bytes);
 }
 
-// samples: width × height pixels of samplesPerPixel samples, each bitsPerSample wide in the machine's order.
-inline bool WriteTiffFixture(std::string const& path, uint32_t width, uint32_t height, int samplesPerPixel,
-    int bitsPerSample, void const* samples)
+// The layout of a TIFF with one strip for the whole picture.
+struct TiffLayout {
+    uint32_t width;
+    uint32_t height;
+    int samplesPerPixel;
+    int bitsPerSample;
+    uint16_t photometric;
+};
+
+// Writes the layout's tags, then the strip with write(tiff, bytes the layout says the strip holds); false when
+// the file cannot be made or write reports failure.
+template <typename WriteStrip> bool WriteTiff(std::string const& path, TiffLayout const& layout, WriteStrip&& write)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff)
         return false;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    if (samplesPerPixel == 4 || samplesPerPixel == 2) {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.height);
+    if (layout.samplesPerPixel == 4 || layout.samplesPerPixel == 2) {
         uint16_t const extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    tmsize_t const bytes = tmsize_t(width) * height * samplesPerPixel * bitsPerSample / 8;
-    bool const written = TIFFWriteEncodedStrip(tiff, 0, const_cast<void*>(samples), bytes) == bytes;
+    tmsize_t const bytes = tmsize_t(layout.width) * layout.height * layout.samplesPerPixel * layout.bitsPerSample / 8;
+    bool const written = write(tiff, bytes);
     TIFFClose(tiff);
     return written;
 }
 
-// A TIFF whose one strip of 16 bytes stands for a picture of the size given.
+// samples: width × height pixels of samplesPerPixel samples, each bitsPerSample wide in the machine's order;
+// grey below three samples, RGB from three, the last one alpha when there are two or four.
+inline bool WriteTiffFixture(std::string const& path, uint32_t width, uint32_t height, int samplesPerPixel,
+    int bitsPerSample, void const* samples)
+{
+    uint16_t const photometric = samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    return WriteTiff(
+        path, { width, height, samplesPerPixel, bitsPerSample, photometric }, [&](TIFF* tiff, tmsize_t bytes) {
+            return TIFFWriteEncodedStrip(tiff, 0, const_cast<void*>(samples), bytes) == bytes;
+        });
+}
+
+// A TIFF whose one strip of 16 bytes stands for an RGB picture of the size given.
 inline bool WriteTiffHeader(std::string const& path, uint32_t width, uint32_t height)
 {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff)
-        return false;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    unsigned char strip[16] = {};
-    bool const written = TIFFWriteRawStrip(tiff, 0, strip, sizeof strip) == sizeof strip;
-    TIFFClose(tiff);
-    return written;
+    return WriteTiff(path, { width, height, 3, 8, PHOTOMETRIC_RGB }, [](TIFF* tiff, tmsize_t) {
+        unsigned char strip[16] = {};
+        return TIFFWriteRawStrip(tiff, 0, strip, sizeof strip) == sizeof strip;
+    });
 }
 
 // A TIFF that opens but that libtiff's RGBA reader refuses: an RGB picture of one channel.
 inline bool WriteTiffRgbOfOneChannel(std::string const& path, uint32_t width, uint32_t height)
 {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff)
-        return false;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<unsigned char> strip(size_t(width) * height, 0x80);
-    bool const written = TIFFWriteEncodedStrip(tiff, 0, strip.data(), tmsize_t(strip.size())) == tmsize_t(strip.size());
-    TIFFClose(tiff);
-    return written;
+    return WriteTiff(path, { width, height, 1, 8, PHOTOMETRIC_RGB }, [](TIFF* tiff, tmsize_t bytes) {
+        std::vector<unsigned char> strip(size_t(bytes), 0x80);
+        return TIFFWriteEncodedStrip(tiff, 0, strip.data(), bytes) == bytes;
+    });
 }
 
 // A TIFF directory without the size tags, which a TIFF must have.

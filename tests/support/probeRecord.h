@@ -33,11 +33,7 @@ public:
     bool canDelete() override { return !refuseDelete && ClsDataObject::canDelete(); }
     bool canUpdate() override { return !refuseUpdate && ClsDataObject::canUpdate(); }
     // An element with "fail": true does not read.
-    bool FromJson(ClsJson const& json) override
-    {
-        ClsDataObject::FromJson(json);
-        return !json["fail"].GetBoolean();
-    }
+    bool FromJson(ClsJson const& json) override { return ClsDataObject::FromJson(json) && !json["fail"].GetBoolean(); }
     bool ToJson(ClsJson& json) override
     {
         ClsDataObject::ToJson(json);

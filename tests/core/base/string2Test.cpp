@@ -1,6 +1,7 @@
 #include "core/base/string2.h"
 #include "core/base/list.h"
 #include "tests/support/assertions.h"
+#include "tests/support/localeScope.h"
 
 #include <climits>
 #include <cstdlib>
@@ -240,12 +241,15 @@ TEST(StringTest, FormatMayReadItsOwnText)
     }
 }
 
+// Data forms: the same text under the operator's locale.
 TEST(StringTest, NumbersFormatAsText)
 {
-    EXPECT_EQ(ClsString(-5LL), "-5");
-    EXPECT_EQ(ClsString(18446744073709551615ULL), "18446744073709551615");
-    EXPECT_EQ(ClsString(1.5f), "1.500000");
-    EXPECT_EQ(ClsString(-2.25), "-2.250000");
+    InCAndGermanLocales([] {
+        EXPECT_EQ(ClsString(-5LL), "-5");
+        EXPECT_EQ(ClsString(18446744073709551615ULL), "18446744073709551615");
+        EXPECT_EQ(ClsString(1.5f), "1.500000");
+        EXPECT_EQ(ClsString(-2.25), "-2.250000");
+    });
 }
 
 TEST(StringTest, ScanReadsFields)

@@ -1,8 +1,8 @@
 #include "core/formats/jsonPrinter.h"
 #include "core/formats/json.h"
+#include "tests/support/localeScope.h"
 
 #include <cfloat>
-#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -169,13 +169,12 @@ TEST(JsonPrinterTest, PrettyFormIndentsTwoSpacesALevel)
 // The program follows the user's locale; a decimal comma would split a real into two JSON tokens.
 TEST(JsonPrinterTest, RealsKeepTheDecimalPointUnderAnyLocale)
 {
-    std::string saved = setlocale(LC_NUMERIC, nullptr);
-    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    LocaleScope german(s_germanLocale, LC_NUMERIC);
+    if (!german.IsSet())
+        GTEST_SKIP() << s_germanLocaleMissing;
     std::string printed = Print(ClsJson(1.5));
     std::string text = Text(ClsJson(1.5).GetString(false));
     double read = ClsJson("2.5").GetReal();
-    setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(printed, "1.5");
     EXPECT_EQ(text, "1.500000");
     EXPECT_EQ(read, 2.5);

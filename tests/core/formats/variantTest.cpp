@@ -1,8 +1,8 @@
 #include "core/formats/variant.h"
 #include "tests/support/assertions.h"
+#include "tests/support/localeScope.h"
 
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -131,12 +131,11 @@ TEST(VariantTest, ReadsNumbersOutOfRangeWithoutOverflow)
 // decimal point.
 TEST(VariantTest, NumbersAsTextIgnoreTheDecimalComma)
 {
-    std::string previous = setlocale(LC_ALL, nullptr);
-    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here (scripts/install-deps.sh generates it)";
+    LocaleScope german(s_germanLocale);
+    if (!german.IsSet())
+        GTEST_SKIP() << s_germanLocaleMissing;
     std::string written = Text(ClsVariant(2.5));
     double read = ClsVariant("1.25").GetDouble();
-    setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(written, "2.500000");
     EXPECT_EQ(read, 1.25);
 }

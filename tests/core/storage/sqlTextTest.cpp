@@ -1,5 +1,6 @@
 #include "core/storage/sqlText.h"
 #include "core/storage/dataObjectFilter.h"
+#include "tests/support/localeScope.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -52,12 +53,18 @@ TEST(SqlTextTest, RealsAreWrittenBackFromTheirValue)
         { "", false, "" },
         { "1.5x", false, "" },
         { "1.5 OR 1", false, "" },
+        { "1,5", false, "" }, // SQLite would read two values
+        { "0.1", true, "0.10000000000000001" },
+        { "1e-400", false, "" },
     };
-    for (auto const& c : cases) {
-        ClsString literal = "untouched";
-        EXPECT_EQ(SqlRealLiteral(c.text, literal), c.accepted) << c.text;
-        EXPECT_STREQ(literal, c.accepted ? c.literal : "untouched") << c.text;
-    }
+    // The filter values of a request mean the same under the operator's locale.
+    InCAndGermanLocales([&] {
+        for (auto const& c : cases) {
+            ClsString literal = "untouched";
+            EXPECT_EQ(SqlRealLiteral(c.text, literal), c.accepted) << c.text;
+            EXPECT_STREQ(literal, c.accepted ? c.literal : "untouched") << c.text;
+        }
+    });
 }
 
 TEST(SqlTextTest, LiteralsAreSingleQuotedWithQuotesDoubled)

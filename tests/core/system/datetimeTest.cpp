@@ -1,8 +1,8 @@
 #include "core/system/datetime.h"
 #include "tests/support/assertions.h"
+#include "tests/support/localeScope.h"
 
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -93,20 +93,24 @@ TEST(DateTimeTest, TextFormsAreReadAndBadTextIsRefused)
         { "2024-05-01T13:05:09Z", true, "2024-05-01 13:05:09" },
         { "2024-05-01", true, "2024-05-01 00:00:00" },
         { "45413.5", true, "2024-05-01 12:00:00" },
+        { "45413,5", true, "2024-05-01 00:00:00" }, // a day number has a decimal point, never a comma
         { "2024-05-01 13", true, "1905-07-16 00:00:00" }, // neither form: the leading number is a day number
         { "", true, "" },
         { "1e400", false, "" },
         { "yesterday", false, "" },
     };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.text);
-        ClsDateTime value(2000, 1, 1, 1, 1, 1);
-        std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(value.SetString(c.text), c.read); });
-        EXPECT_EQ(Text(value), c.result);
-        EXPECT_EQ(value.IsNull(), *c.result == 0);
-        EXPECT_EQ(reports,
-            c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/datetime.cpp" });
-    }
+    // Stored and received day numbers read the same under the operator's locale.
+    InCAndGermanLocales([&] {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(c.text);
+            ClsDateTime value(2000, 1, 1, 1, 1, 1);
+            std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_EQ(value.SetString(c.text), c.read); });
+            EXPECT_EQ(Text(value), c.result);
+            EXPECT_EQ(value.IsNull(), *c.result == 0);
+            EXPECT_EQ(reports,
+                c.read ? std::vector<std::string> {} : std::vector<std::string> { "false @ core/system/datetime.cpp" });
+        }
+    });
 }
 
 TEST(DateTimeTest, OrderIsByDateThenTime)
@@ -166,15 +170,14 @@ TEST(DateTimeTest, InternetFormatCarriesTheZoneOfThatDate)
 TEST(DateTimeTest, ProtocolDatesStayEnglishUnderAnotherLocale)
 {
     ZoneScope zone("UTC");
-    std::string previous = setlocale(LC_ALL, nullptr);
-    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here (scripts/install-deps.sh generates it)";
+    LocaleScope german(s_germanLocale);
+    if (!german.IsSet())
+        GTEST_SKIP() << s_germanLocaleMissing;
     ClsDateTime value(2024, 5, 1, 13, 5, 9);
     std::string internet = static_cast<char const*>(value.InternetFormat());
     std::string http = static_cast<char const*>(value.ProtocolFormat("%a, %d %b %Y %H:%M:%S GMT"));
     std::string local = static_cast<char const*>(value.Format("%a %d. %b"));
     std::string date = static_cast<char const*>(ClsDate(2024, 5, 1).Format("%A"));
-    setlocale(LC_ALL, previous.c_str());
 
     EXPECT_EQ(internet, "Wed, 01 May 2024 13:05:09 +0000");
     EXPECT_EQ(http, "Wed, 01 May 2024 13:05:09 GMT");

@@ -103,7 +103,7 @@ TEST(File, AppendKeepsTheContentAndTruncateDropsIt)
     WriteText(path, "old");
     ClsFile file;
     ASSERT_TRUE(file.Open(Str(path), true, true));
-    file.WriteString(ClsString("+new"));
+    EXPECT_EQ(file.WriteString(ClsString("+new")), 4u);
     ASSERT_TRUE(file.Flush());
     EXPECT_EQ(file.Length(), 7u);
     // Opening again closes the first stream.
