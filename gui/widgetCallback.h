@@ -51,6 +51,18 @@ inline bool FadeOut(ClsAnimatedValue& level)
     FadeTo(level, 0);
     return true;
 }
+// A computed position as an int: truncated towards zero, held within the int range, and 0 for NaN, so no
+// degenerate range or size turns into undefined behaviour.
+inline int ClampedInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return int(value);
+}
 inline int WidgetCorner(int corner)
 {
     return ClsView::s_use_rounded_corners ? corner : 0;

@@ -7,6 +7,10 @@
 #include "gui/buttonIconTextView.h"
 #include "gui/buttonView.h"
 #include "gui/iconView.h"
+#include "gui/popupMenuView.h"
+#include "gui/sliderView.h"
+#include "gui/spinnerView.h"
+#include "gui/toggleView.h"
 #include "gui/view.h"
 #include "tests/support/fakeClock.h"
 
@@ -47,6 +51,18 @@ inline auto SaveWidgetStatics()
         ClsIconView::s_corner, ClsView::s_main_colour, ClsView::s_text_colour, ClsView::s_background_colour,
         ClsView::s_modal_background_colour, ClsView::s_font_name, ClsView::s_bold_font_name,
         ClsView::s_use_rounded_corners, ClsView::s_pDefaultModal, g_directoryResource);
+}
+
+inline auto SaveControlStatics()
+{
+    using S = ClsSliderView;
+    using T = ClsToggleView;
+    using P = ClsPopupMenuView;
+    return SaveStatics(S::s_corner, S::s_rail_gap, S::s_rail_height, S::s_rail_corner, S::s_slider_gap,
+        S::s_default_slider_size, S::s_slider_corner, S::s_slider_darker, T::s_text_size, T::s_gap,
+        T::s_background_darker, T::s_corner, T::s_corner_2, ClsSpinnerView::s_radius, ClsSpinnerView::s_size,
+        ClsSpinnerView::s_speed, ClsSpinnerView::s_count, P::s_text_size, P::s_row_height, P::s_separator_height,
+        P::s_horizontal_margin, P::s_screen_margin, P::s_corner, P::s_min_width);
 }
 
 // The widget values the program's style step sets at start-up, where they differ from the defaults.
@@ -91,4 +107,5 @@ protected:
 
 private:
     decltype(SaveWidgetStatics()) m_saved = SaveWidgetStatics();
+    decltype(SaveControlStatics()) m_savedControls = SaveControlStatics();
 };
