@@ -64,7 +64,7 @@ ClsString IconText(unsigned long codePoint)
 
 bool AddHighlight(ClsView const& view, ClsViewDraw& node, ClsAnimatedValue const& hotLevel, int corner)
 {
-    node.Add(new ClsRoundedRectDraw(Steady(0), Steady(0), view.GetWidth(), view.GetHeight(),
+    node.Add(new ClsRoundedRectDraw(AtOnce(0), AtOnce(0), view.GetWidth(), view.GetHeight(),
         ClsButtonView::s_default_text_colour(), hotLevel, WidgetCorner(corner), 0));
     return !hotLevel.IsFinished();
 }
@@ -107,7 +107,7 @@ ClsColour ClsButtonView::s_default_background_colour(ClsColour* colour)
 ClsButtonView::ClsButtonView()
     : m_colour(s_default_background_colour())
     , m_textColour(s_default_text_colour())
-    , m_hotLevel(Steady(0))
+    , m_hotLevel(AtOnce(0))
 {
 }
 
@@ -195,7 +195,7 @@ bool ClsButtonView::OnDraw(ClsViewDraw& node)
 {
     bool const animating = AdvanceAnimations(m_colour, m_textColour);
     node.Add(new ClsRoundedRectDraw(
-        Steady(0), Steady(0), GetWidth(), GetHeight(), m_colour, Steady(255), WidgetCorner(s_corner), s_stroke));
+        AtOnce(0), AtOnce(0), GetWidth(), GetHeight(), m_colour, AtOnce(255), WidgetCorner(s_corner), s_stroke));
     ClsColour const textColour = m_callback.IsSet() ? m_textColour : m_textColour.darker(kDisabledTitleDarker, 0);
     int const titleWidth = m_title.Width();
     int const arrowWidth = m_arrow.Width();
@@ -204,11 +204,11 @@ bool ClsButtonView::OnDraw(ClsViewDraw& node)
     int const titleY = (height - s_text_size) / 2 + s_vertical_adjustment;
     int const arrowY = (height - s_icon_size) / 2 + s_icon_vertical_adjustment;
     auto title = [&](ClsAnimatedValue const& x) {
-        node.Add(new ClsFontDraw(m_textFont, m_title.GetText(), x, titleY, textColour, Steady(255), 0, 0));
+        node.Add(new ClsFontDraw(m_textFont, m_title.GetText(), x, titleY, textColour, AtOnce(255), 0, 0));
     };
     auto arrow = [&] {
         node.Add(
-            new ClsFontDraw(m_iconFont, m_arrow.GetText(), Steady(ArrowX()), arrowY, textColour, Steady(255), 0, 0));
+            new ClsFontDraw(m_iconFont, m_arrow.GetText(), AtOnce(ArrowX()), arrowY, textColour, AtOnce(255), 0, 0));
     };
     if (m_bArrowAtRight) {
         title(x0);

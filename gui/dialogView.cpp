@@ -64,10 +64,8 @@ bool ClsDialogView::OnResize(int width, int height)
 {
     int const y = height - s_margin - s_button_height;
     int const buttonWidth = (width - 2 * s_margin) / 2 - s_gap / 2;
-    m_ok.SetPosition(s_margin, y, 0, animationEaseOut, 1.2);
-    m_ok.SetSize(buttonWidth, s_button_height, 0, animationEaseOut, 1.2);
-    m_cancel.SetPosition(s_margin + buttonWidth + s_gap, y, 0, animationEaseOut, 1.2);
-    m_cancel.SetSize(buttonWidth, s_button_height, 0, animationEaseOut, 1.2);
+    PlaceAtOnce(m_ok, s_margin, y, buttonWidth, s_button_height);
+    PlaceAtOnce(m_cancel, s_margin + buttonWidth + s_gap, y, buttonWidth, s_button_height);
     return true;
 }
 
@@ -76,6 +74,6 @@ bool ClsDialogView::OnDraw(ClsViewDraw& node)
     int const width = int(GetWidth().FinalValue());
     int const height = int(GetHeight().FinalValue());
     node.Add(new ClsRectDraw(
-        Steady(0), height - (s_button_height + 2 * s_margin), Steady(width), height, s_background_colour, Steady(255)));
+        AtOnce(0), height - (s_button_height + 2 * s_margin), AtOnce(width), height, s_background_colour, AtOnce(255)));
     return false;
 }

@@ -169,10 +169,10 @@ bool ClsMessageView::OnDraw(ClsViewDraw& node)
 {
     int const width = int(GetWidth().FinalValue());
     int const height = int(GetHeight().FinalValue());
-    ClsAnimatedValue const opaque = Steady(255);
-    node.Add(new ClsRectDraw(Steady(0), 0, Steady(width), height, s_background_colour, opaque));
+    ClsAnimatedValue const opaque = AtOnce(255);
+    node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, s_background_colour, opaque));
     node.Add(new ClsFontDraw(
-        m_titleFont, m_title.GetText(), Steady((width - m_title.Width()) / 2), s_margin, s_main_colour, opaque, 0, 0));
+        m_titleFont, m_title.GetText(), AtOnce((width - m_title.Width()) / 2), s_margin, s_main_colour, opaque, 0, 0));
     node.Add(new ClsFontWrappedDraw(m_messageFont, m_message.GetText(), s_margin, s_text_size + s_margin + s_gap,
         s_text_colour, opaque, 0, width - 2 * s_margin, kAlignLeft));
     return false;

@@ -201,8 +201,8 @@ bool ClsQuestionView::OnDraw(ClsViewDraw& node)
 {
     int const width = int(GetWidth().FinalValue());
     int const height = int(GetHeight().FinalValue());
-    ClsAnimatedValue const opaque = Steady(255);
-    node.Add(new ClsRectDraw(Steady(0), 0, Steady(width), height, s_modal_background_colour, opaque));
+    ClsAnimatedValue const opaque = AtOnce(255);
+    node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, s_modal_background_colour, opaque));
     int const textWidth = width - 2 * s_margin;
     // Alignment 3 is left as the wrapped text node reads it.
     node.Add(new ClsFontWrappedDraw(

@@ -15,7 +15,7 @@ void Slide(ClsView& view, int x, int y)
     view.SetPosition(x, y, animationSpeedMedium, animationEaseOut, 1.2);
 }
 
-void PlaceAtOnce(ClsView& view, int x, int y)
+void MoveAtOnce(ClsView& view, int x, int y)
 {
     view.SetPosition(x, y, 0, animationEaseOut, 1.2);
 }
@@ -52,7 +52,7 @@ int ClsStackView::Height() const
 bool ClsStackView::Init()
 {
     m_button.Init();
-    PlaceAtOnce(m_button, s_gap, s_gap);
+    MoveAtOnce(m_button, s_gap, s_gap);
     m_button.SetSize(s_size - 2 * s_gap, kHeaderHeight - 2 * s_gap, 0, animationEaseOut, 1.2);
     m_button.SetCallback(GetThis(), ViewCallback(&ClsStackView::PopView));
     return true;
@@ -98,10 +98,10 @@ bool ClsStackView::Add(ClsPointer<ClsStackableView> view, ClsPointer<ClsStackabl
     }
     if (view) {
         if (!wasEmpty && !atOnce) {
-            PlaceAtOnce(*view, popup ? 0 : width, popup ? height : 0);
+            MoveAtOnce(*view, popup ? 0 : width, popup ? height : 0);
             Slide(*view, 0, 0);
         } else {
-            PlaceAtOnce(*view, 0, 0);
+            MoveAtOnce(*view, 0, 0);
         }
         view->SetSize(width, height, 0, animationEaseOut, 1.2);
         Entry entry;
@@ -123,7 +123,7 @@ void ClsStackView::ShowButtonOn(Entry const& entry)
 {
     m_button.SetTitle(entry.popup ? "Done" : "Back");
     m_button.SetArrow(entry.popup ? ClsButtonView::arrowNone : ClsButtonView::arrowLeft, false);
-    PlaceAtOnce(m_button, s_gap, s_gap);
+    MoveAtOnce(m_button, s_gap, s_gap);
     entry.view->AddChild(ClsPointer<ClsView>::NotOwning(&m_button));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/base/directories.h"
+#include "gui/atOnce.h"
 #include "gui/buttonIconTextView.h"
 #include "gui/buttonView.h"
 #include "gui/iconView.h"
@@ -101,8 +102,7 @@ protected:
     template <typename View> static ClsPointer<View> Make(int x, int y, int width, int height)
     {
         ClsPointer<View> view(new View);
-        view->SetPosition(x, y, 0, animationEaseOut, 1.2);
-        view->SetSize(width, height, 0, animationEaseOut, 1.2);
+        PlaceAtOnce(*view, x, y, width, height);
         return view;
     }
     // Lets every animation started so far run to its end.
