@@ -2,11 +2,11 @@
 
 #include "core/base/directories.h"
 #include "core/base/trace.h"
+#include "gui/atOnce.h"
 #include "gui/draw.h"
 #include "gui/shapeDraw.h"
 #include "gui/textDraw.h"
 #include "gui/videoDraw.h"
-#include "view/atOnce.h"
 
 namespace {
 

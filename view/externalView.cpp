@@ -1,9 +1,9 @@
 #include "view/externalView.h"
 
 #include "data/settings.h"
+#include "gui/atOnce.h"
 #include "gui/draw.h"
 #include "gui/shapeDraw.h"
-#include "view/atOnce.h"
 
 #include <cmath>
 

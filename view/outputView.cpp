@@ -3,7 +3,7 @@
 #include "core/base/trace.h"
 #include "data/settings.h"
 #include "data/utilities.h"
-#include "view/atOnce.h"
+#include "gui/atOnce.h"
 
 namespace {
 

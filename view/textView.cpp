@@ -2,9 +2,9 @@
 
 #include "core/base/directories.h"
 #include "data/utilities.h"
+#include "gui/atOnce.h"
 #include "gui/draw.h"
 #include "gui/textDraw.h"
-#include "view/atOnce.h"
 
 #include <algorithm>
 

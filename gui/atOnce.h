@@ -1,4 +1,4 @@
-// What the output views set without animation: draw-node values, and a child's place in its parent (time 0,
+// What views set without animation: draw-node values, and a child's place in its parent (time 0,
 // with the easing and base the program uses everywhere, should a later change animate it).
 #pragma once
 
