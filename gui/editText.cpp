@@ -89,6 +89,42 @@ bool ClsEditText::IsLineBreak(unsigned long i) const
     return i < m_text.GetCount() && (c == kLineFeed || c == kReturn);
 }
 
+void ClsEditText::NotifyTextChanged()
+{
+    if (m_nChangeTime < 1) {
+        if (ClsEditViewTarget* target = Target())
+            target->OnTextChanged();
+        return;
+    }
+    StopChangeTimer();
+    StartChangeTimer(m_nChangeTime);
+}
+
+void ClsEditText::SetChangeTime(int ms)
+{
+    m_nChangeTime = ms;
+    if (ms == 0) {
+        ReportPendingChange();
+        StopChangeTimer();
+    }
+}
+
+bool ClsEditText::ChangeTimerTick()
+{
+    StopChangeTimer();
+    if (ClsEditViewTarget* target = Target())
+        return target->OnTextChanged();
+    return true;
+}
+
+void ClsEditText::ReportPendingChange()
+{
+    if (!IsChangeTimerRunning())
+        return;
+    if (ClsEditViewTarget* target = Target())
+        target->OnTextChanged();
+}
+
 void ClsEditText::NotifySelection(unsigned long anchorBefore)
 {
     if (m_nAnchor == anchorBefore)

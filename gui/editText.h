@@ -107,6 +107,16 @@ public:
     // the field can be edited.
     bool DragTo(int x, int y);
 
+    // The debounce of text-change reports: below 1 ms every change is told at once. Setting 0 reports a change
+    // still waiting for the timer, and stops it.
+    void SetChangeTime(int ms);
+    int GetChangeTime() const { return m_nChangeTime; }
+    // The change timer's tick: stops it and reports the change; the listener's answer, true without one.
+    bool ChangeTimerTick();
+    // Reports a change still waiting for the timer at once, as when the focus goes; the timer keeps running,
+    // so the listener hears of that change again at the tick.
+    void ReportPendingChange();
+
     // The layout steps. Positions count code points from 0 to the length; y values are line tops.
     void LayoutCharacter(unsigned long i, int& x, int& y, int& width, bool& visible) const;
     void AdvanceCharacter(unsigned long i, int& x, int& y, int width) const;
@@ -122,10 +132,17 @@ protected:
     // The field's final size in logical units, for the layout.
     virtual int LayoutWidth() const = 0;
     virtual int LayoutHeight() const = 0;
-    // The text changed: tell the listener, at once or debounced.
-    virtual void NotifyTextChanged() = 0;
     // What the field shows changed.
     virtual void MarkChanged() = 0;
+    // The change timer: one tick, intervalMs after the start, must reach ChangeTimerTick on the loop thread.
+    // Starting a running timer starts it again.
+    virtual void StartChangeTimer(int intervalMs) = 0;
+    virtual void StopChangeTimer() = 0;
+    virtual bool IsChangeTimerRunning() const = 0;
+
+    // The text changed: the listener hears of it at once, or once the change time passed without another
+    // change.
+    void NotifyTextChanged();
 
     // Tells the listener when the anchor is no longer the one given.
     void NotifySelection(unsigned long anchorBefore);
@@ -178,6 +195,7 @@ private:
     bool m_bCanEdit = true;
     unsigned long m_nAnchor = 0; // fixed end of the selection
     unsigned long m_nCaret = 0; // moving end
+    int m_nChangeTime = 0; // ms
     unsigned long long m_nLastClickTime = 0;
     int m_nClickCount = 0;
     ClsList<EditRecord> m_undo; // newest at the head

@@ -14,22 +14,38 @@
 #include <string>
 #include <vector>
 
-// A field without a view around it: the layout size is set directly and every text change is told at once.
+// A field without a view around it: the layout size is set directly, and its change timer runs on the fake
+// clock, ticking when Tick finds its interval passed.
 class TestEditText : public ClsEditText {
 public:
     int width = 200;
-    int height = 40;
+    int height = 50;
     int changes = 0; // MarkChanged calls
+
+    // Delivers the tick when it is due; whether it was.
+    bool Tick()
+    {
+        if (!m_bRunning || ClsTime::GetMilliseconds() < m_nDue)
+            return false;
+        ChangeTimerTick();
+        return true;
+    }
 
 protected:
     int LayoutWidth() const override { return width; }
     int LayoutHeight() const override { return height; }
-    void NotifyTextChanged() override
-    {
-        if (ClsEditViewTarget* target = Target())
-            target->OnTextChanged();
-    }
     void MarkChanged() override { changes++; }
+    void StartChangeTimer(int intervalMs) override
+    {
+        m_bRunning = true;
+        m_nDue = ClsTime::GetMilliseconds() + intervalMs;
+    }
+    void StopChangeTimer() override { m_bRunning = false; }
+    bool IsChangeTimerRunning() const override { return m_bRunning; }
+
+private:
+    bool m_bRunning = false;
+    unsigned long long m_nDue = 0;
 };
 
 class RecordingEditTarget : public ClsEditViewTarget {

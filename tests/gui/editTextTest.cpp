@@ -208,6 +208,50 @@ TEST_F(EditTextTest, TypingOverSelectionNotifiesInOrder)
     EXPECT_EQ(m_listener.Count('s'), 1);
 }
 
+TEST_F(EditTextTest, DebouncedChangesReportOnceAfterTheLast)
+{
+    Configure("", 20, false, false);
+    m_field.SetChangeTime(500);
+    std::vector<unsigned long long> reports;
+    unsigned long long const start = m_clock.Now();
+    for (int ms = 0; ms <= 1500; ms += 50) {
+        if (ms <= 400 && ms % 100 == 0)
+            m_field.ReplaceSelection("x");
+        if (m_field.Tick())
+            reports.push_back(m_clock.Now() - start);
+        m_clock.Advance(50);
+    }
+    EXPECT_EQ(reports, std::vector<unsigned long long> { 900 });
+    EXPECT_EQ(m_listener.Count('t'), 1);
+    EXPECT_EQ(m_listener.calls.back().text, "xxxxx");
+}
+
+TEST_F(EditTextTest, PendingChangeIsFlushedOrReportedEarly)
+{
+    Configure("", 20, false, false);
+    m_field.SetChangeTime(500);
+    m_field.ReplaceSelection("a");
+    EXPECT_EQ(m_listener.Count('t'), 0);
+    // Losing the focus reports at once and leaves the timer running, so the tick reports again.
+    m_field.ReportPendingChange();
+    EXPECT_EQ(m_listener.Count('t'), 1);
+    m_clock.Advance(500);
+    EXPECT_TRUE(m_field.Tick());
+    EXPECT_EQ(m_listener.Count('t'), 2);
+    // Nothing pending: nothing to report.
+    m_field.ReportPendingChange();
+    EXPECT_EQ(m_listener.Count('t'), 2);
+
+    // A change time of 0 reports what waits and stops the timer.
+    m_field.ReplaceSelection("b");
+    m_field.SetChangeTime(0);
+    EXPECT_EQ(m_listener.Count('t'), 3);
+    m_clock.Advance(1000);
+    EXPECT_FALSE(m_field.Tick());
+    m_field.ReplaceSelection("c");
+    EXPECT_EQ(m_listener.Count('t'), 6);
+}
+
 TEST_F(EditTextTest, EachStringIsOneUndoStepAndRedoRestoresItExactly)
 {
     Configure("", 20, true, false);
