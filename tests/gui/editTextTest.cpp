@@ -6,6 +6,8 @@
 #include "gui/textDraw.h"
 #include "tests/gui/editFixture.h"
 #include "tests/support/assertions.h"
+#include "tests/support/goldens.h"
+#include "tests/support/renderTree.h"
 #include "tests/support/sceneViews.h"
 
 #include <gtest/gtest.h>
@@ -537,6 +539,17 @@ TEST_F(EditTextTest, DrawsGlyphsSelectionCaretAndHint)
     c = draw(false);
     EXPECT_EQ(c.glyphs, 0);
     EXPECT_EQ(c.bullets, 4);
+}
+
+TEST_F(EditTextTest, FocusedWrappedFieldWithSelectionMatchesItsGolden)
+{
+    Configure("Amazing grace how sweet the sound", 12, true, true);
+    Select(8, 19);
+    m_field.height = 80;
+    auto view = MakeSceneView(
+        0, 0, m_field.width, m_field.height, [&](SceneView&, ClsViewDraw& node) { m_field.DrawText(node, true); });
+    RenderTree frame(*view, m_field.width, m_field.height);
+    EXPECT_TRUE(MatchesGolden(frame.surface, "tests/gui/golden/editFieldWrappedSelection.png"));
 }
 
 } // namespace
