@@ -14,27 +14,21 @@
 #include <string>
 #include <vector>
 
-// A field without a view around it: the layout size is set directly, and its change timer runs on the fake
-// clock, ticking when Tick finds its interval passed.
-class TestEditText : public ClsEditText {
+// A field whose change timer runs on the fake clock: it ticks when Tick finds its interval passed.
+template <typename Field> class OnFakeClock : public Field {
 public:
-    int width = 200;
-    int height = 50;
-    int changes = 0; // MarkChanged calls
+    using Field::SetSelection;
 
     // Delivers the tick when it is due; whether it was.
     bool Tick()
     {
         if (!m_bRunning || ClsTime::GetMilliseconds() < m_nDue)
             return false;
-        ChangeTimerTick();
+        this->ChangeTimerTick();
         return true;
     }
 
 protected:
-    int LayoutWidth() const override { return width; }
-    int LayoutHeight() const override { return height; }
-    void MarkChanged() override { changes++; }
     void StartChangeTimer(int intervalMs) override
     {
         m_bRunning = true;
@@ -46,6 +40,19 @@ protected:
 private:
     bool m_bRunning = false;
     unsigned long long m_nDue = 0;
+};
+
+// A field without a view around it: the layout size is set directly.
+class TestEditText : public OnFakeClock<ClsEditText> {
+public:
+    int width = 200;
+    int height = 50;
+    int changes = 0; // MarkChanged calls
+
+protected:
+    int LayoutWidth() const override { return width; }
+    int LayoutHeight() const override { return height; }
+    void MarkChanged() override { changes++; }
 };
 
 class RecordingEditTarget : public ClsEditViewTarget {
