@@ -1,6 +1,14 @@
 #include "gui/editView.h"
 
 #include "gui/application.h"
+#include "gui/platformServices.h"
+#include "gui/popupMenuView.h"
+
+namespace {
+
+enum eContextItem : int { contextCut = 0, contextCopy = 1, contextPaste = 2 };
+
+} // namespace
 
 bool ClsEditView::IsDraggable(int, int)
 {
@@ -54,6 +62,53 @@ bool ClsEditView::OnDrag(int x, int y, int, int)
 bool ClsEditView::OnRelease(int, int, float, float)
 {
     return true;
+}
+
+bool ClsEditView::OnContext(int x, int y)
+{
+    SetFocus();
+    unsigned long pos = 0;
+    if (FindPosition(x, y, pos) && (pos < SelectionStart() || pos > SelectionEnd())) {
+        SetSelection(pos, pos);
+        SetChanged(true);
+        if (ClsEditViewTarget* target = Target())
+            target->OnSelectionChanged();
+    }
+    return ShowContextMenu(x, y);
+}
+
+bool ClsEditView::ShowContextMenu(int x, int y)
+{
+    ClsPointer<ClsPopupMenuView> const menu = ClsPopupMenuView::Create();
+    ClsViewCallback const action = ViewCallback(&ClsEditView::OnContextAction);
+    bool const copyable = !IsPassword() && HasSelection();
+    menu->AddItem(contextCut, "Cut", GetThis(), action, CanEdit() && copyable);
+    menu->AddItem(contextCopy, "Copy", GetThis(), action, copyable);
+    menu->AddItem(contextPaste, "Paste", GetThis(), action, CanEdit() && ClsClipboard::HasText());
+    return menu->Show(GetThis(), x, y);
+}
+
+bool ClsEditView::OnContextAction(ClsPointer<ClsView> sender)
+{
+    ClsPointer<ClsPopupMenuView> const menu(sender);
+    if (!menu)
+        return false;
+    SetFocus();
+    ClsString text;
+    switch (menu->m_nChosenId) {
+    case contextCut:
+        // Copied first, so a clipboard that refuses leaves the text where it was.
+        if (!OnCommand(commandCopy, text) || text.IsEmpty() || !ClsClipboard::SetText(text))
+            return false;
+        text = ClsString();
+        return OnCommand(commandCut, text);
+    case contextCopy:
+        return OnCommand(commandCopy, text) && !text.IsEmpty() && ClsClipboard::SetText(text);
+    case contextPaste:
+        return ClsClipboard::GetText(text) && !text.IsEmpty() && OnCommand(commandPaste, text);
+    default:
+        return false;
+    }
 }
 
 bool ClsEditView::OnSetCursor(int, int, eCursor& cursor)

@@ -18,6 +18,12 @@ public:
 
     bool Free() { return true; }
 
+    // Shows the Cut/Copy/Paste menu at (x, y) of the field; the menu's answer.
+    bool ShowContextMenu(int x, int y);
+    // The menu's callback: carries out the chosen item through the clipboard. False when the sender is not a
+    // popup menu, or when the clipboard or the field refused.
+    bool OnContextAction(ClsPointer<ClsView> sender);
+
     bool IsDraggable(int x, int y) override;
     bool OnDraw(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
@@ -28,6 +34,9 @@ public:
     bool OnClick(int x, int y) override;
     bool OnDrag(int x, int y, int dx, int dy) override;
     bool OnRelease(int x, int y, float vx, float vy) override;
+    // Takes the focus, moves the caret to the point unless it lies inside the selection, and shows the menu;
+    // also for fields that cannot be edited.
+    bool OnContext(int x, int y) override;
     bool OnSetCursor(int x, int y, eCursor& cursor) override;
     // Reports a change still waiting for the timer.
     bool OnLoseFocus() override;

@@ -5,6 +5,7 @@
 
 #include "core/base/directories.h"
 #include "gui/editText.h"
+#include "gui/platformServices.h"
 #include "gui/view.h"
 #include "tests/support/fakeClock.h"
 #include "tests/support/tempFolder.h"
@@ -118,4 +119,28 @@ private:
     ClsString m_resource;
     ClsString m_name;
     ClsDisplayFont m_font;
+};
+
+// An in-memory clipboard, installed for the fake's life; failing, it neither gives nor takes text.
+class FakeClipboard : public ClsPlatformServices {
+public:
+    FakeClipboard() { Install(this); }
+    ~FakeClipboard() override { Install(nullptr); }
+    bool ReadClipboardText(ClsString& text) override
+    {
+        if (failing || content.empty())
+            return false;
+        text = content.c_str();
+        return true;
+    }
+    bool WriteClipboardText(ClsString const& text) override
+    {
+        if (failing)
+            return false;
+        content = (char const*)text;
+        return true;
+    }
+
+    std::string content;
+    bool failing = false;
 };

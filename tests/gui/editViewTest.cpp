@@ -1,6 +1,7 @@
 // The text field as a view: keys, commands, clicks and the focus, driven by direct calls on a field inside a
 // plain root view; and the change timer on a running application loop.
 #include "gui/editView.h"
+#include "gui/popupMenuView.h"
 #include "tests/gui/editFixture.h"
 #include "tests/support/loopFixture.h"
 
@@ -19,6 +20,7 @@ protected:
         , m_field(new TestEditView)
         , m_listener(*m_field)
     {
+        m_root->SetSize(800, 600, 0, animationEaseOut, 1.2);
         m_root->AddChild(m_field);
         m_field->Init();
         m_field->SetTarget(ClsPointer<ClsEditViewTarget>::NotOwning(&m_listener));
@@ -183,6 +185,118 @@ TEST_F(EditViewTest, LosingTheFocusReportsAndTheTickReportsAgain)
     m_clock.Advance(500);
     EXPECT_TRUE(m_field->Tick());
     EXPECT_EQ(m_listener.Count('t'), 2);
+}
+
+class EditContextMenuTest : public EditViewTest {
+protected:
+    // The menu a right click at column x of the first line opened, or empty.
+    ClsPointer<ClsPopupMenuView> RightClick(int column)
+    {
+        m_field->OnContext(X(column), 20);
+        if (m_root->GetModals().IsEmpty())
+            return ClsPointer<ClsPopupMenuView>();
+        return ClsPointer<ClsPopupMenuView>(m_root->GetModals().GetTail()->data);
+    }
+    // Which of Cut, Copy and Paste can be chosen, as "xcp" with "-" for a disabled item.
+    static std::string Enabled(ClsPopupMenuView const& menu)
+    {
+        std::string enabled;
+        for (int row = 0; row < 3; row++)
+            enabled += menu.ItemAt(menu.GetMenuX() + 5, RowY(menu, row)) >= 0 ? "xcp"[row] : '-';
+        return enabled;
+    }
+    static int RowY(ClsPopupMenuView const& menu, int row)
+    {
+        return menu.GetMenuY() + row * ClsPopupMenuView::s_row_height + ClsPopupMenuView::s_row_height / 2;
+    }
+    // Chooses the row as a click on it does.
+    static void Choose(ClsPopupMenuView& menu, int row) { menu.OnClick(menu.GetMenuX() + 5, RowY(menu, row)); }
+
+    FakeClipboard m_clipboard;
+};
+
+TEST_F(EditContextMenuTest, ItemsFollowTheFieldAndTheClipboard)
+{
+    struct Case {
+        bool password, canEdit, clipboardHasText;
+        unsigned long anchor, caret;
+        char const* enabled;
+    };
+    Case const cases[] = {
+        { false, true, true, 0, 4, "xcp" },
+        { false, true, false, 0, 4, "xc-" },
+        { false, true, true, 2, 2, "--p" },
+        { true, true, true, 0, 4, "--p" },
+        { false, false, true, 0, 4, "-c-" },
+    };
+    for (Case const& c : cases) {
+        Configure("text more", 20, false, false, c.password);
+        m_field->SetCanEdit(c.canEdit);
+        m_clipboard.content = c.clipboardHasText ? "clip" : "";
+        m_field->SetSelection(c.anchor, c.caret);
+        ClsPointer<ClsPopupMenuView> menu = RightClick(1);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(Enabled(*menu), c.enabled) << c.password << c.canEdit << c.clipboardHasText << c.caret;
+        EXPECT_TRUE(m_field->HasFocus());
+        menu->Dismiss();
+    }
+}
+
+TEST_F(EditContextMenuTest, RightClickKeepsTheSelectionItLandsIn)
+{
+    Configure("text more", 20, false, false);
+    m_field->SetSelection(0, 4);
+    m_listener.calls.clear();
+    RightClick(2)->Dismiss();
+    ExpectState("text more", 0, 4);
+    EXPECT_EQ(m_listener.Count('s'), 0);
+    RightClick(6)->Dismiss();
+    ExpectState("text more", 6, 6);
+    EXPECT_EQ(m_listener.Count('s'), 1);
+}
+
+TEST_F(EditContextMenuTest, ChosenItemsGoThroughTheClipboard)
+{
+    Configure("text more", 20, false, false);
+    m_field->SetSelection(5, 9);
+    Choose(*RightClick(6), 1);
+    EXPECT_EQ(m_clipboard.content, "more");
+    ExpectState("text more", 5, 9);
+    Choose(*RightClick(6), 0);
+    EXPECT_EQ(m_clipboard.content, "more");
+    ExpectState("text ", 5, 5);
+    m_clipboard.content = "less";
+    Choose(*RightClick(1), 2);
+    ExpectState("tlessext ", 5, 5);
+}
+
+TEST_F(EditContextMenuTest, FailingClipboardChangesNothing)
+{
+    Configure("text more", 20, false, false);
+    m_clipboard.content = "clip";
+    m_field->SetSelection(0, 4);
+    ClsPointer<ClsPopupMenuView> menu = RightClick(1);
+    m_clipboard.failing = true;
+    for (int id : { 0, 1, 2, 7 }) {
+        menu->m_nChosenId = id;
+        EXPECT_FALSE(m_field->OnContextAction(menu)) << id;
+    }
+    ExpectState("text more", 0, 4);
+    EXPECT_EQ(m_field->GetUndoCount(), 0u);
+    // Only a menu's choice is carried out.
+    EXPECT_FALSE(m_field->OnContextAction(m_root));
+}
+
+TEST_F(EditContextMenuTest, MenuOfAFieldThatWentDoesNothing)
+{
+    Configure("text more", 20, false, false);
+    m_field->SetSelection(0, 4);
+    ClsPointer<ClsPopupMenuView> menu = RightClick(1);
+    ClsFocusView::ClearFocus();
+    m_root->RemoveChild(m_field);
+    m_field.Free();
+    Choose(*menu, 1);
+    EXPECT_EQ(m_clipboard.content, "");
 }
 
 // The real timer, on a running loop: a change is reported once its time passed, and a field that goes with a
