@@ -171,6 +171,31 @@ TEST_F(EditViewTest, StringsIgnoreTheEditFlagAndKeepLineBreaks)
     EXPECT_EQ(cursor, ClsView::cursorIBeam);
 }
 
+TEST_F(EditViewTest, TypingACharacterMovesBothEndsPastIt)
+{
+    Configure("ac", 20, false, false);
+    m_field->SetSelection(1, 1);
+    EXPECT_TRUE(m_field->OnString("b"));
+    ExpectState("abc", 2, 2);
+    EXPECT_EQ(m_listener.Count('s'), 1);
+    EXPECT_EQ(m_listener.Count('t'), 3);
+}
+
+TEST_F(EditViewTest, AListenerThatWentIsNotCalled)
+{
+    Configure("", 20, false, false);
+    ClsPointer<RecordingEditTarget> listener(new RecordingEditTarget(*m_field));
+    m_field->SetTarget(listener);
+    m_field->OnString("a");
+    EXPECT_EQ(listener->Count('t'), 3);
+    listener.Free();
+    m_field->OnString("b");
+    m_field->SetSelection(0, 2);
+    ClsString none;
+    EXPECT_TRUE(m_field->OnCommand(commandUndo, none));
+    EXPECT_STREQ(m_field->GetText(), "a");
+}
+
 TEST_F(EditViewTest, LosingTheFocusReportsAndTheTickReportsAgain)
 {
     Configure("", 20, false, false);
@@ -325,6 +350,29 @@ TEST(EditViewTimerTest, ReportsOnTheLoopAndNeverAfterTheFieldWent)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(loop.RunOnLoop([&] { return listener->Count('t'); }), 1);
+}
+
+// The keyboard manager's Cut waits for the loop and hands back what the focused field cut.
+TEST(EditViewKeyboardTest, CutThroughTheKeyboardManagerReturnsTheText)
+{
+    LoopFixture loop;
+    ClsPointer<ClsEditView> field;
+    loop.RunOnLoop([&] {
+        field = ClsPointer<ClsEditView>(new ClsEditView);
+        field->OnString("keep cut");
+        field->SetFocus();
+        field->OnKey(keyLeft, true, false);
+        field->OnKey(keyLeft, true, false);
+        field->OnKey(keyLeft, true, false);
+    });
+    ClsString text;
+    EXPECT_TRUE(ClsKeyboardManager::GetSingleton()->Cut(text));
+    EXPECT_STREQ(text, "cut");
+    loop.RunOnLoop([&] {
+        EXPECT_STREQ(field->GetText(), "keep ");
+        ClsFocusView::ClearFocus();
+        field.Free();
+    });
 }
 
 } // namespace
