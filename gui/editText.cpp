@@ -347,37 +347,29 @@ bool ClsEditText::Paste(ClsString const& text)
     return true;
 }
 
-void ClsEditText::Replay(StringEdit const& remove, StringEdit const& add)
-{
-    RemoveString(remove);
-    AddString(add);
-    NotifyTextChanged();
-    m_bAtLineEnd = false;
-    MarkChanged();
-}
-
 bool ClsEditText::Undo()
 {
-    if (m_undo.IsEmpty())
-        return false;
-    unsigned long const anchorBefore = m_nAnchor;
-    m_nRememberedX = -1;
-    EditRecord const record = m_undo.RemoveHead();
-    Replay(record.added, record.removed);
-    m_redo.AddHead(record);
-    NotifySelection(anchorBefore);
-    return true;
+    return Step(m_undo, m_redo, true);
 }
 
 bool ClsEditText::Redo()
 {
-    if (m_redo.IsEmpty())
+    return Step(m_redo, m_undo, false);
+}
+
+bool ClsEditText::Step(ClsList<EditRecord>& from, ClsList<EditRecord>& to, bool undo)
+{
+    if (from.IsEmpty())
         return false;
     unsigned long const anchorBefore = m_nAnchor;
     m_nRememberedX = -1;
-    EditRecord const record = m_redo.RemoveHead();
-    Replay(record.removed, record.added);
-    m_undo.AddHead(record);
+    EditRecord const record = from.RemoveHead();
+    RemoveString(undo ? record.added : record.removed);
+    AddString(undo ? record.removed : record.added);
+    NotifyTextChanged();
+    m_bAtLineEnd = false;
+    MarkChanged();
+    to.AddHead(record);
     NotifySelection(anchorBefore);
     return true;
 }

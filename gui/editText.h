@@ -175,8 +175,9 @@ private:
     // The width the layout would need to keep the word or the blanks that start at i on one line.
     int RunWidth(unsigned long i, int width) const;
     void Record(EditRecord const& record);
-    // Applies the record's two edits in the order given: undoing removes what was added first.
-    void Replay(StringEdit const& remove, StringEdit const& add);
+    // Moves the newest record of one list to the head of the other: undoing takes out what the edit added and
+    // puts back what it removed, redoing the reverse.
+    bool Step(ClsList<EditRecord>& from, ClsList<EditRecord>& to, bool undo);
     void SelectWord(unsigned long pos);
     void SelectLine();
     // Without word wrap: the position in the line above or below nearest the caret's column of font widths.
