@@ -70,12 +70,7 @@ bool ClsButtonIconTextView::SetTextColour(ClsColour const& colour)
 
 bool ClsButtonIconTextView::SetTitle(ClsString const& title)
 {
-    ClsString const text = s_use_uppercase ? title.Upper() : title;
-    if (text != m_title.GetText()) {
-        m_title = text;
-        SetChanged(true);
-    }
-    return true;
+    return SetButtonTitle(*this, m_title, title, s_use_uppercase);
 }
 
 bool ClsButtonIconTextView::SetIcon(int codePoint, int dx, int dy)
@@ -194,4 +189,16 @@ bool ClsButtonIconTextView::IsClickable(int, int)
 bool ClsButtonIconTextView::OnClick(int, int)
 {
     return Activate();
+}
+
+bool ClsButtonIconTextView::OnKey(eKey key, bool shift, bool control)
+{
+    if (key != keyReturn)
+        return ClsFocusView::OnKey(key, shift, control);
+    // The flash shows the key was seen even on a button that does nothing yet.
+    m_hotLevel = 0.0;
+    FadeTo(m_hotLevel, kHotLevel);
+    SetChanged(true);
+    m_callback.Call(GetThis().Counted());
+    return true;
 }

@@ -80,6 +80,16 @@ bool PressWidget(ClsView& view, ClsAnimatedValue& hotLevel, ClsWidgetCallback co
     return callback.Call(view.GetThis().Counted());
 }
 
+bool SetButtonTitle(ClsView& view, ClsFontString& held, ClsString const& title, bool uppercase)
+{
+    ClsString const text = uppercase ? title.Upper() : title;
+    if (text != held.GetText()) {
+        held = text;
+        view.SetChanged(true);
+    }
+    return true;
+}
+
 ClsColour ClsButtonView::s_default_text_colour(ClsColour* colour)
 {
     static ClsColour held;
@@ -130,12 +140,7 @@ bool ClsButtonView::SetTextColour(ClsColour const& colour)
 
 bool ClsButtonView::SetTitle(ClsString const& title)
 {
-    ClsString const text = s_use_uppercase ? title.Upper() : title;
-    if (text != m_title.GetText()) {
-        m_title = text;
-        SetChanged(true);
-    }
-    return true;
+    return SetButtonTitle(*this, m_title, title, s_use_uppercase);
 }
 
 bool ClsButtonView::SetArrow(ArrowType type, bool atRight)
@@ -250,4 +255,11 @@ bool ClsButtonView::IsClickable(int, int)
 bool ClsButtonView::OnClick(int, int)
 {
     return Activate();
+}
+
+bool ClsButtonView::OnKey(eKey key, bool shift, bool control)
+{
+    if (key == keyReturn)
+        return Activate();
+    return ClsFocusView::OnKey(key, shift, control);
 }

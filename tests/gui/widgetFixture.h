@@ -79,6 +79,13 @@ inline void ApplyStartupWidgetStyle()
     ClsButtonIconTextView::s_use_bold_text = false;
     ClsButtonIconTextView::s_use_uppercase = false;
     ClsButtonIconTextView::s_vertical_adjustment = -4;
+    ClsToggleView::s_corner = 20;
+    ClsToggleView::s_corner_2 = 20;
+    ClsSliderView::s_corner = 20;
+    ClsSliderView::s_slider_corner = 20;
+    ClsSliderView::s_default_slider_size = ClsSliderView::s_slider_gap * 2 + 22;
+    ClsSliderView::s_rail_gap = 7;
+    ClsSliderView::s_rail_corner = 10;
 }
 
 class WidgetTest : public FakeClockTest {
