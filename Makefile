@@ -7,7 +7,7 @@ TSAN_PROGRAMS := coreTests guiTests mediaTests
 TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
 TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-.PHONY: deps run test check bench tsan tsan-suites clean
+.PHONY: deps run test check bench bench-media tsan tsan-suites clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -36,6 +36,13 @@ bench:
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
 	cmake --build build/bench --target coreBench
 	./build/bench/bench/coreBench
+
+# The audio chain's benchmark plays at the sound card's pace for minutes, so it runs on its own.
+bench-media:
+	bash scripts/install-deps.sh bench
+	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
+	cmake --build build/bench --target mediaBench
+	./build/bench/bench/media/mediaBench
 
 tsan: deps
 	$(TSAN_CONFIGURE)
