@@ -137,6 +137,21 @@ public:
     // visible modals; clears the changed flag. True.
     bool Draw(ClsViewDraw& node);
 
+    // Pointer input, called by the display on the root with window coordinates and routed down the tree in
+    // each view's own coordinates (viewRouting.cpp); each answers whether a view handled it. A view with a
+    // modal passes its input to the top modal alone. A press clicks at once unless a different view under it
+    // may be dragged; then the click waits for a release within 5 pixels of the press.
+    bool MouseDown(int x, int y);
+    bool MouseMove(int x, int y);
+    bool MouseUp(int x, int y, float vx, float vy);
+    bool Scroll(int x, int y, int delta);
+    bool Context(int x, int y);
+    // The innermost opaque view under the point writes the pointer shape last, so its choice stands.
+    bool SetCursor(int x, int y, eCursor& cursor);
+    // The current press will not click: for a view that takes the press for itself. True.
+    static bool ClearClick();
+    bool IsHot() const { return m_bHot; }
+
     // Process-wide: shared by both displays, which is safe because every view lives on the loop thread.
     static ClsPointer<ClsView> s_pClickView;
     static ClsPointer<ClsView> s_pDragView;
@@ -174,6 +189,17 @@ private:
     // Calls visit on counted copies of the entries still linked to this view, so hooks may change the list.
     template <typename Visit> void ForEachLinked(Entries const& list, bool lastFirst, Visit visit);
     void FitModal(ClsView& modal);
+    // Routing (viewRouting.cpp).
+    ClsView* TopModal() const;
+    bool Contains(int x, int y) const;
+    // Advances the view and gives its rounded current position.
+    static void Origin(ClsView& view, int& x, int& y);
+    // Asks counted copies of the linked entries, last first, until one answers true.
+    template <typename Ask> bool AnyLinked(Entries const& list, Ask ask);
+    // The point in the view's coordinates, from the root's, subtracting truncated positions.
+    static void RootToView(ClsView const& view, int& x, int& y);
+    bool RouteMouseDown(int x, int y);
+    bool RouteMouseUp(int x, int y, float vx, float vy);
     void DrawEntries(Entries const& list, ClsViewDraw& node);
 
     ClsAnimatedValue m_alpha;

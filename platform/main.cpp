@@ -1,9 +1,11 @@
-// The program's entry: resolves the support and resources folders, opens the log, reads the proxy and
-// traces the start.
+// The program's entry: installs the crash handler and the platform services, resolves the support and
+// resources folders, opens the log, reads the proxy and traces the start.
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/net/proxy.h"
+#include "core/system/crashDump.h"
 #include "gui/view.h"
+#include "platform/platformServicesSdl.h"
 #include "platform/supportFolder.h"
 
 #include <clocale>
@@ -11,6 +13,8 @@
 
 int main()
 {
+    installCrashHandler();
+    InstallPlatformServicesSdl();
     // Dates and numbers shown to the operator follow the operator's own conventions.
     setlocale(LC_ALL, "");
     std::string const supportFolder = SupportFolderPath();

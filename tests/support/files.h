@@ -1,4 +1,4 @@
-// Whole files for tests: reading back what the code under test wrote.
+// Whole files for tests: writing what the code under test reads, reading back what it wrote.
 #pragma once
 
 #include <fstream>
@@ -10,4 +10,9 @@ inline std::string ReadFile(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteText(std::string const& path, std::string const& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
 }

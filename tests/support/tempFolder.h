@@ -7,9 +7,10 @@
 
 class TempFolder {
 public:
-    TempFolder()
+    // Under parent when given (a test that needs a second file system), else under the system's temporary folder.
+    explicit TempFolder(std::filesystem::path const& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "psalmlantern-test-XXXXXX").string();
+        std::string pattern = (parent / "psalmlantern-test-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             m_path = pattern + "/";
     }

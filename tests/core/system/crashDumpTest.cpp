@@ -2,12 +2,17 @@
 #include "core/base/directories.h"
 #include "tests/support/tempFolder.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // Outside an anonymous namespace so the dump can find their names in the dynamic symbol table.
@@ -30,6 +35,36 @@ __attribute__((noinline)) int DumpAtDepth(int depth)
 }
 
 } // namespace crashDumpProbe
+
+// The faults of the signal tests, named so that their dumps can be recognised.
+namespace crashSignalProbe {
+
+volatile bool s_bStop = false;
+// An address the sanitizers do not know to be bad, so the store reaches the processor and faults there. Read
+// through a volatile, the compiler cannot see it either.
+int* volatile s_pUnmapped = reinterpret_cast<int*>(16);
+
+__attribute__((noinline)) void WriteToLowAddress()
+{
+    *s_pUnmapped = 1;
+    asm volatile("");
+}
+
+__attribute__((noinline)) int Recurse(int depth)
+{
+    int volatile pad[64];
+    pad[0] = depth;
+    if (s_bStop)
+        return pad[0];
+    return Recurse(depth + 1) + pad[0];
+}
+
+void OverflowTheStack()
+{
+    Recurse(0);
+}
+
+} // namespace crashSignalProbe
 
 namespace {
 
@@ -107,7 +142,76 @@ TEST_F(CrashDumpTest, MissingSupportFolderSkipsTheDump)
     EXPECT_FALSE(std::ifstream(m_folder.File("missing/psalmlantern.dmp")).good());
 }
 
-// The signal handler formats frames itself; its lines must read exactly as printf would write them.
+// Runs the action in a child process with the crash handler installed (dumping into the fixture's folder, which
+// the child inherits) and gives the child's wait status.
+int StatusOfChild(void (*action)())
+{
+    pid_t const pid = fork();
+    if (pid == 0) {
+        // A small stack, so an overflow comes soon even with the sanitizers' larger frames.
+        rlimit const stack { 4 << 20, 4 << 20 };
+        setrlimit(RLIMIT_STACK, &stack);
+        installCrashHandler();
+        action();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(CrashDumpTest, FatalSignalsAreDumpedAndStillEndTheProcess)
+{
+    struct Case {
+        char const* name;
+        void (*action)();
+        int signal;
+    };
+    Case const cases[] = {
+        { "segmentation fault", crashSignalProbe::WriteToLowAddress, SIGSEGV },
+        { "stack overflow", crashSignalProbe::OverflowTheStack, SIGSEGV },
+        { "abort", [] { abort(); }, SIGABRT },
+        { "illegal instruction", [] { __builtin_trap(); }, SIGILL },
+        { "floating-point error", [] { raise(SIGFPE); }, SIGFPE },
+        { "bus error", [] { raise(SIGBUS); }, SIGBUS },
+    };
+    for (Case const& c : cases) {
+        remove(m_folder.File("psalmlantern.dmp").c_str());
+        int const status = StatusOfChild(c.action);
+        EXPECT_TRUE(WIFSIGNALED(status)) << c.name;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        std::vector<std::string> lines = Dump();
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_LE(lines.size(), 127u) << c.name;
+        // The handler leads; the function that wrote the dump is left out.
+        EXPECT_NE(lines[0].find("HandleFatalSignal"), std::string::npos) << c.name << ": " << lines[0];
+        EXPECT_FALSE(AnyLineHas(lines, "WriteSignalCrashDump")) << c.name;
+    }
+}
+
+TEST_F(CrashDumpTest, SignalDumpNamesTheFaultAndReplacesTheLastDump)
+{
+    EXPECT_TRUE(WIFSIGNALED(StatusOfChild(crashSignalProbe::OverflowTheStack)));
+    std::vector<std::string> lines = Dump();
+    EXPECT_EQ(lines.size(), 127u);
+    EXPECT_TRUE(AnyLineHas(lines, "Recurse"));
+    EXPECT_TRUE(WIFSIGNALED(StatusOfChild(crashSignalProbe::WriteToLowAddress)));
+    lines = Dump();
+    EXPECT_LT(lines.size(), 127u);
+    EXPECT_TRUE(AnyLineHas(lines, "WriteToLowAddress"));
+    EXPECT_FALSE(AnyLineHas(lines, "Recurse"));
+}
+
+// The sockets handle a closed peer themselves; a broken pipe must not end the program.
+TEST_F(CrashDumpTest, BrokenPipeIsIgnored)
+{
+    int const status = StatusOfChild([] { raise(SIGPIPE); });
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::ifstream(m_folder.File("psalmlantern.dmp")).good());
+}
+
+// The dump formats frames itself, without stdio; its lines must read exactly as printf would write them.
 TEST(CrashFrameFormat, MatchesThePrintfForm)
 {
     struct Case {

@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteText(std::string const& path, std::string const& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 ClsString Str(std::string const& text)
 {
     return ClsString(text.c_str());
