@@ -14,8 +14,7 @@ packages=(
   lame # the tests encode the MP3 files they read
   vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video
   clang-format # `make test` checks the formatting of the tracked C++ files
-  python3-fonttools # the font tests build a tiny variable font and an icon font
-  fonts-dejavu-core # the widget tests draw their texts in DejaVu Sans
+  python3-fonttools # the build draws the icon fonts; the font tests build a tiny variable font
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
   # bare program; the tinyproxy package would start a daemon on install.
   python3 curl openssl tinyproxy-bin
