@@ -3,6 +3,7 @@
 #include "gui/application.h"
 #include "gui/displayView.h"
 #include "gui/draw.h"
+#include "gui/platformServices.h"
 #include "gui/textDraw.h"
 
 std::atomic<bool> ClsDisplay::s_modal { false };
@@ -42,6 +43,9 @@ void ClsDisplayThread::OnEndLoop()
 ClsDisplay::ClsDisplay()
 {
     m_thread.SetTarget(this);
+    // The file chooser mutes window input while its dialog is up. Displays are made at start, before any
+    // chooser can run.
+    SetModalHooks({ [] { DoModal(); }, [] { StopModal(); } });
 }
 
 ClsDisplay::~ClsDisplay()
