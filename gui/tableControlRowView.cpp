@@ -1,0 +1,177 @@
+#include "gui/tableControlRowView.h"
+
+#include "core/base/directories.h"
+#include "gui/draw.h"
+#include "gui/tableViewBase.h"
+#include "gui/textDraw.h"
+
+int ClsTableToggleRowView::s_gap_x = 15;
+int ClsTableToggleRowView::s_gap_y = 10;
+int ClsTableSliderRowView::s_margin_x = 15;
+int ClsTableSliderRowView::s_gap_x = 7;
+int ClsTableSliderRowView::s_margin_y = 10;
+
+namespace {
+
+int const labelTop = 15;
+
+} // namespace
+
+ClsTableLabelRowView::ClsTableLabelRowView()
+{
+    (void)m_labelFont.Init(g_directoryResource + ClsView::s_font_name, s_text_size);
+    m_label.setFont(m_labelFont);
+}
+
+void ClsTableLabelRowView::SetLabel(ClsString const& text)
+{
+    m_label = text;
+    SetChanged(true);
+}
+
+void ClsTableLabelRowView::DrawLabel(ClsViewDraw& node, int x)
+{
+    ClsTableRowView::OnDraw(node);
+    node.Add(new ClsFontDraw(m_labelFont, m_label.GetText(), Steady(x), labelTop, LabelColour(), Steady(255), 0, 0));
+}
+
+void ClsTableLabelRowView::Relayout()
+{
+    OnResize(FinalWidth(*this), FinalHeight(*this));
+}
+
+ClsTableToggleRowView::ClsTableToggleRowView()
+{
+    (void)m_toggle.Init();
+    m_toggle.SetCallback(GetThis(), ViewCallback(&ClsTableToggleRowView::OnChanged));
+    AddChild(ClsPointer<ClsView>::NotOwning(&m_toggle));
+}
+
+void ClsTableToggleRowView::SetText(ClsString const& text)
+{
+    SetLabel(text);
+    if (m_nToggleWidth == 0)
+        Relayout();
+}
+
+void ClsTableToggleRowView::SetToggleWidth(int width)
+{
+    m_nToggleWidth = width;
+    Relayout();
+}
+
+void ClsTableToggleRowView::SetItem(unsigned long index, ClsString const& text, ClsColour const& colour)
+{
+    m_toggle.SetItem(index, text, colour);
+}
+
+void ClsTableToggleRowView::SetValue(unsigned long value)
+{
+    m_toggle.SetValue(value);
+}
+
+void ClsTableToggleRowView::SetCount(unsigned long count)
+{
+    m_toggle.SetCount(count);
+}
+
+bool ClsTableToggleRowView::OnChanged(ClsPointer<ClsView>)
+{
+    return ReportChange();
+}
+
+bool ClsTableToggleRowView::OnDraw(ClsViewDraw& node)
+{
+    DrawLabel(node, s_gap_x);
+    return true;
+}
+
+bool ClsTableToggleRowView::OnResize(int width, int height)
+{
+    int x = width - (m_nToggleWidth + s_gap_x);
+    int toggleWidth = m_nToggleWidth;
+    if (m_nToggleWidth == 0) {
+        int const label = GetLabelWidth();
+        x = label < 1 ? s_gap_x : label + 2 * s_gap_x;
+        toggleWidth = label < 1 ? width - 2 * s_gap_x : width - label - 3 * s_gap_x;
+    }
+    PlaceAtOnce(m_toggle, x, s_gap_y);
+    SizeAtOnce(m_toggle, toggleWidth, height - 2 * s_gap_y);
+    return false;
+}
+
+ClsTableSliderRowView::ClsTableSliderRowView()
+{
+    (void)m_slider.Init();
+    m_slider.SetCallback(GetThis(), ViewCallback(&ClsTableSliderRowView::OnChanged));
+    AddChild(ClsPointer<ClsView>::NotOwning(&m_slider));
+}
+
+void ClsTableSliderRowView::SetText(ClsString const& text)
+{
+    SetLabel(text);
+    if (m_nSliderWidth == 0)
+        Relayout();
+}
+
+void ClsTableSliderRowView::SetSliderWidth(int width)
+{
+    m_nSliderWidth = width;
+    Relayout();
+}
+
+void ClsTableSliderRowView::SetValue(double value)
+{
+    m_slider.SetValue(value, false);
+}
+
+void ClsTableSliderRowView::ClearValue()
+{
+    m_slider.ClearValue();
+}
+
+void ClsTableSliderRowView::SetRange(double minimum, double maximum)
+{
+    m_slider.SetRange(minimum, maximum);
+}
+
+bool ClsTableSliderRowView::SetEndView(ClsPointer<ClsView> view)
+{
+    if (view.Get() == m_pEndView.Get())
+        return true;
+    if (m_pEndView)
+        RemoveChild(m_pEndView);
+    m_pEndView = view;
+    SetChanged(true);
+    if (!view)
+        return true;
+    AddChild(view);
+    PlaceAtOnce(
+        *view, FinalWidth(*this) - (FinalWidth(*view) + s_margin_x), (FinalHeight(*this) - FinalHeight(*view)) / 2);
+    return true;
+}
+
+bool ClsTableSliderRowView::OnChanged(ClsPointer<ClsView>)
+{
+    return ReportChange();
+}
+
+bool ClsTableSliderRowView::OnDraw(ClsViewDraw& node)
+{
+    DrawLabel(node, s_margin_x);
+    return true;
+}
+
+bool ClsTableSliderRowView::OnResize(int width, int height)
+{
+    int right = width - s_margin_x;
+    if (m_pEndView) {
+        int const x = right - FinalWidth(*m_pEndView);
+        PlaceAtOnce(*m_pEndView, x, (height - FinalHeight(*m_pEndView)) / 2);
+        right = x - s_gap_x;
+    }
+    int const sliderWidth = m_nSliderWidth ? m_nSliderWidth : right - (GetLabelWidth() + 2 * s_margin_x);
+    PlaceAtOnce(m_slider, right - sliderWidth, s_margin_y);
+    SizeAtOnce(m_slider, sliderWidth, height - 2 * s_margin_y);
+    return false;
+}

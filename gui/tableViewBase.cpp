@@ -1,0 +1,57 @@
+#include "gui/tableViewBase.h"
+
+#include "gui/draw.h"
+#include "gui/scrollView.h"
+#include "gui/shapeDraw.h"
+
+bool ClsTableViewBase::OnRowCellClicked(unsigned long, unsigned long, unsigned long)
+{
+    return false;
+}
+
+bool ClsTableViewBase::OnRowCellSelected(unsigned long, unsigned long, unsigned long)
+{
+    return false;
+}
+
+bool ClsTableViewBase::OnRowCellChanged(unsigned long, unsigned long, unsigned long)
+{
+    return false;
+}
+
+ClsTableViewBase* ClsTableViewBase::FindTable(ClsView const& row)
+{
+    ClsView* content = row.GetParent().Get();
+    if (!content)
+        return nullptr;
+    auto* scroll = dynamic_cast<ClsScrollView*>(content->GetParent().Get());
+    if (!scroll)
+        return nullptr;
+    return dynamic_cast<ClsTableViewBase*>(scroll->GetParent().Get());
+}
+
+void PlaceAtOnce(ClsView& view, int x, int y)
+{
+    view.SetPosition(x, y, 0, animationEaseOut, 1.2);
+}
+
+void SizeAtOnce(ClsView& view, int width, int height)
+{
+    view.SetSize(width, height, 0, animationEaseOut, 1.2);
+}
+
+int FinalWidth(ClsView const& view)
+{
+    return static_cast<int>(view.GetWidth().FinalValue());
+}
+
+int FinalHeight(ClsView const& view)
+{
+    return static_cast<int>(view.GetHeight().FinalValue());
+}
+
+void AddFilledRect(
+    ClsViewDraw& node, int x1, int y1, int x2, int y2, ClsColour const& colour, ClsAnimatedValue const& alpha)
+{
+    node.Add(new ClsRectDraw(Steady(x1), y1, Steady(x2), y2, colour, alpha));
+}
