@@ -132,13 +132,7 @@ bool ClsScrollView::Resize()
     m_content.SetSize(m_nMaxX, m_nMaxY, 0, kScrollType, kAtOnceBase);
     m_bar.SetSize(s_bar_width, ThumbHeight(Height()), 0, kScrollType, kAtOnceBase);
     PlaceThumb(Width(), Height(), 0, kAtOnceBase);
-    if (m_bBarShown) {
-        ClsView::RemoveChild(ClsPointer<ClsView>::NotOwning(&m_bar));
-        m_bBarShown = false;
-        SetChanged(true);
-    }
-    m_timer.Stop();
-    return true;
+    return OnBarHide();
 }
 
 bool ClsScrollView::SetScrollX(int x)

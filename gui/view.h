@@ -15,6 +15,8 @@
 #include "gui/animatedValue.h"
 #include "gui/colour.h"
 
+#include <optional>
+
 class ClsViewDraw;
 
 class ClsView {
@@ -194,6 +196,9 @@ private:
     bool Contains(int x, int y) const;
     // Advances the view and gives its rounded current position.
     static void Origin(ClsView& view, int& x, int& y);
+    // Without a modal, nothing; otherwise ask's answer for the top modal, held counted, at the point in its
+    // coordinates.
+    template <typename Ask> std::optional<bool> AskTopModal(int x, int y, Ask ask);
     // Asks counted copies of the linked entries, last first, until one answers true.
     template <typename Ask> bool AnyLinked(Entries const& list, Ask ask);
     // The point in the view's coordinates, from the root's, subtracting truncated positions.

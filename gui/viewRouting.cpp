@@ -12,6 +12,7 @@
 #include "gui/view.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -53,6 +54,17 @@ void ClsView::RootToView(ClsView const& view, int& x, int& y)
         x -= (int)walk->m_x.CurrentValue();
         y -= (int)walk->m_y.CurrentValue();
     }
+}
+
+template <typename Ask> std::optional<bool> ClsView::AskTopModal(int x, int y, Ask ask)
+{
+    ClsView* modal = TopModal();
+    if (!modal)
+        return std::nullopt;
+    ClsPointer<ClsView> const held = modal->m_pThis.Counted();
+    int mx, my;
+    Origin(*modal, mx, my);
+    return ask(*modal, x - mx, y - my);
 }
 
 template <typename Ask> bool ClsView::AnyLinked(Entries const& list, Ask ask)
@@ -108,11 +120,9 @@ bool ClsView::RouteMouseDown(int x, int y)
 {
     if (!Contains(x, y))
         return false;
-    if (ClsView* modal = TopModal()) {
-        ClsPointer<ClsView> const heldModal = modal->m_pThis.Counted();
-        int mx, my;
-        Origin(*modal, mx, my);
-        if (modal->MouseDown(x - mx, y - my))
+    if (std::optional<bool> const modal
+        = AskTopModal(x, y, [](ClsView& top, int mx, int my) { return top.MouseDown(mx, my); })) {
+        if (*modal)
             return true;
     } else {
         if (OnMouseDown(x, y))
@@ -165,12 +175,9 @@ bool ClsView::MouseMove(int x, int y)
             OnCool();
         }
     }
-    if (ClsView* modal = TopModal()) {
-        ClsPointer<ClsView> const heldModal = modal->m_pThis.Counted();
-        int mx, my;
-        Origin(*modal, mx, my);
-        return modal->MouseMove(x - mx, y - my);
-    }
+    if (std::optional<bool> const modal
+        = AskTopModal(x, y, [](ClsView& top, int mx, int my) { return top.MouseMove(mx, my); }))
+        return *modal;
     return AnyLinked(m_children, [x, y](ClsView& child, int cx, int cy) { return child.MouseMove(x - cx, y - cy); });
 }
 
@@ -202,12 +209,9 @@ bool ClsView::RouteMouseUp(int x, int y, float vx, float vy)
         if (Contains(x, y) && OnClick(x, y))
             return true;
     }
-    if (ClsView* modal = TopModal()) {
-        ClsPointer<ClsView> const heldModal = modal->m_pThis.Counted();
-        int mx, my;
-        Origin(*modal, mx, my);
-        return modal->MouseUp(x - mx, y - my, vx, vy);
-    }
+    if (std::optional<bool> const modal
+        = AskTopModal(x, y, [=](ClsView& top, int mx, int my) { return top.MouseUp(mx, my, vx, vy); }))
+        return *modal;
     if (OnMouseUp(x, y))
         return true;
     return AnyLinked(m_children, [=](ClsView& child, int cx, int cy) { return child.MouseUp(x - cx, y - cy, vx, vy); });
@@ -218,12 +222,9 @@ bool ClsView::Scroll(int x, int y, int delta)
     ClsPointer<ClsView> const held = m_pThis.Counted();
     if (!Contains(x, y))
         return false;
-    if (ClsView* modal = TopModal()) {
-        ClsPointer<ClsView> const heldModal = modal->m_pThis.Counted();
-        int mx, my;
-        Origin(*modal, mx, my);
-        return modal->Scroll(x - mx, y - my, delta);
-    }
+    if (std::optional<bool> const modal
+        = AskTopModal(x, y, [=](ClsView& top, int mx, int my) { return top.Scroll(mx, my, delta); }))
+        return *modal;
     // The outer view is asked before the views inside it.
     if (OnScroll(delta))
         return true;
@@ -235,12 +236,9 @@ bool ClsView::Context(int x, int y)
     ClsPointer<ClsView> const held = m_pThis.Counted();
     if (!Contains(x, y))
         return false;
-    if (ClsView* modal = TopModal()) {
-        ClsPointer<ClsView> const heldModal = modal->m_pThis.Counted();
-        int mx, my;
-        Origin(*modal, mx, my);
-        return modal->Context(x - mx, y - my);
-    }
+    if (std::optional<bool> const modal
+        = AskTopModal(x, y, [](ClsView& top, int mx, int my) { return top.Context(mx, my); }))
+        return *modal;
     // The innermost view wins.
     if (AnyLinked(m_children, [x, y](ClsView& child, int cx, int cy) { return child.Context(x - cx, y - cy); }))
         return true;
@@ -252,13 +250,11 @@ bool ClsView::SetCursor(int x, int y, eCursor& cursor)
     ClsPointer<ClsView> const held = m_pThis.Counted();
     if (!Contains(x, y))
         return false;
-    if (ClsView* modal = TopModal()) {
-        ClsPointer<ClsView> const heldModal = modal->m_pThis.Counted();
-        int mx, my;
-        Origin(*modal, mx, my);
-        if (modal->Contains(x - mx, y - my) && modal->SetCursor(x - mx, y - my, cursor))
-            return true;
-    }
+    // A modal that does not claim the point leaves it to this view.
+    if (AskTopModal(x, y, [&cursor](ClsView& top, int mx, int my) {
+            return top.Contains(mx, my) && top.SetCursor(mx, my, cursor);
+        }).value_or(false))
+        return true;
     bool hasChildren = false;
     for (ClsPointer<ClsView> const& entry : m_children)
         hasChildren = hasChildren || entry;
