@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libminizip-dev libvpx-dev libwebm-dev libyuv-dev librubberband-dev libagg-dev
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
+  fonts-dejavu-core # the text field tests lay text out in a monospaced font
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
   vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video

@@ -1,0 +1,73 @@
+#include "core/base/directories.h"
+#include "gui/draw.h"
+#include "gui/editText.h"
+#include "gui/view.h"
+
+#include <benchmark/benchmark.h>
+
+// The slide editor's worst case: a wrapped lyric of 2,000 characters in a 600-unit field, drawn with a selection
+// (one node per visible character) and hit-tested as one drag move near its end. The field keeps no layout, so
+// each call lays the whole text out again from its first character.
+namespace {
+
+class BenchEditText : public ClsEditText {
+protected:
+    int LayoutWidth() const override { return 600; }
+    int LayoutHeight() const override { return 1200; }
+    void MarkChanged() override { }
+    void StartChangeTimer(int) override { }
+    void StopChangeTimer() override { }
+    bool IsChangeTimerRunning() const override { return false; }
+};
+
+ClsString Lyric()
+{
+    char const* const verse = "Amazing grace, how sweet the sound\nThat saved a wretch like me\n"
+                              "I once was lost, but now am found\nWas blind, but now I see\n";
+    ClsString lyric;
+    while (lyric.Length() < 2000)
+        lyric += verse;
+    return lyric.Left(2000);
+}
+
+// The interface font from the build's resources, and the lyric with its middle selected.
+void Prepare(BenchEditText& field)
+{
+    g_directoryResource = PSALM_RESOURCE_DIR;
+    ClsView::s_font_name = "inter-regular.ttf";
+    field.Init();
+    field.SetMultiline(true);
+    field.SetWordWrap(true);
+    field.ReplaceSelection(Lyric());
+    for (int i = 0; i < 500; i++)
+        field.MoveLeft(true);
+}
+
+void BM_EditDrawWrappedLyric(benchmark::State& state)
+{
+    BenchEditText field;
+    Prepare(field);
+    ClsAnimatedValue const zero(0, 0, animationEaseOut, 1.2);
+    for (auto _ : state) {
+        ClsViewDraw node(ClsAnimatedValue(1, 0, animationEaseOut, 1.2), zero, zero, zero, zero);
+        field.DrawText(node, true);
+        benchmark::DoNotOptimize(node.GetChildren().GetCount());
+    }
+}
+BENCHMARK(BM_EditDrawWrappedLyric)->Unit(benchmark::kMicrosecond);
+
+void BM_EditDragMoveNearTheEnd(benchmark::State& state)
+{
+    BenchEditText field;
+    Prepare(field);
+    int x = 0, y = 0;
+    field.GetCaretPosition(field.GetLength() - 5, x, y);
+    for (auto _ : state) {
+        unsigned long pos = 0;
+        benchmark::DoNotOptimize(field.FindPosition(x + 3, y + 3, pos));
+        benchmark::DoNotOptimize(pos);
+    }
+}
+BENCHMARK(BM_EditDragMoveNearTheEnd)->Unit(benchmark::kMicrosecond);
+
+} // namespace
