@@ -2,9 +2,12 @@
 
 #include "core/base/directories.h"
 #include "gui/draw.h"
+#include "gui/tableTextRowView.h"
 #include "gui/tableViewBase.h"
 #include "gui/textDraw.h"
 
+int ClsTableEditRowView::s_gap_x = 15;
+int ClsTableEditRowView::s_gap_y = 10;
 int ClsTableToggleRowView::s_gap_x = 15;
 int ClsTableToggleRowView::s_gap_y = 10;
 int ClsTableSliderRowView::s_margin_x = 15;
@@ -38,6 +41,84 @@ void ClsTableLabelRowView::DrawLabel(ClsViewDraw& node, int x)
 void ClsTableLabelRowView::Relayout()
 {
     OnResize(FinalWidth(*this), FinalHeight(*this));
+}
+
+ClsTableEditRowView::ClsTableEditRowView()
+    : m_icon(ClsTableTextRowView::s_icon_size, ClsTableTextRowView::s_icon_size_2)
+{
+    (void)m_editor.Init();
+    m_editor.SetTarget(ClsPointer<ClsEditViewTarget>(GetThis()));
+    AddChild(ClsPointer<ClsView>::NotOwning(&m_editor));
+}
+
+void ClsTableEditRowView::SetText(ClsString const& text)
+{
+    SetLabel(text);
+}
+
+void ClsTableEditRowView::SetEditText(ClsString const& text)
+{
+    m_editor.SetText(text);
+}
+
+void ClsTableEditRowView::SetHintText(ClsString const& text)
+{
+    m_editor.SetHint(text);
+}
+
+void ClsTableEditRowView::SetCanEdit(bool canEdit)
+{
+    m_editor.SetCanEdit(canEdit);
+}
+
+bool ClsTableEditRowView::SetChangeTime(int ms)
+{
+    m_editor.SetChangeTime(ms);
+    return true;
+}
+
+bool ClsTableEditRowView::SetIcon(int id)
+{
+    m_icon.Set(id, false);
+    SetChanged(true);
+    return true;
+}
+
+bool ClsTableEditRowView::hasFocus() const
+{
+    return ClsFocusView::s_pFocus.Get() == &m_editor;
+}
+
+bool ClsTableEditRowView::setFocus()
+{
+    return m_editor.SetFocus();
+}
+
+bool ClsTableEditRowView::OnTextChanged()
+{
+    return ReportChange();
+}
+
+bool ClsTableEditRowView::OnSelectionChanged()
+{
+    return true;
+}
+
+bool ClsTableEditRowView::OnDraw(ClsViewDraw& node)
+{
+    DrawLabel(node, s_gap_x);
+    m_icon.Draw(node, FinalWidth(*this), FinalHeight(*this), LabelColour());
+    return true;
+}
+
+bool ClsTableEditRowView::OnResize(int width, int height)
+{
+    int const label = GetLabelWidth();
+    int const left = s_gap_x + (GetText().IsEmpty() ? 0 : s_gap_x);
+    int const icon = m_icon.IsSet() ? ClsTableTextRowView::s_gap + ClsTableTextRowView::s_icon_size : 0;
+    PlaceAtOnce(m_editor, left + label, s_gap_y);
+    SizeAtOnce(m_editor, width - (left + s_gap_x + label + icon), height - 2 * s_gap_y);
+    return false;
 }
 
 ClsTableToggleRowView::ClsTableToggleRowView()

@@ -1,10 +1,14 @@
-// The row kinds that pair a label with a control and report the control's changes to their table: the toggle
-// row (a segmented toggle) and the slider row (a slider and an optional view at the right end). The screen
-// reads the value back (GetValue) when its table tells it of the change. Loop thread only.
+// The row kinds that pair a label with a control and report the control's changes to their table: the edit
+// row (a one-line text field), the toggle row (a segmented toggle) and the slider row (a slider and an
+// optional view at the right end). The screen reads the value back (GetEditText, GetValue) when its table
+// tells it of the change. Loop thread only.
 #pragma once
 
 #include "gui/displayFont.h"
+#include "gui/editView.h"
+#include "gui/editViewTarget.h"
 #include "gui/sliderView.h"
+#include "gui/tableRowIcon.h"
 #include "gui/tableRowView.h"
 #include "gui/toggleView.h"
 
@@ -26,6 +30,37 @@ protected:
 private:
     ClsDisplayFont m_labelFont;
     ClsFontString m_label;
+};
+
+class ClsTableEditRowView : public ClsTableLabelRowView, public ClsEditViewTarget {
+public:
+    ClsTableEditRowView();
+
+    void SetText(ClsString const& text);
+    void SetEditText(ClsString const& text);
+    void SetHintText(ClsString const& text);
+    void SetCanEdit(bool canEdit);
+    // How long after the last keystroke the field reports a change.
+    bool SetChangeTime(int ms);
+    ClsString GetEditText() const { return m_editor.GetText(); }
+    bool SetIcon(int id);
+    ClsTableRowIcon const& GetIcon() const { return m_icon; }
+    ClsEditView& GetEditor() { return m_editor; }
+    bool hasFocus() const;
+    bool setFocus();
+
+    // The field's: a change tells the table; false outside a table.
+    bool OnTextChanged() override;
+    bool OnSelectionChanged() override;
+    bool OnDraw(ClsViewDraw& node) override;
+    bool OnResize(int width, int height) override;
+
+    static int s_gap_x;
+    static int s_gap_y;
+
+private:
+    ClsEditView m_editor; // a child, held by value; it leaves the row as it goes
+    ClsTableRowIcon m_icon;
 };
 
 class ClsTableToggleRowView : public ClsTableLabelRowView {

@@ -34,11 +34,14 @@ protected:
     }
     static int Left(ClsView const& view) { return int(view.GetX().FinalValue()); }
     static int Right(ClsView const& view) { return Left(view) + Width(view); }
-    // The height of the text wrapped at the width, or of one line, in the regular font at the size.
+    // The height of the text wrapped at the width, or of one line, in the regular font at the size; a size of
+    // 0 gives the width of a label instead.
     static int TextHeight(int size, ClsString const& text = "", int width = 0)
     {
         ClsDisplayFont font;
-        EXPECT_TRUE(font.Init(g_directoryResource + ClsView::s_font_name, size));
+        EXPECT_TRUE(font.Init(g_directoryResource + ClsView::s_font_name, size ? size : ClsTableRowView::s_text_size));
+        if (size == 0)
+            return font.Width(text);
         return text.IsEmpty() ? font.Height() : font.HeightWrapped(text, width);
     }
 };
@@ -141,6 +144,15 @@ TEST_F(TableRowKindsTest, ControlRowsLayTheirControlsOut)
                 return toggle->GetToggle();
             },
             { 400 - 135, 10, 120, 30 } },
+        { "edit field after a label, before an icon",
+            [](ClsPointer<ClsTableRowView>& row) -> ClsView& {
+                auto* edit = new ClsTableEditRowView;
+                row = ClsPointer<ClsTableRowView>(edit);
+                edit->SetText("Name");
+                edit->SetIcon(2);
+                return edit->GetEditor();
+            },
+            { 30 + TextHeight(0, "Name"), 10, 400 - (45 + TextHeight(0, "Name") + 26), 30 } },
         { "slider with an end view",
             [](ClsPointer<ClsTableRowView>& row) -> ClsView& {
                 auto* slider = new ClsTableSliderRowView;
@@ -188,8 +200,16 @@ TEST_F(TableRowKindsTest, ValueChangesReachTheScreenWithTheRowsPlace)
     auto sliders = TableWith(slider);
     EXPECT_TRUE(slider->GetSlider().IsDraggable(Width(slider->GetSlider()) / 2, 10));
 
+    ClsPointer<ClsTableEditRowView> edit(new ClsTableEditRowView);
+    auto edits = TableWith(edit);
+    edit->GetEditor().OnString("Psalm 23");
+    EXPECT_EQ(edit->GetEditText(), ClsString("Psalm 23"));
+
     EXPECT_EQ(table->log, Log({ "changed 0,1" }));
     EXPECT_EQ(sliders->log, Log({ "changed 0,1" }));
+    // A field may report one edit more than once.
+    ASSERT_FALSE(edits->log.empty());
+    EXPECT_EQ(edits->log, Log(edits->log.size(), "changed 0,1"));
 
     // Outside a table nothing is told, and the control keeps its value.
     ClsPointer<ClsTableToggleRowView> loose(new ClsTableToggleRowView);
