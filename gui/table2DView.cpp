@@ -10,24 +10,16 @@ ClsTable2DView::~ClsTable2DView()
     Free();
 }
 
-int ClsTable2DView::TitleRoom() const
-{
-    return m_title.IsEmpty() ? 0 : ClsTableView::s_title_height;
-}
-
 bool ClsTable2DView::Init(unsigned long columns)
 {
     // No columns would leave every cell width a division by zero.
     m_cells.SetSize(0, std::max(1ul, columns));
-    if (!m_title.Init())
-        return false;
-    PlaceAtOnce(Scroll(), 0, TitleRoom());
-    return ClsView::AddChild(ClsPointer<ClsView>::NotOwning(&Scroll()));
+    return m_frame.Init(*this);
 }
 
 bool ClsTable2DView::Free()
 {
-    m_title.Free();
+    m_frame.Title().Free();
     RemoveAllCells();
     return ReleaseChanges();
 }
@@ -35,7 +27,7 @@ bool ClsTable2DView::Free()
 bool ClsTable2DView::RemoveAllCells()
 {
     HoldChanges();
-    m_list.Clear();
+    m_frame.List().Clear();
     m_cells.SetSize(0, m_cells.GetColumns());
     SetChanged(true);
     return true;
@@ -49,17 +41,13 @@ bool ClsTable2DView::FinishedCells()
 
 bool ClsTable2DView::SetTitle(ClsString const& title)
 {
-    bool const wasEmpty = m_title.IsEmpty();
-    m_title.SetText(title);
-    if (wasEmpty != m_title.IsEmpty())
-        m_list.Fit(TitleRoom(), FinalWidth(*this), FinalHeight(*this));
-    SetChanged(true);
+    m_frame.SetTitle(*this, title);
     return true;
 }
 
 bool ClsTable2DView::SetTitleColours(ClsColour const& background, ClsColour const& text)
 {
-    m_title.SetColours(background, text);
+    m_frame.Title().SetColours(background, text);
     SetChanged(true);
     return true;
 }
@@ -86,11 +74,11 @@ bool ClsTable2DView::AddCell(ClsPointer<ClsTableRowView> cell)
         if (!m_cells.SetSize(row + 1, m_cells.GetColumns()))
             return false;
         column = 0;
-        m_list.SetContentHeight(m_list.GetContentHeight() + height);
+        m_frame.List().SetContentHeight(m_frame.List().GetContentHeight() + height);
     }
     m_cells(row, column) = cell;
     SizeAtOnce(*cell, width / columns, height);
-    PlaceAtOnce(*cell, static_cast<int>(column) * width / columns, m_list.GetContentHeight() - height);
+    PlaceAtOnce(*cell, static_cast<int>(column) * width / columns, m_frame.List().GetContentHeight() - height);
     Scroll().AddChild(cell);
     cell->SetIndices(0, row, column);
     SetChanged(true);
@@ -107,16 +95,13 @@ bool ClsTable2DView::GetCell(unsigned long row, unsigned long column, ClsPointer
 
 bool ClsTable2DView::OnDraw(ClsViewDraw& node)
 {
-    int const width = FinalWidth(*this);
-    m_title.Draw(node, width);
-    AddFilledRect(node, 0, ClsTableView::s_title_height, width, FinalHeight(*this), ClsView::s_background_colour);
+    m_frame.Draw(node, FinalWidth(*this), FinalHeight(*this));
     return true;
 }
 
 bool ClsTable2DView::OnResize(int width, int height)
 {
-    SizeAtOnce(Scroll(), width, height - TitleRoom());
-    Scroll().SetMaxX(width);
+    m_frame.Resize(width, height);
     int const columns = static_cast<int>(std::max(1ul, m_cells.GetColumns()));
     int y = 0;
     for (unsigned long row = 0; row < m_cells.GetRows(); row++) {
@@ -131,7 +116,7 @@ bool ClsTable2DView::OnResize(int width, int height)
         }
         y += rowHeight;
     }
-    m_list.SetContentHeight(y);
+    m_frame.List().SetContentHeight(y);
     return true;
 }
 

@@ -5,9 +5,8 @@
 #pragma once
 
 #include "core/base/matrix.h"
-#include "gui/tableList.h"
+#include "gui/tableFrame.h"
 #include "gui/tableRowView.h"
-#include "gui/tableTitle.h"
 #include "gui/tableViewBase.h"
 
 class ClsTable2DView : public ClsTableViewBase {
@@ -32,7 +31,7 @@ public:
     bool GetCell(unsigned long row, unsigned long column, ClsPointer<ClsTableRowView>& out) const;
     unsigned long GetColumns() const { return m_cells.GetColumns(); }
     unsigned long GetRows() const { return m_cells.GetRows(); }
-    ClsScrollView& GetScrollView() { return m_list.Scroll(); }
+    ClsScrollView& GetScrollView() { return m_frame.Scroll(); }
 
     bool OnDraw(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
@@ -47,10 +46,8 @@ public:
     virtual bool OnCellChanged(unsigned long row, unsigned long column);
 
 private:
-    int TitleRoom() const;
-    ClsScrollView& Scroll() { return m_list.Scroll(); }
+    ClsScrollView& Scroll() { return m_frame.Scroll(); }
 
-    ClsTableTitle m_title;
-    ClsTableList m_list;
+    ClsTableFrame m_frame;
     ClsMatrix<ClsPointer<ClsTableRowView>> m_cells; // row-major; an empty pointer is an empty slot
 };

@@ -38,6 +38,24 @@ void ClsTableLabelRowView::DrawLabel(ClsViewDraw& node, int x)
     node.Add(new ClsFontDraw(m_labelFont, m_label.GetText(), Steady(x), labelTop, LabelColour(), Steady(255), 0, 0));
 }
 
+void ClsTableLabelRowView::SetText(ClsString const& text)
+{
+    SetLabel(text);
+    if (m_nControlWidth == 0)
+        Relayout();
+}
+
+void ClsTableLabelRowView::SetControlWidth(int width)
+{
+    m_nControlWidth = width;
+    Relayout();
+}
+
+bool ClsTableLabelRowView::OnChanged(ClsPointer<ClsView>)
+{
+    return ReportChange();
+}
+
 void ClsTableLabelRowView::Relayout()
 {
     OnResize(FinalWidth(*this), FinalHeight(*this));
@@ -49,11 +67,6 @@ ClsTableEditRowView::ClsTableEditRowView()
     (void)m_editor.Init();
     m_editor.SetTarget(ClsPointer<ClsEditViewTarget>(GetThis()));
     AddChild(ClsPointer<ClsView>::NotOwning(&m_editor));
-}
-
-void ClsTableEditRowView::SetText(ClsString const& text)
-{
-    SetLabel(text);
 }
 
 void ClsTableEditRowView::SetEditText(ClsString const& text)
@@ -124,21 +137,8 @@ bool ClsTableEditRowView::OnResize(int width, int height)
 ClsTableToggleRowView::ClsTableToggleRowView()
 {
     (void)m_toggle.Init();
-    m_toggle.SetCallback(GetThis(), ViewCallback(&ClsTableToggleRowView::OnChanged));
+    m_toggle.SetCallback(GetThis(), ViewCallback(&ClsTableLabelRowView::OnChanged));
     AddChild(ClsPointer<ClsView>::NotOwning(&m_toggle));
-}
-
-void ClsTableToggleRowView::SetText(ClsString const& text)
-{
-    SetLabel(text);
-    if (m_nToggleWidth == 0)
-        Relayout();
-}
-
-void ClsTableToggleRowView::SetToggleWidth(int width)
-{
-    m_nToggleWidth = width;
-    Relayout();
 }
 
 void ClsTableToggleRowView::SetItem(unsigned long index, ClsString const& text, ClsColour const& colour)
@@ -156,11 +156,6 @@ void ClsTableToggleRowView::SetCount(unsigned long count)
     m_toggle.SetCount(count);
 }
 
-bool ClsTableToggleRowView::OnChanged(ClsPointer<ClsView>)
-{
-    return ReportChange();
-}
-
 bool ClsTableToggleRowView::OnDraw(ClsViewDraw& node)
 {
     DrawLabel(node, s_gap_x);
@@ -169,9 +164,9 @@ bool ClsTableToggleRowView::OnDraw(ClsViewDraw& node)
 
 bool ClsTableToggleRowView::OnResize(int width, int height)
 {
-    int x = width - (m_nToggleWidth + s_gap_x);
-    int toggleWidth = m_nToggleWidth;
-    if (m_nToggleWidth == 0) {
+    int x = width - (GetControlWidth() + s_gap_x);
+    int toggleWidth = GetControlWidth();
+    if (GetControlWidth() == 0) {
         int const label = GetLabelWidth();
         x = label < 1 ? s_gap_x : label + 2 * s_gap_x;
         toggleWidth = label < 1 ? width - 2 * s_gap_x : width - label - 3 * s_gap_x;
@@ -184,21 +179,8 @@ bool ClsTableToggleRowView::OnResize(int width, int height)
 ClsTableSliderRowView::ClsTableSliderRowView()
 {
     (void)m_slider.Init();
-    m_slider.SetCallback(GetThis(), ViewCallback(&ClsTableSliderRowView::OnChanged));
+    m_slider.SetCallback(GetThis(), ViewCallback(&ClsTableLabelRowView::OnChanged));
     AddChild(ClsPointer<ClsView>::NotOwning(&m_slider));
-}
-
-void ClsTableSliderRowView::SetText(ClsString const& text)
-{
-    SetLabel(text);
-    if (m_nSliderWidth == 0)
-        Relayout();
-}
-
-void ClsTableSliderRowView::SetSliderWidth(int width)
-{
-    m_nSliderWidth = width;
-    Relayout();
 }
 
 void ClsTableSliderRowView::SetValue(double value)
@@ -232,11 +214,6 @@ bool ClsTableSliderRowView::SetEndView(ClsPointer<ClsView> view)
     return true;
 }
 
-bool ClsTableSliderRowView::OnChanged(ClsPointer<ClsView>)
-{
-    return ReportChange();
-}
-
 bool ClsTableSliderRowView::OnDraw(ClsViewDraw& node)
 {
     DrawLabel(node, s_margin_x);
@@ -251,7 +228,7 @@ bool ClsTableSliderRowView::OnResize(int width, int height)
         PlaceAtOnce(*m_pEndView, x, (height - FinalHeight(*m_pEndView)) / 2);
         right = x - s_gap_x;
     }
-    int const sliderWidth = m_nSliderWidth ? m_nSliderWidth : right - (GetLabelWidth() + 2 * s_margin_x);
+    int const sliderWidth = GetControlWidth() ? GetControlWidth() : right - (GetLabelWidth() + 2 * s_margin_x);
     PlaceAtOnce(m_slider, right - sliderWidth, s_margin_y);
     SizeAtOnce(m_slider, sliderWidth, height - 2 * s_margin_y);
     return false;

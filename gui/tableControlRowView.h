@@ -20,7 +20,15 @@ public:
     ClsString const& GetText() const { return m_label.GetText(); }
     int GetLabelWidth() const { return m_label.Width(); }
 
+    // With no control width set the control fills what the label leaves, so the row is laid out again.
+    void SetText(ClsString const& text);
+    // The toggle's or slider's callback: tells the table; false outside a table.
+    bool OnChanged(ClsPointer<ClsView> sender);
+
 protected:
+    // 0 fills the room the label leaves; otherwise the control keeps this width.
+    void SetControlWidth(int width);
+    int GetControlWidth() const { return m_nControlWidth; }
     void SetLabel(ClsString const& text);
     // The row background, then the label at (x, 15).
     void DrawLabel(ClsViewDraw& node, int x);
@@ -30,13 +38,13 @@ protected:
 private:
     ClsDisplayFont m_labelFont;
     ClsFontString m_label;
+    int m_nControlWidth = 0;
 };
 
 class ClsTableEditRowView : public ClsTableLabelRowView, public ClsEditViewTarget {
 public:
     ClsTableEditRowView();
 
-    void SetText(ClsString const& text);
     void SetEditText(ClsString const& text);
     void SetHintText(ClsString const& text);
     void SetCanEdit(bool canEdit);
@@ -67,17 +75,13 @@ class ClsTableToggleRowView : public ClsTableLabelRowView {
 public:
     ClsTableToggleRowView();
 
-    // With no toggle width set the toggle fills what the label leaves, so the row is laid out again.
-    void SetText(ClsString const& text);
-    // 0 fills the room the label leaves; otherwise the toggle is right-aligned.
-    void SetToggleWidth(int width);
+    // Right-aligned when set.
+    void SetToggleWidth(int width) { SetControlWidth(width); }
     void SetItem(unsigned long index, ClsString const& text, ClsColour const& colour);
     void SetValue(unsigned long value);
     void SetCount(unsigned long count);
     unsigned long GetValue() const { return m_toggle.m_value; }
     ClsToggleView& GetToggle() { return m_toggle; }
-    // The toggle's callback: tells the table; false outside a table.
-    bool OnChanged(ClsPointer<ClsView> sender);
 
     bool OnDraw(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
@@ -86,7 +90,6 @@ public:
     static int s_gap_y;
 
 private:
-    int m_nToggleWidth = 0;
     ClsToggleView m_toggle; // a child, held by value; it leaves the row as it goes
 };
 
@@ -94,17 +97,13 @@ class ClsTableSliderRowView : public ClsTableLabelRowView {
 public:
     ClsTableSliderRowView();
 
-    void SetText(ClsString const& text);
-    // 0 fills the room the label and the end view leave.
-    void SetSliderWidth(int width);
+    void SetSliderWidth(int width) { SetControlWidth(width); }
     void SetValue(double value);
     void ClearValue();
     void SetRange(double minimum, double maximum);
     double GetValue() const { return m_slider.m_value; }
     ClsSliderView& GetSlider() { return m_slider; }
     bool SetEndView(ClsPointer<ClsView> view);
-    // The slider's callback: tells the table; false outside a table.
-    bool OnChanged(ClsPointer<ClsView> sender);
 
     bool OnDraw(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
@@ -114,7 +113,6 @@ public:
     static int s_margin_y;
 
 private:
-    int m_nSliderWidth = 0;
     ClsSliderView m_slider; // a child, held by value; it leaves the row as it goes
     ClsPointer<ClsView> m_pEndView;
 };

@@ -35,22 +35,14 @@ ClsTableEditView::~ClsTableEditView()
     m_timer.Stop();
 }
 
-int ClsTableEditView::TitleRoom() const
-{
-    return m_title.IsEmpty() ? 0 : ClsTableView::s_title_height;
-}
-
 bool ClsTableEditView::Init()
 {
-    if (!m_title.Init())
-        return false;
-    PlaceAtOnce(Scroll(), 0, TitleRoom());
-    return ClsView::AddChild(ClsPointer<ClsView>::NotOwning(&Scroll()));
+    return m_frame.Init(*this);
 }
 
 bool ClsTableEditView::Free()
 {
-    m_title.Free();
+    m_frame.Title().Free();
     RemoveAllRows();
     return FinishedRows();
 }
@@ -60,7 +52,7 @@ bool ClsTableEditView::RemoveAllRows()
     HoldChanges();
     // The rows are about to go: a drop now would move a row that is no longer there, so the drag ends.
     CancelDrag();
-    m_list.Clear();
+    m_frame.List().Clear();
     m_sections.RemoveAll();
     SetChanged(true);
     return true;
@@ -85,17 +77,13 @@ bool ClsTableEditView::FinishedRows()
 
 bool ClsTableEditView::SetTitle(ClsString const& title)
 {
-    bool const wasEmpty = m_title.IsEmpty();
-    m_title.SetText(title);
-    if (wasEmpty != m_title.IsEmpty())
-        m_list.Fit(TitleRoom(), FinalWidth(*this), FinalHeight(*this));
-    SetChanged(true);
+    m_frame.SetTitle(*this, title);
     return true;
 }
 
 bool ClsTableEditView::SetTitleColours(ClsColour const& background, ClsColour const& text)
 {
-    m_title.SetColours(background, text);
+    m_frame.Title().SetColours(background, text);
     SetChanged(true);
     return true;
 }
@@ -109,7 +97,7 @@ bool ClsTableEditView::AddSection()
 
 bool ClsTableEditView::AddHeader(ClsPointer<ClsTableHeaderFooterView> header)
 {
-    if (!m_list.ReplaceEdge(m_sections.Last().header, header, FinalWidth(*this)))
+    if (!m_frame.List().ReplaceEdge(m_sections.Last().header, header, FinalWidth(*this)))
         return false;
     SetChanged(true);
     return true;
@@ -117,7 +105,7 @@ bool ClsTableEditView::AddHeader(ClsPointer<ClsTableHeaderFooterView> header)
 
 bool ClsTableEditView::AddFooter(ClsPointer<ClsTableHeaderFooterView> footer)
 {
-    if (!m_list.ReplaceEdge(m_sections.Last().footer, footer, FinalWidth(*this)))
+    if (!m_frame.List().ReplaceEdge(m_sections.Last().footer, footer, FinalWidth(*this)))
         return false;
     SetChanged(true);
     return true;
@@ -128,7 +116,7 @@ bool ClsTableEditView::AddRow(ClsPointer<ClsTableRowView> row)
     if (!row)
         return false;
     SizeAtOnce(*row, FinalWidth(*this), std::max(ClsTableRowView::s_default_row_height, FinalHeight(*row)));
-    m_list.Append(row);
+    m_frame.List().Append(row);
     m_sections.AppendRow(row);
     SetChanged(true);
     return true;
@@ -179,7 +167,7 @@ bool ClsTableEditView::RepositionAll()
                 y += gap;
             edge(section.footer.Get());
         }
-        m_list.SetContentHeight(y);
+        m_frame.List().SetContentHeight(y);
         Scroll().Resize();
         if (Scroll().GetCX() == cx)
             break;
@@ -380,7 +368,7 @@ bool ClsTableEditView::OnRelease(int, int y, float, float)
     if (m_nDropSection < 0 || m_nDropRow < 0) {
         int const height = FinalHeight(*row);
         Scroll().SetScrollY(std::max(0, Scroll().GetScrollY() - height));
-        m_list.SetContentHeight(m_list.GetContentHeight() - height);
+        m_frame.List().SetContentHeight(m_frame.List().GetContentHeight() - height);
     } else {
         ClsTableSection& drop = m_sections.Ensure(m_nDropSection);
         if (drop.rows.InsertAt(static_cast<size_t>(m_nDropRow), row))
@@ -420,48 +408,14 @@ bool ClsTableEditView::OnMouseUp(int x, int y)
 
 bool ClsTableEditView::OnDraw(ClsViewDraw& node)
 {
-    int const width = FinalWidth(*this);
-    m_title.Draw(node, width);
-    AddFilledRect(node, 0, ClsTableView::s_title_height, width, FinalHeight(*this), ClsView::s_background_colour);
+    m_frame.Draw(node, FinalWidth(*this), FinalHeight(*this));
     return true;
 }
 
 bool ClsTableEditView::OnResize(int width, int height)
 {
-    SizeAtOnce(Scroll(), width, height - TitleRoom());
-    Scroll().SetMaxX(width);
+    m_frame.Resize(width, height);
     RepositionAll();
-    return true;
-}
-
-bool ClsTableEditView::OnRowCellClicked(unsigned long section, unsigned long row, unsigned long)
-{
-    return OnRowClicked(section, row);
-}
-
-bool ClsTableEditView::OnRowCellSelected(unsigned long section, unsigned long row, unsigned long)
-{
-    return OnRowSelected(section, row);
-}
-
-bool ClsTableEditView::OnRowCellChanged(unsigned long section, unsigned long row, unsigned long)
-{
-    return OnRowChanged(section, row);
-}
-
-bool ClsTableEditView::OnRowClicked(unsigned long, unsigned long)
-{
-    return false;
-}
-
-bool ClsTableEditView::OnRowSelected(unsigned long, unsigned long)
-{
-    return false;
-}
-
-bool ClsTableEditView::OnRowChanged(unsigned long, unsigned long)
-{
-    SetChanged(true);
     return true;
 }
 

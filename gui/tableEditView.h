@@ -8,12 +8,11 @@
 
 #include "core/system/messageloop.h"
 #include "core/system/timer.h"
-#include "gui/tableList.h"
+#include "gui/tableFrame.h"
 #include "gui/tableSections.h"
-#include "gui/tableTitle.h"
 #include "gui/tableViewBase.h"
 
-class ClsTableEditView : public ClsTableViewBase, public ClsMessageTarget {
+class ClsTableEditView : public ClsSectionedTableBase, public ClsMessageTarget {
 public:
     ClsTableEditView();
     ~ClsTableEditView() override;
@@ -42,7 +41,7 @@ public:
     // Lays out every section, opening the gap where a dragged row would land, and numbers the rows again.
     bool RepositionAll();
 
-    ClsScrollView& GetScrollView() { return m_list.Scroll(); }
+    ClsScrollView& GetScrollView() { return m_frame.Scroll(); }
     ClsPointer<ClsTableRowView> GetDraggedRow() const { return m_pDragged; }
     // Where a dragged row would land now: -1 for nowhere.
     int GetDropSection() const { return m_nDropSection; }
@@ -57,16 +56,9 @@ public:
     bool OnMouseUp(int x, int y) override;
     bool OnDrag(int x, int y, int dx, int dy) override;
     bool OnRelease(int x, int y, float vx, float vy) override;
-    bool OnRowCellClicked(unsigned long section, unsigned long row, unsigned long cell) override;
-    bool OnRowCellSelected(unsigned long section, unsigned long row, unsigned long cell) override;
-    bool OnRowCellChanged(unsigned long section, unsigned long row, unsigned long cell) override;
 
-    // What the screen overrides. Positions of -1 (a copy's pick-up place, a drop nowhere) arrive as the
-    // largest unsigned long.
-    virtual bool OnRowClicked(unsigned long section, unsigned long row);
-    virtual bool OnRowSelected(unsigned long section, unsigned long row);
-    // By default marks the table changed.
-    virtual bool OnRowChanged(unsigned long section, unsigned long row);
+    // What the screen overrides besides the row reports. Positions of -1 (a copy's pick-up place, a drop
+    // nowhere) arrive as the largest unsigned long.
     // May the row be picked up? Setting copy drags a row made by CopyRow and leaves this one in place.
     virtual bool CanPickupRow(unsigned long section, unsigned long row, bool& copy);
     // May the row land here? False keeps it at its pick-up place; true with nowhere set takes it out of the
@@ -86,8 +78,7 @@ public:
     static int s_auto_scroll_step;
 
 private:
-    int TitleRoom() const;
-    ClsScrollView& Scroll() { return m_list.Scroll(); }
+    ClsScrollView& Scroll() { return m_frame.Scroll(); }
     bool InHandle(int x);
     // The top of the content in table coordinates, as it is on screen now.
     int ContentTop();
@@ -100,8 +91,7 @@ private:
     // Ends a drag without moving anything: the row leaves the table and no drop is told.
     void CancelDrag();
 
-    ClsTableTitle m_title;
-    ClsTableList m_list;
+    ClsTableFrame m_frame;
     ClsTableSections m_sections;
     ClsPointer<ClsTableRowView> m_pDragged;
     int m_nGrabOffset = 0; // from the dragged row's top to where it was pressed

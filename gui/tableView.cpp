@@ -260,34 +260,3 @@ bool ClsTableView::OnResize(int width, int height)
     RepositionRows();
     return true;
 }
-
-bool ClsTableView::OnRowCellClicked(unsigned long section, unsigned long row, unsigned long)
-{
-    return OnRowClicked(section, row);
-}
-
-bool ClsTableView::OnRowCellSelected(unsigned long section, unsigned long row, unsigned long)
-{
-    return OnRowSelected(section, row);
-}
-
-bool ClsTableView::OnRowCellChanged(unsigned long section, unsigned long row, unsigned long)
-{
-    return OnRowChanged(section, row);
-}
-
-bool ClsTableView::OnRowClicked(unsigned long, unsigned long)
-{
-    return false;
-}
-
-bool ClsTableView::OnRowSelected(unsigned long, unsigned long)
-{
-    return false;
-}
-
-bool ClsTableView::OnRowChanged(unsigned long, unsigned long)
-{
-    SetChanged(true);
-    return true;
-}

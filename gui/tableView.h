@@ -11,7 +11,7 @@
 #include "gui/tableTitle.h"
 #include "gui/tableViewBase.h"
 
-class ClsTableView : public ClsTableViewBase {
+class ClsTableView : public ClsSectionedTableBase {
 public:
     // Shows an empty title bar until ClearTitle.
     ClsTableView();
@@ -61,15 +61,6 @@ public:
 
     bool OnDraw(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
-    bool OnRowCellClicked(unsigned long section, unsigned long row, unsigned long cell) override;
-    bool OnRowCellSelected(unsigned long section, unsigned long row, unsigned long cell) override;
-    bool OnRowCellChanged(unsigned long section, unsigned long row, unsigned long cell) override;
-
-    // What the screen overrides.
-    virtual bool OnRowClicked(unsigned long section, unsigned long row);
-    virtual bool OnRowSelected(unsigned long section, unsigned long row);
-    // By default marks the table changed.
-    virtual bool OnRowChanged(unsigned long section, unsigned long row);
 
     static int s_title_height;
     static int s_title_font_size;

@@ -19,6 +19,37 @@ bool ClsTableViewBase::OnRowCellChanged(unsigned long, unsigned long, unsigned l
     return false;
 }
 
+bool ClsSectionedTableBase::OnRowCellClicked(unsigned long section, unsigned long row, unsigned long)
+{
+    return OnRowClicked(section, row);
+}
+
+bool ClsSectionedTableBase::OnRowCellSelected(unsigned long section, unsigned long row, unsigned long)
+{
+    return OnRowSelected(section, row);
+}
+
+bool ClsSectionedTableBase::OnRowCellChanged(unsigned long section, unsigned long row, unsigned long)
+{
+    return OnRowChanged(section, row);
+}
+
+bool ClsSectionedTableBase::OnRowClicked(unsigned long, unsigned long)
+{
+    return false;
+}
+
+bool ClsSectionedTableBase::OnRowSelected(unsigned long, unsigned long)
+{
+    return false;
+}
+
+bool ClsSectionedTableBase::OnRowChanged(unsigned long, unsigned long)
+{
+    SetChanged(true);
+    return true;
+}
+
 ClsTableViewBase* ClsTableViewBase::FindTable(ClsView const& row)
 {
     ClsView* content = row.GetParent().Get();

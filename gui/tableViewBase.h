@@ -22,6 +22,21 @@ public:
     static ClsTableViewBase* FindTable(ClsView const& row);
 };
 
+// The side the sectioned table and the reorderable table share: a row's reports arrive by section and row
+// (the cell is 0 there) at the three operations the screen overrides.
+class ClsSectionedTableBase : public ClsTableViewBase {
+public:
+    bool OnRowCellClicked(unsigned long section, unsigned long row, unsigned long cell) override;
+    bool OnRowCellSelected(unsigned long section, unsigned long row, unsigned long cell) override;
+    bool OnRowCellChanged(unsigned long section, unsigned long row, unsigned long cell) override;
+
+    // A screen that handles a click answers true, which keeps the selection from being reported.
+    virtual bool OnRowClicked(unsigned long section, unsigned long row);
+    virtual bool OnRowSelected(unsigned long section, unsigned long row);
+    // By default marks the table changed.
+    virtual bool OnRowChanged(unsigned long section, unsigned long row);
+};
+
 // Where a table puts what it lays out: geometry set at once (no animation).
 void PlaceAtOnce(ClsView& view, int x, int y);
 void SizeAtOnce(ClsView& view, int width, int height);
