@@ -200,6 +200,8 @@ bool ClsTableEditView::IsDraggable(int x, int y)
     if (!InHandle(x))
         return false;
     CancelDrag();
+    // The press is the handle's: it must not become a scroll of the list.
+    Scroll().AllowScroll(false);
     int top = ContentTop();
     int section = -1, row = -1;
     for (unsigned long s = 0; s < m_sections.GetCount() && section < 0; s++) {
@@ -384,10 +386,10 @@ bool ClsTableEditView::OnRelease(int, int y, float, float)
 
 void ClsTableEditView::CancelDrag()
 {
-    if (m_pDragged) {
-        ClsView::RemoveChild(m_pDragged);
-        m_pDragged.Free();
-    }
+    if (!m_pDragged)
+        return;
+    ClsView::RemoveChild(m_pDragged);
+    m_pDragged.Free();
     StopAutoScroll();
     Scroll().AllowScroll(true);
     m_nPickedSection = m_nPickedRow = m_nDropSection = m_nDropRow = -1;
