@@ -8,10 +8,20 @@ class ReorderTable : public LoggingTable<ClsTableEditView> {
 public:
     bool CanPickupRow(unsigned long, unsigned long, bool& copy) override
     {
-        copy = false;
+        copy = copies;
         return true;
     }
-    bool CanDropRow(unsigned long, unsigned long, bool&) override { return !refuse; }
+    bool CanDropRow(unsigned long, unsigned long, bool& nowhere) override
+    {
+        nowhere = away;
+        return !refuse;
+    }
+    ClsPointer<ClsTableRowView> CopyRow(unsigned long section, unsigned long row) override
+    {
+        ClsPointer<ClsTableRowView> copy = Row(50, true);
+        copy->m_nTag = static_cast<int>(1000 + section * 100 + row);
+        return copy;
+    }
     void PickedRow(unsigned long section, unsigned long row, bool) override
     {
         log.push_back(Entry("picked", section, row));
@@ -21,6 +31,8 @@ public:
         log.push_back(Entry("dropped", section, row));
     }
     bool refuse = false;
+    bool copies = false;
+    bool away = false;
 };
 
 class TableEditViewTest : public WidgetTest {
@@ -148,6 +160,33 @@ TEST_F(TableEditViewTest, WhereADraggedRowLands)
         Drag(*table, c.from, { c.to });
         EXPECT_EQ(table->log, c.log) << c.what;
         EXPECT_EQ(Order(*table), c.order) << c.what;
+    }
+}
+
+TEST_F(TableEditViewTest, ACopyLandsBesideItsOriginalAndADropNowhereTakesTheRowOut)
+{
+    struct {
+        char const* what;
+        bool copies, away;
+        Log log;
+        std::vector<std::vector<int>> order;
+    } const cases[] = {
+        { "a copy", true, false, { "picked -1,-1", "dropped 0,2" }, { { 0, 1, 1000, 2 } } },
+        { "nowhere", false, true, { "picked 0,0", "dropped -1,-1" }, { { 1, 2 } } },
+        { "a copy to nowhere", true, true, { "picked -1,-1", "dropped -1,-1" }, { { 0, 1, 2 } } },
+    };
+    for (auto const& c : cases) {
+        auto table = MakeTable({ 3 });
+        table->copies = c.copies;
+        table->away = c.away;
+        Drag(*table, 25, { 110 });
+        EXPECT_EQ(table->log, c.log) << c.what;
+        EXPECT_EQ(Order(*table), c.order) << c.what;
+        // Only the rows left in the table are shown in its list (a removed entry stays empty until tidied).
+        size_t shown = 0;
+        for (ClsPointer<ClsView> const& child : table->GetScrollView().GetContent().GetChildren())
+            shown += child.Get() != nullptr;
+        EXPECT_EQ(shown, c.order[0].size()) << c.what;
     }
 }
 
