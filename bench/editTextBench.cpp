@@ -1,6 +1,6 @@
 #include "core/base/directories.h"
 #include "gui/draw.h"
-#include "gui/editText.h"
+#include "gui/editView.h"
 #include "gui/view.h"
 
 #include <benchmark/benchmark.h>
@@ -9,16 +9,6 @@
 // (one node per visible character) and hit-tested as one drag move near its end. The field keeps no layout, so
 // each call lays the whole text out again from its first character.
 namespace {
-
-class BenchEditText : public ClsEditText {
-protected:
-    int LayoutWidth() const override { return 600; }
-    int LayoutHeight() const override { return 1200; }
-    void MarkChanged() override { }
-    void StartChangeTimer(int) override { }
-    void StopChangeTimer() override { }
-    bool IsChangeTimerRunning() const override { return false; }
-};
 
 ClsString Lyric()
 {
@@ -30,43 +20,47 @@ ClsString Lyric()
     return lyric.Left(2000);
 }
 
-// The interface font from the build's resources, and the lyric with its middle selected.
-void Prepare(BenchEditText& field)
+// A focused field in the interface font from the build's resources, holding the lyric with its middle selected.
+ClsPointer<ClsEditView> Prepare()
 {
     g_directoryResource = PSALM_RESOURCE_DIR;
     ClsView::s_font_name = "inter-regular.ttf";
-    field.Init();
-    field.SetMultiline(true);
-    field.SetWordWrap(true);
-    field.ReplaceSelection(Lyric());
+    ClsPointer<ClsEditView> field(new ClsEditView);
+    field->SetSize(600, 1200, 0, animationEaseOut, 1.2);
+    field->Init();
+    field->SetMultiline(true);
+    field->SetWordWrap(true);
+    field->OnString(Lyric());
+    field->SetFocus();
     for (int i = 0; i < 500; i++)
-        field.MoveLeft(true);
+        field->OnKey(keyLeft, true, false);
+    return field;
 }
 
 void BM_EditDrawWrappedLyric(benchmark::State& state)
 {
-    BenchEditText field;
-    Prepare(field);
+    ClsPointer<ClsEditView> const field = Prepare();
     ClsAnimatedValue const zero(0, 0, animationEaseOut, 1.2);
     for (auto _ : state) {
         ClsViewDraw node(ClsAnimatedValue(1, 0, animationEaseOut, 1.2), zero, zero, zero, zero);
-        field.DrawText(node, true);
+        field->OnDraw(node);
         benchmark::DoNotOptimize(node.GetChildren().GetCount());
     }
+    ClsFocusView::ClearFocus();
 }
 BENCHMARK(BM_EditDrawWrappedLyric)->Unit(benchmark::kMicrosecond);
 
 void BM_EditDragMoveNearTheEnd(benchmark::State& state)
 {
-    BenchEditText field;
-    Prepare(field);
+    ClsPointer<ClsEditView> const field = Prepare();
     int x = 0, y = 0;
-    field.GetCaretPosition(field.GetLength() - 5, x, y);
+    field->GetCaretPosition(field->GetLength() - 5, x, y);
     for (auto _ : state) {
         unsigned long pos = 0;
-        benchmark::DoNotOptimize(field.FindPosition(x + 3, y + 3, pos));
+        benchmark::DoNotOptimize(field->FindPosition(x + 3, y + 3, pos));
         benchmark::DoNotOptimize(pos);
     }
+    ClsFocusView::ClearFocus();
 }
 BENCHMARK(BM_EditDragMoveNearTheEnd)->Unit(benchmark::kMicrosecond);
 

@@ -24,8 +24,8 @@ constexpr int kSelected = 255;
 ClsButtonIconTextView::ClsButtonIconTextView()
     : m_colour(ClsButtonView::s_default_background_colour())
     , m_textColour(ClsButtonView::s_default_text_colour())
-    , m_hotLevel(Steady(0))
-    , m_selectedLevel(Steady(0))
+    , m_hotLevel(AtOnce(0))
+    , m_selectedLevel(AtOnce(0))
     , m_fDisabledDarker(s_disabled_background_darker)
     , m_fDisabledTextDarker(s_disabled_text_darker)
 {
@@ -70,12 +70,7 @@ bool ClsButtonIconTextView::SetTextColour(ClsColour const& colour)
 
 bool ClsButtonIconTextView::SetTitle(ClsString const& title)
 {
-    ClsString const text = s_use_uppercase ? title.Upper() : title;
-    if (text != m_title.GetText()) {
-        m_title = text;
-        SetChanged(true);
-    }
-    return true;
+    return SetButtonTitle(*this, m_title, title, s_use_uppercase);
 }
 
 bool ClsButtonIconTextView::SetIcon(int codePoint, int dx, int dy)
@@ -138,8 +133,8 @@ bool ClsButtonIconTextView::OnDraw(ClsViewDraw& node)
                     ClsAnimatedValue const& y2, ClsColour const& colour, ClsAnimatedValue const& alpha) {
         node.Add(new ClsRoundedRectDraw(x1, y1, x2, y2, colour, alpha, corner, s_stroke));
     };
-    ClsAnimatedValue const zero = Steady(0);
-    ClsAnimatedValue const opaque = Steady(255);
+    ClsAnimatedValue const zero = AtOnce(0);
+    ClsAnimatedValue const opaque = AtOnce(255);
     bool const settled = m_selectedLevel.IsFinished();
     double const level = m_selectedLevel.CurrentValue();
     if (!settled || level == 0)
@@ -147,7 +142,7 @@ bool ClsButtonIconTextView::OnDraw(ClsViewDraw& node)
     if (!settled || level == kSelected) {
         int const ring = s_selected_width;
         fill(zero, zero, GetWidth(), GetHeight(), m_shownTextColour, m_selectedLevel);
-        fill(Steady(ring), Steady(ring), GetWidth() - ring, GetHeight() - ring, m_shownColour, opaque);
+        fill(AtOnce(ring), AtOnce(ring), GetWidth() - ring, GetHeight() - ring, m_shownColour, opaque);
     }
     int const titleWidth = m_title.Width();
     int const iconWidth = m_icon.Width();
@@ -194,4 +189,16 @@ bool ClsButtonIconTextView::IsClickable(int, int)
 bool ClsButtonIconTextView::OnClick(int, int)
 {
     return Activate();
+}
+
+bool ClsButtonIconTextView::OnKey(eKey key, bool shift, bool control)
+{
+    if (key != keyReturn)
+        return ClsFocusView::OnKey(key, shift, control);
+    // The flash shows the key was seen even on a button that does nothing yet.
+    m_hotLevel = 0.0;
+    FadeTo(m_hotLevel, kHotLevel);
+    SetChanged(true);
+    m_callback.Call(GetThis().Counted());
+    return true;
 }

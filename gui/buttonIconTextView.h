@@ -5,10 +5,11 @@
 
 #include "gui/colour.h"
 #include "gui/displayFont.h"
+#include "gui/focusView.h"
 #include "gui/view.h"
 #include "gui/widgetCallback.h"
 
-class ClsButtonIconTextView : public ClsView {
+class ClsButtonIconTextView : public ClsFocusView {
 public:
     ClsButtonIconTextView();
 
@@ -42,6 +43,8 @@ public:
     bool OnCool() override;
     bool IsClickable(int x, int y) override;
     bool OnClick(int x, int y) override;
+    // Return presses the button; Tab and Shift+Tab move the focus on. A click does not take the focus.
+    bool OnKey(eKey key, bool shift, bool control) override;
 
     static bool s_use_bold_text;
     static int s_text_size;

@@ -64,7 +64,7 @@ ClsString IconText(unsigned long codePoint)
 
 bool AddHighlight(ClsView const& view, ClsViewDraw& node, ClsAnimatedValue const& hotLevel, int corner)
 {
-    node.Add(new ClsRoundedRectDraw(Steady(0), Steady(0), view.GetWidth(), view.GetHeight(),
+    node.Add(new ClsRoundedRectDraw(AtOnce(0), AtOnce(0), view.GetWidth(), view.GetHeight(),
         ClsButtonView::s_default_text_colour(), hotLevel, WidgetCorner(corner), 0));
     return !hotLevel.IsFinished();
 }
@@ -78,6 +78,16 @@ bool PressWidget(ClsView& view, ClsAnimatedValue& hotLevel, ClsWidgetCallback co
         FadeTo(hotLevel, kHotLevel);
     view.SetChanged(true);
     return callback.Call(view.GetThis().Counted());
+}
+
+bool SetButtonTitle(ClsView& view, ClsFontString& held, ClsString const& title, bool uppercase)
+{
+    ClsString const text = uppercase ? title.Upper() : title;
+    if (text != held.GetText()) {
+        held = text;
+        view.SetChanged(true);
+    }
+    return true;
 }
 
 ClsColour ClsButtonView::s_default_text_colour(ClsColour* colour)
@@ -97,7 +107,7 @@ ClsColour ClsButtonView::s_default_background_colour(ClsColour* colour)
 ClsButtonView::ClsButtonView()
     : m_colour(s_default_background_colour())
     , m_textColour(s_default_text_colour())
-    , m_hotLevel(Steady(0))
+    , m_hotLevel(AtOnce(0))
 {
 }
 
@@ -130,12 +140,7 @@ bool ClsButtonView::SetTextColour(ClsColour const& colour)
 
 bool ClsButtonView::SetTitle(ClsString const& title)
 {
-    ClsString const text = s_use_uppercase ? title.Upper() : title;
-    if (text != m_title.GetText()) {
-        m_title = text;
-        SetChanged(true);
-    }
-    return true;
+    return SetButtonTitle(*this, m_title, title, s_use_uppercase);
 }
 
 bool ClsButtonView::SetArrow(ArrowType type, bool atRight)
@@ -190,7 +195,7 @@ bool ClsButtonView::OnDraw(ClsViewDraw& node)
 {
     bool const animating = AdvanceAnimations(m_colour, m_textColour);
     node.Add(new ClsRoundedRectDraw(
-        Steady(0), Steady(0), GetWidth(), GetHeight(), m_colour, Steady(255), WidgetCorner(s_corner), s_stroke));
+        AtOnce(0), AtOnce(0), GetWidth(), GetHeight(), m_colour, AtOnce(255), WidgetCorner(s_corner), s_stroke));
     ClsColour const textColour = m_callback.IsSet() ? m_textColour : m_textColour.darker(kDisabledTitleDarker, 0);
     int const titleWidth = m_title.Width();
     int const arrowWidth = m_arrow.Width();
@@ -199,11 +204,11 @@ bool ClsButtonView::OnDraw(ClsViewDraw& node)
     int const titleY = (height - s_text_size) / 2 + s_vertical_adjustment;
     int const arrowY = (height - s_icon_size) / 2 + s_icon_vertical_adjustment;
     auto title = [&](ClsAnimatedValue const& x) {
-        node.Add(new ClsFontDraw(m_textFont, m_title.GetText(), x, titleY, textColour, Steady(255), 0, 0));
+        node.Add(new ClsFontDraw(m_textFont, m_title.GetText(), x, titleY, textColour, AtOnce(255), 0, 0));
     };
     auto arrow = [&] {
         node.Add(
-            new ClsFontDraw(m_iconFont, m_arrow.GetText(), Steady(ArrowX()), arrowY, textColour, Steady(255), 0, 0));
+            new ClsFontDraw(m_iconFont, m_arrow.GetText(), AtOnce(ArrowX()), arrowY, textColour, AtOnce(255), 0, 0));
     };
     if (m_bArrowAtRight) {
         title(x0);
@@ -250,4 +255,11 @@ bool ClsButtonView::IsClickable(int, int)
 bool ClsButtonView::OnClick(int, int)
 {
     return Activate();
+}
+
+bool ClsButtonView::OnKey(eKey key, bool shift, bool control)
+{
+    if (key == keyReturn)
+        return Activate();
+    return ClsFocusView::OnKey(key, shift, control);
 }

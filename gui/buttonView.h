@@ -5,10 +5,11 @@
 
 #include "gui/colour.h"
 #include "gui/displayFont.h"
+#include "gui/focusView.h"
 #include "gui/view.h"
 #include "gui/widgetCallback.h"
 
-class ClsButtonView : public ClsView {
+class ClsButtonView : public ClsFocusView {
 public:
     // The arrows of the icon font; any other value shows none.
     enum ArrowType : int {
@@ -51,6 +52,8 @@ public:
     bool OnCool() override;
     bool IsClickable(int x, int y) override;
     bool OnClick(int x, int y) override;
+    // Return presses the button; Tab and Shift+Tab move the focus on. A click does not take the focus.
+    bool OnKey(eKey key, bool shift, bool control) override;
 
     // The colours created on first use from the main colour's hue: white text on black. A colour given
     // replaces the held one first. Each returns a copy.
@@ -91,5 +94,7 @@ bool AddHighlight(ClsView const& view, ClsViewDraw& node, ClsAnimatedValue const
 // A button's press: the highlight drops to 0 and fades back to the hover level, then the callback runs with
 // the view as sender. The callback's result, or true when the widget is not enabled.
 bool PressWidget(ClsView& view, ClsAnimatedValue& hotLevel, ClsWidgetCallback const& callback);
+// A title, kept in upper case when asked; the view is marked changed only when the text differs. True.
+bool SetButtonTitle(ClsView& view, ClsFontString& held, ClsString const& title, bool uppercase);
 // The text of one glyph of an icon font; empty for code point 0.
 ClsString IconText(unsigned long codePoint);

@@ -1,6 +1,5 @@
 #include "gui/editView.h"
 
-#include "gui/application.h"
 #include "gui/platformServices.h"
 #include "gui/popupMenuView.h"
 
@@ -9,6 +8,11 @@ namespace {
 enum eContextItem : int { contextCut = 0, contextCopy = 1, contextPaste = 2 };
 
 } // namespace
+
+ClsEditView::ClsEditView()
+    : m_pTimer(ClsViewTimer::MakeLoopTimer())
+{
+}
 
 bool ClsEditView::IsDraggable(int, int)
 {
@@ -229,18 +233,17 @@ bool ClsEditView::OnMessage(int, void*)
 
 void ClsEditView::StartChangeTimer(int intervalMs)
 {
-    ClsApplication* application = ClsApplication::GetSingleton();
     // Without a loop to tick on, the change is told at once rather than never.
-    if (!application || !m_timer.Start(&application->GetMessageLoop(), this, 0, nullptr, intervalMs))
+    if (!m_pTimer->Start(this, 0, intervalMs))
         ChangeTimerTick();
 }
 
 void ClsEditView::StopChangeTimer()
 {
-    m_timer.Stop();
+    m_pTimer->Stop();
 }
 
 bool ClsEditView::IsChangeTimerRunning() const
 {
-    return m_timer.IsRunning();
+    return m_pTimer->IsRunning();
 }

@@ -6,17 +6,21 @@
 #pragma once
 
 #include "core/system/messageloop.h"
-#include "core/system/timer.h"
 #include "gui/editText.h"
 #include "gui/focusView.h"
+#include "gui/viewTimer.h"
+
+#include <memory>
 
 class ClsEditView : public ClsFocusView, public ClsMessageTarget, public ClsEditText {
 public:
-    ClsEditView() = default;
+    ClsEditView();
     // Neither the listener nor anything else hears of it; a tick still queued is dropped with the timer.
     ~ClsEditView() override = default;
 
     bool Free() { return true; }
+    // The change timer: a ClsTimer on the application's loop unless a test gives another.
+    void SetTimer(std::unique_ptr<ClsViewTimer> timer) { m_pTimer = std::move(timer); }
 
     // Shows the Cut/Copy/Paste menu at (x, y) of the field; the menu's answer.
     bool ShowContextMenu(int x, int y);
@@ -52,7 +56,7 @@ protected:
     int LayoutWidth() const override { return (int)GetWidth().FinalValue(); }
     int LayoutHeight() const override { return (int)GetHeight().FinalValue(); }
     void MarkChanged() override { SetChanged(true); }
-    // A ClsTimer posting to the application's loop; without an application the change is reported at once.
+    // A timer that cannot run (no application) has the change reported at once.
     void StartChangeTimer(int intervalMs) override;
     void StopChangeTimer() override;
     bool IsChangeTimerRunning() const override;
@@ -62,5 +66,5 @@ private:
     // the focus went.
     bool HandleKey(eKey key, bool shift, bool control, bool& edited);
 
-    ClsTimer m_timer;
+    std::unique_ptr<ClsViewTimer> m_pTimer;
 };

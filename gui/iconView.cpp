@@ -15,7 +15,7 @@ constexpr int kStartSize = 20;
 ClsIconView::ClsIconView()
     : m_foreground(ClsButtonView::s_default_text_colour())
     , m_background(s_main_colour)
-    , m_hotLevel(Steady(0))
+    , m_hotLevel(AtOnce(0))
 {
 }
 
@@ -69,15 +69,15 @@ bool ClsIconView::SetCallback(ClsPointer<ClsView> target, ClsViewCallback callba
 
 void ClsIconView::AddGlyph(ClsViewDraw& node, ClsColour const& colour, ClsAnimatedValue const& alpha) const
 {
-    node.Add(new ClsFontDraw(m_iconFont, m_icon.GetText(), Steady(0), 0, colour, alpha, 0, 0));
+    node.Add(new ClsFontDraw(m_iconFont, m_icon.GetText(), AtOnce(0), 0, colour, alpha, 0, 0));
 }
 
 bool ClsIconView::OnDraw(ClsViewDraw& node)
 {
     if (m_bHasBackground)
-        node.Add(new ClsRoundedRectDraw(Steady(0), Steady(0), Steady(int(GetWidth().FinalValue())),
-            Steady(int(GetHeight().FinalValue())), m_background, Steady(255), WidgetCorner(s_corner), 0));
-    AddGlyph(node, m_foreground, Steady(255));
+        node.Add(new ClsRoundedRectDraw(AtOnce(0), AtOnce(0), AtOnce(int(GetWidth().FinalValue())),
+            AtOnce(int(GetHeight().FinalValue())), m_background, AtOnce(255), WidgetCorner(s_corner), 0));
+    AddGlyph(node, m_foreground, AtOnce(255));
     return false;
 }
 
@@ -86,7 +86,7 @@ bool ClsIconView::OnDraw2(ClsViewDraw& node)
     ClsColour const white(colourRGB { 255, 255, 255 });
     if (m_bHasBackground)
         node.Add(new ClsRoundedRectDraw(
-            Steady(0), Steady(0), GetWidth(), GetHeight(), white, m_hotLevel, WidgetCorner(s_corner), 0));
+            AtOnce(0), AtOnce(0), GetWidth(), GetHeight(), white, m_hotLevel, WidgetCorner(s_corner), 0));
     else
         AddGlyph(node, white, m_hotLevel);
     return false;

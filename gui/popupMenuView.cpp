@@ -102,8 +102,7 @@ bool ClsPopupMenuView::Show(ClsPointer<ClsView> anchor, int x, int y)
         Dismiss();
     int const rootWidth = ClampedInt(root->GetWidth().FinalValue());
     int const rootHeight = ClampedInt(root->GetHeight().FinalValue());
-    SetPosition(0, 0, 0, animationEaseOut, 1.2);
-    SetSize(rootWidth, rootHeight, 0, animationEaseOut, 1.2);
+    PlaceAtOnce(*this, 0, 0, rootWidth, rootHeight);
     UpdateSize();
     m_nMenuWidth = std::min(m_nMenuWidth, std::max(rootWidth - 2 * s_screen_margin, 0));
     int const h = MenuHeight();
@@ -190,10 +189,10 @@ bool ClsPopupMenuView::ModalFillsParent() const
 
 bool ClsPopupMenuView::OnDraw(ClsViewDraw& node)
 {
-    ClsAnimatedValue const opaque = Steady(255);
+    ClsAnimatedValue const opaque = AtOnce(255);
     int const height = MenuHeight();
-    node.Add(new ClsRoundedRectDraw(Steady(m_nMenuX), Steady(m_nMenuY), Steady(m_nMenuX + m_nMenuWidth),
-        Steady(m_nMenuY + height), s_modal_background_colour, opaque, WidgetCorner(s_corner), 0));
+    node.Add(new ClsRoundedRectDraw(AtOnce(m_nMenuX), AtOnce(m_nMenuY), AtOnce(m_nMenuX + m_nMenuWidth),
+        AtOnce(m_nMenuY + height), s_modal_background_colour, opaque, WidgetCorner(s_corner), 0));
     int top = m_nMenuY;
     for (size_t i = 0; i < m_items.GetCount(); ++i) {
         Item const& item = m_items[i];
@@ -205,9 +204,9 @@ bool ClsPopupMenuView::OnDraw(ClsViewDraw& node)
         }
         if (int(i) == m_nHotItem)
             node.Add(new ClsRectDraw(
-                Steady(m_nMenuX), top, Steady(m_nMenuX + m_nMenuWidth), top + s_row_height, s_main_colour, Steady(96)));
+                AtOnce(m_nMenuX), top, AtOnce(m_nMenuX + m_nMenuWidth), top + s_row_height, s_main_colour, AtOnce(96)));
         ClsColour const colour = item.enabled ? s_text_colour : s_text_colour.darker(kDisabledDarker, 0);
-        node.Add(new ClsFontDraw(m_font, item.text, Steady(m_nMenuX + s_horizontal_margin),
+        node.Add(new ClsFontDraw(m_font, item.text, AtOnce(m_nMenuX + s_horizontal_margin),
             top + (s_row_height - s_text_size) / 2, colour, opaque, 0, 0));
         top += s_row_height;
     }

@@ -31,11 +31,11 @@ ClsSliderView::ClsSliderView()
     m_knob.value = &m_value;
     m_knob.minimum = 0;
     m_knob.maximum = 1;
-    m_knob.position = Steady(0);
+    m_knob.position = AtOnce(0);
     m_secondary.value = &m_secondaryValue;
     m_secondary.minimum = 0;
     m_secondary.maximum = 0;
-    m_secondary.position = Steady(0);
+    m_secondary.position = AtOnce(0);
 }
 
 bool ClsSliderView::Init()
@@ -203,27 +203,27 @@ void ClsSliderView::AddKnob(ClsViewDraw& node, Knob const& knob, ClsColour const
     int const corner = WidgetCorner(s_slider_corner);
     if (m_bVertical)
         node.Add(new ClsRoundedRectDraw(
-            Steady(s_slider_gap), before, Steady(width - s_slider_gap), after, colour, Steady(255), corner, 0));
+            AtOnce(s_slider_gap), before, AtOnce(width - s_slider_gap), after, colour, AtOnce(255), corner, 0));
     else
         node.Add(new ClsRoundedRectDraw(
-            before, Steady(s_slider_gap), after, Steady(height - s_slider_gap), colour, Steady(255), corner, 0));
+            before, AtOnce(s_slider_gap), after, AtOnce(height - s_slider_gap), colour, AtOnce(255), corner, 0));
 }
 
 bool ClsSliderView::OnDraw(ClsViewDraw& node)
 {
     int const width = ClampedInt(GetWidth().FinalValue());
     int const height = ClampedInt(GetHeight().FinalValue());
-    ClsAnimatedValue const opaque = Steady(255);
-    node.Add(new ClsRoundedRectDraw(Steady(0), Steady(0), Steady(width), Steady(height),
+    ClsAnimatedValue const opaque = AtOnce(255);
+    node.Add(new ClsRoundedRectDraw(AtOnce(0), AtOnce(0), AtOnce(width), AtOnce(height),
         s_background_colour.darker(s_slider_darker, 0), opaque, WidgetCorner(s_corner), 0));
     ClsColour const grey(colourRGB { 128, 128, 128 });
     int const railCorner = WidgetCorner(s_rail_corner);
     if (m_bVertical)
-        node.Add(new ClsRoundedRectDraw(Steady((width - s_rail_height) / 2), Steady(s_rail_gap),
-            Steady((width + s_rail_height) / 2), Steady(height - s_rail_gap), grey, opaque, railCorner, 0));
+        node.Add(new ClsRoundedRectDraw(AtOnce((width - s_rail_height) / 2), AtOnce(s_rail_gap),
+            AtOnce((width + s_rail_height) / 2), AtOnce(height - s_rail_gap), grey, opaque, railCorner, 0));
     else
-        node.Add(new ClsRoundedRectDraw(Steady(s_rail_gap), Steady((height - s_rail_height) / 2),
-            Steady(width - s_rail_gap), Steady((height + s_rail_height) / 2), grey, opaque, railCorner, 0));
+        node.Add(new ClsRoundedRectDraw(AtOnce(s_rail_gap), AtOnce((height - s_rail_height) / 2),
+            AtOnce(width - s_rail_gap), AtOnce((height + s_rail_height) / 2), grey, opaque, railCorner, 0));
     if (m_secondary.shown)
         AddKnob(node, m_secondary, ClsColour(colourRGB { 64, 64, 64 }));
     if (m_knob.shown)

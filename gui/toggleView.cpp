@@ -102,8 +102,8 @@ bool ClsToggleView::OnDraw(ClsViewDraw& node)
 {
     int const width = ClampedInt(GetWidth().FinalValue());
     int const height = ClampedInt(GetHeight().FinalValue());
-    ClsAnimatedValue const opaque = Steady(255);
-    node.Add(new ClsRoundedRectDraw(Steady(0), Steady(0), Steady(width), Steady(height),
+    ClsAnimatedValue const opaque = AtOnce(255);
+    node.Add(new ClsRoundedRectDraw(AtOnce(0), AtOnce(0), AtOnce(width), AtOnce(height),
         s_background_colour.darker(s_background_darker, 0), opaque, WidgetCorner(s_corner_2), 0));
     bool animating = !m_highlightLeft.IsFinished() || !m_highlightRight.IsFinished();
     int const textY = (height - s_text_size) / 2 - s_gap;
@@ -111,10 +111,10 @@ bool ClsToggleView::OnDraw(ClsViewDraw& node)
     for (size_t i = 0; i < m_items.GetCount(); ++i) {
         Item& item = m_items[i];
         double const segment = SegmentWidth(i);
-        ClsAnimatedValue const textX = Steady(ClampedInt((segment - item.text.Width()) / 2 + x));
+        ClsAnimatedValue const textX = AtOnce(ClampedInt((segment - item.text.Width()) / 2 + x));
         if (i == m_value) {
             animating = AdvanceAnimations(item.colour, item.textColour) || animating;
-            node.Add(new ClsRoundedRectDraw(m_highlightLeft, Steady(s_gap), m_highlightRight, Steady(height - s_gap),
+            node.Add(new ClsRoundedRectDraw(m_highlightLeft, AtOnce(s_gap), m_highlightRight, AtOnce(height - s_gap),
                 item.colour, opaque, WidgetCorner(s_corner), 0));
             node.Add(new ClsFontDraw(m_font, item.text.GetText(), textX, textY, item.textColour, opaque, 0, 0));
         } else {

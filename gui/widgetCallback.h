@@ -6,6 +6,7 @@
 
 #include "core/base/pointer.h"
 #include "gui/animatedValue.h"
+#include "gui/atOnce.h"
 #include "gui/view.h"
 
 using ClsViewCallback = bool (ClsView::*)(ClsPointer<ClsView>);
@@ -33,12 +34,8 @@ private:
     ClsViewCallback m_callback = nullptr;
 };
 
-// The look shared by the widgets: values set at once, the 200 ms ease-out fade of highlights and colours, and
-// corners that square off when rounded corners are off.
-inline ClsAnimatedValue Steady(double value)
-{
-    return ClsAnimatedValue(value, 0, animationEaseOut, 1.2);
-}
+// The look shared by the widgets: the 200 ms ease-out fade of highlights and colours, and corners that square
+// off when rounded corners are off.
 inline void FadeTo(ClsAnimatedValue& level, double target)
 {
     level.AddAnimation(target, animationSpeedFast, animationEaseOut, 1.2);

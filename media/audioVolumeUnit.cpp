@@ -77,6 +77,8 @@ void ClsAudioVolumeUnit::SetVolumeMultiply(float target, float rate)
     if (!InRange(target))
         return;
     m_factor = target > m_target ? rate : 1.0f / rate;
+    // A step left over from SetVolume would hold the fade short of its target for ever.
+    m_step = 0.0f;
     m_target = target;
 }
 
@@ -85,5 +87,6 @@ void ClsAudioVolumeUnit::SetVolumeAddition(float target, float step)
     if (!InRange(target))
         return;
     m_step = target > m_target ? step : -step;
+    m_factor = 1.0f;
     m_target = target;
 }

@@ -28,6 +28,7 @@ int main()
     OpenLogFile(g_directoryContent + "PsalmLantern.log", false);
     // After the log opens, so that a proxy setting that cannot be used is reported there.
     ReadProxySettings();
+    ConfigureHost();
     Trace("PsalmLantern started\n");
     CloseLogFile();
     return 0;

@@ -11,5 +11,11 @@ extern ClsString g_directoryContent;
 extern ClsString cache_directory;
 // The folder of the files shipped with the program (the interface fonts), with a trailing "/".
 extern ClsString g_directoryResource;
-// The product's web host name, no scheme and no path; links in mails put it after "https://".
+// The product's web host name, no scheme and no path (a ":port" may follow); links in mails put it after
+// "https://".
 extern ClsString g_host;
+// Whether a server host was configured (ConfigureHost found one); without one the program works offline.
+extern bool g_hostConfigured;
+// Takes the server host from the environment variable PSALMLANTERN_HOST ("host" or "host:port") into g_host
+// and g_hostConfigured; an unset or empty variable leaves the program offline.
+void ConfigureHost();

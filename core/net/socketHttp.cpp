@@ -8,6 +8,7 @@
 #include "core/net/proxy.h"
 
 #include <cstdlib>
+#include <cstring>
 
 HttpVersion ClsSocketHttp::s_max_version { 1, 1 };
 
@@ -15,6 +16,22 @@ namespace {
 
 int s_plainPort = 80;
 int s_securePort = 443;
+
+// Splits "host:port" at its last colon; a host without one keeps port 0, the scheme's own.
+bool SplitHostPort(ClsString const& text, ClsString& host, int& port)
+{
+    host = text;
+    port = 0;
+    char const* colon = strrchr(text, ':');
+    if (!colon)
+        return host.HasContent();
+    host = text.Left(static_cast<unsigned long>(colon - static_cast<char const*>(text)));
+    char const* digits = colon + 1;
+    if (*digits == '\0' || strspn(digits, "0123456789") != strlen(digits) || strlen(digits) > 5)
+        return false;
+    port = atoi(digits);
+    return host.HasContent() && port >= 1 && port <= 65535;
+}
 
 } // namespace
 
@@ -67,6 +84,8 @@ bool ClsSocketHttp::UsesProxy() const
 
 int ClsSocketHttp::TargetPort() const
 {
+    if (m_nPort != 0)
+        return m_nPort;
     return m_secureRequested ? s_securePort : s_plainPort;
 }
 
@@ -128,6 +147,7 @@ void ClsSocketHttp::BeginConnection(bool server, bool asynchronous)
     FreeBodies();
     ResetExchange();
     m_server = server;
+    m_nPort = 0;
     m_closing = false;
     m_version = s_max_version;
     m_async = asynchronous;
@@ -146,11 +166,15 @@ bool ClsSocketHttp::Open(bool secure, bool asynchronous)
 
 bool ClsSocketHttp::Connect(ClsString const& host, bool keepAlive)
 {
-    m_hostName = host;
+    if (!SplitHostPort(host, m_hostName, m_nPort)) {
+        Trace("Error: No host and port in \"%s\"\n", static_cast<char const*>(host));
+        m_nPort = 0;
+        return false;
+    }
     m_keepAlive = keepAlive;
     m_close = !keepAlive;
     m_connectResult = 1;
-    ClsString target = host;
+    ClsString target = m_hostName;
     int port = TargetPort();
     if (UsesProxy()) {
         target = g_strProxy;

@@ -74,9 +74,11 @@ public:
     // Opens a stream socket; with a proxy set, a secure connection starts plain and turns to TLS once the
     // tunnel is up.
     [[nodiscard]] bool Open(bool secure, bool asynchronous);
-    // Connects to host on 443 (secure) or 80, or to the proxy; keepAlive asks the server to keep the
-    // connection for further requests, else it closes after the reply. On a blocking socket the tunnel and
-    // the TLS handshake are done when it returns, and the result says whether all of it succeeded.
+    // Connects to host on 443 (secure) or 80, or on the port of a "host:port" form, or to the proxy; the Host
+    // header keeps the port, the certificate check and the server name take the host alone. keepAlive asks
+    // the server to keep the connection for further requests, else it closes after the reply. On a blocking
+    // socket the tunnel and the TLS handshake are done when it returns, and the result says whether all of it
+    // succeeded. False at once for an empty host or a port that is not a number from 1 to 65535.
     [[nodiscard]] bool Connect(ClsString const& host, bool keepAlive);
     // Sends the request with Host, Content-Length and Connection set here. The body must be malloc'd (or
     // null); from the call on it belongs to the connection, unless the call returns false at once because a
@@ -103,6 +105,9 @@ public:
 
     HttpVersion GetVersion() const { return m_version; }
     static void SetMaxVersion(HttpVersion version);
+    // The largest reply body this connection takes, at most s_bodyLimit (the default): a reply announcing or
+    // bringing more fails as soon as that shows.
+    void SetBodyLimit(unsigned long limit) { m_bodyLimit = limit < s_bodyLimit ? limit : s_bodyLimit; }
     // The highest version spoken, 1.1 unless set otherwise; connections opened later use it.
     static HttpVersion s_max_version;
     // Test seam: the ports used instead of 80 and 443, also in the Host header and the CONNECT line.
@@ -164,6 +169,8 @@ private:
     int m_receivePhase = 0; // 0 idle or header block awaited; 1 body being read
     int m_tunnelPending = 0; // a CONNECT is out and its reply awaited
     ClsString m_hostName;
+    int m_nPort = 0; // of a "host:port" Connect; 0 for the scheme's own
+    unsigned long m_bodyLimit = s_bodyLimit;
     HttpVersion m_version;
     ClsHttpRequest m_request;
     ClsHttpResponse m_response;

@@ -58,7 +58,7 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
     errno = 0;
     unsigned long long size = strtoull(digits, &end, 16);
     bool readable = end != digits && errno == 0 && (*digits != '-' && *digits != '+');
-    if (!readable || size > s_bodyLimit - m_inLength) {
+    if (!readable || size > m_bodyLimit - m_inLength) {
         Deliver(false);
         return;
     }

@@ -33,7 +33,7 @@ bool Lists(ClsString const& value, char const* word)
 }
 
 // Content-Length is digits only; "%ld" alone would take "-5", "+5" or "5x".
-bool ReadLength(ClsString const& text, long long& length)
+bool ReadLength(ClsString const& text, unsigned long limit, long long& length)
 {
     ClsString value = text;
     value.Trim(false);
@@ -43,7 +43,7 @@ bool ReadLength(ClsString const& text, long long& length)
     errno = 0;
     char* end = nullptr;
     long long read = strtoll(digits, &end, 10);
-    if (errno != 0 || *end != '\0' || read > static_cast<long long>(ClsSocketHttp::s_bodyLimit))
+    if (errno != 0 || *end != '\0' || read > static_cast<long long>(limit))
         return false;
     length = read;
     return true;
@@ -198,7 +198,7 @@ bool ClsSocketHttp::ExamineHeaders()
 bool ClsSocketHttp::TakeContentLength(ClsString const& value)
 {
     long long length = 0;
-    if (!ReadLength(value, length))
+    if (!ReadLength(value, m_bodyLimit, length))
         return false;
     // Two lengths leave the end of the message in doubt: a server refuses them, a client accepts only a
     // repetition.
@@ -289,7 +289,7 @@ void ClsSocketHttp::StartBody()
     }
     // Neither a length nor chunks: the body ends when the server closes.
     m_untilClose = true;
-    if (!ReceiveDataUntilClose(s_bodyLimit))
+    if (!ReceiveDataUntilClose(m_bodyLimit))
         Deliver(false);
 }
 

@@ -1,7 +1,7 @@
 #include "app/displayManager.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -39,8 +39,8 @@ TEST_F(DisplayManagerTest, AnnouncesEachPreviewToTheTargetsRegisteredThen)
     } const steps[] = {
         { "a target added with no preview hears of none", [&] { return Manager().AddDisplay(&first); }, { "-/0" }, {} },
         { "a preview reaches every target", [&] { return Manager().PreviewSlide(slide, 3); }, { "slide/3" }, {} },
-        { "a target added while previewing gets the preview at once",
-            [&] { return Manager().AddDisplay(&second); }, {}, { "slide/3" } },
+        { "a target added while previewing gets the preview at once", [&] { return Manager().AddDisplay(&second); }, {},
+            { "slide/3" } },
         { "clearing keeps the page", [&] { return Manager().ClearPreview(); }, { "-/3" }, { "-/3" } },
         { "a removed target hears no more", [&] { return Manager().RemoveDisplay(&first); }, {}, {} },
         { "the others still do", [&] { return Manager().PreviewSlide(slide, 1); }, {}, { "slide/1" } },

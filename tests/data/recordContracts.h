@@ -24,6 +24,7 @@
 #include "data/service.h"
 #include "data/session.h"
 #include "data/subscribable.h"
+#include "data/subscription.h"
 #include "data/transaction.h"
 #include "data/user.h"
 #include "data/visit.h"
@@ -1007,6 +1008,47 @@ template <> struct RecordContract<ClsPlay> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "title", "x" }, { "longer", "x" }, { "subscribed", "yes" } };
+    }
+};
+
+// Subscriptions belong to the stored owner and name plans 1 and 2; the set loads only the owner's.
+template <> struct RecordContract<ClsSubscription> {
+    using Set = ClsSubscriptionSet;
+    static bool CreateTables()
+    {
+        return CreateCatalogueBase() && ClsPlan::Upgrade(0, 1)
+            && ClsDatabase::GetSingleton()->ExecuteSQL("INSERT INTO Plans VALUES (1, 1, 1, '0000-01-00', 4.99, "
+                                                       "'plan_1', 'pri_1'), (2, 2, 1, '0001-00-00', 49.99, "
+                                                       "'plan_2', 'pri_2')")
+            && ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ContractOwner::StoreAndSignIn()
+            && ClsSubscription::Upgrade(0, 1);
+    }
+    static ClsSubscription Sample(int n)
+    {
+        ClsSubscription subscription;
+        std::string number = std::to_string(n);
+        subscription.idUser = ContractOwner::s_idUser;
+        subscription.idPlan = 1 + n % 2;
+        subscription.stripeCode = ("sub_" + number + "'s").c_str();
+        subscription.paddleCode = ("sub_" + number).c_str();
+        subscription.status = n % 4;
+        subscription.validUntil = ClsDate(2030, 1, static_cast<unsigned short>(n));
+        return subscription;
+    }
+    static void Change(ClsSubscription& subscription) { subscription.status = (subscription.status + 1) % 4; }
+    static constexpr char const* insertSql = "INSERT INTO Subscriptions(id, idUser, idPlan, stripeCode, paddleCode, "
+                                             "status, validUntil) VALUES(?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql = "UPDATE Subscriptions SET idUser = ?, idPlan = ?, stripeCode = ?, "
+                                             "paddleCode = ?, status = ?, validUntil = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, idPlan, stripeCode, paddleCode, status, validUntil FROM Subscriptions";
+    static ClsHttpParameter FilterFinding(ClsSubscription const& subscription)
+    {
+        return { "stripeCode", subscription.stripeCode };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "validUntil", "2030-01-01" }, { "status", "1 OR 1=1" } };
     }
 };
 

@@ -118,6 +118,23 @@ TEST_F(ButtonTest, HoverPressAndLookFollowTheCallback)
     }
 }
 
+TEST_F(ButtonTest, ReturnPressesTheFocusedButtonOnceAndTabMovesOn)
+{
+    Arrange(Callback::set);
+    ClsPointer<ClsButtonView> next = Make<ClsButtonView>(0, 50, 100, 40);
+    ASSERT_TRUE(m_button->SetNext(next));
+    m_button->SetFocus();
+    m_target->answer = true;
+    EXPECT_TRUE(ClsKeyboardManager::GetSingleton()->IsResponder(m_button.Get()));
+    EXPECT_TRUE(m_button->OnKey(keyReturn, false, false));
+    EXPECT_EQ(m_target->presses, 1);
+    EXPECT_TRUE(m_button->OnKey(keyTab, false, false));
+    EXPECT_EQ(m_target->presses, 1);
+    EXPECT_EQ(ClsFocusView::s_pFocus.Get(), next.Get());
+    ClsFocusView::ClearFocus();
+    ClsKeyboardManager::Free();
+}
+
 TEST_F(ButtonTest, ClearingTheCallbackFadesTheHighlightOut)
 {
     Arrange(Callback::set);

@@ -7,6 +7,7 @@
 #include "gui/editText.h"
 #include "gui/platformServices.h"
 #include "gui/view.h"
+#include "gui/viewTimer.h"
 #include "tests/support/fakeClock.h"
 #include "tests/support/tempFolder.h"
 
@@ -15,45 +16,53 @@
 #include <string>
 #include <vector>
 
-// A field whose change timer runs on the fake clock: it ticks when Tick finds its interval passed.
-template <typename Field> class OnFakeClock : public Field {
+// A change timer on the fake clock: Tick delivers the tick once its interval passed since the start.
+class FakeClockTimer : public ClsViewTimer {
 public:
-    using Field::SetSelection;
-
-    // Delivers the tick when it is due; whether it was.
+    bool Start(ClsMessageTarget* target, int id, int intervalMs) override
+    {
+        m_pTarget = target;
+        m_nId = id;
+        m_nDue = ClsTime::GetMilliseconds() + (unsigned long long)intervalMs;
+        return true;
+    }
+    void Stop() override { m_pTarget = nullptr; }
+    bool IsRunning() const override { return m_pTarget != nullptr; }
+    // Whether a tick was due and delivered.
     bool Tick()
     {
-        if (!m_bRunning || ClsTime::GetMilliseconds() < m_nDue)
+        if (!m_pTarget || ClsTime::GetMilliseconds() < m_nDue)
             return false;
-        this->ChangeTimerTick();
+        m_pTarget->OnMessage(m_nId, nullptr);
         return true;
     }
 
-protected:
-    void StartChangeTimer(int intervalMs) override
-    {
-        m_bRunning = true;
-        m_nDue = ClsTime::GetMilliseconds() + intervalMs;
-    }
-    void StopChangeTimer() override { m_bRunning = false; }
-    bool IsChangeTimerRunning() const override { return m_bRunning; }
-
 private:
-    bool m_bRunning = false;
+    ClsMessageTarget* m_pTarget = nullptr; // the field, not owned; null while stopped
+    int m_nId = 0;
     unsigned long long m_nDue = 0;
 };
 
-// A field without a view around it: the layout size is set directly.
-class TestEditText : public OnFakeClock<ClsEditText> {
+// A field without a view around it: the layout size is set directly and the change timer is a FakeClockTimer.
+class TestEditText : public ClsEditText, public ClsMessageTarget {
 public:
+    using ClsEditText::SetSelection;
+
     int width = 200;
     int height = 50;
     int changes = 0; // MarkChanged calls
+    FakeClockTimer timer;
+
+    bool Tick() { return timer.Tick(); }
+    bool OnMessage(int, void*) override { return ChangeTimerTick(); }
 
 protected:
     int LayoutWidth() const override { return width; }
     int LayoutHeight() const override { return height; }
     void MarkChanged() override { changes++; }
+    void StartChangeTimer(int intervalMs) override { timer.Start(this, 0, intervalMs); }
+    void StopChangeTimer() override { timer.Stop(); }
+    bool IsChangeTimerRunning() const override { return timer.IsRunning(); }
 };
 
 class RecordingEditTarget : public ClsEditViewTarget {

@@ -63,14 +63,7 @@ protected:
     int Y(int line) const { return Y0() + line * m_font.lineHeight; }
     void Select(unsigned long anchor, unsigned long caret)
     {
-        // From an empty selection at anchor, the caret moved with Shift.
-        m_field.MoveHome(true, false);
-        for (unsigned long i = 0; i < anchor; i++)
-            m_field.MoveRight(false);
-        while (m_field.GetCaret() < caret)
-            m_field.MoveRight(true);
-        while (m_field.GetCaret() > caret)
-            m_field.MoveLeft(true);
+        m_field.SetSelection(anchor, caret);
         m_listener.calls.clear();
     }
     void ExpectState(char const* text, unsigned long anchor, unsigned long caret)

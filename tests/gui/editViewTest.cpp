@@ -7,11 +7,27 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
 
-using TestEditView = OnFakeClock<ClsEditView>;
+// The field with its change timer on the fake clock, and the anchor and caret settable.
+class TestEditView : public ClsEditView {
+public:
+    using ClsEditView::SetSelection;
+
+    TestEditView()
+    {
+        auto timer = std::make_unique<FakeClockTimer>();
+        m_pFakeTimer = timer.get();
+        SetTimer(std::move(timer));
+    }
+    bool Tick() { return m_pFakeTimer->Tick(); }
+
+private:
+    FakeClockTimer* m_pFakeTimer; // owned by the field
+};
 
 class EditViewTest : public FakeClockTest {
 protected:

@@ -54,6 +54,18 @@ TEST_F(SliderTest, KnobSitsAtItsValueAndThePointerSetsTheValue)
     }
 }
 
+TEST_F(WidgetTest, KnobPlaceFollowsTheStartupStyle)
+{
+    ApplyStartupWidgetStyle();
+    ClsPointer<ClsSliderView> slider = Make<ClsSliderView>(0, 0, 200, 30);
+    slider->Init();
+    slider->SetValue(0.5, false);
+    EXPECT_EQ(slider->GetKnobPosition().FinalValue(), 3 + 13 + 83) << "knob 26, rail gap 7";
+    EXPECT_TRUE(slider->IsDraggable(113, 10));
+    EXPECT_DOUBLE_EQ(slider->m_value, (113.0 - 13) / 174);
+    RenderTree frame(*slider, 200, 30);
+}
+
 TEST_F(SliderTest, VerticalSliderHasItsMaximumAtTheTop)
 {
     m_slider->SetSize(22, 200, 0, animationEaseOut, 1.2);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/base/directories.h"
+#include "gui/atOnce.h"
 #include "gui/buttonIconTextView.h"
 #include "gui/buttonView.h"
 #include "gui/iconView.h"
@@ -79,6 +80,13 @@ inline void ApplyStartupWidgetStyle()
     ClsButtonIconTextView::s_use_bold_text = false;
     ClsButtonIconTextView::s_use_uppercase = false;
     ClsButtonIconTextView::s_vertical_adjustment = -4;
+    ClsToggleView::s_corner = 20;
+    ClsToggleView::s_corner_2 = 20;
+    ClsSliderView::s_corner = 20;
+    ClsSliderView::s_slider_corner = 20;
+    ClsSliderView::s_default_slider_size = ClsSliderView::s_slider_gap * 2 + 22;
+    ClsSliderView::s_rail_gap = 7;
+    ClsSliderView::s_rail_corner = 10;
 }
 
 class WidgetTest : public FakeClockTest {
@@ -94,8 +102,7 @@ protected:
     template <typename View> static ClsPointer<View> Make(int x, int y, int width, int height)
     {
         ClsPointer<View> view(new View);
-        view->SetPosition(x, y, 0, animationEaseOut, 1.2);
-        view->SetSize(width, height, 0, animationEaseOut, 1.2);
+        PlaceAtOnce(*view, x, y, width, height);
         return view;
     }
     // Lets every animation started so far run to its end.

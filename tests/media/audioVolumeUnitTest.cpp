@@ -52,6 +52,21 @@ TEST_F(AudioVolumeUnitTest, AMultiplicativeFadeLosesTheSameShareEachBlockAndEnds
     EXPECT_EQ(Block(), 0.0f);
 }
 
+TEST_F(AudioVolumeUnitTest, AFadeStartedRightAfterSetVolumeStillEndsAtItsTarget)
+{
+    volume.SetVolume(1.0f);
+    volume.SetVolumeMultiply(0.0f, 1.01f);
+    for (int blocks = 0; blocks < 100 && volume.GetCurrentVolume() > 0.0f; blocks++)
+        Block();
+    EXPECT_EQ(volume.GetCurrentVolume(), 0.0f);
+
+    volume.SetVolumeMultiply(1.0f, 1.01f);
+    Block();
+    volume.SetVolumeAddition(0.0f, 0.25f);
+    float const before = volume.GetCurrentVolume();
+    EXPECT_FLOAT_EQ(Block(), before - 0.25f) << "an additive fade does not go on multiplying";
+}
+
 TEST_F(AudioVolumeUnitTest, AnAdditiveFadeStepsEachBlockUpOrDown)
 {
     volume.SetVolumeAddition(0.0f, 0.25f);

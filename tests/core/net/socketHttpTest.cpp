@@ -348,6 +348,78 @@ TEST_F(HttpTest, ReadsABodyThatEndsWithTheConnection)
     EXPECT_NE(recorder.body.find("</BODY></HTML>"), std::string::npos) << recorder.body;
 }
 
+TEST_F(HttpTest, AHostWithItsPortConnectsThereAndKeepsThePortInTheHostHeader)
+{
+    // The default ports lead nowhere: only the port in the host's own form reaches the peers.
+    ClsSocketHttp::SetPorts(1, 1);
+    ScriptedPeer plain({ PeerStep::ExpectUntil("\r\n\r\n"),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), PeerStep::ReadUntilClose() });
+    std::string const plainHost = "127.0.0.1:" + std::to_string(plain.Port());
+    ClsSocketHttp connection;
+    ASSERT_TRUE(connection.Open(false, false));
+    ASSERT_TRUE(connection.Connect(plainHost.c_str(), false));
+    ClsHttpRequest request = Get("/");
+    ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+    ClsHttpResponse response;
+    unsigned char* body = nullptr;
+    unsigned long length = 0;
+    ASSERT_TRUE(connection.ReceiveResponse(&response, &body, &length));
+    free(body);
+    connection.Close3();
+    EXPECT_NE(plain.Received().find("\r\nHost: " + plainHost + "\r\n"), std::string::npos) << plain.Received();
+
+    // The certificate names the host alone, without the port.
+    unsigned short const port = FreePort();
+    ChildProcess server({ "openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+        certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
+    ASSERT_TRUE(WaitForPort(port));
+    ClsSocketHttp secure;
+    Recorder recorder;
+    secure.SetTarget(&recorder, nullptr);
+    ASSERT_TRUE(secure.Open(true, true));
+    ASSERT_TRUE(secure.Connect(("localhost:" + std::to_string(port)).c_str(), false));
+    ASSERT_TRUE(PollUntil([&] { return recorder.Has("connect"); }));
+    EXPECT_EQ(recorder.events.front(), "connect 0");
+}
+
+TEST_F(HttpTest, RefusesAHostWhosePortIsNoPort)
+{
+    for (char const* host : { "", ":8080", "localhost:", "localhost:0", "localhost:65536", "localhost:123456",
+             "localhost:80a", "localhost:+80", "localhost:-1" }) {
+        SCOPED_TRACE(host);
+        ClsSocketHttp connection;
+        ASSERT_TRUE(connection.Open(false, false));
+        EXPECT_FALSE(connection.Connect(host, false));
+    }
+}
+
+TEST_F(HttpTest, ABodyLimitFailsALargerReplyAsSoonAsItShows)
+{
+    struct {
+        char const* what;
+        std::string reply;
+        bool ok;
+    } const cases[] = {
+        { "length at the limit", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcd", true },
+        { "length above it", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde", false },
+        { "chunks above it", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+            false },
+        { "until the close above it", "HTTP/1.1 200 OK\r\n\r\nabcde", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send(c.reply), PeerStep::Close() });
+        ClsSocketHttp connection;
+        Recorder recorder;
+        connection.SetBodyLimit(4);
+        ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
+        ClsHttpRequest request = Get("/");
+        ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+        ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
+        EXPECT_EQ(recorder.events[2], c.ok ? "response" : "response failed");
+    }
+}
+
 class HttpProxyTest : public HttpTest {
 protected:
     void UseProxy(unsigned short port)

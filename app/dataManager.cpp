@@ -1,0 +1,348 @@
+#include "app/dataManager.h"
+
+#include "app/appVersion.h"
+#include "core/base/directories.h"
+#include "core/base/trace.h"
+#include "core/formats/jsonPrinter.h"
+#include "core/storage/database.h"
+#include "data/appEvent.h"
+#include "data/client.h"
+#include "data/session.h"
+#include "data/settings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+ClsDataManager* ClsDataManager::s_pSingleton = nullptr;
+
+namespace {
+
+constexpr unsigned long s_closeTimeout = 60000;
+
+// The run's id for usage events: one per process.
+ClsString s_appSessionId;
+
+bool PrintCompact(ClsJson const& json, ClsString& text)
+{
+    return ClsJsonPrinter().Print(json, text, false);
+}
+
+void SetSessionCookie(ClsHttpRequest& request)
+{
+    request.setCookie("SESSIONID", ClsSession::GetCurrentSession()->value);
+}
+
+ClsHttpRequest ServerRequest(char const* method, ClsString const& path)
+{
+    ClsHttpRequest request;
+    request.method = method;
+    request.host = g_host;
+    request.path = path;
+    return request;
+}
+
+ClsString IdPath(char const* prefix, long long id)
+{
+    ClsString path;
+    path.Format("%s%lld", prefix, id);
+    return path;
+}
+
+} // namespace
+
+ClsDataManagerTarget::ClsDataManagerTarget()
+{
+    ClsDataManager::GetSingleton()->AddTarget(this);
+}
+
+ClsDataManagerTarget::~ClsDataManagerTarget()
+{
+    if (ClsDataManager* manager = ClsDataManager::GetSingleton(false))
+        manager->RemoveTarget(this);
+}
+
+ClsDataManager* ClsDataManager::GetSingleton(bool create)
+{
+    if (!s_pSingleton && create)
+        s_pSingleton = new ClsDataManager;
+    return s_pSingleton;
+}
+
+void ClsDataManager::Free()
+{
+    delete s_pSingleton;
+    s_pSingleton = nullptr;
+}
+
+ClsDataManager::ClsDataManager()
+{
+    m_socket.SetTarget(this, nullptr);
+}
+
+ClsDataManager::~ClsDataManager()
+{
+    m_socket.SetTarget(nullptr, nullptr);
+}
+
+bool ClsDataManager::networkAvailable() const
+{
+    return g_hostConfigured && m_pHost && m_pHost->NetworkAvailable();
+}
+
+void ClsDataManager::AddTarget(ClsDataManagerTarget* target)
+{
+    m_targets.AddTail(target);
+}
+
+void ClsDataManager::RemoveTarget(ClsDataManagerTarget* target)
+{
+    for (auto* node = m_targets.GetHead(); node; node = node->next) {
+        if (node->data == target) {
+            m_targets.Remove(node);
+            return;
+        }
+    }
+}
+
+void ClsDataManager::NotifyDataChange()
+{
+    // A listener may unregister itself from its own slot: the next entry is taken before the call.
+    for (auto* node = m_targets.GetHead(); node;) {
+        auto* next = node->next;
+        node->data->OnDataChange();
+        node = next;
+    }
+}
+
+void ClsDataManager::ShowMessage(ClsString const& title, ClsString const& message)
+{
+    if (m_pHost)
+        m_pHost->ShowMessage(title, message);
+}
+
+void ClsDataManager::ShowQuestion(
+    ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons)
+{
+    if (m_pHost)
+        m_pHost->ShowQuestion(title, message, buttons);
+}
+
+void ClsDataManager::Queue(ClsString const& name, ClsHttpRequest const& request, ClsString const& data)
+{
+    m_queue.AddTail(Request { name, request, data });
+}
+
+bool ClsDataManager::GetCommonData()
+{
+    ClsClientSet clients;
+    (void)clients.Load(ClsString());
+    long version = 0;
+    ClsSettings::GetSingleton()->Get("version", version);
+
+    ClsHttpRequest request;
+    ClsClient client;
+    bool queueClient = true;
+    if (auto const* first = clients.GetFirst()) {
+        client = *first->value;
+        ClsDatabase::GetSingleton()->SetClientId(long(client.id));
+        queueClient = client.buildVersion != kAppBuild || client.databaseVersion != version;
+        request = ServerRequest("PUT", IdPath("/clients/", client.id));
+    } else {
+        client.name = kClientName;
+        request = ServerRequest("POST", "/clients/");
+    }
+    if (queueClient) {
+        client.buildVersion = kAppBuild;
+        client.databaseVersion = version;
+        ClsJson json;
+        ClsString text;
+        if (client.ToJson(json) && PrintCompact(json, text))
+            Queue(ClsString(), request, text);
+    }
+
+    request.method = "GET";
+    long idSession = 0;
+    if (ClsSettings::GetSingleton()->Get("session", idSession) && idSession != 0) {
+        ClsSession* session = ClsSession::GetCurrentSession();
+        session->id = idSession;
+        // A stored session that no longer loads leaves the computer signed out; the session check tells.
+        (void)session->Load();
+    }
+    ClsSession* session = ClsSession::GetCurrentSession();
+    if (session->value.HasContent()) {
+        SetSessionCookie(request);
+        request.path = "/sessions/";
+        Queue("sessions", request);
+        SetSessionCookie(request);
+        request.path = IdPath("/clients/", session->idClient);
+        Queue("client", request);
+    }
+    static constexpr char const* s_common[][2] = {
+        { "settings", "/settings/" },
+        { "currencies", "/currencies/" },
+        { "countries", "/countries/" },
+        { "country regions", "/countryRegions/" },
+        { "subscribables", "/subscribables/" },
+        { "price bands", "/priceBands/" },
+        { "plans", "/plans/" },
+    };
+    for (auto const& common : s_common) {
+        request.path = common[1];
+        Queue(common[0], request);
+    }
+    if (networkAvailable())
+        return GetUserData();
+    return true;
+}
+
+bool ClsDataManager::GetUserData()
+{
+    for (auto* node = m_targets.GetHead(); node;) {
+        auto* next = node->next;
+        node->data->OnUserDataRequested();
+        node = next;
+    }
+    static constexpr char const* s_user[][2] = {
+        { "users", "/users/" },
+        { "subscriptions", "/subscriptions/" },
+        { "services", "/services/" },
+    };
+    for (auto const& user : s_user) {
+        if (ClsSession::GetCurrentSession()->idUser == 0)
+            continue;
+        ClsHttpRequest request = ServerRequest("GET", user[1]);
+        SetSessionCookie(request);
+        Queue(user[0], request);
+    }
+    if (!ConnectionOpen())
+        return StartRequests();
+    return true;
+}
+
+bool ClsDataManager::OnChangeUser()
+{
+    NotifyDataChange();
+    if (networkAvailable())
+        return GetUserData();
+    return true;
+}
+
+bool ClsDataManager::OnChangeSong()
+{
+    NotifyDataChange();
+    return true;
+}
+
+bool ClsDataManager::CheckStillLoggedIn()
+{
+    if (ClsSession::GetCurrentSession()->value.IsEmpty())
+        return true;
+    // Sent to g_host like every request: the socket names the host it connected to, and an empty Host is
+    // refused by HTTP/1.1 servers and proxies.
+    ClsHttpRequest request = ServerRequest("GET", "/sessions/");
+    SetSessionCookie(request);
+    Queue("sessions", request);
+    return true;
+}
+
+bool ClsDataManager::RecordAppEvent(ClsString const& name, ClsString const& data, ClsDateTime const& when)
+{
+    if (name.IsEmpty())
+        return false;
+    ClsSettings* settings = ClsSettings::GetSingleton();
+    ClsString anonymousId;
+    settings->Get("appEventAnonymousId", anonymousId);
+    if (anonymousId.IsEmpty()) {
+        anonymousId = ClsSession::generateToken();
+        // Unsaved, the id still serves this run; the next run makes another.
+        (void)settings->Set("appEventAnonymousId", anonymousId);
+    }
+    if (s_appSessionId.IsEmpty())
+        s_appSessionId = ClsSession::generateToken();
+
+    ClsAppEvent event;
+    event.datetime = when.GetString().IsEmpty() ? ClsDateTime::GetSystemDateTime() : when;
+    event.event = name;
+    event.anonymousId = anonymousId;
+    event.appSessionId = s_appSessionId;
+    event.platform = kAppPlatform;
+    event.appVersion = kAppVersion;
+    event.payload = data;
+    ClsJson json;
+    ClsString text;
+    if (!event.ToJson(json) || !PrintCompact(json, text))
+        return false;
+
+    ClsHttpRequest request = ServerRequest("POST", "/appEvents/");
+    if (ClsSession::GetCurrentSession()->value.HasContent())
+        SetSessionCookie(request);
+    Queue("app event", request, text);
+    return StartRequests();
+}
+
+bool ClsDataManager::StartRequests()
+{
+    if (m_queue.IsEmpty() || !networkAvailable() || ConnectionOpen())
+        return true;
+    char const* failure = nullptr;
+    if (!m_socket.Open(true, true))
+        failure = "Cannot open connection to PsalmLantern server";
+    else if (!m_socket.Connect(g_host, true))
+        failure = "Cannot create connection to PsalmLantern server";
+    if (!failure)
+        return true;
+    ShowMessage("Error", failure);
+    return false;
+}
+
+bool ClsDataManager::Cancel()
+{
+    m_queue.RemoveAll();
+    m_socket.Close(s_closeTimeout);
+    NotifyDataChange();
+    return true;
+}
+
+void ClsDataManager::OnConnect(void*, int result)
+{
+    if (m_queue.IsEmpty())
+        return;
+    if (result == 0) {
+        Request const& head = m_queue.GetHead()->data;
+        unsigned char* body = nullptr;
+        if (head.data.HasContent()) {
+            body = static_cast<unsigned char*>(malloc(head.data.Length()));
+            if (body)
+                memcpy(body, static_cast<char const*>(head.data), head.data.Length());
+        }
+        ClsHttpRequest request = head.request;
+        if ((body || head.data.IsEmpty()) && m_socket.SendRequest(request, body, head.data.Length())) {
+            (void)m_socket.ReceiveResponse(nullptr, nullptr, nullptr);
+            return;
+        }
+    }
+    m_queue.RemoveAll();
+    NotifyDataChange();
+}
+
+void ClsDataManager::OnClose(void*, int)
+{
+    StartRequests();
+}
+
+void TraceString(ClsString name, ClsString& text)
+{
+    ClsString copy = text;
+    copy.Replace("\n", "");
+    static constexpr char s_member[] = "\"password\":\"";
+    unsigned long const found = copy.Find(0, s_member);
+    if (found != static_cast<unsigned long>(-1)) {
+        unsigned long const start = found + sizeof s_member - 1;
+        unsigned long const end = copy.Find(start, "\"");
+        ClsString hidden = copy.Left(start) + "<removed>";
+        if (end != static_cast<unsigned long>(-1))
+            hidden += copy.Mid(end);
+        copy = hidden;
+    }
+    Trace("%s %s\n", static_cast<char const*>(name), static_cast<char const*>(copy));
+}

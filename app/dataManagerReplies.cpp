@@ -1,0 +1,365 @@
+// The data manager's handling of the server's replies: each reply answers the head of the queue, is stored,
+// and then the next request goes on the same connection.
+#include "app/appVersion.h"
+#include "app/dataManager.h"
+#include "core/base/directories.h"
+#include "core/base/trace.h"
+#include "core/formats/jsonParser.h"
+#include "core/storage/dataObjectTable.h"
+#include "core/storage/database.h"
+#include "core/system/time2.h"
+#include "data/address.h"
+#include "data/client.h"
+#include "data/country.h"
+#include "data/countryRegion.h"
+#include "data/currency.h"
+#include "data/plan.h"
+#include "data/priceBand.h"
+#include "data/service.h"
+#include "data/session.h"
+#include "data/settings.h"
+#include "data/subscribable.h"
+#include "data/subscription.h"
+#include "data/user.h"
+
+#include <cstdio>
+
+ClsString const ClsDataManager::strLoggedOutMessage = "This device has been logged out by another sign-in.\n\nTo "
+                                                      "access your songs, slides and services please login again.";
+
+namespace {
+
+constexpr unsigned long s_closeTimeout = 60000;
+// How much of a failed reply's body the error message quotes.
+constexpr unsigned long s_quotedBytes = 100;
+
+// The first bytes of the text, cut back to the start of a UTF-8 sequence the cut would split.
+ClsString Quote(ClsString const& text, unsigned long bytes)
+{
+    if (text.Length() <= bytes)
+        return text;
+    char const* data = text;
+    while (bytes > 0 && (static_cast<unsigned char>(data[bytes]) & 0xC0) == 0x80)
+        bytes--;
+    return text.Left(bytes);
+}
+
+// The sets' own rule first: a reply that would delete more than five local rows at once is refused.
+template <typename Set> bool SyncSet(Set& local, Set const& received, int flags)
+{
+    return local.CanSync(received, flags) && local.Sync(received, flags);
+}
+
+bool IsTrueText(ClsString const& text)
+{
+    static constexpr char const* s_true[] = { "1", "true", "TRUE", "yes", "YES", "on", "ON" };
+    for (char const* word : s_true) {
+        if (text == word)
+            return true;
+    }
+    return false;
+}
+
+// Signs this computer out: the session's row, the current session and the stored "session" key go.
+void SignOut()
+{
+    (void)ClsSession::GetCurrentSession()->Delete();
+    ClsSession::SetCurrentSession(ClsSession());
+    (void)ClsSettings::GetSingleton()->Unset("session");
+}
+
+ClsList<ClsQuestionButton> Buttons(std::initializer_list<ClsQuestionButton> buttons)
+{
+    ClsList<ClsQuestionButton> list;
+    for (ClsQuestionButton const& button : buttons)
+        list.AddTail(button);
+    return list;
+}
+
+ClsQuestionButton const s_downloadAndQuit { "Download Now", true, ClsQuestionAnswer::installUpdateAndQuit };
+ClsQuestionButton const s_download { "Download Now", true, ClsQuestionAnswer::installUpdate };
+ClsQuestionButton const s_later { "Later", false, ClsQuestionAnswer::cancel };
+
+} // namespace
+
+bool GetJsonString(ClsMap<ClsString, ClsJson> const& members, ClsString const& key, ClsString& out)
+{
+    ClsJson const* value = members.Lookup(key);
+    out = value ? value->GetString(false) : ClsString();
+    return value != nullptr;
+}
+
+void ClsDataManager::OnReceivedResponse(
+    void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
+{
+    unsigned long long const started = ClsTime::GetMilliseconds();
+    if (m_queue.IsEmpty()) {
+        m_socket.Close(s_closeTimeout);
+        return;
+    }
+    Request const request = m_queue.RemoveHead();
+    Trace("%s %s\n", static_cast<char const*>(request.request.method), static_cast<char const*>(request.request.path));
+
+    if (!ok || !response || response->status < 200 || response->status > 299) {
+        if (request.request.path.Left(9) == "/clients/" && request.request.method == "GET" && response
+            && response->status == 401) {
+            HandleUnknownClient();
+        } else {
+            HandleResponseError(request, response, body, length);
+            m_queue.RemoveAll();
+        }
+    } else {
+        HandleReply(request, ClsString(reinterpret_cast<char const*>(body), length));
+    }
+
+    if (m_queue.IsEmpty()) {
+        m_socket.Close(s_closeTimeout);
+        NotifyDataChange();
+    } else {
+        OnConnect(user, 0);
+    }
+    Trace("\t%lld\n", static_cast<long long>(ClsTime::GetMilliseconds() - started));
+}
+
+void ClsDataManager::HandleReply(Request const& request, ClsString const& body)
+{
+    ClsString const& path = request.request.path;
+    if (path.Left(9) == "/clients/")
+        HandleClients(body);
+    else if (path == "/sessions/")
+        HandleSessions(body);
+    else if (path == "/settings/")
+        HandleSettings(body);
+    else if (path == "/currencies/")
+        SyncReply<ClsCurrencySet>(body, ClsString(), syncAll, "Failed to download currencies");
+    else if (path == "/countries/")
+        SyncReply<ClsCountrySet>(body, ClsString(), syncAll, "Failed to download countries");
+    else if (path == "/countryRegions/")
+        SyncReply<ClsCountryRegionSet>(body, ClsString(), syncAll, "Failed to download country regions");
+    else if (path == "/subscribables/")
+        HandleSubscribables(request, body);
+    else if (path == "/priceBands/")
+        SyncReply<ClsPriceBandSet>(body, ClsString(), syncAll, "Failed to download price bands");
+    else if (path == "/plans/")
+        SyncReply<ClsPlanSet>(body, ClsString(), syncAll, "Failed to download plans");
+    else if (path == "/users/")
+        HandleUsers(body);
+    else if (path == "/subscriptions/")
+        HandleSubscriptions(body);
+    // Services are made on this computer and never uploaded: deleting the ones the server does not list
+    // would remove the operator's own.
+    else if (path == "/services/")
+        SyncReply<ClsServiceSet>(body, ClsString(), syncInsert | syncUpdate, "Failed to save services");
+    else if (path != "/appEvents/")
+        ShowMessage("Error", ClsString("Unknown response ") + path);
+}
+
+template <typename Set>
+void ClsDataManager::SyncReply(ClsString const& body, ClsString const& where, int flags, char const* failure)
+{
+    Set local;
+    Set received;
+    if (!local.Load(where) || !received.FromJson(body))
+        return;
+    if (!SyncSet(local, received, flags))
+        ShowMessage("Error", failure);
+}
+
+void ClsDataManager::HandleClients(ClsString const& body)
+{
+    ClsClientSet local;
+    ClsClientSet received;
+    (void)local.Load(ClsString());
+    if (!received.FromJson(body))
+        return;
+    // The server's record is the one that counts; a failure leaves the stored one, which the next start sends
+    // again.
+    (void)SyncSet(local, received, syncAll);
+    if (auto const* first = received.GetFirst())
+        ClsDatabase::GetSingleton()->SetClientId(long(first->value->id));
+}
+
+void ClsDataManager::HandleSessions(ClsString const& body)
+{
+    ClsSessionSet received;
+    if (!received.FromJson(body))
+        return;
+    if (auto const* first = received.GetFirst()) {
+        ClsDatabase::GetSingleton()->SetClientId(long(first->value->idClient));
+        return;
+    }
+    ClsString const backup
+        = g_directoryContent + ClsDateTime::GetSystemDateTime().Format("before_logged_out_%Y_%m_%d_%H_%M_%S.db");
+    int code = 0;
+    ClsString text;
+    if (!ClsDatabase::GetSingleton()->Backup(backup, code, text))
+        Trace("Backup client database before logout failed: %ld '%s'\n", long(code), static_cast<char const*>(text));
+    ShowMessage("Login", strLoggedOutMessage);
+    SignOut();
+    ClsSession::SetCurrentSession(ClsSession());
+    m_queue.RemoveAll();
+}
+
+void ClsDataManager::HandleSettings(ClsString const& body)
+{
+    ClsJson json;
+    ClsString error;
+    // The parser leaves an empty object null.
+    if (!ClsJsonParser().Parse(body, json, error)
+        || (json.GetType() != ClsJson::jsonObject && json.GetType() != ClsJson::jsonNull)) {
+        ShowMessage("Error", "Failed to download settings");
+        return;
+    }
+    ClsMap<ClsString, ClsJson> const& members = json.GetMap();
+    ClsSettings* settings = ClsSettings::GetSingleton();
+    if (!CheckVersions(members) && !ShowMaintenanceMessage(members)) {
+        ClsString news;
+        if (GetJsonString(members, "news", news)) {
+            ClsString stored;
+            if (!settings->Get("news", stored) || stored != news) {
+                (void)settings->Set("news", news);
+                ShowMessage("News", news);
+            }
+        }
+    }
+    // One transaction for every key: a reply of a thousand keys would otherwise take a second of commits.
+    ClsMap<ClsString, ClsVariant> values;
+    members.ForEach([&](ClsString const& key, ClsJson const& value) {
+        ClsString const text = value.GetString(false);
+        values.SetAt(key, ClsVariant(text));
+        if (key == "new_registrations_enabled")
+            values.SetAt("allowRegister", ClsVariant(ClsString(IsTrueText(text) ? "1" : "0")));
+        return true;
+    });
+    if (!settings->Set(values))
+        Trace("Storing the server's settings failed\n");
+}
+
+bool ClsDataManager::CheckVersions(ClsMap<ClsString, ClsJson> const& members)
+{
+    ClsString minimum;
+    if (!GetJsonString(members, "minimum_version", minimum))
+        GetJsonString(members, "versionQuit", minimum);
+    ClsString latest;
+    if (!GetJsonString(members, "latest_version", latest))
+        GetJsonString(members, "versionWarn", latest);
+    if (minimum.HasContent()) {
+        int const compared = CompareVersions(kAppVersion, minimum);
+        if (compared < 0) {
+            SignOut();
+            OnChangeUser();
+            ShowQuestion("Update Required", "This version of PsalmLantern is too old to continue.",
+                Buttons({ s_downloadAndQuit }));
+            return true;
+        }
+        if (compared == 0) {
+            ShowQuestion("Update Soon", "This version of PsalmLantern is the oldest supported version.",
+                Buttons({ s_download, s_later }));
+            return true;
+        }
+    }
+    if (latest.IsEmpty() || CompareVersions(kAppVersion, latest) >= 0)
+        return false;
+    ShowQuestion(
+        "Update Available", "There is a new version of PsalmLantern available.", Buttons({ s_download, s_later }));
+    return true;
+}
+
+bool ClsDataManager::ShowMaintenanceMessage(ClsMap<ClsString, ClsJson> const& members)
+{
+    ClsString message;
+    if (!GetJsonString(members, "maintenance_message", message) || message.IsEmpty())
+        return false;
+    ClsString stored;
+    if (ClsSettings::GetSingleton()->Get("maintenance_message", stored) && stored == message)
+        return false;
+    ShowMessage("PsalmLantern", message);
+    return true;
+}
+
+void ClsDataManager::HandleSubscribables(Request const& request, ClsString const& body)
+{
+    ClsSubscribableSet local;
+    ClsSubscribableSet received;
+    if (!local.Load(ClsString()) || !received.FromJson(body))
+        return;
+    if (!SyncSet(local, received, syncInsert | syncUpdate)) {
+        ShowMessage("Error", "Failed to insert or update tiers");
+        return;
+    }
+    if (SyncSet(local, received, syncDelete))
+        return;
+    // The sets refuse to delete more than five rows at once; a second pass in the same batch deletes the
+    // next five.
+    if (!m_bSubscribablesRepeated) {
+        m_bSubscribablesRepeated = true;
+        m_queue.AddTail(request);
+    } else {
+        ShowMessage("Error", "Failed to download tiers");
+    }
+}
+
+void ClsDataManager::HandleUsers(ClsString const& body)
+{
+    ClsUserSet local;
+    ClsUserSet received;
+    if (!local.Load(ClsString()) || !received.FromJson(body))
+        return;
+    // No request downloads addresses, and a user naming one not stored here could not be stored at all; the
+    // client never uploads a user except as a new sign-up, so nothing is lost by leaving it out.
+    received.ForEach([](long long, ClsPointer<ClsUser>& user) {
+        ClsAddress address;
+        if (user->idAddress != 0 && !ClsRecordTable<ClsAddress>::LoadRow(user->idAddress, address))
+            user->idAddress = 0;
+        return true;
+    });
+    if (!SyncSet(local, received, syncInsert | syncUpdate)) {
+        ShowMessage("Error", "Failed to download users");
+        return;
+    }
+    ClsSession* session = ClsSession::GetCurrentSession();
+    ClsPointer<ClsUser> user(new ClsUser);
+    if (user->Load(session->idUser))
+        session->user = user;
+}
+
+void ClsDataManager::HandleSubscriptions(ClsString const& body)
+{
+    ClsString where;
+    where.Format("idUser = %lld", ClsSession::GetCurrentSession()->idUser);
+    ClsSubscriptionSet local;
+    ClsSubscriptionSet received;
+    if (!local.Load(where))
+        return;
+    if (!received.FromJson(body)) {
+        ShowMessage("Error", "Failed to download subscriptions");
+        return;
+    }
+    if (!SyncSet(local, received, syncAll))
+        ShowMessage("Error", "Failed to synchronise subscriptions");
+}
+
+void ClsDataManager::HandleUnknownClient()
+{
+    ClsDatabase::GetSingleton()->Disconnect();
+    ClsString const moved = g_directoryContent + ClsDateTime::GetSystemDateTime().Format("client_%Y_%m_%d_%H_%M_%S.db");
+    if (std::rename(g_directoryContent + "client.db", moved) != 0)
+        Trace("Moving the client database aside failed\n");
+    m_socket.Close(s_closeTimeout);
+    m_queue.RemoveAll();
+    ShowQuestion("Error",
+        "Client information missing from PsalmLantern server.\n\nThis is probably due to using a Beta "
+        "version.\n\nPlease restart and login again.",
+        Buttons({ { "Quit", true, ClsQuestionAnswer::fatalError } }));
+}
+
+void ClsDataManager::HandleResponseError(
+    Request const& request, ClsHttpResponse*, unsigned char* body, unsigned long length)
+{
+    ClsString const text = body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString();
+    bool const update = request.request.method == "POST" || request.request.method == "PUT";
+    ClsString message;
+    message.Format(update ? "Failed to update %s\n\nError; %s" : "Failed to retrieve %s\n\nError; %s",
+        static_cast<char const*>(request.name), static_cast<char const*>(Quote(text, s_quotedBytes)));
+    ShowMessage("Error", message);
+}

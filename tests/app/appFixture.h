@@ -1,0 +1,65 @@
+// The fixture of the application core's tests: a fresh, fully upgraded "client.db" whose folder is the
+// support folder, the program offline (no server host) and every singleton of the core freed before and after
+// each test.
+#pragma once
+
+#include "app/corePlayer.h"
+#include "app/dataManager.h"
+#include "core/base/directories.h"
+#include "data/data.h"
+#include "data/user.h"
+#include "gui/view.h"
+#include "media/multiPlayer.h"
+#include "tests/support/operatorAccount.h"
+#include "tests/support/recordFixture.h"
+
+#include <gtest/gtest.h>
+
+class AppFixture : public RecordFixture {
+protected:
+    void SetUp() override
+    {
+        RecordFixture::SetUp();
+        FreeCore();
+        ClsString error;
+        ASSERT_TRUE(UpgradeDatabase(error)) << error;
+        m_savedContent = g_directoryContent;
+        g_directoryContent = Database().Folder().Path().c_str();
+        m_savedResource = g_directoryResource;
+        // Slides paginate with the interface fonts.
+        g_directoryResource = PSALM_RESOURCE_DIR;
+        ClsView::s_font_name = "inter-regular.ttf";
+        g_hostConfigured = false;
+    }
+    void TearDown() override
+    {
+        FreeCore();
+        g_directoryContent = m_savedContent;
+        g_directoryResource = m_savedResource;
+        g_hostConfigured = false;
+        RecordFixture::TearDown();
+    }
+
+    static void FreeCore()
+    {
+        ClsCorePlayer::Free();
+        ClsDataManager::Free();
+        ClsMultiPlayer::Free();
+    }
+
+    // Stores a user and signs in as that user with the session token given.
+    static long long SignInAsNewUser(char const* token = "")
+    {
+        ClsUser user = OperatorAccount();
+        EXPECT_TRUE(user.Insert()) << user.GetError();
+        ClsSession session;
+        session.idUser = user.id;
+        session.value = token;
+        ClsSession::SetCurrentSession(session);
+        return user.id;
+    }
+
+private:
+    ClsString m_savedContent;
+    ClsString m_savedResource;
+};

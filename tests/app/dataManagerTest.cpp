@@ -1,0 +1,572 @@
+// The server synchronisation queue and its replies against a scripted HTTPS server on 127.0.0.1, whose
+// certificate the test CA signs: what goes on the wire for each state the program starts in, and what each
+// reply stores and shows. The host target records messages and questions; a listener counts data changes.
+#include "app/dataManager.h"
+#include "app/appVersion.h"
+#include "core/formats/jsonPrinter.h"
+#include "core/net/socket.h"
+#include "data/client.h"
+#include "data/country.h"
+#include "data/countryRegion.h"
+#include "data/currency.h"
+#include "data/plan.h"
+#include "data/priceBand.h"
+#include "data/service.h"
+#include "data/settings.h"
+#include "data/subscribable.h"
+#include "tests/app/appFixture.h"
+#include "tests/support/fakeServer.h"
+#include "tests/support/networkTest.h"
+#include "tests/support/tempFolder.h"
+#include "tests/support/testCertificates.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Host : public ClsDataManagerHostTarget {
+public:
+    bool NetworkAvailable() override { return true; }
+    void ShowMessage(ClsString const& title, ClsString const& message) override
+    {
+        messages.push_back(std::string(title) + ": " + std::string(message));
+    }
+    void ShowQuestion(ClsString const& title, ClsString const&, ClsList<ClsQuestionButton> const& buttons) override
+    {
+        std::string question(title);
+        for (ClsQuestionButton const& button : buttons)
+            question += std::string(" [") + std::string(button.label) + (button.isDefault ? "*]" : "]");
+        questions.push_back(question);
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+};
+
+class Listener : public ClsDataManagerTarget {
+public:
+    void OnDataChange() override { changes++; }
+    int changes = 0;
+};
+
+template <typename Set> std::string ReplyOf(Set& set)
+{
+    ClsString text;
+    EXPECT_TRUE(ClsJsonPrinter().Print(set.ToJson(), text, false));
+    return std::string(text);
+}
+
+class DataManagerTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ClsSocket::SetTrustedCAFile(certificates.caFile.c_str());
+        m_savedHost = g_host;
+        Serve(certificates.localhost);
+        g_hostConfigured = true;
+        host = Host();
+        Manager().SetHost(&host);
+        listener.emplace();
+        ScriptCatalogueAsStored();
+    }
+    void TearDown() override
+    {
+        listener.reset();
+        ClsDataManager::Free();
+        server.reset();
+        ClsSocket::SetTrustedCAFile("");
+        g_host = m_savedHost;
+        AppFixture::TearDown();
+    }
+
+    void Serve(TestCertificates::Leaf const& leaf)
+    {
+        server.reset();
+        server.emplace(leaf.chain, leaf.key);
+        g_host = server->Host().c_str();
+    }
+
+    static ClsDataManager& Manager() { return *ClsDataManager::GetSingleton(); }
+
+    // The catalogue a new database is seeded with, as the server would list it.
+    void ScriptCatalogueAsStored()
+    {
+        ScriptAsStored<ClsCurrencySet>("/currencies/");
+        ScriptAsStored<ClsCountrySet>("/countries/");
+        ScriptAsStored<ClsCountryRegionSet>("/countryRegions/");
+        ScriptAsStored<ClsSubscribableSet>("/subscribables/");
+        ScriptAsStored<ClsPriceBandSet>("/priceBands/");
+        ScriptAsStored<ClsPlanSet>("/plans/");
+    }
+    template <typename Set> void ScriptAsStored(std::string const& path)
+    {
+        Set stored;
+        ASSERT_TRUE(stored.Load(ClsString()));
+        server->Script("GET", path, { 200, stored.IsEmpty() ? "[]" : ReplyOf(stored) });
+    }
+
+    // Runs the start-up batch until the listeners hear that it has ended.
+    void RunStartUp()
+    {
+        int const before = listener->changes;
+        ASSERT_TRUE(Manager().Init());
+        ASSERT_TRUE(PollUntil([&] { return listener->changes > before; }));
+    }
+
+    // A stored client that needs no update, so that the batch starts with the settings.
+    void StoreCurrentClient()
+    {
+        ClsClient client;
+        client.name = kClientName;
+        client.buildVersion = kAppBuild;
+        ASSERT_TRUE(client.Insert()) << client.GetError();
+        long version = 0;
+        ClsSettings::GetSingleton()->Get("version", version);
+        client.databaseVersion = version;
+        ASSERT_TRUE(client.Update());
+        idClient = client.id;
+        clientPath = "/clients/" + std::to_string(idClient);
+    }
+
+    // Signed in at the last run: the session is stored and named by the "session" setting.
+    long long StoreSignedInSession(char const* token)
+    {
+        long long const idUser = SignInAsNewUser();
+        ClsSession session;
+        session.idUser = idUser;
+        session.idClient = idClient;
+        session.value = token;
+        session.timeout = ClsDateTime(2100, 1, 1, 0, 0, 0);
+        EXPECT_TRUE(session.Insert()) << session.GetError();
+        EXPECT_TRUE(ClsSettings::GetSingleton()->Set("session", long(session.id)));
+        ClsSession::SetCurrentSession(ClsSession());
+        return idUser;
+    }
+
+    // The server's list of this computer's sessions: one.
+    std::string SessionsReply() const
+    {
+        return "[{\"id\":1,\"idUser\":1,\"idClient\":" + std::to_string(idClient) + ",\"value\":\"x\"}]";
+    }
+
+    // The files of the data folder whose name starts so.
+    int FilesStartingWith(std::string const& prefix)
+    {
+        int count = 0;
+        for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path()))
+            count += entry.path().filename().string().rfind(prefix, 0) == 0;
+        return count;
+    }
+
+    static std::string Setting(char const* key)
+    {
+        ClsString value;
+        return ClsSettings::GetSingleton()->Get(key, value) ? std::string(value) : std::string("<missing>");
+    }
+
+    long long idClient = 0;
+    std::string clientPath; // of the stored client
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+    std::optional<FakeServer> server;
+    Host host;
+    std::optional<Listener> listener;
+
+private:
+    ClsString m_savedHost;
+};
+
+using Lines = std::vector<std::string>;
+Lines const s_common = { "GET /settings/", "GET /currencies/", "GET /countries/", "GET /countryRegions/",
+    "GET /subscribables/", "GET /priceBands/", "GET /plans/" };
+
+Lines Concat(Lines first, Lines const& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST_F(DataManagerTest, TheStartUpBatchFollowsTheStateTheProgramStartsIn)
+{
+    struct {
+        char const* state;
+        std::function<void()> prepare;
+        Lines lines;
+        bool cookie; // on every request after the client's
+    } const cases[] = {
+        { "no client stored, signed out", [] {}, Concat({ "POST /clients/" }, s_common), false },
+        { "client up to date, signed out", [&] { StoreCurrentClient(); }, s_common, false },
+        { "signed in",
+            [&] {
+                StoreCurrentClient();
+                StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+            },
+            Concat(Concat({ "GET /sessions/", "GET /clients/" }, s_common),
+                { "GET /users/", "GET /subscriptions/", "GET /services/" }),
+            true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.state);
+        TearDown();
+        SetUp();
+        c.prepare();
+        // The signed-in state's session check must find a session, or it signs out.
+        server->Script("GET", "/sessions/", { 200, SessionsReply() });
+        RunStartUp();
+        Lines lines = server->Lines();
+        if (!clientPath.empty())
+            std::replace(lines.begin(), lines.end(), "GET " + clientPath, std::string("GET /clients/"));
+        EXPECT_EQ(lines, c.lines);
+        for (FakeServer::Received const& request : server->Requests()) {
+            EXPECT_EQ(request.host, server->Host()) << request.path;
+            if (request.path != "/clients/") {
+                EXPECT_EQ(request.cookie, c.cookie ? "TOKENTOKENTOKENTOKEN" : "") << request.path;
+            }
+        }
+        EXPECT_EQ(server->Connections(), 1);
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+TEST_F(DataManagerTest, ANewComputerRegistersAsALinuxComputerOfThisBuild)
+{
+    RunStartUp();
+    std::string const body = server->Requests().at(0).body;
+    EXPECT_NE(body.find("\"name\":\"Linux Computer\""), std::string::npos) << body;
+    EXPECT_NE(body.find("\"buildVersion\":3"), std::string::npos) << body;
+}
+
+TEST_F(DataManagerTest, UsageEventsOfARunShareItsIdsAndRideAnOpenConnection)
+{
+    EXPECT_FALSE(Manager().RecordAppEvent("", "", ClsDateTime()));
+    EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+
+    StoreCurrentClient();
+    server->Script("GET", "/plans/", { 200, "[]", 300 });
+    ASSERT_TRUE(Manager().Init());
+    ASSERT_TRUE(PollUntil([&] { return server->Lines().size() == s_common.size(); }));
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    ASSERT_TRUE(Manager().RecordAppEvent("app_closed", "", ClsDateTime()));
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+
+    Lines const lines = server->Lines();
+    ASSERT_EQ(lines.size(), s_common.size() + 2);
+    EXPECT_EQ(lines.back(), "POST /appEvents/");
+    EXPECT_EQ(server->Connections(), 1);
+    auto member = [](std::string const& body, std::string const& name) {
+        size_t const start = body.find("\"" + name + "\":\"") + name.size() + 4;
+        return body.substr(start, body.find('"', start) - start);
+    };
+    std::string const first = server->Requests()[s_common.size()].body;
+    std::string const second = server->Requests()[s_common.size() + 1].body;
+    EXPECT_EQ(member(first, "appSessionId"), member(second, "appSessionId"));
+    EXPECT_EQ(member(first, "appSessionId").size(), 20u);
+    EXPECT_EQ(member(first, "anonymousId"), member(second, "anonymousId"));
+    EXPECT_EQ(member(first, "platform"), "Linux");
+    EXPECT_EQ(member(first, "appVersion"), "1.0.2 (3)");
+}
+
+TEST_F(DataManagerTest, TheSessionCheckWaitsForTheNextBatchAndNamesTheServerAsItsHost)
+{
+    EXPECT_TRUE(Manager().CheckStillLoggedIn());
+    EXPECT_TRUE(Manager().GetQueue().IsEmpty()) << "signed out, there is nothing to check";
+
+    StoreCurrentClient();
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    ClsSession::GetCurrentSession()->value = "TOKENTOKENTOKENTOKEN";
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    EXPECT_TRUE(Manager().CheckStillLoggedIn());
+    PollFor(100);
+    EXPECT_EQ(server->Connections(), 0);
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+    EXPECT_EQ(server->Lines(), (Lines { "GET /sessions/", "POST /appEvents/" }));
+    FakeServer::Received const check = server->Requests().at(0);
+    EXPECT_EQ(check.host, server->Host());
+    EXPECT_EQ(check.cookie, "TOKENTOKENTOKENTOKEN");
+}
+
+TEST_F(DataManagerTest, TheInstallationsIdOutlivesTheRun)
+{
+    ASSERT_TRUE(Manager().RecordAppEvent("app_closed", "", ClsDateTime()));
+    ClsString const first = Setting("appEventAnonymousId").c_str();
+    EXPECT_EQ(first.Length(), 20u);
+    listener.reset();
+    ClsDataManager::Free();
+    ClsSettings::Free();
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    std::string const body(Manager().GetQueue().GetTail()->data.data);
+    EXPECT_NE(body.find("\"anonymousId\":\"" + std::string(first) + "\""), std::string::npos) << body;
+}
+
+TEST_F(DataManagerTest, AConnectionThatFailsDropsTheBatchTellsTheListenersOnceAndStoresNothing)
+{
+    RefusingPort refusing;
+    struct {
+        char const* what;
+        std::function<void()> prepare;
+    } const cases[] = {
+        { "a certificate from an unknown CA", [&] { Serve(certificates.untrustedLocalhost); } },
+        { "a refused connection", [&] { g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str(); } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.prepare();
+        ASSERT_TRUE(Manager().Init());
+        ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+        PollFor(100);
+        EXPECT_EQ(listener->changes, 1);
+        EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+        EXPECT_EQ(Setting("news"), "<missing>");
+        EXPECT_TRUE(host.messages.empty());
+        ClsClientSet clients;
+        ASSERT_TRUE(clients.Load(ClsString()));
+        EXPECT_TRUE(clients.IsEmpty());
+    }
+}
+
+TEST_F(DataManagerTest, OfflineTheQueueWaitsWithoutASocketOrAMessage)
+{
+    g_hostConfigured = false;
+    ASSERT_TRUE(Manager().Init());
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    PollFor(200);
+    EXPECT_EQ(server->Connections(), 0);
+    EXPECT_EQ(Manager().GetQueue().GetCount(), s_common.size() + 2);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(DataManagerTest, TracedRequestsHideThePassword)
+{
+    TempFolder logFolder;
+    std::string const log = logFolder.File("trace.log");
+    CloseLogFile();
+    OpenLogFile(log.c_str(), false);
+    struct {
+        char const* text;
+        char const* traced;
+    } const cases[] = {
+        { "{\"username\":\"a\",\n\"password\":\"s3cret\",\"x\":1}",
+            "login {\"username\":\"a\",\"password\":\"<removed>\",\"x\":1}" },
+        { "{\"password\":\"unterminated", "login {\"password\":\"<removed>" },
+        { "{\"name\":\n\"password\"}", "login {\"name\":\"password\"}" },
+    };
+    for (auto const& c : cases) {
+        ClsString text = c.text;
+        TraceString("login", text);
+        EXPECT_EQ(std::string(text), c.text) << "the caller's text is left alone";
+    }
+    CloseLogFile();
+    std::stringstream written;
+    written << std::ifstream(log).rdbuf();
+    for (auto const& c : cases)
+        EXPECT_NE(written.str().find(std::string(c.traced) + "\n"), std::string::npos) << c.traced;
+}
+
+TEST(VersionTest, VersionsCompareFieldByField)
+{
+    struct {
+        char const* a;
+        char const* b;
+        int expected;
+    } const cases[] = {
+        { "1.0.2 (3)", "1.0.3", -1 },
+        { "1.0.2 (3)", "1.0.2 (3)", 0 },
+        { "1.0.2 (3)", "1.0.2", 1 },
+        { "1.0.2 (3)", "1.0.2 (4)", -1 },
+        { "1.0.2 (3)", "beta", 0 },
+        { "1.0.2 (3)", "99999999999999999999999.0", -1 },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(CompareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    long fields[4];
+    EXPECT_EQ(ParseVersion("1.0.2.5", fields), 4);
+    EXPECT_EQ(fields[3], 5);
+    EXPECT_EQ(ParseVersion("1.0.2 (3)", fields), 4);
+    EXPECT_EQ(fields[3], 3);
+    EXPECT_EQ(ParseVersion("v1", fields), 0);
+}
+
+TEST_F(DataManagerTest, AVersionQuestionHoldsBackTheNoticesButEveryMemberIsStored)
+{
+    StoreCurrentClient();
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    server->Script("GET", "/settings/",
+        { 200, "{\"minimum_version\":\"1.0.3\",\"maintenance_message\":\"Down at noon\",\"news\":\"Hello\"}" });
+    RunStartUp();
+    EXPECT_EQ(host.questions, Lines { "Update Required [Download Now*]" });
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(Setting("minimum_version"), "1.0.3");
+    EXPECT_EQ(Setting("maintenance_message"), "Down at noon");
+    EXPECT_EQ(Setting("news"), "Hello");
+    EXPECT_EQ(Setting("session"), "<missing>");
+    EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, 0);
+}
+
+TEST_F(DataManagerTest, VersionPoliciesAskTheirQuestion)
+{
+    struct {
+        char const* settings;
+        Lines questions;
+    } const cases[] = {
+        { "{\"minimum_version\":\"1.0.2 (3)\"}", { "Update Soon [Download Now*] [Later]" } },
+        { "{\"minimum_version\":\"1.0.2\"}", {} },
+        { "{\"versionQuit\":\"beta\"}", { "Update Soon [Download Now*] [Later]" } },
+        { "{\"latest_version\":\"1.0.2 (4)\"}", { "Update Available [Download Now*] [Later]" } },
+        { "{\"versionWarn\":\"1.0.2 (3)\"}", {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TearDown();
+        SetUp();
+        StoreCurrentClient();
+        server->Script("GET", "/settings/", { 200, c.settings });
+        RunStartUp();
+        EXPECT_EQ(host.questions, c.questions);
+    }
+}
+
+TEST_F(DataManagerTest, NewsShowsOnceAndTheSignUpSwitchIsReadFromItsWords)
+{
+    StoreCurrentClient();
+    server->Script(
+        "GET", "/settings/", { 200, "{\"news\":\"Easter %n songs\",\"new_registrations_enabled\":\"True\"}" });
+    RunStartUp();
+    RunStartUp();
+    EXPECT_EQ(host.messages, Lines { "News: Easter %n songs" });
+    EXPECT_EQ(Setting("allowRegister"), "0");
+
+    struct {
+        char const* value;
+        char const* allowed;
+    } const words[] = { { "1", "1" }, { "true", "1" }, { "YES", "1" }, { "on", "1" }, { "0", "0" }, { "Yes", "0" } };
+    for (auto const& word : words) {
+        server->Script(
+            "GET", "/settings/", { 200, std::string("{\"new_registrations_enabled\":\"") + word.value + "\"}" });
+        RunStartUp();
+        EXPECT_EQ(Setting("allowRegister"), word.allowed) << word.value;
+    }
+}
+
+TEST_F(DataManagerTest, AServerThatNoLongerKnowsTheSessionSignsOutAfterABackup)
+{
+    StoreCurrentClient();
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    server->Script("GET", "/sessions/", { 200, "[]" });
+    RunStartUp();
+    EXPECT_EQ(server->Lines(), Lines { "GET /sessions/" });
+    EXPECT_EQ(host.messages, Lines { "Login: " + std::string(ClsDataManager::strLoggedOutMessage) });
+    EXPECT_EQ(Setting("session"), "<missing>");
+    EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, 0);
+    EXPECT_EQ(FilesStartingWith("before_logged_out_"), 1);
+}
+
+TEST_F(DataManagerTest, AnUnknownClientMovesTheDatabaseAsideAndAsksToQuit)
+{
+    StoreCurrentClient();
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    server->Script("GET", clientPath, { 401, "Unauthorized" });
+    RunStartUp();
+    EXPECT_EQ(server->Lines(), (Lines { "GET /sessions/", "GET " + clientPath }));
+    EXPECT_EQ(host.questions, Lines { "Error [Quit*]" });
+    EXPECT_FALSE(std::filesystem::exists(Database().Path()));
+    EXPECT_EQ(FilesStartingWith("client_"), 1);
+}
+
+TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsTheRest)
+{
+    StoreCurrentClient();
+    // 99 bytes, then a two-byte character across byte 100, and a conversion that must stay text.
+    std::string const body = "%n" + std::string(97, 'x') + "\xC3\xA9" + "tail";
+    server->Script("GET", "/plans/", { 404, body });
+    ASSERT_TRUE(Manager().Init());
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+    EXPECT_EQ(server->Lines(), s_common);
+    EXPECT_EQ(host.messages, Lines { "Error: Failed to retrieve plans\n\nError; " + body.substr(0, 99) });
+
+    TearDown();
+    SetUp();
+    server->Script("POST", "/clients/", { 500, "Broken" });
+    RunStartUp();
+    EXPECT_EQ(host.messages, Lines { "Error: Failed to update \n\nError; Broken" });
+}
+
+TEST_F(DataManagerTest, TiersTheDeleteLimitHoldsBackAreDeletedOnASecondPassOnce)
+{
+    StoreCurrentClient();
+    for (int n = 1; n <= 6; n++) {
+        ClsSubscribable tier;
+        tier.name = ("Tier " + std::to_string(n)).c_str();
+        ASSERT_TRUE(tier.Insert()) << tier.GetError();
+    }
+    RunStartUp();
+    Lines const lines = server->Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "GET /subscribables/"), 2);
+    EXPECT_EQ(host.messages, Lines { "Error: Failed to download tiers" });
+
+    host.messages.clear();
+    RunStartUp();
+    EXPECT_EQ(host.messages, Lines { "Error: Failed to download tiers" });
+    Lines const later = server->Lines();
+    EXPECT_EQ(std::count(later.begin(), later.end(), "GET /subscribables/"), 3);
+}
+
+TEST_F(DataManagerTest, UserDataKeepsLocalServicesAndStoresUsersWhoseAddressIsNotHere)
+{
+    StoreCurrentClient();
+    long long const idUser = StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    ClsSession::SetCurrentSession(ClsSession());
+
+    ClsUserSet users;
+    ClsPointer<ClsUser> user(new ClsUser);
+    ASSERT_TRUE(user->Load(idUser));
+    user->idAddress = 42;
+    user->name = "Renamed";
+    users.SetAt(user->id, user);
+    server->Script("GET", "/users/", { 200, ReplyOf(users) });
+
+    ClsSession signedIn;
+    signedIn.idUser = idUser;
+    ClsSession::SetCurrentSession(signedIn);
+    for (char const* name : { "Morning", "Evening" }) {
+        ClsService service;
+        service.idUser = idUser;
+        service.name = name;
+        ASSERT_TRUE(service.Insert()) << service.GetError();
+    }
+    ClsServiceSet received;
+    ClsPointer<ClsService> other(new ClsService);
+    other->id = (9LL << 32) + 1;
+    other->idUser = idUser;
+    other->name = "Server's";
+    received.SetAt(other->id, other);
+    server->Script("GET", "/services/", { 200, ReplyOf(received) });
+    ClsSession::SetCurrentSession(ClsSession());
+
+    RunStartUp();
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    ClsUser stored;
+    ASSERT_TRUE(stored.Load(idUser));
+    EXPECT_EQ(stored.idAddress, 0);
+    EXPECT_EQ(std::string(stored.name), "Renamed");
+    EXPECT_EQ(std::string(stored.username), "operator");
+    EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, idUser);
+    ClsServiceSet services;
+    ASSERT_TRUE(services.Load(ClsString()));
+    EXPECT_EQ(services.GetCount(), 3u);
+}
+
+} // namespace
