@@ -2,6 +2,7 @@
 
 #include "core/base/directories.h"
 #include "core/base/utilities.h"
+#include "gui/atOnce.h"
 #include "gui/buttonView.h"
 #include "gui/display.h"
 #include "gui/displayPng.h"
@@ -43,12 +44,6 @@ void PictureSize(ClsSurface const& picture, int& width, int& height)
     height = pixels ? y2 - y1 : 0;
 }
 
-void Frame(ClsView& view, int x, int y, int width, int height)
-{
-    view.SetPosition(x, y, 0, animationEaseOut, 1.2);
-    view.SetSize(width, height, 0, animationEaseOut, 1.2);
-}
-
 } // namespace
 
 bool ClsTabButtonView::Init(ClsString const& iconFile, ClsString const& title)
@@ -82,8 +77,8 @@ bool ClsTabButtonView::OnDraw(ClsViewDraw& node)
         node.Add(new ClsSurfaceDraw(m_icon, (width - pictureWidth) / 2, (height - pictureHeight) / 2 - s_y_1, false));
     // A title as wide as the button or wider would run into the neighbours.
     if (!m_title.GetText().IsEmpty() && m_title.Width() < width)
-        node.Add(new ClsFontDraw(m_font, m_title.GetText(), Steady((width - m_title.Width()) / 2),
-            height - (s_y_1 + s_y_2), ClsButtonView::s_default_text_colour(), Steady(255), 0, 0));
+        node.Add(new ClsFontDraw(m_font, m_title.GetText(), AtOnce((width - m_title.Width()) / 2),
+            height - (s_y_1 + s_y_2), ClsButtonView::s_default_text_colour(), AtOnce(255), 0, 0));
     return false;
 }
 
@@ -93,7 +88,7 @@ bool ClsTabButtonView::OnDraw2(ClsViewDraw& node)
         return false;
     m_hotLevel.DoAnimation();
     node.Add(new ClsRectDraw(
-        Steady(0), 0, Steady(Width(*this)), Height(*this), ClsButtonView::s_default_text_colour(), m_hotLevel));
+        AtOnce(0), 0, AtOnce(Width(*this)), Height(*this), ClsButtonView::s_default_text_colour(), m_hotLevel));
     return !m_hotLevel.IsFinished();
 }
 
@@ -158,9 +153,9 @@ void ClsTabView::Layout(int width, int height, bool placeContents)
     for (unsigned long i = 0; i < m_tabs.GetCount(); i++) {
         int x, w;
         TabSpan(i, width, x, w);
-        Frame(*m_tabs[i].button, x, barTop, w, s_height);
+        PlaceAtOnce(*m_tabs[i].button, x, barTop, w, s_height);
         if (placeContents && m_tabs[i].content)
-            Frame(*m_tabs[i].content, 0, 0, width, barTop);
+            PlaceAtOnce(*m_tabs[i].content, 0, 0, width, barTop);
         if (placeContents && m_tabs[i].button->IsSelected())
             SetBar(x, x + w, 0);
     }
@@ -176,7 +171,7 @@ bool ClsTabView::AddTab(ClsString const& iconFile, ClsString const& title, ClsPo
     int const height = Height(*this);
     Layout(width, height, false);
     if (content)
-        Frame(*content, 0, 0, width, height - (s_height + m_nBottomInset));
+        PlaceAtOnce(*content, 0, 0, width, height - (s_height + m_nBottomInset));
     AddChild(button);
     SetChanged(true);
     return true;
@@ -223,10 +218,10 @@ bool ClsTabView::OnDraw(ClsViewDraw& node)
     int const width = Width(*this);
     int const height = Height(*this);
     int const barTop = height - (s_height + m_nBottomInset);
-    node.Add(new ClsRectDraw(Steady(0), barTop, Steady(width), height, ClsView::s_main_colour, Steady(255)));
+    node.Add(new ClsRectDraw(AtOnce(0), barTop, AtOnce(width), height, ClsView::s_main_colour, AtOnce(255)));
     bool const moving = AdvanceAnimations(m_barLeft, m_barRight);
     node.Add(new ClsRectDraw(
-        m_barLeft, barTop, m_barRight, barTop + s_bar_height, ClsButtonView::s_default_text_colour(), Steady(255)));
+        m_barLeft, barTop, m_barRight, barTop + s_bar_height, ClsButtonView::s_default_text_colour(), AtOnce(255)));
     return moving;
 }
 

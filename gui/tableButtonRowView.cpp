@@ -28,7 +28,7 @@ void ClsTableButtonRowView::SetColour(ClsColour const& colour)
 bool ClsTableButtonRowView::OnDraw(ClsViewDraw& node)
 {
     ClsTableRowView::OnDraw(node);
-    node.Add(new ClsFontDraw(m_font, m_text.GetText(), Steady((FinalWidth(*this) - m_text.Width()) / 2), 15,
-        m_textColour, Steady(255), 0, 0));
+    node.Add(new ClsFontDraw(m_font, m_text.GetText(), AtOnce((FinalWidth(*this) - m_text.Width()) / 2), 15,
+        m_textColour, AtOnce(255), 0, 0));
     return true;
 }

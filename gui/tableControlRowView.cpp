@@ -35,7 +35,7 @@ void ClsTableLabelRowView::SetLabel(ClsString const& text)
 void ClsTableLabelRowView::DrawLabel(ClsViewDraw& node, int x)
 {
     ClsTableRowView::OnDraw(node);
-    node.Add(new ClsFontDraw(m_labelFont, m_label.GetText(), Steady(x), labelTop, LabelColour(), Steady(255), 0, 0));
+    node.Add(new ClsFontDraw(m_labelFont, m_label.GetText(), AtOnce(x), labelTop, LabelColour(), AtOnce(255), 0, 0));
 }
 
 void ClsTableLabelRowView::SetText(ClsString const& text)

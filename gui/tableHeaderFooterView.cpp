@@ -73,10 +73,10 @@ bool ClsTableHeaderFooterView::OnDraw(ClsViewDraw& node)
     if (m_bHeader && !m_detailText.IsEmpty()) {
         y = height - (s_header_text_size + s_header_detail_text_size + 2 * s_margin);
         node.Add(new ClsFontWrappedDraw(m_detailFont, m_detailText, s_indent, height - (s_header_text_size + s_margin),
-            ClsView::s_main_colour, Steady(255), 0, wrap, alignLeft));
+            ClsView::s_main_colour, AtOnce(255), 0, wrap, alignLeft));
     } else if (m_bHeader) {
         y = height - (m_textFont.HeightWrapped(m_text, wrap) + s_margin);
     }
-    node.Add(new ClsFontWrappedDraw(m_textFont, m_text, s_indent, y, textColour, Steady(255), 0, wrap, alignLeft));
+    node.Add(new ClsFontWrappedDraw(m_textFont, m_text, s_indent, y, textColour, AtOnce(255), 0, wrap, alignLeft));
     return true;
 }

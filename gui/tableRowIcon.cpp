@@ -52,5 +52,5 @@ void ClsTableRowIcon::Draw(ClsViewDraw& node, int width, int height, ClsColour c
         return;
     bool const large = m_nGlyph == largeGlyph;
     node.Add(new ClsFont2Draw(m_font, m_nGlyph, width - (large ? 40 : 30),
-        (height - (large ? m_nLargeSize : m_nSize)) / 2, colour, Steady(255), 0));
+        (height - (large ? m_nLargeSize : m_nSize)) / 2, colour, AtOnce(255), 0));
 }

@@ -3,6 +3,7 @@
 #include "gui/draw.h"
 #include "gui/shapeDraw.h"
 #include "gui/tableViewBase.h"
+#include "gui/widgetCallback.h"
 
 #include <algorithm>
 

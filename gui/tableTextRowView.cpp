@@ -181,10 +181,10 @@ bool ClsTableTextRowView::OnDraw(ClsViewDraw& node)
     bool const detail = !m_detailText.GetText().IsEmpty();
     int const y = detail ? textTopWithDetail : textTop;
     node.Add(new ClsFontWrappedDraw(
-        m_textFont, m_text.GetText(), LeftInset(), y, m_textColour, Steady(255), 0, wrap, alignLeft));
+        m_textFont, m_text.GetText(), LeftInset(), y, m_textColour, AtOnce(255), 0, wrap, alignLeft));
     if (detail)
-        node.Add(new ClsFontDraw(m_detailFont, m_detailText.GetText(), Steady(LeftInset()),
-            y + m_textFont.HeightWrapped(m_text.GetText(), wrap), m_detailColour, Steady(255), 0, 0));
+        node.Add(new ClsFontDraw(m_detailFont, m_detailText.GetText(), AtOnce(LeftInset()),
+            y + m_textFont.HeightWrapped(m_text.GetText(), wrap), m_detailColour, AtOnce(255), 0, 0));
     m_icon.Draw(node, width, FinalHeight(*this), m_textColour);
     return true;
 }

@@ -38,6 +38,6 @@ void ClsTableTitle::Draw(ClsViewDraw& node, int width) const
     AddFilledRect(node, 0, 0, width, height, m_background);
     if (IsEmpty() || !m_font.IsInitialized())
         return;
-    node.Add(new ClsFontDraw(m_font, m_title.GetText(), Steady((width - m_title.Width()) / 2),
-        (height - m_font.Height()) / 2, m_text, Steady(255), 0, 0));
+    node.Add(new ClsFontDraw(m_font, m_title.GetText(), AtOnce((width - m_title.Width()) / 2),
+        (height - m_font.Height()) / 2, m_text, AtOnce(255), 0, 0));
 }

@@ -61,16 +61,6 @@ ClsTableViewBase* ClsTableViewBase::FindTable(ClsView const& row)
     return dynamic_cast<ClsTableViewBase*>(scroll->GetParent().Get());
 }
 
-void PlaceAtOnce(ClsView& view, int x, int y)
-{
-    view.SetPosition(x, y, 0, animationEaseOut, 1.2);
-}
-
-void SizeAtOnce(ClsView& view, int width, int height)
-{
-    view.SetSize(width, height, 0, animationEaseOut, 1.2);
-}
-
 int FinalWidth(ClsView const& view)
 {
     return static_cast<int>(view.GetWidth().FinalValue());
@@ -84,5 +74,5 @@ int FinalHeight(ClsView const& view)
 void AddFilledRect(
     ClsViewDraw& node, int x1, int y1, int x2, int y2, ClsColour const& colour, ClsAnimatedValue const& alpha)
 {
-    node.Add(new ClsRectDraw(Steady(x1), y1, Steady(x2), y2, colour, alpha));
+    node.Add(new ClsRectDraw(AtOnce(x1), y1, AtOnce(x2), y2, colour, alpha));
 }

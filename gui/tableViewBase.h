@@ -3,8 +3,8 @@
 // passes them on to its screen in its own terms. Loop thread only.
 #pragma once
 
+#include "gui/atOnce.h"
 #include "gui/stackableView.h"
-#include "gui/widgetCallback.h"
 
 class ClsViewDraw;
 
@@ -37,12 +37,9 @@ public:
     virtual bool OnRowChanged(unsigned long section, unsigned long row);
 };
 
-// Where a table puts what it lays out: geometry set at once (no animation).
-void PlaceAtOnce(ClsView& view, int x, int y);
-void SizeAtOnce(ClsView& view, int width, int height);
 // The truncated final size, the size a view is heading for.
 int FinalWidth(ClsView const& view);
 int FinalHeight(ClsView const& view);
 // A filled rectangle whose colour and alpha may still be fading; the node keeps copies of both.
 void AddFilledRect(ClsViewDraw& node, int x1, int y1, int x2, int y2, ClsColour const& colour,
-    ClsAnimatedValue const& alpha = Steady(255));
+    ClsAnimatedValue const& alpha = AtOnce(255));
