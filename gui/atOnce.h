@@ -17,3 +17,14 @@ inline void PlaceAtOnce(ClsView& view, int x, int y, int width, int height)
     view.SetPosition(x, y, 0, animationEaseOut, kEaseBase);
     view.SetSize(width, height, 0, animationEaseOut, kEaseBase);
 }
+
+// A place or a size alone, as tables lay out rows whose other dimension their kind decides.
+inline void PlaceAtOnce(ClsView& view, int x, int y)
+{
+    view.SetPosition(x, y, 0, animationEaseOut, kEaseBase);
+}
+
+inline void SizeAtOnce(ClsView& view, int width, int height)
+{
+    view.SetSize(width, height, 0, animationEaseOut, kEaseBase);
+}
