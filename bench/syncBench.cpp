@@ -1,7 +1,7 @@
 // The signed-in start-up batch of the synchronisation queue (the client update, the session and client
 // checks, the settings, the six catalogue downloads, the user's three and two usage events) against the
-// scripted HTTPS server on loopback, from Init to the listeners' data change: with the sockets polled on the
-// application's 500 ms tick, and polled continuously.
+// scripted HTTPS server on loopback, from Init to the listeners' data change: run on the application's loop
+// with its own socket poll, and run on this thread polling continuously.
 #include "app/appVersion.h"
 #include "app/dataManager.h"
 #include "bench/quietStderr.h"
@@ -21,6 +21,7 @@
 #include "data/settings.h"
 #include "data/subscribable.h"
 #include "data/user.h"
+#include "gui/application.h"
 #include "tests/support/fakeServer.h"
 #include "tests/support/operatorAccount.h"
 #include "tests/support/tempFolder.h"
@@ -28,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -47,7 +50,21 @@ public:
 class BatchEnd : public ClsDataManagerTarget {
 public:
     void OnDataChange() override { ended = true; }
-    bool ended = false;
+    std::atomic<bool> ended { false };
+};
+
+// Runs a function on the loop thread of the application that is sent it.
+class LoopCall : public ClsMessageTarget {
+public:
+    explicit LoopCall(std::function<bool()> call)
+        : m_call(std::move(call))
+    {
+    }
+    bool OnMessage(int, void*) override { return succeeded = m_call(); }
+    bool succeeded = false;
+
+private:
+    std::function<bool()> m_call;
 };
 
 template <typename Set> std::string Stored()
@@ -120,28 +137,36 @@ public:
         g_hostConfigured = false;
     }
 
-    // One batch; pause is the wait between polls (0: poll continuously, waiting for readiness).
-    void RunBatch(int pauseMilliseconds)
+    // One batch polled continuously on this thread, waiting for readiness.
+    void RunBatch()
     {
-        ClsSession::SetCurrentSession(ClsSession());
         BatchEnd end;
-        ClsDataManager* manager = ClsDataManager::GetSingleton();
-        Require(manager->Init(), "start the batch");
-        Require(manager->RecordAppEvent("app_started", "", ClsDateTime()), "record the first event");
-        Require(manager->RecordAppEvent("song_played", "", ClsDateTime()), "record the second event");
-        while (!end.ended) {
-            if (pauseMilliseconds > 0) {
-                ClsSocket::Poll(0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
-            } else {
-                ClsSocket::Poll(100);
-            }
-        }
+        Require(StartBatch(), "start the batch");
+        while (!end.ended)
+            ClsSocket::Poll(100);
+    }
+
+    // One batch on the application's loop, whose own poll drives the sockets.
+    void RunBatch(ClsApplication& application)
+    {
+        BatchEnd end;
+        LoopCall start([this] { return StartBatch(); });
+        Require(application.Send(&start, 0, nullptr) && start.succeeded, "start the batch on the loop");
+        while (!end.ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     int Requests() { return int(m_server->Requests().size()); }
 
 private:
+    bool StartBatch()
+    {
+        ClsSession::SetCurrentSession(ClsSession());
+        ClsDataManager* manager = ClsDataManager::GetSingleton();
+        return manager->Init() && manager->RecordAppEvent("app_started", "", ClsDateTime())
+            && manager->RecordAppEvent("song_played", "", ClsDateTime());
+    }
+
     TempFolder m_folder;
     TestCertificates m_certificates { m_folder.Path() };
     std::optional<FakeServer> m_server;
@@ -154,15 +179,27 @@ void BM_SignedInStartUpBatch(benchmark::State& state)
 {
     QuietStderr quiet;
     SignedInComputer computer;
+    std::optional<ClsApplication> application;
+    if (state.range(0) != 0)
+        Require(application.emplace().Init(), "start the application's loop");
     int batches = 0;
     for (auto _ : state) {
-        computer.RunBatch(int(state.range(0)));
+        if (application)
+            computer.RunBatch(*application);
+        else
+            computer.RunBatch();
         batches++;
     }
+    application.reset();
     Require(computer.Requests() == batches * 15, "every request of each batch on the wire");
     state.counters["requests"] = 15;
 }
-BENCHMARK(BM_SignedInStartUpBatch)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SignedInStartUpBatch)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1: on the application's loop with its poll; 0: polled continuously.
+BENCHMARK(BM_SignedInStartUpBatch)
+    ->ArgName("application")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

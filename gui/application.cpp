@@ -1,5 +1,6 @@
 #include "gui/application.h"
 
+#include "core/base/trace.h"
 #include "core/net/socket.h"
 #include "core/storage/database.h"
 #include "gui/keyboardManager.h"
@@ -25,9 +26,11 @@ ClsApplication::~ClsApplication()
 {
     ClsApplication* self = this;
     s_pSingleton.compare_exchange_strong(self, nullptr);
-    // Unbound here, while the loop it is bound to still exists.
-    ClsMessageTarget::Free();
+    // Neither posts again once stopped, so the unbinding below leaves nothing queued for this object, and
+    // it is done while the loop it is bound to still exists.
+    m_socketWaker.Stop();
     m_timer.Stop();
+    ClsMessageTarget::Free();
 }
 
 ClsApplication* ClsApplication::GetSingleton()
@@ -43,8 +46,14 @@ void ClsApplication::FreeSingleton()
 bool ClsApplication::OnMessage(int id, void*)
 {
     switch (id) {
-    case messageTick:
-        return ClsSocket::Poll(0);
+    case messageTick: {
+        // Steps parked during the poll are in the set handed to the waiter after it: they need no tick.
+        m_socketTickPending = true;
+        bool const polled = ClsSocket::Poll(0);
+        m_socketWaker.Refresh();
+        m_socketTickPending = false;
+        return polled;
+    }
     case messageInit:
         return OnInit();
     case messagePause:
@@ -66,8 +75,20 @@ bool ClsApplication::canClose()
 bool ClsApplication::OnInit()
 {
     srand(static_cast<unsigned>(time(nullptr)));
-    // Without the tick no socket is ever polled: a start that fails says so.
+    ClsSocket::SetParkHook(&ClsApplication::OnSocketParked);
+    // Without the tick no socket is ever polled: a start that fails says so. The waiter only hastens it.
+    if (!m_socketWaker.Start(&m_loop, this, messageTick))
+        Trace("The socket waiter did not start; sockets are polled every %d ms\n", kSocketPollMs);
     return m_timer.Start(&m_loop, this, messageTick, nullptr, kSocketPollMs);
+}
+
+void ClsApplication::OnSocketParked()
+{
+    ClsApplication* application = GetSingleton();
+    if (!application || !application->m_socketWaker.IsRunning() || application->m_socketTickPending.exchange(true))
+        return;
+    if (!application->Post(application, messageTick, nullptr))
+        application->m_socketTickPending = false;
 }
 
 bool ClsApplication::OnPause()
@@ -86,6 +107,7 @@ bool ClsApplication::OnExit()
     ClsRemoteControlManager::Free();
     ClsKeyboardManager::Free();
     m_timer.Stop();
+    m_socketWaker.Stop();
     ClsDatabase::FreeSingleton();
     return true;
 }

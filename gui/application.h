@@ -1,11 +1,14 @@
 // ClsApplication: the one application object. It owns the message loop on which every view, display
 // message, keyboard message and piece of application logic runs, and a 500 ms timer whose tick polls every
-// socket on that same thread, so network traffic needs no locks either. The platform shell turns its
-// life-cycle events into the synchronous calls below; the application core derives from it.
+// socket on that same thread, so network traffic needs no locks either. Between ticks a waiter thread posts
+// the same tick as soon as a parked socket is ready, and a socket parking a step posts one too, so a
+// request's steps do not each wait for the timer. The platform shell turns its life-cycle events into the
+// synchronous calls below; the application core derives from it.
 #pragma once
 
 #include "core/system/messageloop.h"
 #include "core/system/timer.h"
+#include "gui/socketWaker.h"
 
 #include <atomic>
 
@@ -24,11 +27,12 @@ public:
     bool OnMessage(int id, void* data) override;
     // The hooks, each run on the loop thread. canClose answers a display's may-I-close question.
     virtual bool canClose();
-    // Seeds rand() with the time in seconds and starts the socket-poll timer; a subclass calls it first.
+    // Seeds rand() with the time in seconds and starts the socket-poll timer and waiter; a subclass calls it
+    // first.
     virtual bool OnInit();
     virtual bool OnPause();
     virtual bool OnResume();
-    // Frees the framework's singletons and stops the timer; a subclass calls it last.
+    // Frees the framework's singletons and stops the timer and the waiter; a subclass calls it last.
     virtual bool OnExit();
 
     static ClsApplication* GetSingleton();
@@ -54,8 +58,13 @@ public:
     ClsMessageLoop& GetMessageLoop() { return m_loop; }
 
 private:
+    // The sockets' park hook: posts a tick to the singleton's loop unless one is queued or running.
+    static void OnSocketParked();
+
     ClsMessageLoop m_loop;
     ClsTimer m_timer; // destroyed before the loop it posts to
+    ClsSocketWaker m_socketWaker; // likewise
+    std::atomic<bool> m_socketTickPending { false };
 
     static std::atomic<ClsApplication*> s_pSingleton;
 };

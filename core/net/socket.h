@@ -9,6 +9,7 @@
 #include <memory>
 
 class ClsMutex;
+struct pollfd;
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
 
@@ -89,6 +90,12 @@ public:
     // Runs the parked steps whose descriptor is ready or whose time-out has passed, waiting at most
     // milliseconds for readiness. True at once when nothing is parked; false when the wait itself failed.
     static bool Poll(int milliseconds);
+    // For a thread that waits for readiness on the polling thread's behalf. ParkedDescriptors fills set with
+    // the descriptors of the parked steps and their directions, up to capacity entries, and answers how many
+    // there are; call it on the polling thread. The hook (null: none) runs on the thread that parks a step,
+    // so such a waiter learns that its set is stale.
+    static size_t ParkedDescriptors(pollfd* set, size_t capacity);
+    static void SetParkHook(void (*hook)());
 
     // Maps an error code (errno or an OpenSSL code, which may exceed INT_MAX) to a slot result that is always
     // a failure: negative, and never 0, -1 or -2, which mean success, parked and timed out.

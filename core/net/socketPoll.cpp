@@ -6,6 +6,7 @@
 #include "core/system/mutex.h"
 #include "core/system/scopedLock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <poll.h>
@@ -18,6 +19,7 @@ namespace {
 pollfd* s_pollSet = nullptr;
 size_t s_pollCapacity = 0;
 bool s_polling = false;
+std::atomic<void (*)()> s_parkHook { nullptr };
 
 // As select would: an error or hang-up makes the descriptor both readable and writable, so the step runs
 // and meets the failure.
@@ -26,6 +28,11 @@ constexpr short s_failed = POLLERR | POLLHUP | POLLNVAL;
 bool IsGone(ClsListNode<ClsSocket*> const* node)
 {
     return !node->data || node->data->GetDescriptor() < 0;
+}
+
+short PollEvents(bool write, bool read)
+{
+    return static_cast<short>((write ? POLLOUT : 0) | (read ? POLLIN : 0));
 }
 
 } // namespace
@@ -65,6 +72,31 @@ void ClsSocket::Park(Step step, bool read)
         m_readStep = step;
     else
         m_writeStep = step;
+    if (auto hook = s_parkHook.load())
+        hook();
+}
+
+void ClsSocket::SetParkHook(void (*hook)())
+{
+    s_parkHook = hook;
+}
+
+size_t ClsSocket::ParkedDescriptors(pollfd* set, size_t capacity)
+{
+    ClsScopedLock shared(SharedStateLock());
+    size_t count = 0;
+    for (auto* node = s_Sockets.GetHead(); node; node = node->next) {
+        ClsSocket const* socket = node->data;
+        if (!socket || socket->m_descriptor < 0 || !(socket->m_writeStep || socket->m_readStep))
+            continue;
+        if (count < capacity) {
+            set[count].fd = socket->m_descriptor;
+            set[count].events = PollEvents(socket->m_writeStep != nullptr, socket->m_readStep != nullptr);
+            set[count].revents = 0;
+        }
+        count++;
+    }
+    return count;
 }
 
 // An operation that cannot finish now. A blocking socket has waited inside the call already, as long as its
@@ -131,7 +163,7 @@ bool ClsSocket::CollectParked(size_t& count)
             }
             pollfd& entry = s_pollSet[count];
             entry.fd = socket->m_descriptor;
-            entry.events = static_cast<short>((socket->m_writeStep ? POLLOUT : 0) | (socket->m_readStep ? POLLIN : 0));
+            entry.events = PollEvents(socket->m_writeStep != nullptr, socket->m_readStep != nullptr);
             entry.revents = 0;
             socket->m_pollIndex = static_cast<long>(count++);
         }
