@@ -1,14 +1,15 @@
 // ClsExternalView: the root view of the output window, on the projector or television. It holds the output
 // view shrunk about its centre by a zoom factor, so that a screen that crops its edges still shows everything
 // (black bars fill the margin), and the product logo in the lower-left corner, which the player fades in
-// while nothing is presented. The application core owns it by value. Loop thread only.
+// while nothing is presented. As a display view it carries the window's wishes (shown, monitor, full screen)
+// to the output display. The application core owns it by value. Loop thread only.
 #pragma once
 
-#include "gui/view.h"
+#include "gui/displayView.h"
 #include "view/logoView.h"
 #include "view/outputView.h"
 
-class ClsExternalView : public ClsView {
+class ClsExternalView : public ClsDisplayView {
 public:
     static constexpr int kLogoWidth = 200;
     static constexpr int kLogoInset = 15;

@@ -1,16 +1,13 @@
 #include "view/outputView.h"
 
+#include "app/corePlayer.h"
 #include "core/base/trace.h"
 #include "data/settings.h"
 #include "data/utilities.h"
 #include "gui/atOnce.h"
+#include "gui/platformServices.h"
 
 namespace {
-
-bool WiredByDefault()
-{
-    return false;
-}
 
 template <typename Child> ClsPointer<ClsView> AsView(ClsPointer<Child> const& child)
 {
@@ -30,7 +27,7 @@ bool SamePages(ClsList<ClsString> const& a, ClsList<ClsString> const& b)
 
 } // namespace
 
-bool (*ClsOutputView::s_pIsUsingWireless)() = WiredByDefault;
+bool (*ClsOutputView::s_pIsUsingWireless)() = isUsingWireless;
 ClsMessageLoop* ClsOutputView::s_pMessageLoop = nullptr;
 
 ClsOutputView::~ClsOutputView()
@@ -46,12 +43,15 @@ bool ClsOutputView::Init(bool external)
         ClsSettings::GetSingleton()->Get("smoothChanges", smooth);
         setSmoothChanges(smooth);
     }
+    ClsCorePlayer::GetSingleton()->AddDisplay(this);
     ClsDisplayManager::GetSingleton()->AddDisplay(this);
     return true;
 }
 
+// The player goes with the first output view to go; the others find none, so none stays registered with it.
 bool ClsOutputView::Free()
 {
+    ClsCorePlayer::Free();
     for (auto const& child : m_backgrounds)
         child->Free();
     for (auto const& child : m_texts)

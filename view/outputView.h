@@ -55,10 +55,11 @@ public:
     // Free first; then the timer stops and the children go.
     ~ClsOutputView() override;
 
-    // The external instance reads its fade time from the settings. Registers with the slide preview
-    // broadcaster, which at once tells it the slide under preview. True.
+    // The external instance reads its fade time from the settings. Registers with the player and the slide
+    // preview broadcaster, which at once tell it the current text, background, foreground and margins and the
+    // slide under preview. True.
     bool Init(bool external);
-    // Lets every child drop its content and fonts and leaves the broadcaster. True.
+    // Deletes the player, lets every child drop its content and fonts and leaves the broadcaster. True.
     bool Free();
 
     // Fades the current text and next-text children in or out; new children follow the flag.

@@ -12,12 +12,16 @@ namespace {
 
 Rgba const g_white { 255, 255, 255, 255 };
 Rgba const g_black { 0, 0, 0, 255 };
+colourRGB const g_whiteColour { 255, 255, 255 };
 
 class ExternalViewTest : public ViewFixture {
 protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
+        // The player's starting background fills the output: white, so the black bars stand out against it.
+        Setting("colourFrom", g_whiteColour);
+        Setting("colourTo", g_whiteColour);
         m_external.Init();
         m_external.SetSize(1920, 1080, 0, animationEaseOut, 1.2);
         m_external.OnResize(1920, 1080);
@@ -58,7 +62,7 @@ TEST_F(ExternalViewTest, ZoomShrinksTheOutputAboutItsCentreBetweenBlackBars)
         int x, y;
         Rgba expected;
     };
-    // Each bar's inner edge, against the first pixel of the output (which draws nothing here).
+    // Each bar's inner edge, against the first pixel of the output.
     Probe const probes[] = {
         { 960, 53, g_black },
         { 960, 54, g_white },

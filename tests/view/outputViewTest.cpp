@@ -1,6 +1,7 @@
 // The output view: its layout, the cross-fades that replace a child, the removal tick that takes a child out
 // exactly when its fade ended, and the notifications of the player and the slide preview broadcaster.
 #include "view/outputView.h"
+#include "app/corePlayer.h"
 #include "data/slide.h"
 #include "data/utilities.h"
 #include "tests/support/goldens.h"
@@ -101,6 +102,22 @@ TEST_F(OutputViewTest, ChildrenTakeTheirPlacesInsideTheMargins)
     EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data).x, 192);
 }
 
+// Each view registers with the player, which tells it its state at once; the first view to go deletes the
+// player, so no view stays registered with a player that outlives it.
+TEST_F(OutputViewTest, ViewsRegisterWithThePlayerAndTheFirstToGoTakesItAlong)
+{
+    ASSERT_EQ(m_output->GetBackgrounds().GetCount(), 1u) << "the player's background, sent at registration";
+    ClsOutputView second;
+    second.Init(false);
+    EXPECT_EQ(second.GetBackgrounds().GetCount(), 1u);
+    EXPECT_TRUE(ClsCorePlayer::GetSingleton()->RemoveDisplay(&second));
+    EXPECT_TRUE(ClsCorePlayer::GetSingleton()->AddDisplay(&second));
+
+    m_output->Free();
+    EXPECT_FALSE(ClsCorePlayer::GetSingleton()->RemoveDisplay(&second)) << "a fresh player";
+    EXPECT_TRUE(second.Free()) << "finds the fresh player and takes it";
+}
+
 TEST_F(OutputViewTest, AnUnchangedTextChangesNothing)
 {
     m_output->textChanged("Amazing grace");
@@ -123,7 +140,7 @@ TEST_F(OutputViewTest, ACutRemovesTheOldChildOnTheNextTick)
 
     Tick();
     EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 1.0 }));
-    EXPECT_EQ(ChildOrder().size(), 1u);
+    EXPECT_EQ(ChildOrder().size(), 2u) << "the player's starting background and the text";
     EXPECT_FALSE(m_output->IsRemovalTimerRunning());
 }
 
@@ -141,7 +158,7 @@ TEST_F(OutputViewTest, AFadedChildGoesExactlyWhenItsFadeEnds)
     Pass(10);
     Tick();
     EXPECT_EQ(m_output->GetTexts().GetCount(), 1u);
-    EXPECT_EQ(ChildOrder().size(), 1u);
+    EXPECT_EQ(ChildOrder().size(), 2u) << "the player's starting background and the text";
     EXPECT_FALSE(m_output->IsRemovalTimerRunning());
 }
 
@@ -165,7 +182,7 @@ TEST_F(OutputViewTest, ChordTogglesWithNothingShownLeaveNoChild)
         m_output->setShowChords(i % 2 == 0);
     Tick();
     EXPECT_TRUE(m_output->GetTexts().IsEmpty());
-    EXPECT_TRUE(ChildOrder().empty());
+    EXPECT_EQ(ChildOrder().size(), 1u) << "only the player's starting background";
 
     // With a text shown, a toggle replaces its child.
     m_output->textChanged("[" + chordToCode("G") + "]Amazing grace");
@@ -207,9 +224,12 @@ TEST_F(OutputViewTest, BackgroundsStackOlderAboveNewerAndLeaveAfterTheirOwnFades
     for (auto const& child : m_output->GetBackgrounds())
         backgrounds.push_back(child.Get());
     ClsView* const text = m_output->GetTexts().GetTail()->data.Get();
-    EXPECT_EQ(ChildOrder(), (std::vector<ClsView*> { backgrounds[2], backgrounds[1], backgrounds[0], text }));
+    // The first is the player's, sent when the view registered.
+    ASSERT_EQ(backgrounds.size(), 4u);
+    EXPECT_EQ(
+        ChildOrder(), (std::vector<ClsView*> { backgrounds[3], backgrounds[2], backgrounds[1], backgrounds[0], text }));
 
-    Pass(500); // the first fade ends 750 ms after the second background came
+    Pass(500); // the player's fade ended at 750 ms, the first made here 750 ms after the second came
     Tick();
     EXPECT_EQ(m_output->GetBackgrounds().GetCount(), 2u);
     Pass(250);
@@ -217,7 +237,7 @@ TEST_F(OutputViewTest, BackgroundsStackOlderAboveNewerAndLeaveAfterTheirOwnFades
     EXPECT_EQ(m_output->GetBackgrounds().GetCount(), 1u);
     Pass(250);
     Tick();
-    EXPECT_EQ(ChildOrder(), (std::vector<ClsView*> { backgrounds[2], text }));
+    EXPECT_EQ(ChildOrder(), (std::vector<ClsView*> { backgrounds[3], text }));
     EXPECT_FALSE(m_output->IsRemovalTimerRunning());
 }
 
