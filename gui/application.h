@@ -56,6 +56,8 @@ public:
     // thread itself (reported) and when the loop does not run, since nobody would ever answer.
     bool Send(ClsMessageTarget* target, int id, void* data);
     ClsMessageLoop& GetMessageLoop() { return m_loop; }
+    // Whether the caller runs on the loop's thread; false for every thread while the loop does not run.
+    bool IsLoopThread() const { return m_loop.IsCurrentThread(); }
 
 private:
     // The sockets' park hook: posts a tick to the singleton's loop unless one is queued or running.

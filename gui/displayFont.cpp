@@ -1,6 +1,26 @@
 #include "gui/displayFont.h"
 
+#include "core/base/trace.h"
+#include "gui/application.h"
 #include "gui/font.h"
+
+namespace {
+
+// The cache has no lock: it is the loop thread's alone once there is a running loop. Without one (tools, the
+// tests of fonts and views) whichever thread drives the views owns it.
+void CheckLoopThread(char const* file, int line)
+{
+#ifndef NDEBUG
+    ClsApplication* application = ClsApplication::GetSingleton();
+    if (application && application->GetMessageLoop().IsRunning() && !application->IsLoopThread())
+        Assert("ClsApplication::GetSingleton()->IsLoopThread()", file, line);
+#else
+    (void)file;
+    (void)line;
+#endif
+}
+
+} // namespace
 
 ClsMap<ClsDisplayFont::Key, ClsDisplayFont::CacheEntry>& ClsDisplayFont::s_cache()
 {
@@ -14,6 +34,7 @@ bool ClsDisplayFont::Cache(ClsString const& name, int size)
         return true;
     m_name = name;
     m_nSize = size;
+    CheckLoopThread(__FILE__, __LINE__);
     Key const key { name, size };
     if (CacheEntry* entry = s_cache().Lookup(key)) {
         entry->nReferences++;
@@ -31,6 +52,7 @@ bool ClsDisplayFont::Uncache()
 {
     if (!m_pFont)
         return true;
+    CheckLoopThread(__FILE__, __LINE__);
     Key const key { m_name, m_nSize };
     if (CacheEntry* entry = s_cache().Lookup(key); entry && --entry->nReferences == 0) {
         delete entry->pFont;

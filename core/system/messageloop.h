@@ -61,6 +61,8 @@ public:
     // Queued messages for the target stay in the queue, so that their waiting senders are still released,
     // but reach nobody.
     bool RemoveTarget(ClsMessageTarget* pTarget);
+    // Whether the caller runs on the loop's thread.
+    using ClsThread::IsCurrentThread;
 
 protected:
     // Messages queued before the loop ran are delivered once it runs; a subclass calls this first.

@@ -1,5 +1,7 @@
 #include "gui/displayFont.h"
 #include "gui/font.h"
+#include "tests/support/assertions.h"
+#include "tests/support/loopFixture.h"
 #include "tests/support/tempFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,30 @@ TEST(DisplayFontTest, KeysDifferByExactNameOrSize)
     EXPECT_TRUE(key != otherCase);
     EXPECT_TRUE(key != otherSize);
     EXPECT_EQ(HashKey(key), HashKey(ClsString("a.ttf")) * 10);
+}
+
+// The cache has no lock: with a running application it belongs to the loop thread, and a use elsewhere is
+// reported (debug builds); before the loop runs, any thread may use it.
+TEST(DisplayFontTest, WithARunningApplicationOnlyTheLoopThreadUsesTheCache)
+{
+    ClsDisplayFont beforeTheLoop;
+    EXPECT_TRUE(AssertionsDuring([&] { ASSERT_TRUE(beforeTheLoop.Init(g_regular.c_str(), 21)); }).empty());
+    LoopFixture loop;
+    EXPECT_TRUE(loop.RunOnLoop([] {
+        ClsDisplayFont onTheLoop;
+        return onTheLoop.Init(g_regular.c_str(), 21) && onTheLoop.Free();
+    }));
+#ifndef NDEBUG
+    ClsDisplayFont offTheLoop;
+    std::vector<std::string> reports = AssertionsDuring([&] {
+        EXPECT_TRUE(offTheLoop.Init(g_regular.c_str(), 22));
+        EXPECT_TRUE(offTheLoop.Free());
+    });
+    EXPECT_EQ(reports.size(), 2u) << "caching and uncaching each reported";
+    for (std::string const& report : reports)
+        EXPECT_NE(report.find("IsLoopThread()"), std::string::npos) << report;
+#endif
+    loop.RunOnLoop([&] { beforeTheLoop.Free(); });
 }
 
 TEST(FontStringTest, MeasuresWhenItsTextOrFontChanges)
