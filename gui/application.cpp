@@ -4,6 +4,7 @@
 #include "core/net/socket.h"
 #include "core/storage/database.h"
 #include "gui/keyboardManager.h"
+#include "gui/releaseLater.h"
 #include "gui/remoteControlManager.h"
 
 #include <cstdlib>
@@ -30,6 +31,7 @@ ClsApplication::~ClsApplication()
     // it is done while the loop it is bound to still exists.
     m_socketWaker.Stop();
     m_timer.Stop();
+    DetachDeferredViews(this);
     ClsMessageTarget::Free();
 }
 

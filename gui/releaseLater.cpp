@@ -11,8 +11,22 @@ public:
     {
         m_views.AddTail(view);
         ClsApplication* application = ClsApplication::GetSingleton();
-        if (!m_bPosted && application)
-            m_bPosted = application->Post(this, 0, nullptr);
+        if (m_bPosted || !application)
+            return;
+        // A target stays bound to one loop: a later application's needs a fresh binding.
+        if (application != m_pApplication)
+            ClsMessageTarget::Free();
+        m_pApplication = application;
+        m_bPosted = application->Post(this, 0, nullptr);
+    }
+    // Unbound while the application's loop still exists; what it held waits for the next application.
+    void Detach(ClsApplication* application)
+    {
+        if (application != m_pApplication)
+            return;
+        ClsMessageTarget::Free();
+        m_pApplication = nullptr;
+        m_bPosted = false;
     }
     void ReleaseAll()
     {
@@ -29,6 +43,7 @@ public:
 
 private:
     ClsList<ClsPointer<ClsView>> m_views;
+    ClsApplication* m_pApplication = nullptr; // whose loop the target is bound to
     bool m_bPosted = false;
 };
 
@@ -51,4 +66,9 @@ void ReleaseAfterMessage(ClsPointer<ClsView> view)
 void ReleaseDeferredViews()
 {
     Queue().ReleaseAll();
+}
+
+void DetachDeferredViews(ClsApplication* application)
+{
+    Queue().Detach(application);
 }

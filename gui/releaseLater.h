@@ -7,8 +7,13 @@
 #include "core/base/pointer.h"
 #include "gui/view.h"
 
+class ClsApplication;
+
 // Holds a counted copy of the view and lets go of it after the current loop message: through a message
 // posted to the application's loop, or, without an application (tests), at ReleaseDeferredViews.
 void ReleaseAfterMessage(ClsPointer<ClsView> view);
 // Lets go of every view held; what the posted message runs.
 void ReleaseDeferredViews();
+// The application going (its destructor calls it): a release queued on its loop would never come, so the
+// views held wait for the next application's loop, or ReleaseDeferredViews.
+void DetachDeferredViews(ClsApplication* application);
