@@ -122,12 +122,19 @@ std::string ZenityFilter(ClsList<ClsString> const& extensions)
 {
     std::string names;
     std::string patterns;
+    // Appended piece by piece: g++ 12 reports a false overlap (-Wrestrict) for a literal added to a string
+    // temporary at -O3.
     for (ClsString const& extension : extensions) {
-        names += (names.empty() ? "" : " ") + std::string(extension);
-        patterns += std::string(patterns.empty() ? "" : " ") + "*." + std::string(extension.Lower());
-        patterns += " *." + std::string(extension.Upper());
+        if (!names.empty()) {
+            names += ' ';
+            patterns += ' ';
+        }
+        names.append(static_cast<char const*>(extension));
+        patterns.append("*.").append(static_cast<char const*>(extension.Lower()));
+        patterns.append(" *.").append(static_cast<char const*>(extension.Upper()));
     }
-    return "--file-filter=" + names + " | " + patterns;
+    std::string filter = "--file-filter=";
+    return filter.append(names).append(" | ").append(patterns);
 }
 
 } // namespace

@@ -24,6 +24,11 @@ struct ClsPointerCounter {
     unsigned int weak = 0; // weak pointers: they keep only this cell
 };
 
+// Deletes a cell both of whose counts reached 0. Out of line on purpose: with the delete inlined, g++ 12 at -O3
+// follows it into a later Free of another pointer to the same cell and reports a use after free that the
+// counts rule out.
+void ClsPointerCounterDelete(ClsPointerCounter* counter);
+
 template <typename T> class ClsPointer {
 public:
     ClsPointer() = default;
@@ -162,7 +167,7 @@ template <typename T> void ClsPointer<T>::Free()
         return;
     if (weak) {
         if (--counter->weak == 0 && counter->strong == 0)
-            delete counter;
+            ClsPointerCounterDelete(counter);
         return;
     }
     if (counter->strong == 0) {
@@ -175,7 +180,7 @@ template <typename T> void ClsPointer<T>::Free()
     ++counter->weak;
     delete data;
     if (--counter->weak == 0)
-        delete counter;
+        ClsPointerCounterDelete(counter);
 }
 
 template <typename T> T* ClsPointer<T>::operator->() const

@@ -1,0 +1,6 @@
+#include "core/base/pointer.h"
+
+void ClsPointerCounterDelete(ClsPointerCounter* counter)
+{
+    delete counter;
+}
