@@ -4,11 +4,11 @@
 // while nothing is presented. The application core owns it by value. Loop thread only.
 #pragma once
 
-#include "gui/view.h"
+#include "gui/displayView.h"
 #include "view/logoView.h"
 #include "view/outputView.h"
 
-class ClsExternalView : public ClsView {
+class ClsExternalView : public ClsDisplayView {
 public:
     static constexpr int kLogoWidth = 200;
     static constexpr int kLogoInset = 15;
