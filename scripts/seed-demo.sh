@@ -4,7 +4,7 @@
 # The folder is the XDG_DATA_HOME the program is then started with; an existing demo is left as it is.
 set -euo pipefail
 
-demo=$1
+demo=$(realpath -m "$1")
 seed=$2
 support="$demo/PsalmLantern"
 if [ -e "$support/client.db" ]; then
