@@ -33,6 +33,7 @@ public:
     // screen. False when there was nothing to present or no window.
     bool Present();
     int GetTexturesMade() const { return m_nTexturesMade; }
+    int GetTextureWidth() const { return m_nTextureWidth; }
     SDL_Renderer* GetRenderer() const { return m_pRenderer; }
 
     // What the output settings of the root view ask for: the shell's screen change, run on the main thread.
