@@ -83,6 +83,7 @@ int ClsShellSdl::Run(bool newDatabase)
 {
     if (!Launch(newDatabase))
         return 1;
+    Trace("The windows are open\n");
     Uint32 lastPoll = SDL_GetTicks();
     for (;;) {
         SDL_Event event;
