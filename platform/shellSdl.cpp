@@ -77,7 +77,10 @@ Uint32 FocusFadeDue(Uint32 interval, void* shell)
 
 ClsShellSdl::ClsShellSdl() = default;
 
-ClsShellSdl::~ClsShellSdl() { Shutdown(); }
+ClsShellSdl::~ClsShellSdl()
+{
+    Shutdown();
+}
 
 int ClsShellSdl::Run(bool newDatabase)
 {
@@ -193,8 +196,8 @@ void ClsShellSdl::ScreenChange()
     PostShow(*m_pCore, internal, true);
     RefreshScreens();
     int const mainIndex = m_pWindow ? SDL_GetWindowDisplayIndex(m_pWindow) : 0;
-    ClsOutputChoice const choice = chooseOutput(
-        m_screens, mainIndex, external.getShouldShow(), external.getMonitor(), external.getFullScreen());
+    ClsOutputChoice const choice
+        = chooseOutput(m_screens, mainIndex, external.getShouldShow(), external.getMonitor(), external.getFullScreen());
     if (!choice.show) {
         PostShow(*m_pCore, external, false);
         RemoveOutputWindow();
@@ -394,8 +397,8 @@ void ClsShellSdl::UpdateCursor(ClsDisplaySdl& display)
     if (kind == m_nCursor)
         return;
     SDL_SystemCursor const system = kind == ClsView::cursorIBeam ? SDL_SYSTEM_CURSOR_IBEAM
-        : kind == ClsView::cursorPointingHand                   ? SDL_SYSTEM_CURSOR_HAND
-                                                                : SDL_SYSTEM_CURSOR_ARROW;
+        : kind == ClsView::cursorPointingHand                    ? SDL_SYSTEM_CURSOR_HAND
+                                                                 : SDL_SYSTEM_CURSOR_ARROW;
     SDL_Cursor* cursor = SDL_CreateSystemCursor(system);
     if (!cursor)
         return;

@@ -46,7 +46,10 @@ ClsViewCallback AnswerCallback(ClsQuestionAnswer answer)
 
 } // namespace
 
-ClsApplication* ClsApplication::CreateSingleton() { return new ClsCoreControl(); }
+ClsApplication* ClsApplication::CreateSingleton()
+{
+    return new ClsCoreControl();
+}
 
 ClsCoreControl::ClsCoreControl(bool newDatabase)
     : m_bNewDatabase(newDatabase)
@@ -61,7 +64,10 @@ ClsCoreControl::~ClsCoreControl()
         ClsOutputView::s_pMessageLoop = nullptr;
 }
 
-ClsCoreControl* ClsCoreControl::GetSingleton() { return dynamic_cast<ClsCoreControl*>(ClsApplication::GetSingleton()); }
+ClsCoreControl* ClsCoreControl::GetSingleton()
+{
+    return dynamic_cast<ClsCoreControl*>(ClsApplication::GetSingleton());
+}
 
 bool ClsCoreControl::canClose()
 {
@@ -206,7 +212,10 @@ bool ClsCoreControl::OnPause()
     return ClsApplication::OnPause();
 }
 
-bool ClsCoreControl::OnResume() { return ClsApplication::OnResume(); }
+bool ClsCoreControl::OnResume()
+{
+    return ClsApplication::OnResume();
+}
 
 bool ClsCoreControl::OnExit()
 {
@@ -231,9 +240,15 @@ bool ClsCoreControl::OnExit()
     return ClsApplication::OnExit();
 }
 
-void ClsCoreControl::PreventSleep(bool prevent) { ClsPlatformServices::Current().KeepDisplayAwake(prevent); }
+void ClsCoreControl::PreventSleep(bool prevent)
+{
+    ClsPlatformServices::Current().KeepDisplayAwake(prevent);
+}
 
-void ClsCoreControl::ShowLogo(bool show) { m_external.ShowLogo(show); }
+void ClsCoreControl::ShowLogo(bool show)
+{
+    m_external.ShowLogo(show);
+}
 
 void ClsCoreControl::SetShowChords(bool internal, bool external)
 {
@@ -242,11 +257,20 @@ void ClsCoreControl::SetShowChords(bool internal, bool external)
     m_external.GetOutput().setShowChords(external);
 }
 
-void ClsCoreControl::SetShouldShow(bool show) { m_external.setShouldShow(show); }
+void ClsCoreControl::SetShouldShow(bool show)
+{
+    m_external.setShouldShow(show);
+}
 
-bool ClsCoreControl::IsOutputShown() { return m_outputShown ? m_outputShown() : m_external.IsShown(); }
+bool ClsCoreControl::IsOutputShown()
+{
+    return m_outputShown ? m_outputShown() : m_external.IsShown();
+}
 
-bool ClsCoreControl::NetworkAvailable() { return networkAvailable(); }
+bool ClsCoreControl::NetworkAvailable()
+{
+    return networkAvailable();
+}
 
 void ClsCoreControl::ShowMessage(ClsString const& title, ClsString const& message)
 {
@@ -261,11 +285,15 @@ void ClsCoreControl::ShowQuestion(
     question->SetTitle(title);
     question->SetMessage(message);
     for (auto* node = buttons.GetHead(); node; node = node->next)
-        question->AddButton(node->data.label, GetInternalView(), AnswerCallback(node->data.answer), node->data.isDefault);
+        question->AddButton(
+            node->data.label, GetInternalView(), AnswerCallback(node->data.answer), node->data.isDefault);
     question->Show();
 }
 
-bool ClsCoreControl::GetSetting(char const* key, long& value) { return ClsSettings::GetSingleton()->Get(key, value); }
+bool ClsCoreControl::GetSetting(char const* key, long& value)
+{
+    return ClsSettings::GetSingleton()->Get(key, value);
+}
 
 void ClsCoreControl::OnAudioProblem(ClsString const& title, ClsString const& message)
 {
@@ -275,6 +303,7 @@ void ClsCoreControl::OnAudioProblem(ClsString const& title, ClsString const& mes
     question->SetMessage(message);
     question->AddButton("Yes", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioToFast), true);
     question->AddButton("No", GetInternalView(), ViewCallback(&ClsInternalView::OnCancel), false);
-    question->AddButton("Don't ask again", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioIgnore), false);
+    question->AddButton(
+        "Don't ask again", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioIgnore), false);
     question->Show();
 }

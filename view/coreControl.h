@@ -49,8 +49,8 @@ public:
     // ClsDataManagerHostTarget
     bool NetworkAvailable() override;
     void ShowMessage(ClsString const& title, ClsString const& message) override;
-    void ShowQuestion(ClsString const& title, ClsString const& message,
-        ClsList<ClsQuestionButton> const& buttons) override;
+    void ShowQuestion(
+        ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons) override;
 
     // ClsMultiPlayerTarget
     bool GetSetting(char const* key, long& value) override;

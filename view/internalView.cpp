@@ -8,9 +8,9 @@
 #include "data/settings.h"
 #include "gui/atOnce.h"
 #include "gui/draw.h"
-#include "gui/shapeDraw.h"
 #include "gui/platformServices.h"
 #include "gui/questionView.h"
+#include "gui/shapeDraw.h"
 #include "gui/widgetCallback.h"
 
 ClsInternalView* ClsInternalView::s_pSingleton = nullptr;

@@ -42,8 +42,8 @@ TEST(OutputPlacement, ChoosesTheScreenAndGeometryFromTheSettings)
             On(0, { 10, 10, 1420, 880 }, false, false) },
     };
     for (PlacementCase const& test : cases) {
-        EXPECT_EQ(chooseOutput(test.screens, test.mainIndex, test.shouldShow, test.monitor, test.fullScreen),
-            test.expected)
+        EXPECT_EQ(
+            chooseOutput(test.screens, test.mainIndex, test.shouldShow, test.monitor, test.fullScreen), test.expected)
             << test.name;
     }
 }

@@ -8,10 +8,10 @@
 #include "core/storage/database.h"
 #include "core/system/crashDump.h"
 #include "data/settings.h"
+#include "data/song.h"
 #include "gui/buttonView.h"
 #include "gui/messageView.h"
 #include "gui/questionView.h"
-#include "data/song.h"
 #include "media/audioPlayerUnitOffline.h"
 #include "media/multiPlayer.h"
 #include "tests/support/mp3Files.h"
@@ -139,7 +139,7 @@ TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentH
 
 TEST_F(CoreControlTest, TheNextStartRecordsThePreviousCloseOnceAndForgetsIt)
 {
-    Run([](ClsCoreControl&) { });
+    Run([](ClsCoreControl&) {});
     Run([](ClsCoreControl&) {
         EXPECT_EQ(QueuedEvents(), (std::vector<std::string> { "app_closed+restart", "app_started" }));
         ClsDateTime pending;
@@ -190,11 +190,13 @@ TEST_F(CoreControlTest, RemovingTheDumpGivesItADatedNameAndItIsNotOfferedAgain)
 
 TEST_F(CoreControlTest, ANewDatabaseMovesTheOldOneAsideAndStartsAsANewInstallation)
 {
-    Run([](ClsCoreControl&) { });
-    Run([](ClsCoreControl& core) {
-        EXPECT_TRUE(core.IsStarted());
-        EXPECT_EQ(QueuedEvents(), std::vector<std::string> { "app_started" }) << "the old close went with the old file";
-    },
+    Run([](ClsCoreControl&) {});
+    Run(
+        [](ClsCoreControl& core) {
+            EXPECT_TRUE(core.IsStarted());
+            EXPECT_EQ(QueuedEvents(), std::vector<std::string> { "app_started" })
+                << "the old close went with the old file";
+        },
         true);
     int movedAside = 0;
     for (auto const& entry : std::filesystem::directory_iterator(m_support.Path()))
