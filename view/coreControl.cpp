@@ -174,10 +174,8 @@ void ClsCoreControl::AskAboutError(ClsString const& error)
 {
     ClsString address;
     ClsSettings::GetSingleton()->Get("email_address_support", address);
-    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-    question->SetThis(question);
-    question->SetTitle("Error");
-    question->SetMessage(error + "\n\nPlease contact PsalmLantern support at " + address);
+    ClsPointer<ClsQuestionView> question
+        = ClsInternalView::NewQuestion("Error", error + "\n\nPlease contact PsalmLantern support at " + address);
     question->AddButton("Quit", GetInternalView(), ViewCallback(&ClsInternalView::OnFatalError), true);
     question->Show();
 }
@@ -186,11 +184,9 @@ void ClsCoreControl::AskAboutCrashDump()
 {
     if (!ClsFileExists(g_directoryContent + g_crashDumpFile))
         return;
-    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-    question->SetThis(question);
-    question->SetTitle("Diagnostics");
-    question->SetMessage("PsalmLantern quit unexpectedly.\n\nDo you want to send information back to PsalmLantern "
-                         "to help fix this issue?\n\n(This contains no user information.)");
+    ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion("Diagnostics",
+        "PsalmLantern quit unexpectedly.\n\nDo you want to send information back to PsalmLantern "
+        "to help fix this issue?\n\n(This contains no user information.)");
     question->AddButton("Yes", GetInternalView(), ViewCallback(&ClsInternalView::OnEmailDumpFile), true);
     question->AddButton("No", GetInternalView(), ViewCallback(&ClsInternalView::OnRemoveDumpFile), false);
     question->Show();
@@ -199,11 +195,15 @@ void ClsCoreControl::AskAboutCrashDump()
 void ClsCoreControl::RegisterOutputViews()
 {
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
-    for (ClsOutputView* view :
-        { &m_external.GetOutput(), &m_internal.GetPreview(), &m_internal.GetLive().GetPreview() }) {
+    for (ClsOutputView* view : OutputViews()) {
         player->RemoveDisplay(view);
         player->AddDisplay(view);
     }
+}
+
+std::array<ClsOutputView*, 3> ClsCoreControl::OutputViews()
+{
+    return { &m_external.GetOutput(), &m_internal.GetPreview(), &m_internal.GetLive().GetPreview() };
 }
 
 bool ClsCoreControl::OnPause()
@@ -224,8 +224,7 @@ bool ClsCoreControl::OnExit()
     // The player and the broadcaster hold the views, and the views the fonts and the settings: all of them go
     // while the loop still runs.
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
-    for (ClsOutputView* view :
-        { &m_external.GetOutput(), &m_internal.GetPreview(), &m_internal.GetLive().GetPreview() })
+    for (ClsOutputView* view : OutputViews())
         player->RemoveDisplay(view);
     m_internal.Free();
     m_external.GetOutput().Free();
@@ -280,10 +279,7 @@ void ClsCoreControl::ShowMessage(ClsString const& title, ClsString const& messag
 void ClsCoreControl::ShowQuestion(
     ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons)
 {
-    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-    question->SetThis(question);
-    question->SetTitle(title);
-    question->SetMessage(message);
+    ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion(title, message);
     for (auto* node = buttons.GetHead(); node; node = node->next)
         question->AddButton(
             node->data.label, GetInternalView(), AnswerCallback(node->data.answer), node->data.isDefault);
@@ -297,10 +293,7 @@ bool ClsCoreControl::GetSetting(char const* key, long& value)
 
 void ClsCoreControl::OnAudioProblem(ClsString const& title, ClsString const& message)
 {
-    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-    question->SetThis(question);
-    question->SetTitle(title);
-    question->SetMessage(message);
+    ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion(title, message);
     question->AddButton("Yes", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioToFast), true);
     question->AddButton("No", GetInternalView(), ViewCallback(&ClsInternalView::OnCancel), false);
     question->AddButton(

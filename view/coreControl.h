@@ -12,6 +12,7 @@
 #include "view/externalView.h"
 #include "view/internalView.h"
 
+#include <array>
 #include <functional>
 
 class ClsCoreControl : public ClsApplication,
@@ -67,6 +68,7 @@ private:
     void AskAboutCrashDump();
     // Every output view, whichever registered it before, is told the player's changes once.
     void RegisterOutputViews();
+    std::array<ClsOutputView*, 3> OutputViews();
 
     ClsExternalView m_external;
     ClsInternalView m_internal;

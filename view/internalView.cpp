@@ -42,6 +42,15 @@ ClsInternalView::~ClsInternalView()
     RemoveAllChilds();
 }
 
+ClsPointer<ClsQuestionView> ClsInternalView::NewQuestion(ClsString const& title, ClsString const& message)
+{
+    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
+    question->SetThis(question);
+    question->SetTitle(title);
+    question->SetMessage(message);
+    return question;
+}
+
 bool ClsInternalView::Init()
 {
     m_preview.Init(false);
@@ -89,10 +98,7 @@ bool ClsInternalView::OnEmailDumpFile(ClsPointer<ClsView> sender)
 {
     (void)sender;
     Trace("The crash dump cannot be sent from this version\n");
-    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-    question->SetThis(question);
-    question->SetTitle("Diagnostics");
-    question->SetMessage(kDumpNotSentMessage);
+    ClsPointer<ClsQuestionView> question = NewQuestion("Diagnostics", kDumpNotSentMessage);
     ClsPointer<ClsView> self = ClsPointer<ClsView>::NotOwning(this);
     question->AddButton("Yes", self, ViewCallback(&ClsInternalView::OnCancel), true);
     question->AddButton("No", self, ViewCallback(&ClsInternalView::OnRemoveDumpFile), false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/displayView.h"
+#include "gui/questionView.h"
 #include "view/liveView.h"
 #include "view/outputView.h"
 
@@ -22,6 +23,8 @@ public:
     ClsOutputView& GetPreview() { return m_preview; }
     ClsLiveView& GetLive() { return m_live; }
     static ClsInternalView* GetSingleton() { return s_pSingleton; }
+    // A question with its title and message, made shared as Show wants it; the caller adds the buttons.
+    static ClsPointer<ClsQuestionView> NewQuestion(ClsString const& title, ClsString const& message);
 
     bool OnResize(int width, int height) override;
     // The window's background colour behind the screens.
