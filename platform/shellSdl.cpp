@@ -5,9 +5,9 @@
 #include "core/base/trace.h"
 #include "gui/keyboardManager.h"
 #include "gui/platformServices.h"
+#include "gui/styles.h"
 #include "platform/mainThreadSdl.h"
 #include "view/coreControl.h"
-#include "view/styles.h"
 
 #include <cstdio>
 

@@ -3,3 +3,5 @@
 #pragma once
 
 void setStyles();
+// The widgets' part of it alone: what the widget tests draw with.
+void setWidgetStyles();

@@ -1,4 +1,4 @@
-#include "view/styles.h"
+#include "gui/styles.h"
 
 #include "gui/buttonIconTextView.h"
 #include "gui/buttonView.h"
@@ -15,7 +15,11 @@ void setStyles()
     ClsView::s_modal_background_colour = ClsColour(hue, 0.1f, 0.3f);
     ClsView::s_font_name = "inter-regular.ttf";
     ClsView::s_bold_font_name = "inter-bold.ttf";
+    setWidgetStyles();
+}
 
+void setWidgetStyles()
+{
     ClsButtonView::s_corner = 20;
     ClsButtonView::s_text_size = 16;
     ClsButtonView::s_use_bold_text = false;
