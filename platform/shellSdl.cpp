@@ -6,6 +6,7 @@
 #include "gui/keyboardManager.h"
 #include "gui/platformServices.h"
 #include "gui/styles.h"
+#include "platform/desktopPrograms.h"
 #include "platform/mainThreadSdl.h"
 #include "view/coreControl.h"
 
@@ -139,6 +140,8 @@ void ClsShellSdl::Shutdown()
     if (m_focusTimer)
         SDL_RemoveTimer(m_focusTimer);
     m_focusTimer = 0;
+    // The loop thread may be waiting for a file chooser: the exit would wait for it too.
+    EndRunningChooser();
     if (m_pCore && !m_pCore->Exit())
         Trace("The application's exit did not complete\n");
     m_display.Free();

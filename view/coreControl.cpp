@@ -82,6 +82,8 @@ bool ClsCoreControl::OnInit()
     if (!ClsApplication::OnInit())
         return false;
     srand(unsigned(time(nullptr)));
+    // Before the settings make the engine, which reads its own settings through the target once.
+    ClsMultiPlayer::SetTarget(this);
     if (m_bNewDatabase)
         MoveDatabaseAside();
     ClsString error;
@@ -96,7 +98,6 @@ bool ClsCoreControl::OnInit()
         RecordPreviousClose();
         data->RecordAppEvent("app_started", "", ClsDateTime());
     }
-    ClsMultiPlayer::SetTarget(this);
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     player->SetHost(this);
     player->SetMessageLoop(&GetMessageLoop());
