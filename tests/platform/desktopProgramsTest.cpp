@@ -171,7 +171,8 @@ TEST_F(DesktopProgramsTest, SeveralFilesAreChosenInTheChoosersOrderAndOnlyListed
 
 TEST_F(DesktopProgramsTest, QuittingEndsARunningChooserAsCancelled)
 {
-    FakeProgram("zenity", "sleep 30\n");
+    // exec: the process ended is the one holding the output pipe, as zenity itself would be.
+    FakeProgram("zenity", "exec sleep 30\n");
     std::thread quit([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EndRunningChooser();
