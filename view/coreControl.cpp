@@ -242,7 +242,7 @@ bool ClsCoreControl::OnExit()
 
 void ClsCoreControl::PreventSleep(bool prevent)
 {
-    ClsPlatformServices::Current().KeepDisplayAwake(prevent);
+    preventSleep(prevent);
 }
 
 void ClsCoreControl::ShowLogo(bool show)
