@@ -14,8 +14,9 @@ deps:
 
 run: deps
 	$(CMAKE_CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release --target psalmlantern
-	./build/release/platform/psalmlantern
+	cmake --build build/release --target psalmlantern psalmlantern-demo-seed
+	bash scripts/seed-demo.sh build/release/demo build/release/platform/psalmlantern-demo-seed
+	XDG_DATA_HOME=$(CURDIR)/build/release/demo ./build/release/platform/psalmlantern
 
 # The quick checks of the source itself: include layers and formatting, each with its own self-test.
 check:

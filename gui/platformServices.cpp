@@ -120,6 +120,11 @@ bool ClsPlatformServices::ChooseFile(ClsList<ClsString> const&, ClsString&)
     return false;
 }
 
+bool ClsPlatformServices::ChooseFiles(ClsList<ClsString> const&, ClsList<ClsString>&)
+{
+    return false;
+}
+
 bool ClsPlatformServices::KeepDisplayAwake(bool)
 {
     return false;
@@ -228,6 +233,21 @@ bool chooseFile(ClsList<ClsString> extensions, ClsString& path)
     if (chose)
         path = chosen;
     return chose;
+}
+
+bool chooseFiles(ClsList<ClsString> types, ClsList<ClsString>& paths)
+{
+    CallHook(s_modalHooks.pBegin);
+    ClsList<ClsString> chosen;
+    bool const ran = ClsPlatformServices::Current().ChooseFiles(types, chosen);
+    CallHook(s_modalHooks.pEnd);
+    if (!ran)
+        return false;
+    for (ClsString const& path : chosen) {
+        if (IsRegularFile(path) && HasListedExtension(path, types))
+            paths.AddTail(path);
+    }
+    return !paths.IsEmpty();
 }
 
 bool preventSleep(bool on)

@@ -32,6 +32,8 @@ public:
     // Runs a chooser for one file, offering the extensions (without dots; any file when there are none), and
     // blocks the caller until it closes; true with the chosen path, false when cancelled or it could not run.
     virtual bool ChooseFile(ClsList<ClsString> const& extensions, ClsString& path);
+    // The same for several files: appends the chosen paths; true when it appended any.
+    virtual bool ChooseFiles(ClsList<ClsString> const& extensions, ClsList<ClsString>& paths);
     // Keeps the display awake (true) or lets it sleep again (false); whether the platform took the request.
     // Calls alternate: preventSleep keeps the count.
     virtual bool KeepDisplayAwake(bool on);
@@ -83,6 +85,9 @@ void SetModalHooks(ClsModalHooks hooks);
 // list is empty). Blocks the calling thread, which must not be the platform's main thread, with the modal flag
 // set. True with the path of a regular file of a listed extension; otherwise false with path unchanged.
 bool chooseFile(ClsList<ClsString> extensions, ClsString& path);
+// The same for several files at once: appends to paths each chosen regular file of a listed extension, in the
+// chooser's order. True when paths is not empty afterwards; a cancelled chooser leaves paths unchanged.
+bool chooseFiles(ClsList<ClsString> types, ClsList<ClsString>& paths);
 
 // Reference-counted: the display stays awake from the first true to the matching last false. Returns whether the
 // platform took the request; a false without a matching true is refused.

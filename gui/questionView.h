@@ -38,6 +38,8 @@ public:
     bool OnCommand(eCommand command, ClsString& text) override;
 
     size_t GetButtonCount() const { return m_buttons.GetCount(); }
+    ClsString const& GetTitle() const { return m_title.GetText(); }
+    ClsString const& GetMessage() const { return m_message.GetText(); }
     ClsPointer<ClsButtonView> GetButton(size_t index) const { return m_buttons[index].button; }
 
     static int s_width;

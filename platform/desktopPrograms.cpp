@@ -1,5 +1,6 @@
 #include "platform/desktopPrograms.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -100,7 +101,11 @@ std::string ReadToEnd(int fd)
     }
 }
 
+// The chooser running now, for EndRunningChooser; -1 when none.
+std::atomic<pid_t> s_chooser { -1 };
+
 // Runs the program to its end and gives its standard output; false when it did not start or did not exit 0.
+// The program is the running chooser meanwhile.
 bool RunForOutput(std::vector<std::string> arguments, std::string& output)
 {
     int pipeFds[2];
@@ -112,9 +117,11 @@ bool RunForOutput(std::vector<std::string> arguments, std::string& output)
         close(pipeFds[0]);
         return false;
     }
+    s_chooser = pid;
     output = ReadToEnd(pipeFds[0]);
     close(pipeFds[0]);
     int const status = WaitProgram(pid);
+    s_chooser = -1;
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -137,7 +144,44 @@ std::string ZenityFilter(ClsList<ClsString> const& extensions)
     return filter.append(names).append(" | ").append(patterns);
 }
 
+bool RunZenityChooser(
+    ClsList<ClsString> const& extensions, std::vector<std::string> const& options, std::string& output)
+{
+    std::vector<std::string> arguments { "zenity", "--file-selection" };
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    if (!extensions.IsEmpty())
+        arguments.push_back(ZenityFilter(extensions));
+    return RunForOutput(std::move(arguments), output);
+}
+
 } // namespace
+
+bool ChooseFilesWithZenity(ClsList<ClsString> const& extensions, ClsList<ClsString>& paths)
+{
+    std::string output;
+    // A newline cannot be typed into a file name in the chooser, so it separates the names safely.
+    if (!RunZenityChooser(extensions, { "--multiple", "--separator=\n" }, output) || output.size() >= s_outputLimit)
+        return false;
+    bool chose = false;
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        if (end > start) {
+            paths.AddTail(output.substr(start, end - start).c_str());
+            chose = true;
+        }
+        start = end + 1;
+    }
+    return chose;
+}
+
+void EndRunningChooser()
+{
+    pid_t const pid = s_chooser;
+    if (pid > 0)
+        kill(pid, SIGTERM);
+}
 
 bool IsProgramOnPath(char const* name)
 {
@@ -171,11 +215,8 @@ bool OpenWithDesktop(ClsString const& url)
 
 bool ChooseFileWithZenity(ClsList<ClsString> const& extensions, ClsString& path)
 {
-    std::vector<std::string> arguments { "zenity", "--file-selection" };
-    if (!extensions.IsEmpty())
-        arguments.push_back(ZenityFilter(extensions));
     std::string output;
-    if (!RunForOutput(std::move(arguments), output))
+    if (!RunZenityChooser(extensions, {}, output))
         return false;
     if (!output.empty() && output.back() == '\n')
         output.pop_back();

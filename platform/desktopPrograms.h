@@ -15,3 +15,9 @@ bool OpenWithDesktop(ClsString const& url);
 // are none), and waits for it to close. True with the path it printed when a file was chosen; false, with path
 // unchanged, when it was cancelled or could not run.
 bool ChooseFileWithZenity(ClsList<ClsString> const& extensions, ClsString& path);
+// The same for several files at once: appends each chosen path to paths, in zenity's order. True when it appended
+// any.
+bool ChooseFilesWithZenity(ClsList<ClsString> const& extensions, ClsList<ClsString>& paths);
+// Ends the chooser that runs now, if any, as if cancelled: the shell's quit, whose loop thread may be waiting for
+// it. Any thread.
+void EndRunningChooser();

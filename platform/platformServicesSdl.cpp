@@ -70,6 +70,11 @@ bool ClsPlatformServicesSdl::ChooseFile(ClsList<ClsString> const& extensions, Cl
     return ChooseFileWithZenity(extensions, path);
 }
 
+bool ClsPlatformServicesSdl::ChooseFiles(ClsList<ClsString> const& extensions, ClsList<ClsString>& paths)
+{
+    return ChooseFilesWithZenity(extensions, paths);
+}
+
 bool ClsPlatformServicesSdl::KeepDisplayAwake(bool on)
 {
     return ClsMainThreadSdl::Post([on] {

@@ -23,6 +23,7 @@ public:
     // Whether zenity is on PATH.
     bool CanChooseFile() override;
     bool ChooseFile(ClsList<ClsString> const& extensions, ClsString& path) override;
+    bool ChooseFiles(ClsList<ClsString> const& extensions, ClsList<ClsString>& paths) override;
     // SDL's screen saver switch, set on the main thread; from another thread it is queued there and true means
     // queued.
     bool KeepDisplayAwake(bool on) override;

@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core # the text field tests lay text out in a monospaced font
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
+  sox # `make run` makes its demo song's sound
+  xvfb x11-apps xdotool # the window tests run the program on a virtual screen, press keys and take a screenshot
   vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video
   clang-format # `make test` checks the formatting of the tracked C++ files
   python3-fonttools # the build draws the icon fonts; the font tests build a tiny variable font

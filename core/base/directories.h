@@ -7,6 +7,11 @@
 
 // The support folder, with a trailing "/": the database, the log, crash dumps and downloaded content live here.
 extern ClsString g_directoryContent;
+// The support folder again, with a trailing "/": "client.db" and the log. The shell sets it equal to
+// g_directoryContent.
+extern ClsString g_directoryData;
+// "PsalmLantern": the title of message boxes.
+extern ClsString g_applicationTitle;
 // "cache/": the subfolder of the support folder that holds the songs' audio files.
 extern ClsString cache_directory;
 // The folder of the files shipped with the program (the interface fonts), with a trailing "/".
@@ -16,6 +21,9 @@ extern ClsString g_directoryResource;
 extern ClsString g_host;
 // Whether a server host was configured (ConfigureHost found one); without one the program works offline.
 extern bool g_hostConfigured;
+// The content host of background indexes, pictures, videos and fonts (PSALMLANTERN_DATA_HOST); empty when not
+// configured, and then the application core stores none.
+extern ClsString g_dataHost;
 // Takes the server host from the environment variable PSALMLANTERN_HOST ("host" or "host:port") into g_host
-// and g_hostConfigured; an unset or empty variable leaves the program offline.
+// and g_hostConfigured; an unset or empty variable leaves the program offline. Also reads g_dataHost.
 void ConfigureHost();

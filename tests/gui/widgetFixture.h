@@ -11,6 +11,7 @@
 #include "gui/popupMenuView.h"
 #include "gui/sliderView.h"
 #include "gui/spinnerView.h"
+#include "gui/styles.h"
 #include "gui/toggleView.h"
 #include "gui/view.h"
 #include "tests/support/fakeClock.h"
@@ -69,24 +70,7 @@ inline auto SaveControlStatics()
 // The widget values the program's style step sets at start-up, where they differ from the defaults.
 inline void ApplyStartupWidgetStyle()
 {
-    ClsButtonView::s_corner = 20;
-    ClsButtonView::s_text_size = 16;
-    ClsButtonView::s_use_bold_text = false;
-    ClsButtonView::s_use_uppercase = false;
-    ClsButtonView::s_vertical_adjustment = -2;
-    ClsButtonView::s_gap = 12;
-    ClsButtonIconTextView::s_corner = 20;
-    ClsButtonIconTextView::s_text_size = 16;
-    ClsButtonIconTextView::s_use_bold_text = false;
-    ClsButtonIconTextView::s_use_uppercase = false;
-    ClsButtonIconTextView::s_vertical_adjustment = -4;
-    ClsToggleView::s_corner = 20;
-    ClsToggleView::s_corner_2 = 20;
-    ClsSliderView::s_corner = 20;
-    ClsSliderView::s_slider_corner = 20;
-    ClsSliderView::s_default_slider_size = ClsSliderView::s_slider_gap * 2 + 22;
-    ClsSliderView::s_rail_gap = 7;
-    ClsSliderView::s_rail_corner = 10;
+    setWidgetStyles();
 }
 
 class WidgetTest : public FakeClockTest {

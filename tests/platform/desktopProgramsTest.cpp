@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,45 @@ TEST_F(DesktopProgramsTest, ChooserGivesOnlyARegularFileOfAListedExtension)
         EXPECT_EQ(s_nModalBegun, begun + 1) << c.name;
         EXPECT_EQ(s_nModalEnded, s_nModalBegun) << c.name;
     }
+}
+
+TEST_F(DesktopProgramsTest, SeveralFilesAreChosenInTheChoosersOrderAndOnlyListedFilesAreKept)
+{
+    WriteText(m_files.File("b.jpg"), "b");
+    WriteText(m_files.File("a $1.png"), "a");
+    WriteText(m_files.File("notes.txt"), "n");
+    FakeProgram("zenity",
+        "cat <<'END'\n" + m_files.File("b.jpg") + "\n" + m_files.File("notes.txt") + "\n" + m_files.File("a $1.png")
+            + "\nEND\n");
+    ClsList<ClsString> paths;
+    paths.AddTail("earlier");
+    ASSERT_TRUE(chooseFiles(Extensions({ "jpg", "png" }), paths));
+    std::vector<std::string> chosen;
+    for (ClsString const& path : paths)
+        chosen.push_back(std::string(path));
+    EXPECT_EQ(chosen, (std::vector<std::string> { "earlier", m_files.File("b.jpg"), m_files.File("a $1.png") }));
+    EXPECT_NE(Arguments().find("--multiple\n"), std::string::npos) << Arguments();
+    EXPECT_EQ(s_nModalEnded, 1);
+
+    FakeProgram("zenity", "exit 1\n");
+    ClsList<ClsString> none;
+    EXPECT_FALSE(chooseFiles(Extensions({ "jpg" }), none));
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(DesktopProgramsTest, QuittingEndsARunningChooserAsCancelled)
+{
+    // exec: the process ended is the one holding the output pipe, as zenity itself would be.
+    FakeProgram("zenity", "exec sleep 30\n");
+    std::thread quit([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EndRunningChooser();
+    });
+    auto const start = std::chrono::steady_clock::now();
+    ClsList<ClsString> paths;
+    EXPECT_FALSE(chooseFiles(Extensions({ "jpg" }), paths));
+    quit.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// The demo support folder of `make run`: imports the songs found in its "cache/" folder into its database, as the
+// song screens import a file, and gives it a gradient background; on a machine with one screen the output shows
+// as a window beside the operator's. Run by scripts/seed-demo.sh with XDG_DATA_HOME pointing at the demo folder;
+// the program itself knows nothing of it.
+#include "core/base/directories.h"
+#include "core/storage/database.h"
+#include "data/data.h"
+#include "data/settings.h"
+#include "data/song.h"
+#include "platform/supportFolder.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+int ScreenCount()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 1;
+    int const count = SDL_GetNumVideoDisplays();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return count;
+}
+
+bool ImportSong(std::string const& filename)
+{
+    ClsSong song;
+    song.filename = filename.c_str();
+    song.slide = ClsPointer<ClsSlide>(new ClsSlide);
+    if (!song.readFromFile() || !song.Insert()) {
+        fprintf(stderr, "Error: Could not import %s\n", filename.c_str());
+        return false;
+    }
+    printf("Imported %s: %s\n", filename.c_str(), static_cast<char const*>(song.title));
+    return true;
+}
+
+bool SetDemoSettings()
+{
+    ClsSettings& settings = *ClsSettings::GetSingleton();
+    bool ok = settings.Set("background", "") && settings.Set("colourFrom", colourRGB { 0x10, 0x30, 0x70 })
+        && settings.Set("colourTo", colourRGB { 0x40, 0x10, 0x50 });
+    if (ScreenCount() <= 1)
+        ok = ok && settings.Set("monitorSelection", 2L) && settings.Set("monitorFullScreen", 0L);
+    return ok;
+}
+
+} // namespace
+
+int main()
+{
+    std::string const folder = SupportFolderPath();
+    if (!CreateSupportFolder(folder)) {
+        fprintf(stderr, "Error: Could not create %s\n", folder.c_str());
+        return 1;
+    }
+    g_directoryData = folder.c_str();
+    g_directoryContent = g_directoryData;
+    ClsString error;
+    if (!ClsDatabase::GetSingleton()->Connect(g_directoryData + "client.db", 30000) || !UpgradeDatabase(error)) {
+        fprintf(stderr, "Error: Could not open the demo database: %s\n", static_cast<char const*>(error));
+        return 1;
+    }
+    bool ok = SetDemoSettings();
+    std::error_code ignored;
+    for (auto const& entry : std::filesystem::directory_iterator(folder + "cache", ignored)) {
+        if (entry.path().extension() == ".mp3")
+            ok = ImportSong(entry.path().filename().string()) && ok;
+    }
+    ClsSettings::Free();
+    ClsDatabase::FreeSingleton();
+    return ok ? 0 : 1;
+}

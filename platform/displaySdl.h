@@ -1,0 +1,74 @@
+// ClsDisplaySdl: a display presented in an SDL window. The render thread copies each finished frame into a
+// staging buffer under the display's own lock (the newest frame wins) and asks the main thread to present; the
+// main thread copies it into a streaming texture and presents it without waiting for the screen's refresh.
+// The window and its renderer belong to the main thread; the shell makes the window and attaches it.
+#pragma once
+
+#include "gui/display.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class ClsDisplaySdl : public ClsDisplay {
+public:
+    ClsDisplaySdl() = default;
+    // Stops the render thread, then lets the window go (the shell destroys it).
+    ~ClsDisplaySdl() override;
+
+    // Main thread. Makes a renderer for the window (accelerated when the system has one, never paced by the
+    // screen's refresh) and takes the screen's refresh rate for pacing; null lets the current window go. False
+    // when no renderer can be made.
+    bool Attach(SDL_Window* window);
+    SDL_Window* GetWindow() const { return m_pWindow; }
+    // Main thread: tells the display the window's size and scale (renderer width / window width, unless
+    // overridden). False without a window.
+    bool ReportSize();
+    // 0 puts back the measured scale.
+    void SetScaleOverride(int scale) { m_nScaleOverride = scale; }
+    // Main thread: the newest frame into the texture, remade when the frame's device size changed, and on
+    // screen. False when there was nothing to present or no window.
+    bool Present();
+    int GetTexturesMade() const { return m_nTexturesMade; }
+    int GetTextureWidth() const { return m_nTextureWidth; }
+    SDL_Renderer* GetRenderer() const { return m_pRenderer; }
+
+    // What the output settings of the root view ask for: the shell's screen change, run on the main thread.
+    void SetOutputSettingsHandler(std::function<void()> handler) { m_onOutputSettings = std::move(handler); }
+    // The screen count of the shell's last refresh; 0 before the first.
+    static void SetScreenCount(int count) { s_nScreens = count; }
+
+    bool OnPostRender(ClsSurface& surface, ClsRect& clip) override;
+    bool OnShouldShow() override { return ScheduleOutputSettings(); }
+    bool OnSetMonitor() override { return ScheduleOutputSettings(); }
+    bool OnSetFullScreen() override { return ScheduleOutputSettings(); }
+    int getNumberOfMonitors() const override { return s_nScreens; }
+
+private:
+    struct Frame {
+        std::vector<unsigned char> pixels; // packed rows, 4 bytes a pixel
+        int width = 0; // device pixels
+        int height = 0;
+    };
+
+    bool ScheduleOutputSettings();
+    void DestroyRenderer();
+
+    SDL_Window* m_pWindow = nullptr; // main thread; not owned
+    SDL_Renderer* m_pRenderer = nullptr; // main thread; owned
+    SDL_Texture* m_pTexture = nullptr; // main thread; owned
+    int m_nTextureWidth = 0;
+    int m_nTextureHeight = 0;
+    int m_nTexturesMade = 0;
+    int m_nScaleOverride = 0;
+    Frame m_front; // main thread
+    std::mutex m_stagingLock;
+    Frame m_staging; // guarded by m_stagingLock
+    bool m_bFrameWaiting = false; // guarded by m_stagingLock
+    std::function<void()> m_onOutputSettings;
+
+    static std::atomic<int> s_nScreens;
+};

@@ -1,0 +1,448 @@
+#include "platform/shellSdl.h"
+
+#include "app/corePlayer.h"
+#include "core/base/directories.h"
+#include "core/base/trace.h"
+#include "gui/keyboardManager.h"
+#include "gui/platformServices.h"
+#include "gui/styles.h"
+#include "platform/desktopPrograms.h"
+#include "platform/mainThreadSdl.h"
+#include "view/coreControl.h"
+
+#include <cstdio>
+
+namespace {
+
+// Work the main thread hands to the loop thread, where the view tree lives.
+class ClsLoopTasks : public ClsMessageTarget {
+public:
+    enum eMessage : int { messageHide = 0, messageShow = 1, messagePlayerIdle = 2 };
+    bool OnMessage(int id, void* data) override
+    {
+        if (id == messagePlayerIdle) {
+            ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
+            *static_cast<bool*>(data) = !player->isPlaying() && !player->isShowing();
+            return true;
+        }
+        static_cast<ClsView*>(data)->SetShow(id == messageShow);
+        return true;
+    }
+};
+
+ClsLoopTasks s_loopTasks;
+
+void PostShow(ClsApplication& application, ClsView& view, bool shown)
+{
+    application.Post(&s_loopTasks, shown ? ClsLoopTasks::messageShow : ClsLoopTasks::messageHide, &view);
+}
+
+bool KeyOf(SDL_Keycode code, eKey& key)
+{
+    static constexpr struct {
+        SDL_Keycode code;
+        eKey key;
+    } keys[] = {
+        { SDLK_TAB, keyTab },
+        { SDLK_RETURN, keyReturn },
+        { SDLK_KP_ENTER, keyReturn },
+        { SDLK_BACKSPACE, keyDelete },
+        { SDLK_DELETE, keyForwardDelete },
+        { SDLK_LEFT, keyLeft },
+        { SDLK_RIGHT, keyRight },
+        { SDLK_UP, keyUp },
+        { SDLK_DOWN, keyDown },
+        { SDLK_END, keyEnd },
+        { SDLK_HOME, keyHome },
+        { SDLK_PAGEUP, keyPageUp },
+        { SDLK_PAGEDOWN, keyPageDown },
+        { SDLK_ESCAPE, keyEscape },
+    };
+    for (auto const& entry : keys) {
+        if (entry.code == code) {
+            key = entry.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+Uint32 FocusFadeDue(Uint32 interval, void* shell)
+{
+    (void)interval;
+    ClsMainThreadSdl::Post([shell] { static_cast<ClsShellSdl*>(shell)->HandleFocusFadeDue(); });
+    return 0;
+}
+
+} // namespace
+
+ClsShellSdl::ClsShellSdl() = default;
+
+ClsShellSdl::~ClsShellSdl()
+{
+    Shutdown();
+}
+
+int ClsShellSdl::Run(bool newDatabase)
+{
+    if (!Launch(newDatabase))
+        return 1;
+    Trace("The windows are open\n");
+    Uint32 lastPoll = SDL_GetTicks();
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kScreenPollMs) && !HandleEvent(event))
+            break;
+        if (SDL_GetTicks() - lastPoll >= Uint32(kScreenPollMs)) {
+            lastPoll = SDL_GetTicks();
+            if (RefreshScreens())
+                ScreenChange();
+        }
+    }
+    Shutdown();
+    return 0;
+}
+
+bool ClsShellSdl::Launch(bool newDatabase)
+{
+    auto noDisplay = [this] {
+        fprintf(stderr, "Error: No display to open the windows on (%s)\n", SDL_GetError());
+        Trace("Error: No display to open the windows on (%s)\n", SDL_GetError());
+        Shutdown();
+        return false;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+        return noDisplay();
+    m_bVideoStarted = true;
+    m_pWindow = SDL_CreateWindow(g_applicationTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kOperatorWidth,
+        kOperatorHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_pWindow || !m_display.Attach(m_pWindow))
+        return noDisplay();
+    SetModalHooks({ [] { ClsDisplay::DoModal(); }, [] { ClsDisplay::StopModal(); } });
+
+    setStyles();
+    m_pCore = std::make_unique<ClsCoreControl>(newDatabase);
+    m_pCore->SetOutputShownQuery([this] { return m_bOutputShown.load(); });
+    if (!m_pCore->Init())
+        Trace("The application's start did not complete\n");
+
+    m_displayExternal.SetOutputSettingsHandler([this] { ScreenChange(); });
+    RefreshScreens();
+    m_display.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetInternalView().Get()));
+    m_displayExternal.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetExternalView().Get()));
+    m_display.ReportSize();
+    ScreenChange();
+    return true;
+}
+
+void ClsShellSdl::Shutdown()
+{
+    if (m_focusTimer)
+        SDL_RemoveTimer(m_focusTimer);
+    m_focusTimer = 0;
+    // The loop thread may be waiting for a file chooser: the exit would wait for it too.
+    EndRunningChooser();
+    if (m_pCore && !m_pCore->Exit())
+        Trace("The application's exit did not complete\n");
+    m_display.Free();
+    m_displayExternal.Free();
+    // Presents and screen changes still queued refer to the displays and the core.
+    ClsMainThreadSdl::RunPending();
+    // The tasks' target outlives the core's loop, which must not be left holding it.
+    s_loopTasks.Free();
+    m_pCore.reset();
+    SetModalHooks({});
+    RemoveOutputWindow();
+    m_display.Attach(nullptr);
+    if (m_pWindow)
+        SDL_DestroyWindow(m_pWindow);
+    m_pWindow = nullptr;
+    if (m_pCursor)
+        SDL_FreeCursor(m_pCursor);
+    m_pCursor = nullptr;
+    m_nCursor = -1;
+    if (m_bVideoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    m_bVideoStarted = false;
+}
+
+std::vector<ClsScreenRect> ClsShellSdl::ReadScreens() const
+{
+    if (!m_testScreens.empty())
+        return m_testScreens;
+    std::vector<ClsScreenRect> screens;
+    int const count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; i++) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0)
+            screens.push_back({ bounds.x, bounds.y, bounds.w, bounds.h });
+    }
+    return screens;
+}
+
+bool ClsShellSdl::RefreshScreens()
+{
+    std::vector<ClsScreenRect> screens = ReadScreens();
+    ClsDisplaySdl::SetScreenCount(int(screens.size()));
+    if (screens == m_screens)
+        return false;
+    m_screens = std::move(screens);
+    return true;
+}
+
+void ClsShellSdl::ScreenChange()
+{
+    if (!m_pCore)
+        return;
+    ClsInternalView& internal = *m_pCore->GetInternalView().Get();
+    ClsExternalView& external = *m_pCore->GetExternalView().Get();
+    PostShow(*m_pCore, internal, true);
+    RefreshScreens();
+    int const mainIndex = m_pWindow ? SDL_GetWindowDisplayIndex(m_pWindow) : 0;
+    ClsOutputChoice const choice
+        = chooseOutput(m_screens, mainIndex, external.getShouldShow(), external.getMonitor(), external.getFullScreen());
+    if (!choice.show) {
+        PostShow(*m_pCore, external, false);
+        RemoveOutputWindow();
+        return;
+    }
+    if (m_pWindowExternal && m_bExternalBorderless != choice.borderless)
+        RemoveOutputWindow();
+    ClsScreenRect const& frame = choice.frame;
+    if (!m_pWindowExternal) {
+        Uint32 const flags = choice.borderless ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
+        m_pWindowExternal = SDL_CreateWindow(g_applicationTitle, frame.x, frame.y, frame.width, frame.height,
+            flags | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SKIP_TASKBAR);
+        if (!m_pWindowExternal || !m_displayExternal.Attach(m_pWindowExternal)) {
+            Trace("Failed to open the output window: %s\n", SDL_GetError());
+            RemoveOutputWindow();
+            PostShow(*m_pCore, external, false);
+            return;
+        }
+        m_bExternalBorderless = choice.borderless;
+        m_nOutputWindowsMade++;
+        // The operator keeps the keyboard: a new output window must not take it.
+        if (m_pWindow) {
+            SDL_RaiseWindow(m_pWindow);
+            SDL_SetWindowInputFocus(m_pWindow);
+        }
+    } else {
+        SDL_SetWindowPosition(m_pWindowExternal, frame.x, frame.y);
+        SDL_SetWindowSize(m_pWindowExternal, frame.width, frame.height);
+    }
+    SDL_SetWindowAlwaysOnTop(m_pWindowExternal, choice.above ? SDL_TRUE : SDL_FALSE);
+    m_displayExternal.ReportSize();
+    m_bOutputShown = true;
+    PostShow(*m_pCore, external, true);
+}
+
+void ClsShellSdl::RemoveOutputWindow()
+{
+    m_bOutputShown = false;
+    if (!m_pWindowExternal)
+        return;
+    m_displayExternal.Attach(nullptr);
+    SDL_DestroyWindow(m_pWindowExternal);
+    m_pWindowExternal = nullptr;
+}
+
+ClsDisplaySdl* ClsShellSdl::DisplayOf(Uint32 windowId)
+{
+    if (m_pWindow && SDL_GetWindowID(m_pWindow) == windowId)
+        return &m_display;
+    if (m_pWindowExternal && SDL_GetWindowID(m_pWindowExternal) == windowId)
+        return &m_displayExternal;
+    return nullptr;
+}
+
+bool ClsShellSdl::AskCanClose()
+{
+    return !m_pCore || m_display.CanClose();
+}
+
+bool ClsShellSdl::HandleEvent(SDL_Event const& event)
+{
+    if (ClsMainThreadSdl::HandleEvent(event))
+        return true;
+    switch (event.type) {
+    case SDL_QUIT:
+        return !AskCanClose();
+    case SDL_WINDOWEVENT:
+        return OnWindowEvent(event.window);
+    case SDL_DISPLAYEVENT:
+        if (RefreshScreens())
+            ScreenChange();
+        return true;
+    case SDL_KEYDOWN:
+        OnKey(event.key);
+        return true;
+    case SDL_TEXTINPUT:
+        if (m_pWindow && event.text.windowID == SDL_GetWindowID(m_pWindow) && !ClsDisplay::IsModal())
+            ClsKeyboardManager::GetSingleton()->SetString(event.text.text);
+        return true;
+    default:
+        break;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        ClsDisplaySdl* display = DisplayOf(event.button.windowID);
+        if (!display)
+            return true;
+        SDL_MouseButtonEvent const& button = event.button;
+        if (button.button == SDL_BUTTON_LEFT && event.type == SDL_MOUSEBUTTONDOWN)
+            display->MouseDown(button.x, button.y, long(button.timestamp));
+        else if (button.button == SDL_BUTTON_LEFT)
+            display->MouseUp(button.x, button.y, long(button.timestamp));
+        else if (button.button == SDL_BUTTON_RIGHT && event.type == SDL_MOUSEBUTTONUP)
+            display->Context(button.x, button.y);
+    } else if (event.type == SDL_MOUSEMOTION) {
+        if (ClsDisplaySdl* display = DisplayOf(event.motion.windowID)) {
+            display->MouseMove(event.motion.x, event.motion.y, long(event.motion.timestamp));
+            if (!(event.motion.state & SDL_BUTTON_LMASK))
+                UpdateCursor(*display);
+        }
+    } else if (event.type == SDL_MOUSEWHEEL) {
+        if (ClsDisplaySdl* display = DisplayOf(event.wheel.windowID))
+            display->Scroll(event.wheel.mouseX, event.wheel.mouseY, int(event.wheel.preciseY * 20));
+    }
+    return true;
+}
+
+bool ClsShellSdl::OnWindowEvent(SDL_WindowEvent const& event)
+{
+    ClsDisplaySdl* display = DisplayOf(event.windowID);
+    if (!display)
+        return true;
+    bool const isOperator = display == &m_display;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        display->ReportSize();
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        // Closing the operator window quits; the output window closes only with it.
+        if (isOperator)
+            return !AskCanClose();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (isOperator)
+            ScheduleFocusFade();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (isOperator) {
+            if (m_focusTimer)
+                SDL_RemoveTimer(m_focusTimer);
+            m_focusTimer = 0;
+            SetOutputOpacity(1.0f);
+        }
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        if (isOperator)
+            ScreenChange();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void ClsShellSdl::OnKey(SDL_KeyboardEvent const& event)
+{
+    if (!m_pWindow || event.windowID != SDL_GetWindowID(m_pWindow) || ClsDisplay::IsModal())
+        return;
+    bool const shift = event.keysym.mod & KMOD_SHIFT;
+    bool const control = event.keysym.mod & KMOD_CTRL;
+    SDL_Keycode const code = event.keysym.sym;
+    ClsKeyboardManager& keyboard = *ClsKeyboardManager::GetSingleton();
+    if (control) {
+        OnCommandKey(code, shift);
+        return;
+    }
+    eKey key;
+    if (KeyOf(code, key))
+        keyboard.SetKey(key, shift, control);
+}
+
+void ClsShellSdl::OnCommandKey(SDL_Keycode key, bool shift)
+{
+    ClsKeyboardManager& keyboard = *ClsKeyboardManager::GetSingleton();
+    ClsString text;
+    switch (key) {
+    case SDLK_z:
+        shift ? keyboard.Redo() : keyboard.Undo();
+        break;
+    case SDLK_x:
+    case SDLK_c:
+        // Nothing cut or copied still empties the clipboard, as the operator asked for an empty copy.
+        if (key == SDLK_x ? keyboard.Cut(text) : keyboard.Copy(text))
+            ClsPlatformServices::Current().WriteClipboardText(text);
+        break;
+    case SDLK_v:
+        if (ClsPlatformServices::Current().ReadClipboardText(text))
+            keyboard.Paste(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void ClsShellSdl::UpdateCursor(ClsDisplaySdl& display)
+{
+    ClsView::eCursor kind = ClsView::cursorArrow;
+    display.SetCursor(0, 0, kind);
+    if (kind == 3) {
+        if (!m_bCursorHidden)
+            SDL_ShowCursor(SDL_DISABLE);
+        m_bCursorHidden = true;
+        return;
+    }
+    if (m_bCursorHidden)
+        SDL_ShowCursor(SDL_ENABLE);
+    m_bCursorHidden = false;
+    if (kind == m_nCursor)
+        return;
+    SDL_SystemCursor const system = kind == ClsView::cursorIBeam ? SDL_SYSTEM_CURSOR_IBEAM
+        : kind == ClsView::cursorPointingHand                    ? SDL_SYSTEM_CURSOR_HAND
+                                                                 : SDL_SYSTEM_CURSOR_ARROW;
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(system);
+    if (!cursor)
+        return;
+    SDL_SetCursor(cursor);
+    if (m_pCursor)
+        SDL_FreeCursor(m_pCursor);
+    m_pCursor = cursor;
+    m_nCursor = kind;
+}
+
+void ClsShellSdl::ScheduleFocusFade()
+{
+    if (!m_pWindowExternal || m_focusTimer)
+        return;
+    m_focusTimer = SDL_AddTimer(kFocusFadeDelayMs, FocusFadeDue, this);
+}
+
+void ClsShellSdl::HandleFocusFadeDue()
+{
+    m_focusTimer = 0;
+    // Only when the operator went to another program: a click into our own output window keeps it.
+    if (!m_pWindowExternal || SDL_GetKeyboardFocus() || !IsPlayerIdle())
+        return;
+    SetOutputOpacity(0.0f);
+}
+
+bool ClsShellSdl::IsPlayerIdle()
+{
+    bool idle = false;
+    return m_pCore && m_pCore->Send(&s_loopTasks, ClsLoopTasks::messagePlayerIdle, &idle) && idle;
+}
+
+void ClsShellSdl::SetOutputOpacity(float opacity)
+{
+    if (!m_pWindowExternal)
+        return;
+    // Window managers without compositing cannot fade: the window hides instead.
+    if (SDL_SetWindowOpacity(m_pWindowExternal, opacity) == 0)
+        return;
+    if (opacity > 0)
+        SDL_ShowWindow(m_pWindowExternal);
+    else
+        SDL_HideWindow(m_pWindowExternal);
+}

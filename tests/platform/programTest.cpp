@@ -1,0 +1,240 @@
+// The program as a process with a fresh support folder: on SDL's dummy drivers it starts and logs, ends with exit
+// code 0 when asked to quit, and a fault kills it by its signal with the crash dump written; on a virtual X
+// screen (Xvfb) the demo of `make run` shows the background and, after Return, the lyrics in real pixels.
+#include "core/system/crashDump.h"
+#include "tests/support/childProcess.h"
+#include "tests/support/tempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class ProgramTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // display: the X display to open the windows on, with SDL's X driver; none: SDL's dummy driver (or the
+    // driver given).
+    void Start(char const* videoDriver = "dummy", std::string const& display = "")
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (display.empty()) {
+                setenv("SDL_VIDEODRIVER", videoDriver, 1);
+                unsetenv("DISPLAY");
+                setenv("LSAN_OPTIONS", "suppressions=" PSALM_SOURCE_DIR "tests/platform/sdlLeaks.supp", 1);
+            } else {
+                unsetenv("SDL_VIDEODRIVER");
+                setenv("DISPLAY", display.c_str(), 1);
+                // The X drivers SDL loads and unloads leave allocations whose code is gone, which no suppression
+                // can name; the program's own leaks are checked on the dummy driver.
+                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            }
+            unsetenv("PSALMLANTERN_HOST");
+            execl(PSALMLANTERN_PROGRAM, PSALMLANTERN_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(m_pid, 0);
+    }
+
+    std::string Support(char const* name) const { return m_data.Path() + "PsalmLantern/" + name; }
+
+    std::string Log() const
+    {
+        std::ifstream file(Support("PsalmLantern.log"));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Waits at most a minute (a sanitized build starts slowly) for the text in the log.
+    bool WaitForLog(char const* text) const
+    {
+        for (int i = 0; i < 600; i++) {
+            if (Log().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // The process's status once it ended; -1 when it did not within a minute.
+    int Wait()
+    {
+        for (int i = 0; i < 600; i++) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+
+    TempFolder m_data;
+    pid_t m_pid = -1;
+};
+
+TEST_F(ProgramTest, StartsLogsAndEndsWithZeroWhenAskedToQuit)
+{
+    Start();
+    ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
+    EXPECT_TRUE(std::filesystem::is_regular_file(Support("client.db")));
+    EXPECT_EQ(std::filesystem::status(m_data.Path() + "PsalmLantern").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all);
+    kill(m_pid, SIGTERM);
+    int const status = Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(Log().find("PsalmLantern ended"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AFaultKillsItByItsSignalWithTheDumpWritten)
+{
+    Start();
+    ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
+    kill(m_pid, SIGSEGV);
+    int const status = Wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Support(g_crashDumpFile)));
+}
+
+TEST_F(ProgramTest, WithNoDisplayItSaysSoAndExitsWithOne)
+{
+    Start("x11");
+    int const status = Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(Log().find("Error: No display to open the windows on ("), std::string::npos) << Log();
+    EXPECT_FALSE(std::filesystem::exists(Support("client.db"))) << "nothing starts without windows";
+}
+
+// An X window dump of a true-colour screen, read as red, green, blue.
+class WindowDump {
+public:
+    explicit WindowDump(std::string const& bytes)
+        : m_bytes(bytes)
+    {
+        if (m_bytes.size() < 100)
+            return;
+        m_bytesPerPixel = int(Field(11)) / 8;
+        m_bytesPerLine = Field(12);
+        m_offset = Field(0) + Field(19) * 12;
+        m_ok = m_bytesPerPixel >= 3 && m_offset + m_bytesPerLine * Field(5) <= m_bytes.size();
+    }
+    bool ok() const { return m_ok; }
+    // The screen's least significant byte first: blue, green, red.
+    void Pixel(int x, int y, int& r, int& g, int& b) const
+    {
+        auto const* p = reinterpret_cast<unsigned char const*>(
+            &m_bytes[m_offset + size_t(y) * m_bytesPerLine + size_t(x) * size_t(m_bytesPerPixel)]);
+        b = p[0];
+        g = p[1];
+        r = p[2];
+    }
+    int WhitePixels(int x1, int y1, int x2, int y2) const
+    {
+        int count = 0;
+        for (int y = y1; y < y2; y++) {
+            for (int x = x1; x < x2; x++) {
+                int r, g, b;
+                Pixel(x, y, r, g, b);
+                count += r > 230 && g > 230 && b > 230;
+            }
+        }
+        return count;
+    }
+
+private:
+    size_t Field(int index) const
+    {
+        auto const* p = reinterpret_cast<unsigned char const*>(&m_bytes[size_t(index) * 4]);
+        return (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+    }
+
+    std::string m_bytes;
+    int m_bytesPerPixel = 0;
+    size_t m_bytesPerLine = 0;
+    size_t m_offset = 0;
+    bool m_ok = false;
+};
+
+// A screenshot that satisfies the condition, taken within 30 seconds; the last one taken otherwise.
+template <typename Condition> WindowDump Screenshot(std::string const& display, Condition condition)
+{
+    for (int i = 0;; i++) {
+        WindowDump dump(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
+        if ((dump.ok() && condition(dump)) || i == 60)
+            return dump;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfterReturn)
+{
+    if (std::system("command -v Xvfb xwd xdotool sox >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb, xwd, xdotool or sox is missing (scripts/install-deps.sh installs them)";
+    ASSERT_EQ(std::system(("bash " PSALM_SOURCE_DIR "scripts/seed-demo.sh '" + m_data.Path()
+                  + "' " PSALMLANTERN_DEMO_SEED " >/dev/null")
+                              .c_str()),
+        0);
+    // Xvfb picks a free display itself and prints its number.
+    ChildProcess xvfb({ "Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp" });
+    std::string const display = ":" + xvfb.ReadLine();
+    ASSERT_NE(display, ":");
+    Start("", display);
+    ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
+
+    // The output window fills the screen inset by 10, the operator window (1024 x 640) is centred over it, so
+    // the output shows on its left; its gradient starts at the seeded colour #103070. The live preview is the
+    // left of the operator window's two screens.
+    int const paneLeft = 128 + 20, paneTop = 40 + (640 - 271) / 2;
+    auto showsBackground = [](WindowDump const& dump) {
+        int r, g, b;
+        dump.Pixel(40, 14, r, g, b);
+        return std::abs(r - 0x10) <= 6 && std::abs(g - 0x30) <= 6 && std::abs(b - 0x70) <= 6;
+    };
+    WindowDump const before = Screenshot(display, showsBackground);
+    EXPECT_TRUE(showsBackground(before));
+    EXPECT_EQ(before.WhitePixels(10, 10, 128, 500), 0);
+    EXPECT_EQ(before.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200), 0);
+
+    RunCommand("DISPLAY=" + display + " xdotool key Return");
+    WindowDump const after = Screenshot(display, [&](WindowDump const& dump) {
+        return dump.WhitePixels(10, 10, 128, 500) > 50
+            && dump.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200) > 50;
+    });
+    EXPECT_GT(after.WhitePixels(10, 10, 128, 500), 50) << "lyrics on the output window";
+    EXPECT_GT(after.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200), 50) << "lyrics on the preview";
+
+    // Quitting is refused while a song plays: Escape stops it first.
+    RunCommand("DISPLAY=" + display + " xdotool key Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(m_pid, SIGTERM);
+    int const status = Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// The shell and its displays on SDL's dummy video driver, on the test's main thread: frames reach the window,
+// the output window follows the screens and the settings, and quit requests ask the application core.
+#include "platform/shellSdl.h"
+
+#include "core/base/directories.h"
+#include "core/storage/database.h"
+#include "gui/application.h"
+#include "gui/atOnce.h"
+#include "gui/draw.h"
+#include "gui/shapeDraw.h"
+#include "media/audioPlayerUnitOffline.h"
+#include "platform/mainThreadSdl.h"
+#include "platform/platformServicesSdl.h"
+#include "tests/support/recordFixture.h"
+#include "tests/support/tempFolder.h"
+#include "view/coreControl.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+class ShellSdlTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        InstallPlatformServicesSdl();
+    }
+    void SetUp() override
+    {
+        RecordFixture::ResetProcessState();
+        m_savedData = g_directoryData;
+        m_savedContent = g_directoryContent;
+        g_directoryData = m_support.Path().c_str();
+        g_directoryContent = g_directoryData;
+        g_directoryResource = PSALM_RESOURCE_DIR;
+        ClsAudioPlayerUnit::SetFactory([]() -> ClsAudioPlayerUnit* { return new ClsAudioPlayerUnitOffline(); });
+    }
+    void TearDown() override
+    {
+        m_shell.Shutdown();
+        ClsAudioPlayerUnit::SetFactory(nullptr);
+        ClsDatabase::FreeSingleton();
+        RecordFixture::ResetProcessState();
+        g_directoryData = m_savedData;
+        g_directoryContent = m_savedContent;
+    }
+
+    // Handles the main thread's events until done answers true; false after five seconds.
+    bool PumpUntil(std::function<bool()> done)
+    {
+        Uint32 const start = SDL_GetTicks();
+        while (!done()) {
+            if (SDL_GetTicks() - start > 5000)
+                return false;
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 10))
+                m_shell.HandleEvent(event);
+        }
+        return true;
+    }
+
+    TempFolder m_support;
+    ClsShellSdl m_shell;
+
+private:
+    ClsString m_savedData;
+    ClsString m_savedContent;
+};
+
+ClsScreenRect const kLaptop { 0, 0, 800, 600 };
+ClsScreenRect const kProjector { 800, 0, 640, 480 };
+
+TEST_F(ShellSdlTest, OneScreenShowsNoOutputWindowAndASecondScreenGetsOneAtItsFrame)
+{
+    m_shell.SetScreensForTesting({ kLaptop });
+    ASSERT_TRUE(m_shell.Launch(false));
+    EXPECT_NE(m_shell.OperatorWindow(), nullptr);
+    EXPECT_EQ(m_shell.OutputWindow(), nullptr);
+    EXPECT_EQ(m_shell.Core()->IsOutputShown(), false);
+
+    m_shell.SetScreensForTesting({ kLaptop, kProjector });
+    m_shell.ScreenChange();
+    ASSERT_NE(m_shell.OutputWindow(), nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_shell.OutputWindow(), &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_TRUE(SDL_GetWindowFlags(m_shell.OutputWindow()) & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(m_shell.Core()->IsOutputShown());
+
+    m_shell.SetScreensForTesting({ kLaptop });
+    m_shell.ScreenChange();
+    EXPECT_EQ(m_shell.OutputWindow(), nullptr);
+}
+
+TEST_F(ShellSdlTest, AStyleChangeRebuildsTheOutputWindowOnceAndAMoveNever)
+{
+    m_shell.SetScreensForTesting({ kLaptop, kProjector });
+    ASSERT_TRUE(m_shell.Launch(false));
+    ASSERT_EQ(m_shell.GetOutputWindowsMade(), 1);
+
+    ClsExternalView& external = *m_shell.Core()->GetExternalView();
+    external.setFullScreen(false);
+    ASSERT_TRUE(PumpUntil([&] { return m_shell.GetOutputWindowsMade() == 2; }));
+    EXPECT_FALSE(SDL_GetWindowFlags(m_shell.OutputWindow()) & SDL_WINDOW_BORDERLESS);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_shell.OutputWindow(), &width, &height);
+    EXPECT_EQ(width, 640 - 20);
+
+    m_shell.SetScreensForTesting({ kLaptop, { 800, 100, 1024, 768 } });
+    m_shell.ScreenChange();
+    external.setMonitor(3);
+    m_shell.ScreenChange();
+    EXPECT_EQ(m_shell.GetOutputWindowsMade(), 2);
+    SDL_GetWindowSize(m_shell.OutputWindow(), &width, &height);
+    EXPECT_EQ(width, 1024 - 20);
+}
+
+TEST_F(ShellSdlTest, AQuitRequestEndsTheProgramWhenTheCoreAllowsIt)
+{
+    m_shell.SetScreensForTesting({ kLaptop });
+    ASSERT_TRUE(m_shell.Launch(false));
+    SDL_Event quit {};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(m_shell.HandleEvent(quit));
+
+    SDL_Event close {};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(m_shell.OperatorWindow());
+    EXPECT_FALSE(m_shell.HandleEvent(close));
+}
+
+// A root view painted one colour.
+class FilledRoot : public ClsDisplayView {
+public:
+    bool OnDraw(ClsViewDraw& node) override
+    {
+        node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(int(GetWidth().FinalValue())), int(GetHeight().FinalValue()),
+            ClsColour(colourRGB { 200, 40, 10 }), AtOnce(255)));
+        return true;
+    }
+};
+
+class DisplaySdlTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        InstallPlatformServicesSdl();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_application.Init());
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        m_pWindow = SDL_CreateWindow("test", 0, 0, 64, 48, 0);
+        ASSERT_NE(m_pWindow, nullptr) << SDL_GetError();
+        ASSERT_TRUE(m_display.Attach(m_pWindow));
+        m_root.SetShow(true);
+        ASSERT_TRUE(m_display.Init(ClsPointer<ClsDisplayView>::NotOwning(&m_root)));
+    }
+    void TearDown() override
+    {
+        m_display.Free();
+        ClsMainThreadSdl::RunPending();
+        m_application.Exit();
+        m_display.Attach(nullptr);
+        SDL_DestroyWindow(m_pWindow);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Runs the main thread's work until a frame of that device width was presented.
+    bool PresentFrameOfWidth(int width)
+    {
+        Uint32 const start = SDL_GetTicks();
+        while (m_display.GetTextureWidth() != width) {
+            if (SDL_GetTicks() - start > 5000)
+                return false;
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 10))
+                ClsMainThreadSdl::HandleEvent(event);
+        }
+        return true;
+    }
+
+    // The loop the display's messages go to; a display goes before the application.
+    ClsApplication m_application;
+    FilledRoot m_root;
+    ClsDisplaySdl m_display;
+    SDL_Window* m_pWindow = nullptr;
+};
+
+TEST_F(DisplaySdlTest, AFrameReachesTheWindowAndAScaleChangeRemakesTheTexture)
+{
+    m_display.SetScaleOverride(2);
+    ASSERT_TRUE(m_display.ReportSize());
+    ASSERT_TRUE(PresentFrameOfWidth(128));
+    EXPECT_EQ(m_display.GetTexturesMade(), 1);
+
+    m_display.SetScaleOverride(0);
+    ASSERT_TRUE(m_display.ReportSize());
+    ASSERT_TRUE(PresentFrameOfWidth(64));
+    EXPECT_EQ(m_display.GetTexturesMade(), 2);
+
+    // The frame again, read back as the window shows it: red, green and blue in that order, as drawn.
+    SDL_RenderCopy(m_display.GetRenderer(), nullptr, nullptr, nullptr);
+    unsigned char pixel[4] = {};
+    SDL_Rect const centre { 32, 24, 1, 1 };
+    ASSERT_EQ(SDL_RenderReadPixels(m_display.GetRenderer(), &centre, SDL_PIXELFORMAT_RGBA32, pixel, 4), 0)
+        << SDL_GetError();
+    EXPECT_EQ(pixel[0], 200);
+    EXPECT_EQ(pixel[1], 40);
+    EXPECT_EQ(pixel[2], 10);
+}
+
+} // namespace
