@@ -1,6 +1,6 @@
 // The anti-aliased primitives: each builds its outline as an Anti-Grain Geometry vertex source in device
-// pixels and lets AGG's scanline rasteriser compute coverage and blend into the surface. The whole pipeline
-// lives on the stack of one call, so two render threads never share any of it.
+// pixels and lets AGG's scanline rasteriser compute coverage and blend into the surface. Each render thread
+// keeps its own rasteriser and scanline, so two threads never share any of it.
 #include "gui/raster.h"
 
 #include "gui/devicePixels.h"
@@ -14,9 +14,15 @@
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_rounded_rect.h>
-#include <agg_scanline_u.h>
+#include <agg_scanline_p.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,6 +35,81 @@ bool WithinReach(double value)
     return std::fabs(value) <= g_largestCoordinate;
 }
 
+using BaseRenderer = agg::renderer_base<agg::pixfmt_rgba32>;
+
+// AGG's blend of one colour at one alpha over a run of pixels, four bytes at a time: lerp(p, q, a) for the
+// colour bytes and prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|,
+// a), so it fits in 16-bit lanes without a sign.
+void BlendRun(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+{
+    using Colour = agg::rgba8;
+    unsigned i = 0;
+#if defined(__SSE2__)
+    __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
+    __m128i const a = _mm_set1_epi16(short(alpha)), half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    auto const lerp = [&](__m128i from) {
+        __m128i const d = _mm_sub_epi16(_mm_max_epi16(from, target), _mm_min_epi16(from, target));
+        __m128i const v = _mm_add_epi16(_mm_mullo_epi16(d, a), half);
+        __m128i const m = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(v, 8), v), 8);
+        __m128i const down = _mm_cmpgt_epi16(from, target);
+        return _mm_sub_epi16(_mm_add_epi16(from, _mm_xor_si128(m, down)), down);
+    };
+    for (; i + 4 <= length; i += 4) {
+        __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
+        __m128i const low = lerp(_mm_unpacklo_epi8(pixels, zero)), high = lerp(_mm_unpackhi_epi8(pixels, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; i++) {
+        agg::int8u* const q = p + i * 4;
+        q[agg::order_rgba::R] = Colour::lerp(q[agg::order_rgba::R], colour.r, Colour::value_type(alpha));
+        q[agg::order_rgba::G] = Colour::lerp(q[agg::order_rgba::G], colour.g, Colour::value_type(alpha));
+        q[agg::order_rgba::B] = Colour::lerp(q[agg::order_rgba::B], colour.b, Colour::value_type(alpha));
+        q[agg::order_rgba::A]
+            = Colour::prelerp(q[agg::order_rgba::A], Colour::value_type(alpha), Colour::value_type(alpha));
+    }
+}
+
+// What AGG's solid scanline renderer does, with runs of one coverage (which the packed scanline hands over as a
+// single span) blended many pixels at a time; spans of varied coverage, the outline's edges, go through AGG.
+class SolidRenderer {
+public:
+    SolidRenderer(BaseRenderer& base, agg::rendering_buffer& buffer, agg::rgba8 colour)
+        : m_base(base)
+        , m_buffer(buffer)
+        , m_colour(colour)
+    {
+    }
+
+    void prepare() { }
+
+    template <typename Scanline> void render(Scanline const& scanline)
+    {
+        int const y = scanline.y();
+        auto span = scanline.begin();
+        for (unsigned spans = scanline.num_spans(); spans > 0; spans--, ++span) {
+            if (span->len > 0) {
+                m_base.blend_solid_hspan(span->x, y, unsigned(span->len), m_colour, span->covers);
+                continue;
+            }
+            int const x1 = std::max(int(span->x), m_base.xmin()), x2 = std::min(span->x - span->len - 1, m_base.xmax());
+            if (y < m_base.ymin() || y > m_base.ymax() || x1 > x2)
+                continue;
+            unsigned const length = unsigned(x2 - x1 + 1);
+            agg::int8u* const row = m_buffer.row_ptr(y) + x1 * 4;
+            if (m_colour.a == agg::rgba8::base_mask && *span->covers == agg::cover_mask)
+                m_base.ren().copy_hline(x1, y, length, m_colour);
+            else
+                BlendRun(row, length, m_colour, agg::rgba8::mult_cover(m_colour.a, *span->covers));
+        }
+    }
+
+private:
+    BaseRenderer& m_base;
+    agg::rendering_buffer& m_buffer;
+    agg::rgba8 m_colour;
+};
+
 // Renders one outline over the surface: the buffer ends at the clip area's right and bottom edges, so AGG's
 // inclusive clip box, which it limits to the buffer, covers exactly the clip area.
 template <typename VertexSource>
@@ -36,13 +117,16 @@ void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, i
 {
     agg::rendering_buffer buffer(t.pixels, (unsigned)t.right, (unsigned)t.bottom, (int)t.stride);
     agg::pixfmt_rgba32 format(buffer);
-    agg::renderer_base<agg::pixfmt_rgba32> base(format);
+    BaseRenderer base(format);
     base.clip_box((int)t.left, (int)t.top, (int)t.right, (int)t.bottom);
-    agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_rgba32>> solid(base);
-    solid.color(agg::rgba8(
-        agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)));
-    agg::rasterizer_scanline_aa<> rasteriser;
-    agg::scanline_u8 scanline;
+    SolidRenderer solid(base, buffer,
+        agg::rgba8(
+            agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)));
+    // Both keep their cell blocks and cover arrays between calls, which saves allocating them for every
+    // outline. The packed scanline gives the same coverage as the unpacked one, with runs of one value kept whole.
+    thread_local agg::rasterizer_scanline_aa<> rasteriser;
+    thread_local agg::scanline_p8 scanline;
+    rasteriser.reset();
     // What add_path(outline, 0) does on a fresh rasteriser, with the vertex variables set first: g++ cannot
     // see that a source sets them before the first command that reads them, and warns inside AGG's header.
     outline.rewind(0);

@@ -4,8 +4,16 @@
 #include "tests/support/goldens.h"
 #include "tests/support/testSurface.h"
 
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_scanline_u.h>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -157,6 +165,65 @@ TEST(RasterAntiAliasedTest, AShapeIsClosedByItsLastEdge)
 }
 
 // Every anti-aliased primitive on one surface: opaque and half transparent, filled, stroked and dashed.
+// AGG's own renderer, pixel by pixel over unpacked scanlines, into the surface's clip area: what every outline
+// must give, whatever way its runs are blended.
+template <typename VertexSource> void RenderPlainly(TestSurface& surface, VertexSource& outline, Rgba colour)
+{
+    int const s = surface.Scale();
+    ClsRect const& clip = surface.Clip();
+    agg::rendering_buffer buffer(
+        surface.Origin(), unsigned(clip.m_x2 * s), unsigned(clip.m_y2 * s), int(surface.Stride()));
+    agg::pixfmt_rgba32 format(buffer);
+    agg::renderer_base<agg::pixfmt_rgba32> base(format);
+    base.clip_box(clip.m_x1 * s, clip.m_y1 * s, clip.m_x2 * s, clip.m_y2 * s);
+    agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_rgba32>> solid(base);
+    solid.color(agg::rgba8(colour.r, colour.g, colour.b, colour.a));
+    agg::rasterizer_scanline_aa<> rasteriser;
+    agg::scanline_u8 scanline;
+    // add_path with its vertex variables set first, which g++ cannot see AGG do.
+    outline.rewind(0);
+    double x = 0, y = 0;
+    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));)
+        rasteriser.add_vertex(x, y, command);
+    agg::render_scanlines(rasteriser, scanline, solid);
+}
+
+TEST(RasterAntiAliasedTest, OutlinesBlendAsAggsPlainRendererDoesOverAnyPicture)
+{
+    std::mt19937 random(7);
+    for (int scale : { 1, 2 }) {
+        for (int alpha : { 1, 77, 200, 255 }) {
+            Rgba const colour { 230, 20, 140, (unsigned char)alpha };
+            TestSurface drawn(40, 30, scale), expected(40, 30, scale);
+            drawn.FillRandom(random);
+            expected.CopyPixelsFrom(drawn);
+            // A clip area that cuts through both outlines, on every side.
+            for (TestSurface* surface : { &drawn, &expected })
+                surface->SetClip(ClsRect(3, 2, 37, 27));
+
+            drawCircle(drawn.Surface(), 20, 15, 14, colour.r, colour.g, colour.b, alpha);
+            agg::ellipse disc(20.0 * scale, 15.0 * scale, 14.0 * scale, 14.0 * scale);
+            RenderPlainly(expected, disc, colour);
+
+            drawShape(drawn.Surface(), Points({ { -5, 1 }, { 45, 8 }, { 30, 33 }, { 2, 20 } }), colour.r, colour.g,
+                colour.b, alpha);
+            agg::path_storage shape;
+            shape.move_to(-5.0 * scale, 1.0 * scale);
+            shape.line_to(45.0 * scale, 8.0 * scale);
+            shape.line_to(30.0 * scale, 33.0 * scale);
+            shape.line_to(2.0 * scale, 20.0 * scale);
+            shape.close_polygon();
+            RenderPlainly(expected, shape, colour);
+
+            for (int py = -TestSurface::kGuard; py < 30 * scale + TestSurface::kGuard; py++) {
+                for (int px = -TestSurface::kGuard; px < 40 * scale + TestSurface::kGuard; px++)
+                    ASSERT_EQ(drawn.At(px, py), expected.At(px, py))
+                        << "scale " << scale << ", alpha " << alpha << " at " << px << ", " << py;
+            }
+        }
+    }
+}
+
 void DrawScene(ClsSurface const& surface)
 {
     drawRoundedRect(surface, 4, 4, 76, 46, 10, 0, 30, 90, 200, 255);
