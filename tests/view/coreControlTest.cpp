@@ -14,6 +14,7 @@
 #include "gui/questionView.h"
 #include "media/audioPlayerUnitOffline.h"
 #include "media/multiPlayer.h"
+#include "tests/support/loopFixture.h"
 #include "tests/support/mp3Files.h"
 #include "tests/support/recordFixture.h"
 #include "tests/support/tempFolder.h"
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,12 +59,13 @@ protected:
     }
 
     // One run of the program's core: start, look, exit.
+    // Starts the core, looks at it from its loop thread, where the program touches views and fonts, and ends it.
     template <typename Look> void Run(Look look, bool newDatabase = false)
     {
-        ClsCoreControl core(newDatabase);
-        ASSERT_TRUE(core.Init());
-        look(core);
-        ASSERT_TRUE(core.Exit());
+        auto owned = std::make_unique<ClsCoreControl>(newDatabase);
+        ClsCoreControl& core = *owned;
+        LoopFixture loop(std::move(owned));
+        loop.RunOnLoop([&] { look(core); });
     }
 
     static std::vector<std::string> QueuedEvents()
