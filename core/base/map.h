@@ -8,6 +8,7 @@
 #include "core/base/trace.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -67,7 +68,13 @@ public:
     bool Validate() const;
 
 private:
-    size_t BucketOf(K const& key, size_t buckets) const { return HashKey<K>(key) % buckets; }
+    // Tables grow by doubling, so their size is nearly always a power of two, where a mask gives the same bucket
+    // as the division at a fraction of its cost.
+    size_t BucketOf(K const& key, size_t buckets) const
+    {
+        uint64_t hash = HashKey<K>(key);
+        return (buckets & (buckets - 1)) == 0 ? hash & (buckets - 1) : hash % buckets;
+    }
     bool IsWalked() const { return m_bIterating || m_nWalks > 0; }
     template <typename U> bool Store(K const& key, U&& value);
     Node* NewNode(K const& key, size_t bucket);

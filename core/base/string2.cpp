@@ -189,7 +189,7 @@ ClsString::ClsString(ClsString&& other) noexcept
 ClsString::ClsString(char const* bytes, unsigned long n)
 {
     if (bytes)
-        assign(bytes, n);
+        Fill(bytes, n);
 }
 
 ClsString::ClsString(long long value)
@@ -238,6 +238,18 @@ ClsString& ClsString::operator=(char const* text)
     return *this;
 }
 
+// A new string has neither a buffer to reuse nor a lowered copy to drop: it takes its buffer straight from the
+// heap. Parse trees make one such string per node.
+void ClsString::Fill(char const* bytes, size_t n)
+{
+    m_pString = static_cast<char*>(malloc(nextPowerOf2(n + 1)));
+    if (!m_pString)
+        return;
+    memcpy(m_pString, bytes, n);
+    m_pString[n] = 0;
+    m_nLength = n;
+}
+
 void ClsString::Copy(ClsString const& other)
 {
     if (&other == this)
@@ -261,7 +273,9 @@ void ClsString::Copy(char const* text)
 void ClsString::Free()
 {
     free(m_pString);
-    free(m_pLower);
+    // Few strings are ever compared ignoring case.
+    if (m_pLower)
+        free(m_pLower);
     m_pString = nullptr;
     m_pLower = nullptr;
     m_nLength = 0;

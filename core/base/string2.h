@@ -42,7 +42,11 @@ public:
     static constexpr size_t NotFound = ~size_t(0);
 
     ClsString() = default;
-    ClsString(ClsString const& other) { Copy(other); }
+    ClsString(ClsString const& other)
+    {
+        if (other.m_pString)
+            Fill(other.m_pString, other.Length());
+    }
     ClsString(ClsString&& other) noexcept;
     ClsString(char const* text) { Copy(text); }
     // Exactly n bytes, NUL bytes included; n = 0 keeps an empty buffer.
@@ -130,6 +134,8 @@ public:
     double Similarity(ClsString const& other) const;
 
 private:
+    // The buffer of a string that has none yet: n bytes and a terminator. No buffer when the heap is exhausted.
+    void Fill(char const* bytes, size_t n);
     // Brings the buffer to the capacity for newLength bytes; on failure the string is left without a buffer.
     bool resize(size_t oldLength, size_t newLength);
     // Replaces or extends the text with n bytes that may lie inside this string's own buffer.
