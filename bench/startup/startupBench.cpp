@@ -63,7 +63,7 @@ bool Spawn(char const* program, Child& child)
 }
 
 // Waits for "first frame: NAME" for each of the names, up to the timeout; returns milliseconds by name (a
-// name missing when its window never presented). Other stderr lines pass through, for the reader.
+// name missing when its window never presented). Other stderr lines pass through, timed, for the reader.
 std::map<std::string, double> WaitFirstFrames(Child& child, std::vector<std::string> const& names, int timeoutMs)
 {
     std::map<std::string, double> seen;
@@ -89,11 +89,11 @@ std::map<std::string, double> WaitFirstFrames(Child& child, std::vector<std::str
             std::string const line = child.pending.substr(0, end);
             child.pending.erase(0, end + 1);
             static char const prefix[] = "first frame: ";
+            double const ms = std::chrono::duration<double, std::milli>(now - child.start).count();
             if (line.rfind(prefix, 0) == 0)
-                seen.emplace(line.substr(sizeof prefix - 1),
-                    std::chrono::duration<double, std::milli>(now - child.start).count());
-            else
-                fprintf(stderr, "  | %s\n", line.c_str());
+                seen.emplace(line.substr(sizeof prefix - 1), ms);
+            else // with its arrival, to show where the start spends its time
+                fprintf(stderr, "  | %7.1f ms  %s\n", ms, line.c_str());
         }
     }
     return seen;
