@@ -7,7 +7,7 @@ TSAN_PROGRAMS := coreTests guiTests mediaTests
 TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
 TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-.PHONY: deps run test check bench bench-media tsan tsan-suites clean
+.PHONY: deps run test check bench bench-media bench-startup tsan tsan-suites clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -44,6 +44,16 @@ bench-media:
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
 	cmake --build build/bench --target mediaBench
 	./build/bench/bench/media/mediaBench
+
+# Start to first frame of each window and idle CPU, from outside the program, on a virtual screen with the demo
+# support folder (its settings show the output window on one screen).
+bench-startup: deps
+	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
+	cmake --build build/bench --target psalmlantern psalmlantern-demo-seed startupBench minimalWindow
+	bash scripts/seed-demo.sh build/bench/demo build/bench/platform/psalmlantern-demo-seed
+	XDG_DATA_HOME=$(CURDIR)/build/bench/demo xvfb-run -a -s "-screen 0 1920x1080x24" \
+	  ./build/bench/bench/startup/startupBench ./build/bench/platform/psalmlantern \
+	  ./build/bench/bench/startup/minimalWindow 10 30
 
 tsan: deps
 	$(TSAN_CONFIGURE)

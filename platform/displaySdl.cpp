@@ -4,6 +4,8 @@
 #include "gui/surface.h"
 #include "platform/mainThreadSdl.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 std::atomic<int> ClsDisplaySdl::s_nScreens { 0 };
@@ -119,6 +121,12 @@ bool ClsDisplaySdl::Present()
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
     SDL_RenderPresent(m_pRenderer);
+    if (!m_bPresented) {
+        m_bPresented = true;
+        // Read once a window: the start-up benchmark times the line's arrival, so it goes out unbuffered.
+        if (getenv("PSALMLANTERN_TRACE_FIRST_FRAME"))
+            fprintf(stderr, "first frame: %s\n", m_pTraceName);
+    }
     return true;
 }
 

@@ -33,6 +33,9 @@ public:
     // screen. False when there was nothing to present or no window.
     bool Present();
     int GetTexturesMade() const { return m_nTexturesMade; }
+    // With PSALMLANTERN_TRACE_FIRST_FRAME set, the first frame on screen is reported on stderr as
+    // "first frame: NAME", for start-up timing from outside the process.
+    void SetTraceName(char const* name) { m_pTraceName = name; }
     int GetTextureWidth() const { return m_nTextureWidth; }
     SDL_Renderer* GetRenderer() const { return m_pRenderer; }
 
@@ -64,6 +67,8 @@ private:
     int m_nTextureHeight = 0;
     int m_nTexturesMade = 0;
     int m_nScaleOverride = 0;
+    char const* m_pTraceName = "window";
+    bool m_bPresented = false;
     Frame m_front; // main thread
     std::mutex m_stagingLock;
     Frame m_staging; // guarded by m_stagingLock

@@ -114,6 +114,8 @@ bool ClsShellSdl::Launch(bool newDatabase)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return noDisplay();
     m_bVideoStarted = true;
+    m_display.SetTraceName("operator");
+    m_displayExternal.SetTraceName("output");
     m_pWindow = SDL_CreateWindow(g_applicationTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kOperatorWidth,
         kOperatorHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_pWindow || !m_display.Attach(m_pWindow))
