@@ -2,8 +2,6 @@
 
 #include "data/reportQuery.h"
 
-#include <cstring>
-
 namespace {
 
 using Field = ClsRecordField<ClsReportItem>;
@@ -49,7 +47,7 @@ bool ClsReportItemList::Load(ClsString const& where)
         where, "id",
         [this](ClsPointer<ClsReportItem> const& item) {
             // Only an exact upper-case "SELECT" at the very start marks a query; anything else is text.
-            if (strncmp(item->value, "SELECT", 6) == 0) {
+            if (item->value.Left(6) == "SELECT") {
                 ClsString const query = item->value;
                 ReportQueryValue(query, item->value);
             }
