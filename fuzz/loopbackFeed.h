@@ -36,7 +36,7 @@ struct FuzzInput {
         stream = std::string_view(reinterpret_cast<char const*>(data), size);
     }
 
-    // The stream cut into pieces of 1 to 97 bytes, the seed deciding where; now and then the whole rest at once.
+    // The stream cut into chunks of 1 to 97 bytes, the seed deciding where; now and then the whole rest at once.
     std::vector<std::string_view> Pieces() const
     {
         std::vector<std::string_view> pieces;
