@@ -1,7 +1,7 @@
 #include "bench/require.h"
 #include "core/storage/database.h"
 #include "core/storage/recordset.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
-#include "gui/application.h"
-#include "gui/display.h"
-#include "gui/displayView.h"
-#include "gui/draw.h"
+#include "gui/graphics/draw.h"
+#include "gui/views/application.h"
+#include "gui/views/display.h"
+#include "gui/views/displayView.h"
 #include "require.h"
 
 #include <atomic>

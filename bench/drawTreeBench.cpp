@@ -1,11 +1,11 @@
 #include "core/system/time2.h"
-#include "gui/displayFont.h"
-#include "gui/draw.h"
-#include "gui/shapeDraw.h"
-#include "gui/textDraw.h"
-#include "gui/view.h"
-#include "tests/support/sceneViews.h"
-#include "tests/support/treeFrames.h"
+#include "gui/graphics/displayFont.h"
+#include "gui/graphics/draw.h"
+#include "gui/graphics/shapeDraw.h"
+#include "gui/graphics/textDraw.h"
+#include "gui/views/view.h"
+#include "tests/support/gui/sceneViews.h"
+#include "tests/support/gui/treeFrames.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>

@@ -1,7 +1,7 @@
 #include "core/base/directories.h"
-#include "gui/draw.h"
-#include "gui/editView.h"
-#include "gui/view.h"
+#include "gui/graphics/draw.h"
+#include "gui/views/view.h"
+#include "gui/widgets/editView.h"
 
 #include <benchmark/benchmark.h>
 

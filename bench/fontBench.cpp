@@ -1,5 +1,5 @@
-#include "gui/font.h"
-#include "gui/surface.h"
+#include "gui/graphics/font.h"
+#include "gui/graphics/surface.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>

@@ -2,7 +2,7 @@
 // without pause, and curl on the same server for comparison.
 #include "core/net/socketHttp.h"
 
-#include "tests/support/httpPeers.h"
+#include "tests/support/core/httpPeers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 #include "core/base/directories.h"
 #include "core/system/time2.h"
 #include "data/utilities.h"
-#include "gui/textDraw.h"
-#include "tests/support/treeFrames.h"
-#include "view/outputView.h"
+#include "gui/graphics/textDraw.h"
+#include "tests/support/gui/treeFrames.h"
+#include "view/output/outputView.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "gui/displayJpeg.h"
-#include "gui/displayPng.h"
-#include "gui/surface.h"
+#include "gui/graphics/displayJpeg.h"
+#include "gui/graphics/displayPng.h"
+#include "gui/graphics/surface.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -2,7 +2,7 @@
 #include "core/formats/variant.h"
 #include "core/formats/xml.h"
 #include "core/formats/xmlParser.h"
-#include "tests/support/backgroundIndex.h"
+#include "tests/support/core/backgroundIndex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "gui/raster.h"
-#include "gui/surface.h"
+#include "gui/graphics/raster.h"
+#include "gui/graphics/surface.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

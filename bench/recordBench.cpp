@@ -13,7 +13,7 @@
 #include "data/settings.h"
 #include "data/song.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -21,11 +21,11 @@
 #include "data/settings.h"
 #include "data/subscribable.h"
 #include "data/user.h"
-#include "gui/application.h"
-#include "tests/support/fakeServer.h"
-#include "tests/support/operatorAccount.h"
-#include "tests/support/tempFolder.h"
-#include "tests/support/testCertificates.h"
+#include "gui/views/application.h"
+#include "tests/support/core/fakeServer.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/core/testCertificates.h"
+#include "tests/support/data/operatorAccount.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "core/base/directories.h"
 #include "core/system/time2.h"
-#include "gui/tableHeaderFooterView.h"
-#include "gui/tableTextRowView.h"
-#include "gui/tableView.h"
-#include "tests/support/treeFrames.h"
+#include "gui/tables/tableHeaderFooterView.h"
+#include "gui/tables/tableTextRowView.h"
+#include "gui/tables/tableView.h"
+#include "tests/support/gui/treeFrames.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>

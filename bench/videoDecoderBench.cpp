@@ -1,5 +1,5 @@
-#include "gui/videoDecoder.h"
-#include "tests/support/tempFolder.h"
+#include "gui/video/videoDecoder.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv.h>

@@ -1,6 +1,6 @@
 #include "bench/peakHeap.h"
 #include "core/formats/xmlParser.h"
-#include "tests/support/backgroundIndex.h"
+#include "tests/support/core/backgroundIndex.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

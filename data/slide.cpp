@@ -1,8 +1,8 @@
 #include "data/slide.h"
 
 #include "core/base/directories.h"
-#include "gui/font.h"
-#include "gui/view.h"
+#include "gui/graphics/font.h"
+#include "gui/views/view.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The picture readers take a path, so each fuzz input is written to one temporary file of the process first.
 #pragma once
 
-#include "gui/pictureLimits.h"
-#include "gui/surface.h"
+#include "gui/graphics/pictureLimits.h"
+#include "gui/graphics/surface.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // runs through the login, one mail and QUIT. Checks that each phase reports its outcome once.
 #include "core/net/smtp.h"
 #include "fuzz/loopbackFeed.h"
-#include "tests/support/testCertificates.h"
+#include "tests/support/core/testCertificates.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 // Plays arbitrary bytes as a background video under AddressSanitizer: backgrounds arrive over plain HTTP, so
 // every size, offset and dimension the file states must be checked before it is used. Each input is indexed,
 // then played to its end with two renderers of different sizes, and played again looping past its end.
-#include "gui/videoDecoder.h"
+#include "gui/video/videoDecoder.h"
 
 #include <cstdint>
 #include <cstdio>

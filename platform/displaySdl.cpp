@@ -1,7 +1,7 @@
 #include "platform/displaySdl.h"
 
 #include "core/base/trace.h"
-#include "gui/surface.h"
+#include "gui/graphics/surface.h"
 #include "platform/mainThreadSdl.h"
 
 #include <cstdio>

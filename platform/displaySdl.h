@@ -4,7 +4,7 @@
 // The window and its renderer belong to the main thread; the shell makes the window and attaches it.
 #pragma once
 
-#include "gui/display.h"
+#include "gui/views/display.h"
 
 #include <SDL2/SDL.h>
 

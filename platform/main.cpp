@@ -4,7 +4,7 @@
 #include "core/base/trace.h"
 #include "core/net/proxy.h"
 #include "core/system/crashDump.h"
-#include "gui/view.h"
+#include "gui/views/view.h"
 #include "platform/platformServicesSdl.h"
 #include "platform/shellSdl.h"
 #include "platform/supportFolder.h"

@@ -3,7 +3,7 @@
 // at start with InstallPlatformServicesSdl.
 #pragma once
 
-#include "gui/platformServices.h"
+#include "gui/views/platformServices.h"
 
 class ClsPlatformServicesSdl : public ClsPlatformServices {
 public:

@@ -3,12 +3,12 @@
 #include "app/corePlayer.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
-#include "gui/keyboardManager.h"
-#include "gui/platformServices.h"
-#include "gui/styles.h"
+#include "gui/views/keyboardManager.h"
+#include "gui/views/platformServices.h"
+#include "gui/widgets/styles.h"
 #include "platform/desktopPrograms.h"
 #include "platform/mainThreadSdl.h"
-#include "view/coreControl.h"
+#include "view/control/coreControl.h"
 
 #include <cstdio>
 

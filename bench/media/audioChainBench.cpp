@@ -7,8 +7,8 @@
 #include "media/audioPlayerUnitSdl.h"
 #include "media/audioVolumeUnit.h"
 #include "media/multiPlayer.h"
-#include "tests/support/mp3Files.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/mp3Files.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -8,10 +8,10 @@
 #include "core/base/directories.h"
 #include "data/data.h"
 #include "data/user.h"
-#include "gui/view.h"
+#include "gui/views/view.h"
 #include "media/multiPlayer.h"
-#include "tests/support/operatorAccount.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/data/operatorAccount.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 

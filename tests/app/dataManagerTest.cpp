@@ -15,10 +15,10 @@
 #include "data/settings.h"
 #include "data/subscribable.h"
 #include "tests/app/appFixture.h"
-#include "tests/support/fakeServer.h"
-#include "tests/support/networkTest.h"
-#include "tests/support/tempFolder.h"
-#include "tests/support/testCertificates.h"
+#include "tests/support/core/fakeServer.h"
+#include "tests/support/core/networkTest.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/core/testCertificates.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "data/client.h"
 #include "data/session.h"
 #include "data/user.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <set>
 #include <string>

@@ -1,5 +1,5 @@
 #include "tests/data/accountFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/statementLog.h"
 
 #include "core/formats/jsonParser.h"
 #include "data/country.h"

@@ -2,8 +2,8 @@
 // the server's listing filter, and stored events that are never changed.
 #include "data/appEvent.h"
 #include "tests/data/accountFixture.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
 
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"

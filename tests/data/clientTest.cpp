@@ -1,6 +1,6 @@
 #include "tests/data/accountFixture.h"
-#include "tests/support/assertions.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/statementLog.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -2,7 +2,7 @@
 #include "data/order.h"
 #include "data/orderItem.h"
 #include "data/subscription.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

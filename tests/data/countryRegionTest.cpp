@@ -1,9 +1,9 @@
 #include "data/countryRegion.h"
 #include "data/country.h"
 #include "data/currency.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 

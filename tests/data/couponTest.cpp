@@ -6,7 +6,7 @@
 #include "data/transaction.h"
 #include "data/transactionItem.h"
 #include "tests/data/recordContracts.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The set, list and array templates on the currencies, a real table with seed rows. What needs no real
 // record is tested on the probe record in tests/core/storage/dataObjectTemplatesTest.cpp.
 #include "data/currency.h"
-#include "tests/support/assertions.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/data/recordFixture.h"
 
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"

@@ -1,6 +1,6 @@
 #include "data/data.h"
 #include "data/settings.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

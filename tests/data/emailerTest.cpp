@@ -1,5 +1,5 @@
 #include "data/emailer.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,7 @@
 // the mail only after the commit), who may send one, the scoped load, and the labels of field names.
 #include "data/feedback.h"
 #include "tests/data/accountFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/statementLog.h"
 
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"

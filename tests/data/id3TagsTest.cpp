@@ -1,5 +1,5 @@
 #include "data/id3Tags.h"
-#include "tests/support/id3Writer.h"
+#include "tests/support/core/id3Writer.h"
 
 #include <climits>
 #include <gtest/gtest.h>

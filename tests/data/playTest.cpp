@@ -3,9 +3,9 @@
 #include "data/play.h"
 #include "tests/data/accountFixture.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/localeScope.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/localeScope.h"
+#include "tests/support/core/statementLog.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

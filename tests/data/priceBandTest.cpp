@@ -1,6 +1,6 @@
 #include "data/priceBand.h"
 #include "tests/data/recordContracts.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 

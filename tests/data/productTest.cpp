@@ -1,7 +1,7 @@
 #include "data/product.h"
 #include "tests/data/recordContracts.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/data/recordFixture.h"
 
 #include "core/formats/jsonPrinter.h"
 

@@ -3,9 +3,9 @@
 // stored rows the program may not change or write at all keep the same contract with refusals in place of
 // those writes.
 #include "tests/data/recordContracts.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/data/recordFixture.h"
 
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"

@@ -1,8 +1,8 @@
 // The gate for stored report SQL: only read-only queries run; anything else is refused before a step, with
 // a traced error, and changes nothing.
 #include "data/reportQuery.h"
-#include "tests/support/assertions.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // SQL text that never travels, and rows the program never writes.
 #include "data/report.h"
 #include "tests/data/accountFixture.h"
-#include "tests/support/assertions.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/statementLog.h"
 
 #include <gtest/gtest.h>
 #include <string>

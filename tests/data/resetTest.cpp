@@ -1,8 +1,8 @@
 // Password resets on a server: both stages through a real database with enciphered accounts, the mails
 // caught by the emailer's test sink.
 #include "tests/data/accountFixture.h"
-#include "tests/support/assertions.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/statementLog.h"
 
 #include "core/base/directories.h"
 #include "core/formats/codecs.h"

@@ -11,9 +11,9 @@
 #include "data/settings.h"
 #include "data/song.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/childProcess.h"
-#include "tests/support/files.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/core/childProcess.h"
+#include "tests/support/core/files.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,8 +3,8 @@
 #include "data/service.h"
 #include "tests/data/accountFixture.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
 
 #include "core/formats/jsonPrinter.h"
 

@@ -1,7 +1,7 @@
 #include "tests/data/accountFixture.h"
-#include "tests/support/assertions.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
 
 #include "core/formats/jsonParser.h"
 

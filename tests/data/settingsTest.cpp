@@ -1,8 +1,8 @@
 #include "data/settings.h"
-#include "tests/support/assertions.h"
-#include "tests/support/localeScope.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/localeScope.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>

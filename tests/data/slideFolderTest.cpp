@@ -1,7 +1,7 @@
 #include "data/slideFolder.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/recordFixture.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

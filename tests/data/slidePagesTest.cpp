@@ -2,10 +2,10 @@
 // a caret position, and pages that follow the text through copies and edits. At that size the font's advances
 // are whole pixels: space 14, "a" 28, "e" with acute 29, "i" 12, "m" 43, "x" 27.
 #include "data/slide.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/tempFolder.h"
 
 #include "core/base/directories.h"
-#include "gui/view.h"
+#include "gui/views/view.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

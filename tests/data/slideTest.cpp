@@ -2,9 +2,9 @@
 // next free position of a folder, the filters, and the schema steps run on files an earlier version wrote.
 #include "data/slide.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,12 +2,12 @@
 #include "core/base/directories.h"
 #include "data/session.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/assertions.h"
-#include "tests/support/id3Writer.h"
-#include "tests/support/mp3Files.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/id3Writer.h"
+#include "tests/support/core/mp3Files.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,10 +2,10 @@
 #include "data/currency.h"
 #include "data/plan.h"
 #include "tests/data/schemaTables.h"
-#include "tests/support/assertions.h"
-#include "tests/support/httpParameters.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/httpParameters.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

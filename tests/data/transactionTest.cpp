@@ -2,8 +2,8 @@
 // of loads and JSON to the signed-in user.
 #include "data/transaction.h"
 #include "data/session.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/statementLog.h"
+#include "tests/support/core/statementLog.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

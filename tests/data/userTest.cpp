@@ -1,5 +1,5 @@
 #include "tests/data/accountFixture.h"
-#include "tests/support/httpParameters.h"
+#include "tests/support/core/httpParameters.h"
 
 #include "core/formats/jsonParser.h"
 #include "core/security/crypto.h"

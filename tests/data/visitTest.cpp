@@ -2,7 +2,7 @@
 // found through the process-wide lookup, also after a restart.
 #include "data/visit.h"
 #include "tests/data/accountFixture.h"
-#include "tests/support/httpParameters.h"
+#include "tests/support/core/httpParameters.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "core/base/directories.h"
-#include "gui/editText.h"
-#include "gui/platformServices.h"
-#include "gui/view.h"
-#include "gui/viewTimer.h"
-#include "tests/support/fakeClock.h"
-#include "tests/support/tempFolder.h"
+#include "gui/views/platformServices.h"
+#include "gui/views/view.h"
+#include "gui/views/viewTimer.h"
+#include "gui/widgets/editText.h"
+#include "tests/support/core/fakeClock.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

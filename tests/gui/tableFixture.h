@@ -2,10 +2,10 @@
 // the widget set-up (fonts from the build's resources folder, the fake clock, the style put back).
 #pragma once
 
-#include "gui/table2DView.h"
-#include "gui/tableEditView.h"
-#include "gui/tableTextRowView.h"
-#include "gui/tableView.h"
+#include "gui/tables/table2DView.h"
+#include "gui/tables/tableEditView.h"
+#include "gui/tables/tableTextRowView.h"
+#include "gui/tables/tableView.h"
 #include "tests/gui/widgetFixture.h"
 
 #include <string>

@@ -4,17 +4,17 @@
 #pragma once
 
 #include "core/base/directories.h"
-#include "gui/atOnce.h"
-#include "gui/buttonIconTextView.h"
-#include "gui/buttonView.h"
-#include "gui/iconView.h"
-#include "gui/popupMenuView.h"
-#include "gui/sliderView.h"
-#include "gui/spinnerView.h"
-#include "gui/styles.h"
-#include "gui/toggleView.h"
-#include "gui/view.h"
-#include "tests/support/fakeClock.h"
+#include "gui/views/atOnce.h"
+#include "gui/views/view.h"
+#include "gui/widgets/buttonIconTextView.h"
+#include "gui/widgets/buttonView.h"
+#include "gui/widgets/iconView.h"
+#include "gui/widgets/popupMenuView.h"
+#include "gui/widgets/sliderView.h"
+#include "gui/widgets/spinnerView.h"
+#include "gui/widgets/styles.h"
+#include "gui/widgets/toggleView.h"
+#include "tests/support/core/fakeClock.h"
 
 #include <gtest/gtest.h>
 #include <memory>

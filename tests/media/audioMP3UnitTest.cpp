@@ -1,9 +1,9 @@
 #include "media/audioMP3Unit.h"
 #include "tests/media/audioSignals.h"
-#include "tests/support/assertions.h"
-#include "tests/support/id3Writer.h"
-#include "tests/support/mp3Files.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/id3Writer.h"
+#include "tests/support/core/mp3Files.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "media/audioPitchUnit.h"
 #include "tests/media/audioSignals.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <gtest/gtest.h>
 #include <rubberband/RubberBandStretcher.h>

@@ -2,8 +2,8 @@
 #include "media/multiPlayer.h"
 #include "tests/media/audioSignals.h"
 #include "tests/media/recordingTarget.h"
-#include "tests/support/assertions.h"
-#include "tests/support/files.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/files.h"
 
 #include <chrono>
 #include <cstdlib>

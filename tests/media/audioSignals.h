@@ -3,8 +3,8 @@
 #pragma once
 
 #include "media/audioUnit.h"
-#include "tests/support/mp3Files.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/mp3Files.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <atomic>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "media/audioPlayerUnitOffline.h"
 #include "tests/media/audioSignals.h"
 #include "tests/media/recordingTarget.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <chrono>
 #include <cmath>

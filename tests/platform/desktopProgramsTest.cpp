@@ -1,8 +1,8 @@
 #include "platform/desktopPrograms.h"
-#include "gui/platformServices.h"
+#include "gui/views/platformServices.h"
 #include "platform/platformServicesSdl.h"
-#include "tests/support/files.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/files.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <chrono>
 #include <cstdlib>

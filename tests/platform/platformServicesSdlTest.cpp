@@ -1,6 +1,6 @@
 #include "platform/platformServicesSdl.h"
 #include "core/system/messageloop.h"
-#include "gui/platformServices.h"
+#include "gui/views/platformServices.h"
 #include "platform/mainThreadSdl.h"
 
 #include <SDL2/SDL.h>

@@ -2,8 +2,8 @@
 // code 0 when asked to quit, and a fault kills it by its signal with the crash dump written; on a virtual X
 // screen (Xvfb) the demo of `make run` shows the background and, after Return, the lyrics in real pixels.
 #include "core/system/crashDump.h"
-#include "tests/support/childProcess.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/childProcess.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 
 #include "core/base/directories.h"
 #include "core/storage/database.h"
-#include "gui/application.h"
-#include "gui/atOnce.h"
-#include "gui/draw.h"
-#include "gui/shapeDraw.h"
+#include "gui/graphics/draw.h"
+#include "gui/graphics/shapeDraw.h"
+#include "gui/views/application.h"
+#include "gui/views/atOnce.h"
 #include "media/audioPlayerUnitOffline.h"
 #include "platform/mainThreadSdl.h"
 #include "platform/platformServicesSdl.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/tempFolder.h"
-#include "view/coreControl.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/data/recordFixture.h"
+#include "view/control/coreControl.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -18,12 +18,13 @@ FILES = {
     name: ""
     for name in [
         "core/base/string2.h", "core/system/thread.h", "core/storage/database.h", "core/net/socket.h",
-        "gui/font.h", "gui/widget.h", "media/audioMP3Unit.h", "media/mixer.h", "data/song.h",
-        "app/controller.h", "view/output.h", "platform/window.h", "bench/quiet.h",
-        "tests/data/recordFixture.h", "tests/support/tempFolder.h",
+        "gui/graphics/font.h", "gui/views/view.h", "gui/widgets/widget.h", "gui/tables/table.h",
+        "media/audioMP3Unit.h", "media/mixer.h", "data/song.h", "app/controller.h", "view/output/output.h",
+        "view/operator/live.h", "view/control/core.h", "platform/window.h", "bench/quiet.h",
+        "tests/data/recordFixture.h", "tests/support/core/tempFolder.h",
     ]
 }
-FILES["tests/support/socketPolling.h"] = '#include "core/net/socket.h"\n'
+FILES["tests/support/core/socketPolling.h"] = '#include "core/net/socket.h"\n'
 
 
 def plant(root, path, include):
@@ -46,15 +47,21 @@ class CheckLayersTest(unittest.TestCase):
         cases = [
             ("core/base/planted.cpp", "core/system/thread.h"),
             ("core/storage/planted.h", "core/net/socket.h"),
-            ("core/net/planted.cpp", "gui/font.h"),
-            ("gui/planted.cpp", "media/mixer.h"),
+            ("core/net/planted.cpp", "gui/graphics/font.h"),
+            ("gui/views/planted.cpp", "media/mixer.h"),
+            ("gui/video/planted.cpp", "gui/graphics/font.h"),
+            ("gui/graphics/planted.h", "gui/views/view.h"),
+            ("gui/widgets/planted.cpp", "gui/tables/table.h"),
             ("media/planted.cpp", "data/song.h"),
-            ("data/planted.cpp", "gui/widget.h"),
+            ("data/planted.cpp", "gui/widgets/widget.h"),
             ("data/planted.cpp", "app/controller.h"),
+            ("app/planted.cpp", "view/output/output.h"),
+            ("view/output/planted.cpp", "view/operator/live.h"),
+            ("view/operator/planted.cpp", "view/control/core.h"),
             ("app/planted.cpp", "platform/window.h"),
             ("core/base/planted.cpp", "bench/quiet.h"),
             ("tests/core/base/plantedTest.cpp", "core/system/thread.h"),
-            ("tests/core/system/plantedTest.cpp", "tests/support/socketPolling.h"),
+            ("tests/core/system/plantedTest.cpp", "tests/support/core/socketPolling.h"),
             ("tests/gui/plantedTest.cpp", "tests/data/recordFixture.h"),
         ]
         for path, include in cases:
@@ -67,17 +74,20 @@ class CheckLayersTest(unittest.TestCase):
         cases = [
             ("core/net/planted.cpp", "core/base/string2.h"),
             ("core/base/planted.cpp", "core/base/string2.h"),
-            ("gui/planted.cpp", "core/storage/database.h"),
-            ("data/planted.cpp", "gui/font.h"),
+            ("gui/video/planted.cpp", "core/storage/database.h"),
+            ("gui/tables/planted.cpp", "gui/views/view.h"),
+            ("data/planted.cpp", "gui/graphics/font.h"),
+            ("data/planted.cpp", "gui/views/view.h"),
             ("data/planted.cpp", "media/audioMP3Unit.h"),
-            ("app/planted.cpp", "view/output.h"),
-            ("view/planted.cpp", "app/controller.h"),
-            ("platform/planted.cpp", "view/output.h"),
-            ("tests/core/base/plantedTest.cpp", "tests/support/tempFolder.h"),
-            ("tests/core/net/plantedTest.cpp", "tests/support/socketPolling.h"),
-            ("tests/data/plantedTest.cpp", "gui/font.h"),
+            ("view/output/planted.cpp", "app/controller.h"),
+            ("view/control/planted.cpp", "view/output/output.h"),
+            ("platform/planted.cpp", "view/control/core.h"),
+            ("tests/gui/graphics/plantedTest.cpp", "gui/tables/table.h"),
+            ("tests/core/base/plantedTest.cpp", "tests/support/core/tempFolder.h"),
+            ("tests/core/net/plantedTest.cpp", "tests/support/core/socketPolling.h"),
+            ("tests/data/plantedTest.cpp", "gui/graphics/font.h"),
             ("bench/planted.cpp", "platform/window.h"),
-            ("fuzz/planted.cpp", "tests/support/socketPolling.h"),
+            ("fuzz/planted.cpp", "tests/support/core/socketPolling.h"),
         ]
         for path, include in cases:
             with self.subTest(path=path, include=include):

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "core/base/directories.h"
-#include "gui/textDraw.h"
-#include "gui/view.h"
-#include "tests/support/fakeClock.h"
-#include "tests/support/recordFixture.h"
-#include "tests/support/tempFolder.h"
+#include "gui/graphics/textDraw.h"
+#include "gui/views/view.h"
+#include "tests/support/core/fakeClock.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/data/recordFixture.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "core/base/array.h"
 #include "core/base/pointer.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <cstdint>
 #include <functional>

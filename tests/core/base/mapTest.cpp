@@ -1,7 +1,7 @@
 #include "core/base/map.h"
 #include "core/base/pointer.h"
 #include "core/base/string2.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <gtest/gtest.h>
 #include <vector>

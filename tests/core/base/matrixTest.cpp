@@ -1,6 +1,6 @@
 #include "core/base/matrix.h"
 #include "core/base/pointer.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <gtest/gtest.h>
 #include <string>

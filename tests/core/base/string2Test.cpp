@@ -1,7 +1,7 @@
 #include "core/base/string2.h"
 #include "core/base/list.h"
-#include "tests/support/assertions.h"
-#include "tests/support/localeScope.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/localeScope.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "core/base/trace.h"
-#include "tests/support/assertions.h"
-#include "tests/support/files.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/files.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <cstdio>
 #include <gtest/gtest-spi.h>

@@ -1,6 +1,6 @@
 #include "core/formats/jsonPrinter.h"
 #include "core/formats/json.h"
-#include "tests/support/localeScope.h"
+#include "tests/support/core/localeScope.h"
 
 #include <cfloat>
 #include <cmath>

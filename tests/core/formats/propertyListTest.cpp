@@ -2,8 +2,8 @@
 #include "core/formats/variant.h"
 #include "core/formats/xml.h"
 #include "core/formats/xmlParser.h"
-#include "tests/support/assertions.h"
-#include "tests/support/backgroundIndex.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/backgroundIndex.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/formats/variant.h"
-#include "tests/support/assertions.h"
-#include "tests/support/localeScope.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/localeScope.h"
 
 #include <climits>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "core/formats/xmlParser.h"
-#include "tests/support/describeXml.h"
+#include "tests/support/core/describeXml.h"
 
 #include <gtest/gtest.h>
 #include <string>

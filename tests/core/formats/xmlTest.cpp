@@ -1,6 +1,6 @@
 #include "core/formats/xml.h"
-#include "tests/support/assertions.h"
-#include "tests/support/describeXml.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/describeXml.h"
 
 #include <gtest/gtest.h>
 #include <string>

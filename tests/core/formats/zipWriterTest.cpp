@@ -1,6 +1,6 @@
 #include "core/formats/zipWriter.h"
-#include "tests/support/assertions.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "core/net/httpPool.h"
 
-#include "tests/support/httpPeers.h"
-#include "tests/support/loopback.h"
-#include "tests/support/networkTest.h"
-#include "tests/support/scriptedPeer.h"
+#include "tests/support/core/httpPeers.h"
+#include "tests/support/core/loopback.h"
+#include "tests/support/core/networkTest.h"
+#include "tests/support/core/scriptedPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/net/smtp.h"
 
 #include "core/formats/codecs.h"
-#include "tests/support/networkTest.h"
-#include "tests/support/scriptedPeer.h"
+#include "tests/support/core/networkTest.h"
+#include "tests/support/core/scriptedPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/net/socketData.h"
 
-#include "tests/support/scriptedPeer.h"
-#include "tests/support/socketPolling.h"
+#include "tests/support/core/scriptedPeer.h"
+#include "tests/support/core/socketPolling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/net/socket.h"
 
-#include "tests/support/assertions.h"
-#include "tests/support/loopback.h"
-#include "tests/support/networkTest.h"
-#include "tests/support/scriptedPeer.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/loopback.h"
+#include "tests/support/core/networkTest.h"
+#include "tests/support/core/scriptedPeer.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <gtest/gtest.h>
 

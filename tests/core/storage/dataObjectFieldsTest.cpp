@@ -1,7 +1,7 @@
 // The generic record code over a field of every kind and flag (the probe record), where the real records
 // so far use only texts, ids and integers.
-#include "tests/support/probeRecord.h"
-#include "tests/support/storageFixture.h"
+#include "tests/support/core/probeRecord.h"
+#include "tests/support/core/storageFixture.h"
 
 #include "core/formats/jsonPrinter.h"
 

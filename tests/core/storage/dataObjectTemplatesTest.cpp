@@ -1,8 +1,8 @@
 // The record template and the set template where a permission, a JSON read or a write has to fail, on the
 // probe record. The templates over a real table with seed rows are tested on the currencies
 // (tests/data/dataObjectTemplatesTest.cpp).
-#include "tests/support/probeRecord.h"
-#include "tests/support/storageFixture.h"
+#include "tests/support/core/probeRecord.h"
+#include "tests/support/core/storageFixture.h"
 
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"

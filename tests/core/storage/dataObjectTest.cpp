@@ -1,6 +1,6 @@
 #include "core/storage/dataObject.h"
 #include "core/formats/json.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <gtest/gtest.h>
 #include <memory>

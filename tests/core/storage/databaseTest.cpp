@@ -1,8 +1,8 @@
 #include "core/storage/database.h"
 #include "core/security/crypto.h"
 #include "core/storage/recordset.h"
-#include "tests/support/assertions.h"
-#include "tests/support/testDatabase.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/testDatabase.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

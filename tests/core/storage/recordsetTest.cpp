@@ -5,8 +5,8 @@
 #include "core/system/dateinterval.h"
 #include "core/system/datetime.h"
 #include "core/system/time2.h"
-#include "tests/support/assertions.h"
-#include "tests/support/testDatabase.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/testDatabase.h"
 
 #include <functional>
 #include <gtest/gtest.h>

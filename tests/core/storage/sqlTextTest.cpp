@@ -1,6 +1,6 @@
 #include "core/storage/sqlText.h"
 #include "core/storage/dataObjectFilter.h"
-#include "tests/support/localeScope.h"
+#include "tests/support/core/localeScope.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/storage/database.h"
 #include "core/storage/recordset.h"
-#include "tests/support/testDatabase.h"
+#include "tests/support/core/testDatabase.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

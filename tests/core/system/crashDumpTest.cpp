@@ -1,6 +1,6 @@
 #include "core/system/crashDump.h"
 #include "core/base/directories.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "core/system/date.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

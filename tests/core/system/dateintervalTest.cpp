@@ -1,5 +1,5 @@
 #include "core/system/dateinterval.h"
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <gtest/gtest.h>
 #include <string>

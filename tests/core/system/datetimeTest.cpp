@@ -1,6 +1,6 @@
 #include "core/system/datetime.h"
-#include "tests/support/assertions.h"
-#include "tests/support/localeScope.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/localeScope.h"
 
 #include <chrono>
 #include <cmath>

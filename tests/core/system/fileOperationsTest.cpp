@@ -1,6 +1,6 @@
 #include "core/system/fileOperations.h"
-#include "tests/support/files.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/files.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/system/ringBuffer.h"
 
-#include "tests/support/assertions.h"
+#include "tests/support/core/assertions.h"
 
 #include <gtest/gtest.h>
 

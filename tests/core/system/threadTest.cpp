@@ -3,7 +3,7 @@
 #include "core/system/crashDump.h"
 #include "core/system/event.h"
 #include "core/system/mutex.h"
-#include "tests/support/tempFolder.h"
+#include "tests/support/core/tempFolder.h"
 
 #include <atomic>
 #include <chrono>

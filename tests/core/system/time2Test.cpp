@@ -1,6 +1,6 @@
 #include "core/system/time2.h"
-#include "tests/support/assertions.h"
-#include "tests/support/fakeClock.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/fakeClock.h"
 
 #include <gtest/gtest.h>
 #include <string>

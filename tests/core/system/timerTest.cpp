@@ -1,6 +1,6 @@
 #include "core/system/timer.h"
-#include "tests/support/assertions.h"
-#include "tests/support/blocker.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/core/blocker.h"
 
 #include <atomic>
 #include <chrono>

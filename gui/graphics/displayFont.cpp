@@ -1,0 +1,135 @@
+#include "gui/graphics/displayFont.h"
+
+#include "core/base/trace.h"
+#include "gui/graphics/font.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<ClsDisplayFont::ForeignThreadCheck> s_foreignThreadCheck { nullptr };
+
+// The cache has no lock: it is the loop thread's alone once there is a running loop. Without one (tools, the
+// tests of fonts and views) whichever thread drives the views owns it.
+void CheckLoopThread(char const* file, int line)
+{
+#ifndef NDEBUG
+    ClsDisplayFont::ForeignThreadCheck const check = s_foreignThreadCheck;
+    if (check && check())
+        Assert("ClsApplication::GetSingleton()->IsLoopThread()", file, line);
+#else
+    (void)file;
+    (void)line;
+#endif
+}
+
+} // namespace
+
+void ClsDisplayFont::SetForeignThreadCheck(ForeignThreadCheck check)
+{
+    s_foreignThreadCheck = check;
+}
+
+ClsMap<ClsDisplayFont::Key, ClsDisplayFont::CacheEntry>& ClsDisplayFont::s_cache()
+{
+    static auto* cache = new ClsMap<Key, CacheEntry>();
+    return *cache;
+}
+
+bool ClsDisplayFont::Cache(ClsString const& name, int size)
+{
+    if (m_pFont)
+        return true;
+    m_name = name;
+    m_nSize = size;
+    CheckLoopThread(__FILE__, __LINE__);
+    Key const key { name, size };
+    if (CacheEntry* entry = s_cache().Lookup(key)) {
+        entry->nReferences++;
+        m_pFont = entry->pFont;
+        return true;
+    }
+    auto* font = new ClsFont();
+    font->Init(name, size);
+    s_cache().SetAt(key, CacheEntry { 1, font });
+    m_pFont = font;
+    return true;
+}
+
+bool ClsDisplayFont::Uncache()
+{
+    if (!m_pFont)
+        return true;
+    CheckLoopThread(__FILE__, __LINE__);
+    Key const key { m_name, m_nSize };
+    if (CacheEntry* entry = s_cache().Lookup(key); entry && --entry->nReferences == 0) {
+        delete entry->pFont;
+        s_cache().RemoveKey(key);
+    }
+    m_pFont = nullptr;
+    return true;
+}
+
+bool ClsDisplayFont::SetSize(int size)
+{
+    if (size == m_nSize)
+        return true;
+    if (m_name.IsEmpty())
+        return false;
+    Uncache();
+    return Cache(m_name, size);
+}
+
+bool ClsDisplayFont::IsInitialized() const
+{
+    return m_pFont && m_pFont->IsInitialised();
+}
+
+int ClsDisplayFont::Width(ClsString const& text) const
+{
+    return m_pFont ? int(m_pFont->Width(text)) : 0;
+}
+
+int ClsDisplayFont::Width(unsigned long codePoint) const
+{
+    return m_pFont ? int(m_pFont->Width(codePoint)) : 0;
+}
+
+int ClsDisplayFont::Height(ClsString const& text) const
+{
+    return m_pFont ? int(m_pFont->Height(text)) : 0;
+}
+
+int ClsDisplayFont::Height() const
+{
+    return m_pFont ? int(m_pFont->Height()) : 0;
+}
+
+int ClsDisplayFont::HeightWrapped(ClsString const& text, int width) const
+{
+    return m_pFont ? int(m_pFont->HeightWrapped(text, float(width))) : 0;
+}
+
+void ClsFontString::setFont(ClsPointer<ClsDisplayFont> font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    Measure();
+}
+
+ClsFontString& ClsFontString::operator=(ClsString const& text)
+{
+    if (text == m_text)
+        return *this;
+    m_text = text;
+    if (m_font)
+        Measure();
+    return *this;
+}
+
+void ClsFontString::Measure()
+{
+    m_nWidth = m_font ? m_font->Width(m_text) : 0;
+    m_nHeight = m_font ? m_font->Height(m_text) : 0;
+}

@@ -1,0 +1,331 @@
+#include "gui/graphics/font.h"
+
+#include "core/base/trace.h"
+#include "gui/graphics/surface.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool IsLineBreak(unsigned long c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool IsBlank(unsigned long c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+long VariableFontWeight(long axisMinimum, long axisMaximum)
+{
+    return std::min(std::max(axisMinimum, 600L << 16), axisMaximum);
+}
+
+ClsFont::~ClsFont()
+{
+    Free();
+}
+
+bool ClsFont::Init(ClsString const& path, int size)
+{
+    if (m_bInitialised)
+        Free();
+    FT_Error error = FT_Init_FreeType(&m_library);
+    if (error) {
+        m_library = nullptr;
+        Trace("Error: Could not create font library: 0x%02lx\n", static_cast<unsigned long>(error));
+        return false;
+    }
+    error = FT_New_Face(m_library, path, 0, &m_face);
+    if (error) {
+        m_face = nullptr;
+        Trace("Error: Could not create font face: 0x%02lx\n", static_cast<unsigned long>(error));
+        Release();
+        return false;
+    }
+    SetDefaultWeight();
+    // Width in 26.6 fixed point; a height of 0 means the same as the width and a resolution of 0 means 72 dpi,
+    // so size is the pixel size of an em.
+    error = FT_Set_Char_Size(m_face, FT_F26Dot6(size) * 64, 0, 0, 0);
+    if (error) {
+        Trace("Error: Could not set font char size: 0x%02lx\n", static_cast<unsigned long>(error));
+        Release();
+        return false;
+    }
+    m_nSize = size;
+    ForgetMeasurements();
+    m_bInitialised = true;
+    return true;
+}
+
+void ClsFont::SetDefaultWeight()
+{
+    FT_MM_Var* variations = nullptr;
+    if (FT_Get_MM_Var(m_face, &variations) != 0 || !variations)
+        return;
+    std::vector<FT_Fixed> coordinates(variations->num_axis);
+    bool hasWeight = false;
+    for (FT_UInt i = 0; i < variations->num_axis; i++) {
+        FT_Var_Axis const& axis = variations->axis[i];
+        coordinates[i] = axis.def;
+        if (axis.tag == FT_MAKE_TAG('w', 'g', 'h', 't')) {
+            coordinates[i] = VariableFontWeight(axis.minimum, axis.maximum);
+            hasWeight = true;
+        }
+    }
+    if (hasWeight)
+        FT_Set_Var_Design_Coordinates(m_face, variations->num_axis, coordinates.data());
+    FT_Done_MM_Var(m_library, variations);
+}
+
+bool ClsFont::Free()
+{
+    if (m_bInitialised) {
+        Release();
+        ForgetMeasurements();
+        m_bInitialised = false;
+    }
+    return true;
+}
+
+void ClsFont::Release()
+{
+    if (m_face)
+        FT_Done_Face(m_face);
+    if (m_library)
+        FT_Done_FreeType(m_library);
+    m_face = nullptr;
+    m_library = nullptr;
+}
+
+void ClsFont::ForgetMeasurements()
+{
+    m_metrics.RemoveAll();
+    m_glyphs.RemoveAll();
+}
+
+bool ClsFont::SetSize(int size)
+{
+    if (!m_bInitialised)
+        return false;
+    if (size == m_nSize)
+        return true;
+    FT_Error const error = FT_Set_Char_Size(m_face, FT_F26Dot6(size) * 64, 0, 0, 0);
+    if (error) {
+        Trace("Error: Could not set font char size: 0x%02lx\n", static_cast<unsigned long>(error));
+        return false;
+    }
+    m_nSize = size;
+    ForgetMeasurements();
+    return true;
+}
+
+void ClsFont::SetShadowBlur(int blur)
+{
+    if (blur == m_nShadowBlur)
+        return;
+    m_nShadowBlur = blur;
+    m_glyphs.ForEach([](unsigned long, std::unique_ptr<Glyph>& glyph) {
+        glyph->shadow = ClsGlyphBitmap();
+        return true;
+    });
+}
+
+float ClsFont::Width(unsigned long codePoint)
+{
+    Metrics const* metrics = Measure(codePoint);
+    return metrics ? metrics->advance : 0;
+}
+
+float ClsFont::Height(unsigned long codePoint)
+{
+    Metrics const* metrics = Measure(codePoint);
+    return metrics ? metrics->height : 0;
+}
+
+ClsFont::Metrics const* ClsFont::Measure(unsigned long codePoint)
+{
+    if (!m_bInitialised)
+        return nullptr;
+    if (Metrics const* known = m_metrics.Lookup(codePoint))
+        return known;
+    FT_Error const error = FT_Load_Char(m_face, codePoint, FT_LOAD_DEFAULT);
+    // What the glyph slot holds after a failed load is measured all the same; the trace tells which failed.
+    if (error)
+        Trace("Error: Could not load font char: 0x%02lx", static_cast<unsigned long>(error));
+    FT_GlyphSlot const glyph = m_face->glyph;
+    m_metrics.SetAt(codePoint, Metrics { glyph->metrics.height / 64.0f, glyph->advance.x / 64.0f });
+    return m_metrics.Lookup(codePoint);
+}
+
+float ClsFont::Width(ClsString const& text)
+{
+    float widest = 0;
+    float line = 0;
+    unsigned long pos = 0;
+    while (unsigned long const c = text.NextCodePoint(pos)) {
+        line = IsLineBreak(c) ? 0 : line + Width(c);
+        widest = std::max(widest, line);
+    }
+    return widest;
+}
+
+float ClsFont::Height(ClsString const& text)
+{
+    float tallest = 0;
+    unsigned long pos = 0;
+    while (unsigned long const c = text.NextCodePoint(pos))
+        tallest = std::max(tallest, Height(c));
+    return tallest;
+}
+
+float ClsFont::Height() const
+{
+    return m_bInitialised ? float(m_nSize * 1.2) : 0;
+}
+
+unsigned long ClsFont::RunEnd(ClsString const& text, unsigned long pos, bool blank, float& width)
+{
+    width = 0;
+    while (true) {
+        unsigned long next = pos;
+        unsigned long const c = text.NextCodePoint(next);
+        if (c == 0 || IsLineBreak(c) || IsBlank(c) != blank)
+            return pos;
+        width += Width(c);
+        pos = next;
+    }
+}
+
+template <typename LineEnded>
+unsigned long ClsFont::Wrap(ClsString const& text, float width, float& lastWidth, LineEnded&& ended)
+{
+    unsigned long lineStart = 0;
+    float line = 0;
+    unsigned long pos = 0;
+    while (true) {
+        unsigned long const at = pos;
+        unsigned long const c = text.NextCodePoint(pos);
+        if (c == 0) {
+            lastWidth = line;
+            return lineStart;
+        }
+        if (IsLineBreak(c)) {
+            ended(lineStart, at, line, true);
+            lineStart = pos;
+            line = 0;
+            continue;
+        }
+        float run;
+        bool const blank = IsBlank(c);
+        pos = RunEnd(text, at, blank, run);
+        if (blank && line + run > width) {
+            ended(lineStart, at, line, false);
+            lineStart = pos;
+            line = 0;
+        } else if (!blank && line > 0 && line + run > width) {
+            ended(lineStart, at, line, false);
+            lineStart = at;
+            line = run;
+        } else {
+            line += run;
+        }
+    }
+}
+
+float ClsFont::HeightWrapped(ClsString const& text, float width)
+{
+    if (!m_bInitialised)
+        return 0;
+    int lines = 1;
+    float last;
+    Wrap(text, width, last, [&](unsigned long, unsigned long, float, bool) { lines++; });
+    return float(lines * m_nSize * 1.2);
+}
+
+void ClsFont::SplitIntoLines(ClsString const& text, int width, ClsList<lineInfo>& lines)
+{
+    lines.RemoveAll();
+    if (!m_bInitialised)
+        return;
+    float lastWidth;
+    unsigned long const lastStart = Wrap(
+        text, float(width), lastWidth, [&](unsigned long start, unsigned long end, float lineWidth, bool lineBreak) {
+            lines.AddTail(lineInfo { text.Mid(start, end - start), lineWidth, lineBreak });
+        });
+    if (lastStart < text.Length())
+        lines.AddTail(lineInfo { text.Mid(lastStart), lastWidth, false });
+}
+
+ClsFont::Glyph* ClsFont::Render(unsigned long codePoint, int scale)
+{
+    if (std::unique_ptr<Glyph>* known = m_glyphs.Lookup(codePoint))
+        return known->get();
+    FT_Error const error = FT_Load_Char(m_face, codePoint, FT_LOAD_RENDER);
+    // As with measuring, a character that fails to load is drawn with whatever the slot holds.
+    if (error)
+        Trace("Error: Could not load font char: 0x%02lx", static_cast<unsigned long>(error));
+    FT_GlyphSlot const slot = m_face->glyph;
+    auto glyph = std::make_unique<Glyph>();
+    CopyGlyphCoverage(m_library, slot->bitmap, glyph->bitmap);
+    glyph->left = slot->bitmap_left;
+    glyph->top = slot->bitmap_top;
+    glyph->advance = slot->advance.x / 64.0f / float(scale);
+    // Only ever used for a dirty rectangle, where a height near 0 lets the parent's area stand instead.
+    glyph->height = -slot->bitmap_top / 64.0f / float(scale);
+    Glyph* made = glyph.get();
+    m_glyphs.SetAt(codePoint, std::move(glyph));
+    return made;
+}
+
+void ClsFont::Draw(ClsSurface const& surface, unsigned long codePoint, float x, float y, colourRGB const& colour,
+    unsigned char alpha, bool shadow, float& width, float& height)
+{
+    if (alpha == 0 || !m_bInitialised)
+        return;
+    unsigned char* pixels;
+    int x1, y1, x2, y2, scale;
+    unsigned long stride;
+    surface.Get(pixels, x1, y1, x2, y2, scale, stride);
+    float const baseline = y + float(m_nSize) / float(scale);
+    Glyph* glyph = Render(codePoint, scale);
+    if (shadow && glyph->bitmap.rows > 0) {
+        if (glyph->shadow.IsEmpty())
+            MakeShadowBitmap(glyph->bitmap, m_nShadowBlur, glyph->shadow);
+        int const shift = m_nShadowOffset - std::max(m_nShadowBlur, 0);
+        unsigned char const opacity = (unsigned char)std::clamp((alpha * m_nShadowAlpha) >> 8, 0, 255);
+        draw_bitmap(glyph->shadow, surface, int(x + float(shift)), int(baseline + float(shift)), glyph->left,
+            glyph->top, m_shadowColour, opacity);
+    }
+    // Small text blends in linear light, which keeps thin strokes from looking too light or too heavy.
+    if (m_nSize <= 31)
+        draw_bitmap_gamma(glyph->bitmap, surface, int(x), int(baseline), glyph->left, glyph->top, colour, alpha);
+    else
+        draw_bitmap(glyph->bitmap, surface, int(x), int(baseline), glyph->left, glyph->top, colour, alpha);
+    width = glyph->advance;
+    height = glyph->height;
+}
+
+void ClsFont::Draw(ClsSurface const& surface, ClsString const& text, float x, float y, colourRGB const& colour,
+    unsigned char alpha, bool shadow, int tracking, float& width, float& height)
+{
+    if (alpha == 0 || !m_bInitialised)
+        return;
+    unsigned long pos = 0;
+    while (unsigned long const c = text.NextCodePoint(pos)) {
+        float advance = 0;
+        float glyphHeight = 0;
+        Draw(surface, c, x, y, colour, alpha, shadow, advance, glyphHeight);
+        x += advance - float(tracking);
+        width += advance - float(tracking);
+        height = std::max(height, glyphHeight);
+    }
+}

@@ -1,0 +1,245 @@
+// The anti-aliased primitives: each builds its outline as an Anti-Grain Geometry vertex source in device
+// pixels and lets AGG's scanline rasteriser compute coverage and blend into the surface. Each render thread
+// keeps its own rasteriser and scanline, so two threads never share any of it.
+#include "gui/graphics/raster.h"
+
+#include "gui/graphics/devicePixels.h"
+
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rounded_rect.h>
+#include <agg_scanline_p.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// AGG keeps coordinates as 24.8 fixed point in an int; beyond about ±8 million pixels they would overflow.
+// Nothing the program draws comes near this bound, which keeps every product well inside AGG's range.
+constexpr double g_largestCoordinate = 1 << 22;
+
+bool WithinReach(double value)
+{
+    return std::fabs(value) <= g_largestCoordinate;
+}
+
+using BaseRenderer = agg::renderer_base<agg::pixfmt_rgba32>;
+
+// AGG's blend of one colour at one alpha over a run of pixels, four bytes at a time: lerp(p, q, a) for the
+// colour bytes and prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|,
+// a), so it fits in 16-bit lanes without a sign.
+void BlendRun(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+{
+    using Colour = agg::rgba8;
+    unsigned i = 0;
+#if defined(__SSE2__)
+    __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
+    __m128i const a = _mm_set1_epi16(short(alpha)), half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    auto const lerp = [&](__m128i from) {
+        __m128i const d = _mm_sub_epi16(_mm_max_epi16(from, target), _mm_min_epi16(from, target));
+        __m128i const v = _mm_add_epi16(_mm_mullo_epi16(d, a), half);
+        __m128i const m = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(v, 8), v), 8);
+        __m128i const down = _mm_cmpgt_epi16(from, target);
+        return _mm_sub_epi16(_mm_add_epi16(from, _mm_xor_si128(m, down)), down);
+    };
+    for (; i + 4 <= length; i += 4) {
+        __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
+        __m128i const low = lerp(_mm_unpacklo_epi8(pixels, zero)), high = lerp(_mm_unpackhi_epi8(pixels, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; i++) {
+        agg::int8u* const q = p + i * 4;
+        q[agg::order_rgba::R] = Colour::lerp(q[agg::order_rgba::R], colour.r, Colour::value_type(alpha));
+        q[agg::order_rgba::G] = Colour::lerp(q[agg::order_rgba::G], colour.g, Colour::value_type(alpha));
+        q[agg::order_rgba::B] = Colour::lerp(q[agg::order_rgba::B], colour.b, Colour::value_type(alpha));
+        q[agg::order_rgba::A]
+            = Colour::prelerp(q[agg::order_rgba::A], Colour::value_type(alpha), Colour::value_type(alpha));
+    }
+}
+
+// What AGG's solid scanline renderer does, with runs of one coverage (which the packed scanline hands over as a
+// single span) blended many pixels at a time; spans of varied coverage, the outline's edges, go through AGG.
+class SolidRenderer {
+public:
+    SolidRenderer(BaseRenderer& base, agg::rendering_buffer& buffer, agg::rgba8 colour)
+        : m_base(base)
+        , m_buffer(buffer)
+        , m_colour(colour)
+    {
+    }
+
+    void prepare() { }
+
+    template <typename Scanline> void render(Scanline const& scanline)
+    {
+        int const y = scanline.y();
+        auto span = scanline.begin();
+        for (unsigned spans = scanline.num_spans(); spans > 0; spans--, ++span) {
+            if (span->len > 0) {
+                m_base.blend_solid_hspan(span->x, y, unsigned(span->len), m_colour, span->covers);
+                continue;
+            }
+            int const x1 = std::max(int(span->x), m_base.xmin()), x2 = std::min(span->x - span->len - 1, m_base.xmax());
+            if (y < m_base.ymin() || y > m_base.ymax() || x1 > x2)
+                continue;
+            unsigned const length = unsigned(x2 - x1 + 1);
+            agg::int8u* const row = m_buffer.row_ptr(y) + x1 * 4;
+            if (m_colour.a == agg::rgba8::base_mask && *span->covers == agg::cover_mask)
+                m_base.ren().copy_hline(x1, y, length, m_colour);
+            else
+                BlendRun(row, length, m_colour, agg::rgba8::mult_cover(m_colour.a, *span->covers));
+        }
+    }
+
+private:
+    BaseRenderer& m_base;
+    agg::rendering_buffer& m_buffer;
+    agg::rgba8 m_colour;
+};
+
+// Renders one outline over the surface: the buffer ends at the clip area's right and bottom edges, so AGG's
+// inclusive clip box, which it limits to the buffer, covers exactly the clip area.
+template <typename VertexSource>
+void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, int alpha)
+{
+    agg::rendering_buffer buffer(t.pixels, (unsigned)t.right, (unsigned)t.bottom, (int)t.stride);
+    agg::pixfmt_rgba32 format(buffer);
+    BaseRenderer base(format);
+    base.clip_box((int)t.left, (int)t.top, (int)t.right, (int)t.bottom);
+    SolidRenderer solid(base, buffer,
+        agg::rgba8(
+            agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)));
+    // Both keep their cell blocks and cover arrays between calls, which saves allocating them for every
+    // outline. The packed scanline gives the same coverage as the unpacked one, with runs of one value kept whole.
+    thread_local agg::rasterizer_scanline_aa<> rasteriser;
+    thread_local agg::scanline_p8 scanline;
+    rasteriser.reset();
+    // What add_path(outline, 0) does on a fresh rasteriser, with the vertex variables set first: g++ cannot
+    // see that a source sets them before the first command that reads them, and warns inside AGG's header.
+    outline.rewind(0);
+    double x = 0, y = 0;
+    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));)
+        rasteriser.add_vertex(x, y, command);
+    agg::render_scanlines(rasteriser, scanline, solid);
+}
+
+// False when nothing can be drawn: alpha below 1, no pixels, or a clip area that is empty or beyond AGG's
+// reach.
+bool Drawable(DevicePixels const& t, int alpha)
+{
+    return alpha >= 1 && !t.IsEmpty() && t.right > 0 && t.bottom > 0 && WithinReach(double(t.right))
+        && WithinReach(double(t.bottom)) && t.stride <= INT32_MAX;
+}
+
+// The polyline in device pixels; false when a point lies beyond AGG's reach.
+bool DevicePath(ClsArray<ClsPoint> const& points, int scale, agg::path_storage& path)
+{
+    bool first = true;
+    for (ClsPoint const& point : points) {
+        double const x = double(point.x) * scale, y = double(point.y) * scale;
+        if (!WithinReach(x) || !WithinReach(y))
+            return false;
+        if (first)
+            path.move_to(x, y);
+        else
+            path.line_to(x, y);
+        first = false;
+    }
+    return true;
+}
+
+// A dash of 0 strokes the path itself; otherwise dashes and gaps of dash pixels are cut first. AGG's dasher
+// never finishes a pattern of negative length, so a negative dash strokes the path whole as well.
+void StrokePath(
+    DevicePixels const& t, agg::path_storage& path, int width, int dash, bool roundCap, int r, int g, int b, int alpha)
+{
+    agg::line_cap_e const cap = roundCap ? agg::round_cap : agg::butt_cap;
+    if (dash <= 0) {
+        agg::conv_stroke<agg::path_storage> stroke(path);
+        stroke.width(width);
+        stroke.line_cap(cap);
+        Render(t, stroke, r, g, b, alpha);
+        return;
+    }
+    agg::conv_dash<agg::path_storage> dashes(path);
+    dashes.add_dash(dash, dash);
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashes);
+    stroke.width(width);
+    stroke.line_cap(cap);
+    Render(t, stroke, r, g, b, alpha);
+}
+
+} // namespace
+
+void drawLine(ClsSurface const& surface, ClsArray<ClsPoint> const& points, int width, int dash, bool roundCap, int r,
+    int g, int b, int alpha)
+{
+    DevicePixels const t(surface);
+    agg::path_storage path;
+    if (!Drawable(t, alpha) || !DevicePath(points, t.scale, path))
+        return;
+    StrokePath(t, path, width, dash, roundCap, r, g, b, alpha);
+}
+
+void drawLine2(ClsSurface const& surface, int x1, int y1, int x2, int y2, int width, int dash, bool roundCap, int r,
+    int g, int b, int alpha)
+{
+    ClsArray<ClsPoint> points;
+    points.Add(ClsPoint { x1, y1 });
+    points.Add(ClsPoint { x2, y2 });
+    drawLine(surface, points, width, dash, roundCap, r, g, b, alpha);
+}
+
+void drawShape(ClsSurface const& surface, ClsArray<ClsPoint> const& points, int r, int g, int b, int alpha)
+{
+    DevicePixels const t(surface);
+    agg::path_storage path;
+    if (!Drawable(t, alpha) || !DevicePath(points, t.scale, path))
+        return;
+    double lastX, lastY;
+    if (agg::is_vertex(path.last_vertex(&lastX, &lastY)))
+        path.close_polygon();
+    Render(t, path, r, g, b, alpha);
+}
+
+void drawRoundedRect(
+    ClsSurface const& surface, int x1, int y1, int x2, int y2, int radius, int width, int r, int g, int b, int alpha)
+{
+    DevicePixels const t(surface);
+    double const s = t.scale, inset = width >> 1;
+    double const corners[4] = { x1 * s + inset, y1 * s + inset, x2 * s - inset, y2 * s - inset };
+    if (!Drawable(t, alpha) || !std::all_of(corners, corners + 4, WithinReach) || !WithinReach(radius * s))
+        return;
+    agg::rounded_rect outline(corners[0], corners[1], corners[2], corners[3], radius * s);
+    outline.normalize_radius();
+    if (width <= 0) {
+        Render(t, outline, r, g, b, alpha);
+        return;
+    }
+    agg::conv_stroke<agg::rounded_rect> stroke(outline);
+    stroke.width(width);
+    Render(t, stroke, r, g, b, alpha);
+}
+
+void drawCircle(ClsSurface const& surface, int x, int y, int radius, int r, int g, int b, int alpha)
+{
+    DevicePixels const t(surface);
+    double const s = t.scale;
+    if (!Drawable(t, alpha) || !WithinReach(x * s) || !WithinReach(y * s) || !WithinReach(radius * s))
+        return;
+    agg::ellipse outline(x * s, y * s, radius * s, radius * s);
+    Render(t, outline, r, g, b, alpha);
+}

@@ -1,6 +1,0 @@
-#include "gui/stackableView.h"
-
-bool ClsStackableView::OnPopView(ClsPointer<ClsStackableView>)
-{
-    return true;
-}

@@ -1,0 +1,35 @@
+#include "gui/views/viewTimer.h"
+
+#include "core/system/timer.h"
+#include "gui/views/application.h"
+
+namespace {
+
+class LoopTimer : public ClsViewTimer {
+public:
+    bool Start(ClsMessageTarget* target, int id, int intervalMs) override
+    {
+        ClsApplication* application = ClsApplication::GetSingleton();
+        if (!application)
+            return false;
+        m_bRunning = m_timer.Start(&application->GetMessageLoop(), target, id, nullptr, intervalMs);
+        return m_bRunning;
+    }
+    void Stop() override
+    {
+        m_timer.Stop();
+        m_bRunning = false;
+    }
+    bool IsRunning() const override { return m_bRunning; }
+
+private:
+    ClsTimer m_timer;
+    bool m_bRunning = false;
+};
+
+} // namespace
+
+std::unique_ptr<ClsViewTimer> ClsViewTimer::MakeLoopTimer()
+{
+    return std::make_unique<LoopTimer>();
+}

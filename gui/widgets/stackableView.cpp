@@ -1,0 +1,6 @@
+#include "gui/widgets/stackableView.h"
+
+bool ClsStackableView::OnPopView(ClsPointer<ClsStackableView>)
+{
+    return true;
+}

@@ -1,0 +1,90 @@
+// The application object: its life-cycle calls run their hooks on the loop thread while the caller waits, the
+// loop thread cannot wait for itself, and after Exit nothing more is handled.
+#include "gui/views/application.h"
+#include "gui/views/keyboardManager.h"
+#include "tests/support/core/assertions.h"
+#include "tests/support/gui/loopFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Notes each hook it runs.
+class CountingApplication : public ClsApplication {
+public:
+    bool OnInit() override { return Note("init") && ClsApplication::OnInit(); }
+    bool OnPause() override { return Note("pause"); }
+    bool OnResume() override { return Note("resume"); }
+    bool OnExit() override { return Note("exit") && ClsApplication::OnExit(); }
+
+    std::vector<std::string> hooks;
+
+private:
+    bool Note(char const* hook)
+    {
+        hooks.push_back(hook);
+        return true;
+    }
+};
+
+class ApplicationTest : public LoopTest {
+protected:
+    ApplicationTest()
+        : LoopTest(std::make_unique<CountingApplication>())
+    {
+    }
+    CountingApplication& App() { return static_cast<CountingApplication&>(Application()); }
+};
+
+TEST_F(ApplicationTest, EachLifeCycleCallRunsItsHookBeforeItReturns)
+{
+    EXPECT_EQ(ClsApplication::GetSingleton(), &App());
+    EXPECT_TRUE(App().Pause());
+    EXPECT_TRUE(App().Resume());
+    EXPECT_TRUE(App().Init()) << "a second Init finds the loop running and runs OnInit again";
+    EXPECT_EQ(App().hooks, (std::vector<std::string> { "init", "pause", "resume", "init" }));
+}
+
+TEST_F(ApplicationTest, AnUnknownMessageDoesNothing)
+{
+    EXPECT_FALSE(RunOnLoop([this] { return App().OnMessage(5, nullptr); }));
+    EXPECT_FALSE(RunOnLoop([this] { return App().OnMessage(-1, nullptr); }));
+}
+
+TEST_F(ApplicationTest, TheLoopThreadCannotWaitForItself)
+{
+    for (char const* call : { "Init", "Pause", "Resume", "Exit" }) {
+        SCOPED_TRACE(call);
+        std::vector<std::string> reports = AssertionsDuring([&] {
+            EXPECT_FALSE(RunOnLoop([&] {
+                std::string const name = call;
+                if (name == "Init")
+                    return App().Init();
+                if (name == "Pause")
+                    return App().Pause();
+                if (name == "Resume")
+                    return App().Resume();
+                return App().Exit();
+            }));
+        });
+        EXPECT_EQ(reports.size(), 1u);
+    }
+    EXPECT_TRUE(App().Pause()) << "the loop still runs";
+}
+
+TEST(ApplicationExitTest, AfterExitTheLoopHandlesNothingAndTheSingletonsAreGone)
+{
+    auto application = std::make_unique<CountingApplication>();
+    ASSERT_TRUE(application->Init());
+    ClsKeyboardManager::GetSingleton();
+    EXPECT_TRUE(application->Exit());
+    EXPECT_EQ(application->hooks, (std::vector<std::string> { "init", "exit" }));
+    EXPECT_EQ(ClsKeyboardManager::Existing(), nullptr);
+    EXPECT_FALSE(application->GetMessageLoop().IsRunning());
+    EXPECT_FALSE(application->Pause()) << "nobody would answer";
+    application.reset();
+    EXPECT_EQ(ClsApplication::GetSingleton(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+// The message box, questions and dialogs: their layout in the window, which key presses which button, that
+// each box takes down itself and not whatever is on top, that a callback may dismiss its own box, and that
+// outside text reaches the screen literally, cut only between characters.
+#include "gui/widgets/messageView.h"
+#include "gui/views/keyboardManager.h"
+#include "gui/views/platformServices.h"
+#include "gui/views/releaseLater.h"
+#include "gui/widgets/dialogView.h"
+#include "gui/widgets/questionView.h"
+#include "tests/gui/widgetFixture.h"
+#include "tests/support/gui/renderTree.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers and records what it was asked to do; the question handlers record who asked.
+class Owner : public ClsView {
+public:
+    bool OnAnswer(ClsPointer<ClsView> sender)
+    {
+        answers.push_back(sender.Get());
+        senderWasShown = sender && sender->GetParent();
+        return true;
+    }
+    bool OnAnswerAndFreeMessage(ClsPointer<ClsView> sender)
+    {
+        answers.push_back(sender.Get());
+        return ClsMessageView::Free();
+    }
+    bool OnDialog(ClsPointer<ClsView> sender)
+    {
+        auto dialog = ClsPointer<ClsDialogView>(sender);
+        dialogOK.push_back(dialog->m_bOK);
+        if (removeDialog) {
+            sender->GetParent()->RemoveModal(sender);
+            heldDialog.Free();
+        }
+        return true;
+    }
+    std::vector<ClsView*> answers;
+    bool senderWasShown = true;
+    std::vector<bool> dialogOK;
+    bool removeDialog = false;
+    ClsPointer<ClsDialogView> heldDialog;
+};
+
+class OpenedUrls : public ClsPlatformServices {
+public:
+    bool OpenURL(ClsString const& url) override
+    {
+        opened.push_back(std::string(url));
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+class MessageTest : public WidgetTest {
+protected:
+    MessageTest() { UseWindow(1000, 700); }
+    ~MessageTest() override
+    {
+        ClsMessageView::Free();
+        ReleaseDeferredViews();
+        ClsKeyboardManager::Free();
+    }
+    void UseWindow(int width, int height)
+    {
+        m_root = Make<ClsView>(0, 0, width, height);
+        ClsView::s_pDefaultModal = m_root.Weak();
+    }
+    ClsMessageView& Box() { return *ClsMessageView::s_pSingleton; }
+    bool IsResponder(ClsKeyboardTarget* target) { return ClsKeyboardManager::GetSingleton()->IsResponder(target); }
+    ClsPointer<ClsQuestionView> Question(std::vector<std::pair<char const*, bool>> const& buttons)
+    {
+        ClsPointer<ClsQuestionView> question(new ClsQuestionView);
+        question->SetTitle("Title");
+        question->SetMessage("Are you sure?");
+        for (auto const& [title, isDefault] : buttons)
+            question->AddButton(title, m_owner, ViewCallback(&Owner::OnAnswer), isDefault);
+        return question;
+    }
+
+    ClsPointer<ClsView> m_root;
+    ClsPointer<Owner> m_owner { new Owner };
+};
+
+TEST_F(MessageTest, BoxWidthKeepsBetweenItsLimitsWhateverTheWindow)
+{
+    std::string const longText(400, 'w');
+    struct Case {
+        int window;
+        std::string text;
+        int width;
+    };
+    for (Case const& c : { Case { 1000, "Saved", 300 }, Case { 2000, longText, 600 }, Case { 250, "Saved", 300 } }) {
+        UseWindow(c.window, 700);
+        ClsMessageView::Free();
+        ASSERT_TRUE(ClsMessageView::Show("Note", "%s", c.text.c_str()));
+        EXPECT_EQ(Box().GetWidth().FinalValue(), c.width) << c.window;
+        EXPECT_EQ(Box().GetX().FinalValue(), (c.window - c.width) / 2);
+        int const height = int(Box().GetHeight().FinalValue());
+        EXPECT_EQ(Box().GetOKButton().GetY().FinalValue(), height - (15 + 40));
+        EXPECT_EQ(Box().GetOKButton().GetX().FinalValue(), (c.width - 100) / 2);
+    }
+    RenderTree frame(*m_root, 250, 700);
+}
+
+TEST_F(MessageTest, BoxShownBeforeItHadAHostIsLaidOutWhenShownAgain)
+{
+    ClsView::s_pDefaultModal.Free();
+    ASSERT_TRUE(ClsMessageView::Show("Note", "Offline"));
+    EXPECT_FALSE(ClsMessageView::isShown());
+    EXPECT_FALSE(IsResponder(&Box())) << "no host: no keys taken";
+    ClsView::s_pDefaultModal = m_root.Weak();
+    ASSERT_TRUE(ClsMessageView::Show("Note", "Offline"));
+    ASSERT_TRUE(ClsMessageView::isShown());
+    EXPECT_EQ(Box().GetWidth().FinalValue(), 300);
+    EXPECT_GT(Box().GetHeight().FinalValue(), 0);
+    EXPECT_TRUE(IsResponder(&Box()));
+    EXPECT_TRUE(Box().GetOKButton().OnClick(5, 5));
+    EXPECT_FALSE(ClsMessageView::isShown());
+    EXPECT_FALSE(IsResponder(&Box()));
+}
+
+TEST_F(MessageTest, EmptyMessageShowsNothing)
+{
+    ASSERT_TRUE(ClsMessageView::Show("Note", "%s", ""));
+    EXPECT_FALSE(ClsMessageView::isShown());
+}
+
+TEST_F(MessageTest, ReturnAndEscapePressOkOtherKeysPassOn)
+{
+    for (eKey key : { keyReturn, keyEscape }) {
+        ClsMessageView::Show("Note", "Saved");
+        ASSERT_TRUE(ClsMessageView::isShown());
+        EXPECT_TRUE(Box().OnKey(key, false, false));
+        EXPECT_FALSE(ClsMessageView::isShown()) << int(key);
+    }
+    ClsMessageView::Show("Note", "Saved");
+    EXPECT_FALSE(Box().OnKey(keyTab, false, false));
+    EXPECT_TRUE(ClsMessageView::isShown());
+}
+
+TEST_F(MessageTest, CallbackMayFreeTheBoxUnderItsOwnClickOrKey)
+{
+    for (bool byKey : { false, true }) {
+        ClsMessageView::Show("Note", "Saved");
+        ClsMessageView::SetCallback(m_owner, ViewCallback(&Owner::OnAnswerAndFreeMessage));
+        ClsMessageView* const box = ClsMessageView::s_pSingleton.Get();
+        if (byKey)
+            EXPECT_TRUE(box->OnKey(keyReturn, false, false));
+        else
+            EXPECT_TRUE(box->GetOKButton().OnClick(5, 5));
+        EXPECT_FALSE(ClsMessageView::s_pSingleton);
+        EXPECT_FALSE(box->GetParent()) << "still there until the loop message ends";
+        ReleaseDeferredViews();
+    }
+    EXPECT_EQ(m_owner->answers.size(), 2u);
+}
+
+TEST_F(MessageTest, FormattedTextIsShownLiterallyAndCutBetweenCharacters)
+{
+    ClsMessageView::Show("Note", "%s", "%n%x");
+    EXPECT_EQ(std::string(Box().GetMessage()), "%n%x");
+    std::string const twoBytes = "\xC3\xA9";
+    std::string const fourBytes = "\xF0\x9F\x8E\xB5";
+    struct Case {
+        std::string text;
+        size_t kept;
+    };
+    Case const cases[] = {
+        { std::string(1021, 'a') + twoBytes, 1023 },
+        { std::string(1022, 'a') + twoBytes, 1022 },
+        { std::string(1019, 'a') + fourBytes, 1023 },
+        { std::string(1020, 'a') + fourBytes, 1020 },
+        { std::string(1022, 'a') + fourBytes, 1022 },
+        { std::string(2000, 'a'), 1023 },
+    };
+    for (Case const& c : cases) {
+        ClsMessageView::Show("Note", "%s", c.text.c_str());
+        EXPECT_EQ(Box().GetMessage().Length(), c.kept) << c.text.size();
+        EXPECT_EQ(std::string(Box().GetMessage()), c.text.substr(0, c.kept));
+    }
+}
+
+TEST_F(MessageTest, LinkOpensOnlyWebAndMailAddresses)
+{
+    OpenedUrls platform;
+    ClsPlatformServices::Install(&platform);
+    ClsMessageView::Show("Update", "A new version is out");
+    struct Case {
+        char const* url;
+        bool opened;
+    };
+    for (Case const c : { Case { "https://example.com/download", true }, Case { "file:///etc/passwd", false },
+             Case { "mailto:help@example.com", true } }) {
+        ClsMessageView::SetUrl(c.url);
+        EXPECT_TRUE(Box().IsClickable(20, 30));
+        EXPECT_EQ(Box().OnClick(20, 30), c.opened) << c.url;
+    }
+    int const okX = int(Box().GetOKButton().GetX().FinalValue()) + 5;
+    int const okY = int(Box().GetOKButton().GetY().FinalValue()) + 5;
+    EXPECT_FALSE(Box().IsClickable(okX, okY)) << "the button is not the link";
+    ClsPlatformServices::Install(nullptr);
+    EXPECT_EQ(
+        platform.opened, (std::vector<std::string> { "https://example.com/download", "mailto:help@example.com" }));
+}
+
+TEST_F(MessageTest, QuestionKeysPressTheDefaultAndTheCancelButton)
+{
+    struct Case {
+        char const* what;
+        std::vector<std::pair<char const*, bool>> buttons;
+        eKey key;
+        int pressed; // index, -1 none
+    };
+    std::vector<Case> const cases = {
+        { "one button takes Return", { { "Close", false } }, keyReturn, 0 },
+        { "one button takes Escape", { { "Close", false } }, keyEscape, 0 },
+        { "Return presses the default", { { "Yes", true }, { "No", false }, { "Don't ask again", false } }, keyReturn,
+            0 },
+        { "no Cancel: Escape presses nothing", { { "Yes", true }, { "No", false }, { "Don't ask again", false } },
+            keyEscape, -1 },
+        { "CANCEL is the cancel button", { { "Yes", true }, { "CANCEL", false } }, keyEscape, 1 },
+    };
+    for (Case const& c : cases) {
+        m_owner->answers.clear();
+        ClsPointer<ClsQuestionView> question = Question(c.buttons);
+        question->Show();
+        EXPECT_TRUE(IsResponder(question.Get()));
+        EXPECT_EQ(question->OnKey(c.key, false, false), c.pressed >= 0) << c.what;
+        EXPECT_EQ(m_owner->answers.size(), c.pressed >= 0 ? 1u : 0u) << c.what;
+        if (c.pressed >= 0) {
+            EXPECT_EQ(m_owner->answers[0], question.Get()) << c.what << ": the question is the sender";
+            EXPECT_FALSE(m_owner->senderWasShown) << c.what << ": hidden before the callback";
+            EXPECT_FALSE(IsResponder(question.Get()));
+        }
+        question->Hide();
+        ReleaseDeferredViews();
+    }
+}
+
+TEST_F(MessageTest, QuestionLaysItsButtonsOutInACentredRow)
+{
+    ClsPointer<ClsQuestionView> question = Question({ { "Yes", true }, { "No", false } });
+    int const width = int(question->GetWidth().FinalValue());
+    EXPECT_EQ(width, 2 * 100 + 10 + 2 * 15) << "the buttons are wider than the texts";
+    EXPECT_EQ(question->GetButton(0)->GetX().FinalValue(), 15);
+    EXPECT_EQ(question->GetButton(1)->GetX().FinalValue(), 15 + 100 + 10);
+    question->Show();
+    RenderTree frame(*m_root, 1000, 700);
+}
+
+TEST_F(MessageTest, QuestionWithTheOnlyReferenceInTheModalListLivesThroughItsButton)
+{
+    ClsPointer<ClsQuestionView> question = Question({ { "OK", true } });
+    question->Show();
+    ClsButtonView* const button = question->GetButton(0).Get();
+    question.Free();
+    EXPECT_TRUE(button->OnClick(5, 5));
+    EXPECT_EQ(m_owner->answers.size(), 1u);
+    ReleaseDeferredViews();
+}
+
+TEST_F(MessageTest, HidingTheLowerBoxLeavesTheUpperOneUp)
+{
+    ClsPointer<ClsQuestionView> lower = Question({ { "OK", true } });
+    ClsPointer<ClsQuestionView> upper = Question({ { "OK", true } });
+    lower->Show();
+    upper->Show();
+    lower->Hide();
+    EXPECT_FALSE(lower->GetParent());
+    EXPECT_EQ(upper->GetParent().Get(), m_root.Get());
+    ClsMessageView::Show("Note", "Saved");
+    upper->Hide();
+    EXPECT_TRUE(ClsMessageView::isShown());
+}
+
+TEST_F(MessageTest, WithoutAHostAQuestionIsNotShown)
+{
+    ClsView::s_pDefaultModal.Free();
+    ClsPointer<ClsQuestionView> question = Question({ { "OK", true } });
+    question->Show();
+    EXPECT_FALSE(question->GetParent());
+    EXPECT_FALSE(IsResponder(question.Get()));
+}
+
+TEST_F(MessageTest, DialogTellsItsOwnerWhichButtonAndMayBeRemovedInTheCallback)
+{
+    auto content = Make<ClsView>(0, 0, 300, 200);
+    for (bool ok : { true, false }) {
+        m_owner->heldDialog
+            = ClsPointer<ClsDialogView>(new ClsDialogView(m_owner, ViewCallback(&Owner::OnDialog), content));
+        ClsDialogView& dialog = *m_owner->heldDialog.Get();
+        dialog.Init();
+        EXPECT_EQ(dialog.GetHeight().FinalValue(), 200 + 2 * 20 + 36);
+        EXPECT_EQ(dialog.GetCancelButton().GetX().FinalValue(), 20 + (300 - 40) / 2 - 3 + 6);
+        m_root->PushModal(m_owner->heldDialog);
+        m_owner->removeDialog = true;
+        ClsButtonView& button = ok ? dialog.GetOKButton() : dialog.GetCancelButton();
+        EXPECT_TRUE(button.OnClick(5, 5));
+        dialog.Free();
+        ReleaseDeferredViews();
+    }
+    EXPECT_EQ(m_owner->dialogOK, (std::vector<bool> { true, false }));
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The stack view on the fake clock, with a stand-in for its timer that the test ticks by hand: pushes and
+// popups slide in, covered screens leave the view tree once the top one arrived, pops slide out and tell the
+// screen that pushed, and a resize or a screen that went meanwhile changes nothing else.
+#include "gui/widgets/stackView.h"
+#include "gui/views/focusView.h"
+#include "tests/gui/widgetFixture.h"
+#include "tests/support/gui/renderTree.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+class FakeTimer : public ClsViewTimer {
+public:
+    explicit FakeTimer(bool* running)
+        : m_pRunning(running)
+    {
+    }
+    bool Start(ClsMessageTarget*, int, int intervalMs) override
+    {
+        *m_pRunning = intervalMs == 100;
+        return true;
+    }
+    void Stop() override { *m_pRunning = false; }
+    bool IsRunning() const override { return *m_pRunning; }
+
+private:
+    bool* m_pRunning; // the test's
+};
+
+class Screen : public ClsStackableView {
+public:
+    bool OnPopView(ClsPointer<ClsStackableView> popped) override
+    {
+        poppedScreens.push_back(popped.Get());
+        return true;
+    }
+    std::vector<ClsStackableView*> poppedScreens;
+};
+
+class StackTest : public WidgetTest {
+protected:
+    StackTest()
+    {
+        m_stack = Make<ClsStackView>(0, 0, 400, 300);
+        m_stack->SetTimer(std::make_unique<FakeTimer>(&m_bTimerRunning));
+        m_stack->Init();
+        m_stack->AddView(m_a);
+    }
+    // 300 ms later, and the tick that follows.
+    void FinishSlides()
+    {
+        m_clock.Advance(animationSpeedMedium + 1);
+        m_stack->OnMessage(0, nullptr);
+    }
+    bool IsChild(ClsPointer<Screen> const& screen) const { return screen->GetParent().Get() == m_stack.Get(); }
+    int X(ClsPointer<Screen> const& screen) const { return int(screen->GetX().FinalValue()); }
+    int Y(ClsPointer<Screen> const& screen) const { return int(screen->GetY().FinalValue()); }
+    bool CarriesButton(ClsPointer<Screen> const& screen)
+    {
+        return m_stack->GetButton().GetParent().Get() == screen.Get();
+    }
+
+    bool m_bTimerRunning = false;
+    ClsPointer<ClsStackView> m_stack;
+    ClsPointer<Screen> m_a { new Screen };
+    ClsPointer<Screen> m_b { new Screen };
+    ClsPointer<Screen> m_c { new Screen };
+};
+
+TEST_F(StackTest, PushSlidesInAndTheCoveredScreenLeavesTheTreeAfterTheSlide)
+{
+    EXPECT_FALSE(CarriesButton(m_a)) << "the first screen has no header button";
+    ASSERT_TRUE(m_stack->PushView(m_b, m_a));
+    EXPECT_EQ(m_b->GetX().CurrentValue(), 400) << "starts at the right edge";
+    EXPECT_EQ(X(m_b), 0);
+    EXPECT_EQ(X(m_a), -200);
+    EXPECT_EQ(m_b->GetWidth().FinalValue(), 400);
+    EXPECT_TRUE(CarriesButton(m_b));
+    EXPECT_EQ(std::string(m_stack->GetButton().GetTitle()), "BACK");
+    EXPECT_TRUE(m_bTimerRunning);
+    m_clock.Advance(100);
+    m_stack->OnMessage(0, nullptr);
+    EXPECT_TRUE(IsChild(m_a)) << "still sliding";
+    FinishSlides();
+    EXPECT_FALSE(IsChild(m_a));
+    EXPECT_TRUE(IsChild(m_b));
+    EXPECT_FALSE(m_bTimerRunning);
+    EXPECT_FALSE(m_stack->PushView(m_b, m_a)) << "already on the stack";
+    EXPECT_EQ(m_stack->GetStack().GetCount(), 2u);
+}
+
+TEST_F(StackTest, PopupComesUpFromTheBottomOverAStillScreen)
+{
+    ASSERT_TRUE(m_stack->PopupView(m_b, m_a));
+    EXPECT_EQ(m_b->GetY().CurrentValue(), 300);
+    EXPECT_EQ(X(m_a), 0) << "the screen beneath stays";
+    EXPECT_EQ(std::string(m_stack->GetButton().GetTitle()), "DONE");
+    RenderTree frame(*m_stack, 400, 300);
+    EXPECT_EQ(m_stack->GetButton().TitleX(), (72 - (int(m_stack->GetButton().MinWidth()) - ClsButtonView::s_gap)) / 2)
+        << "no arrow beside the title";
+}
+
+TEST_F(StackTest, HeaderButtonPopsAndTellsTheScreenThatPushed)
+{
+    m_stack->PushView(m_b, m_a);
+    FinishSlides();
+    ClsPointer<ClsFocusView> focused(new ClsFocusView);
+    focused->SetFocus();
+    EXPECT_TRUE(m_stack->GetButton().OnClick(5, 5));
+    EXPECT_EQ(m_a->poppedScreens, (std::vector<ClsStackableView*> { m_b.Get() }));
+    EXPECT_FALSE(ClsFocusView::s_pFocus) << "the focus is dropped";
+    EXPECT_TRUE(IsChild(m_a)) << "revealed again";
+    EXPECT_EQ(X(m_b), 400);
+    EXPECT_EQ(m_stack->GetLeaving().GetCount(), 1u);
+    FinishSlides();
+    EXPECT_FALSE(IsChild(m_b));
+    EXPECT_TRUE(m_stack->GetLeaving().IsEmpty());
+    EXPECT_EQ(X(m_a), 0);
+    EXPECT_FALSE(m_bTimerRunning);
+}
+
+TEST_F(StackTest, PopToTheBottomFromThreeHighSlidesBothOutTogether)
+{
+    m_stack->PushView(m_b, m_a);
+    m_stack->PushView(m_c, m_b);
+    FinishSlides();
+    EXPECT_FALSE(m_stack->PopToView(ClsPointer<ClsView>(new Screen))) << "not on the stack";
+    ASSERT_TRUE(m_stack->PopToView(m_a));
+    EXPECT_EQ(m_stack->GetStack().GetCount(), 1u);
+    EXPECT_EQ(m_stack->GetLeaving().GetCount(), 2u);
+    EXPECT_EQ(X(m_b), 400);
+    EXPECT_EQ(X(m_c), 400);
+    FinishSlides();
+    EXPECT_TRUE(m_stack->GetLeaving().IsEmpty());
+    EXPECT_TRUE(IsChild(m_a));
+}
+
+TEST_F(StackTest, PopWithOneScreenKeepsItAndOnlyDropsTheFocus)
+{
+    ClsPointer<ClsFocusView> focused(new ClsFocusView);
+    focused->SetFocus();
+    EXPECT_TRUE(m_stack->PopView(ClsPointer<ClsView>()));
+    EXPECT_EQ(m_stack->GetStack().GetCount(), 1u);
+    EXPECT_TRUE(IsChild(m_a));
+    EXPECT_FALSE(ClsFocusView::s_pFocus);
+}
+
+TEST_F(StackTest, ResizeMidSlideSizesAtOnceAndTheSlideKeepsItsTarget)
+{
+    m_stack->PushView(m_b, m_a);
+    m_clock.Advance(100);
+    m_stack->SetSize(600, 500, 0, animationEaseOut, 1.2);
+    for (auto const& screen : { m_a, m_b }) {
+        EXPECT_EQ(screen->GetWidth().CurrentValue(), 600);
+        EXPECT_EQ(screen->GetHeight().CurrentValue(), 500);
+    }
+    EXPECT_EQ(X(m_a), -200);
+    FinishSlides();
+    EXPECT_EQ(m_b->GetX().CurrentValue(), 0) << "arrived where it was going";
+    EXPECT_FALSE(IsChild(m_a));
+}
+
+TEST_F(StackTest, PopSkipsTheScreenThatPushedWhenItWentMeanwhile)
+{
+    ClsPointer<Screen> pusher(new Screen);
+    m_stack->PushView(m_b, pusher);
+    pusher.Free();
+    EXPECT_TRUE(m_stack->PopView(ClsPointer<ClsView>()));
+    FinishSlides();
+    EXPECT_TRUE(m_stack->Free());
+    EXPECT_TRUE(m_stack->GetStack().IsEmpty());
+}
+
+} // namespace

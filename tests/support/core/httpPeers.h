@@ -1,0 +1,170 @@
+// Independent HTTP peers for the tests of the HTTP connection, the request pool and the benchmark: a Python
+// echo server (plain or TLS), a TLS server that drops requests, and tinyproxy as a CONNECT proxy. All bind
+// 127.0.0.1.
+#pragma once
+
+#include "tests/support/core/childProcess.h"
+#include "tests/support/core/loopback.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The port a peer prints as its first line; 0 when none came.
+inline unsigned short ReadPortLine(ChildProcess& process)
+{
+    std::string line = process.ReadLine();
+    return static_cast<unsigned short>(line.empty() ? 0 : std::stoi(line));
+}
+
+// GET answers "GET <path>" (or, for /bytes/N, N bytes of a repeating pattern); POST and PUT echo
+// "<METHOD> <path> <length> <body>"; /close answers and closes. Keep-alive as HTTP/1.1 has it.
+inline char const* EchoServerScript()
+{
+    return R"PY(
+import http.server, ssl, sys
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def reply(self, data, close=False):
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        if close:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(data)
+        if close:
+            self.close_connection = True
+    def do_GET(self):
+        if self.path.startswith("/bytes/"):
+            n = int(self.path[7:])
+            block = bytes(range(256)) * 4096
+            self.send_response(200)
+            self.send_header("Content-Length", str(n))
+            self.end_headers()
+            while n > 0:
+                chunk = block[:min(n, len(block))]
+                self.wfile.write(chunk)
+                n -= len(chunk)
+            return
+        self.reply(("GET " + self.path).encode(), self.path == "/close")
+    def echo(self):
+        n = int(self.headers.get("Content-Length", 0))
+        data = self.rfile.read(n)
+        self.reply(("%s %s %d " % (self.command, self.path, n)).encode() + data)
+    do_POST = echo
+    do_PUT = echo
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+if len(sys.argv) > 2:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[1], sys.argv[2])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)PY";
+}
+
+class EchoServer {
+public:
+    // Plain without a certificate; TLS with the chain and key files.
+    explicit EchoServer(std::string const& chain = {}, std::string const& key = {})
+        : m_process(chain.empty() ? std::vector<std::string> { "python3", "-c", EchoServerScript() }
+                                  : std::vector<std::string> { "python3", "-c", EchoServerScript(), chain, key })
+        , m_port(ReadPortLine(m_process))
+    {
+    }
+    unsigned short Port() const { return m_port; }
+
+private:
+    ChildProcess m_process;
+    unsigned short m_port = 0;
+};
+
+// A TLS server that drops the first connections after reading their request, without a reply, and answers
+// the later ones "attempt N". It prints its port, then one line per request it read.
+inline char const* FlakyServerScript()
+{
+    return R"PY(
+import socket, ssl, sys
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print(listener.getsockname()[1], flush=True)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+drops = int(sys.argv[3])
+count = 0
+while True:
+    connection, _ = listener.accept()
+    try:
+        connection = context.wrap_socket(connection, server_side=True)
+        data = b""
+        while b"\r\n\r\n" not in data:
+            more = connection.recv(4096)
+            if not more:
+                break
+            data += more
+        count += 1
+        print(data.split(b" ")[0].decode(), count, flush=True)
+        if count > drops:
+            body = b"attempt %d" % count
+            connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
+        connection.close()
+    except Exception:
+        pass
+)PY";
+}
+
+class FlakyServer {
+public:
+    FlakyServer(std::string const& chain, std::string const& key, int drops)
+        : m_process({ "python3", "-c", FlakyServerScript(), chain, key, std::to_string(drops) })
+        , m_port(ReadPortLine(m_process))
+    {
+    }
+    unsigned short Port() const { return m_port; }
+    // The requests it read so far, as "GET 1", "GET 2", ...; waits up to milliseconds for each one missing.
+    std::vector<std::string> Requests(size_t count, int milliseconds = 5000)
+    {
+        while (m_requests.size() < count) {
+            std::string line = m_process.ReadLine(milliseconds);
+            if (line.empty())
+                break;
+            m_requests.push_back(line);
+        }
+        return m_requests;
+    }
+
+private:
+    ChildProcess m_process;
+    unsigned short m_port = 0;
+    std::vector<std::string> m_requests;
+};
+
+// tinyproxy on a free port, allowing CONNECT to the given ports only.
+class Tinyproxy {
+public:
+    Tinyproxy(std::string const& folder, std::vector<unsigned short> const& connectPorts)
+        : m_port(FreePort())
+    {
+        std::string config = folder + "tinyproxy.conf";
+        std::ofstream out(config);
+        out << "Port " << m_port << "\nListen 127.0.0.1\nTimeout 60\nAllow 127.0.0.1\nMaxClients 20\n"
+            << "LogLevel Critical\nLogFile \"" << folder << "tinyproxy.log\"\n"
+            << "PidFile \"" << folder << "tinyproxy.pid\"\n";
+        for (unsigned short port : connectPorts)
+            out << "ConnectPort " << port << "\n";
+        out.close();
+        m_process = std::make_unique<ChildProcess>(std::vector<std::string> { "tinyproxy", "-d", "-c", config });
+        m_ready = WaitForPort(m_port);
+    }
+    unsigned short Port() const { return m_port; }
+    bool Ready() const { return m_ready; }
+
+private:
+    unsigned short m_port;
+    std::unique_ptr<ChildProcess> m_process;
+    bool m_ready = false;
+};

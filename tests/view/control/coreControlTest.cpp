@@ -1,0 +1,235 @@
+// The application core over a real support folder: what a first start, a second start, a database that cannot
+// be opened, a crash dump and a request for a new database leave behind, and the may-I-close answer.
+#include "view/control/coreControl.h"
+
+#include "app/corePlayer.h"
+#include "app/dataManager.h"
+#include "core/base/directories.h"
+#include "core/storage/database.h"
+#include "core/system/crashDump.h"
+#include "data/settings.h"
+#include "data/song.h"
+#include "gui/widgets/buttonView.h"
+#include "gui/widgets/messageView.h"
+#include "gui/widgets/questionView.h"
+#include "media/audioPlayerUnitOffline.h"
+#include "media/multiPlayer.h"
+#include "tests/support/core/mp3Files.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/data/recordFixture.h"
+#include "tests/support/gui/loopFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CoreControlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RecordFixture::ResetProcessState();
+        m_savedData = g_directoryData;
+        m_savedContent = g_directoryContent;
+        m_savedResource = g_directoryResource;
+        g_directoryData = m_support.Path().c_str();
+        g_directoryContent = g_directoryData;
+        g_directoryResource = PSALM_RESOURCE_DIR;
+        ClsView::s_font_name = "inter-regular.ttf";
+        ClsView::s_bold_font_name = "inter-bold.ttf";
+        g_hostConfigured = false;
+        g_dataHost = "";
+        // No sound card: the audio chain runs only when pulled.
+        ClsAudioPlayerUnit::SetFactory([]() -> ClsAudioPlayerUnit* { return new ClsAudioPlayerUnitOffline(); });
+    }
+    void TearDown() override
+    {
+        ClsAudioPlayerUnit::SetFactory(nullptr);
+        ClsDatabase::FreeSingleton();
+        RecordFixture::ResetProcessState();
+        g_directoryData = m_savedData;
+        g_directoryContent = m_savedContent;
+        g_directoryResource = m_savedResource;
+        g_dataHost = "";
+    }
+
+    // One run of the program's core: start, look, exit.
+    // Starts the core, looks at it from its loop thread, where the program touches views and fonts, and ends it.
+    template <typename Look> void Run(Look look, bool newDatabase = false)
+    {
+        auto owned = std::make_unique<ClsCoreControl>(newDatabase);
+        ClsCoreControl& core = *owned;
+        LoopFixture loop(std::move(owned));
+        loop.RunOnLoop([&] { look(core); });
+    }
+
+    static std::vector<std::string> QueuedEvents()
+    {
+        std::vector<std::string> events;
+        for (auto* node = ClsDataManager::GetSingleton()->GetQueue().GetHead(); node; node = node->next) {
+            std::string const data = static_cast<char const*>(node->data.data);
+            for (char const* name : { "app_started", "app_closed" }) {
+                if (data.find(std::string("\"") + name + "\"") != std::string::npos)
+                    events.push_back(data.find("{\\\"recordedAfterRestart\\\":true}") != std::string::npos
+                            ? std::string(name) + "+restart"
+                            : name);
+            }
+        }
+        return events;
+    }
+
+    // The titles and messages of the questions pending on the operator window, bottom first.
+    static std::vector<std::string> Questions(ClsCoreControl& core)
+    {
+        std::vector<std::string> questions;
+        for (auto* node = core.GetInternalView()->GetModals().GetHead(); node; node = node->next) {
+            if (auto* question = dynamic_cast<ClsQuestionView*>(node->data.Get()))
+                questions.push_back(std::string(question->GetTitle()) + ": " + std::string(question->GetMessage()));
+        }
+        return questions;
+    }
+
+    std::string File(char const* name) const { return m_support.Path() + name; }
+
+    TempFolder m_support;
+
+private:
+    ClsString m_savedData;
+    ClsString m_savedContent;
+    ClsString m_savedResource;
+};
+
+TEST_F(CoreControlTest, AFirstStartMakesTheDatabaseAppliesTheDefaultsAndRecordsOnlyItsStart)
+{
+    Run([](ClsCoreControl& core) {
+        EXPECT_TRUE(core.IsStarted());
+        ClsExternalView& external = *core.GetExternalView();
+        EXPECT_TRUE(external.getShouldShow());
+        EXPECT_EQ(external.getMonitor(), 1);
+        EXPECT_TRUE(external.getFullScreen());
+        EXPECT_FLOAT_EQ(ClsMultiPlayer::GetSingleton()->getVolume(), 1.0f);
+        EXPECT_EQ(QueuedEvents(), std::vector<std::string> { "app_started" });
+        EXPECT_TRUE(Questions(core).empty());
+        ClsString host;
+        EXPECT_FALSE(ClsSettings::GetSingleton()->Get("data_host", host)) << "no content host was configured";
+    });
+    EXPECT_TRUE(std::filesystem::is_regular_file(File("client.db")));
+}
+
+TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentHostIsStoredOnce)
+{
+    Run([](ClsCoreControl&) {
+        ASSERT_TRUE(ClsSettings::GetSingleton()->Set("monitorSelection", 3L));
+        ASSERT_TRUE(ClsSettings::GetSingleton()->Set("monitorFullScreen", 0L));
+        ASSERT_TRUE(ClsSettings::GetSingleton()->Set("showExternalAlways", 0L));
+    });
+    g_dataHost = "content.example";
+    Run([](ClsCoreControl& core) {
+        ClsExternalView& external = *core.GetExternalView();
+        EXPECT_EQ(external.getMonitor(), 3);
+        EXPECT_FALSE(external.getFullScreen());
+        EXPECT_FALSE(external.getShouldShow());
+        ClsString host;
+        EXPECT_TRUE(ClsSettings::GetSingleton()->Get("data_host", host));
+        EXPECT_EQ(host, "content.example");
+    });
+}
+
+TEST_F(CoreControlTest, TheNextStartRecordsThePreviousCloseOnceAndForgetsIt)
+{
+    Run([](ClsCoreControl&) {});
+    Run([](ClsCoreControl&) {
+        EXPECT_EQ(QueuedEvents(), (std::vector<std::string> { "app_closed+restart", "app_started" }));
+        ClsDateTime pending;
+        EXPECT_FALSE(ClsSettings::GetSingleton()->Get("appEventPendingClosed", pending));
+    });
+}
+
+TEST_F(CoreControlTest, ADatabaseThatCannotOpenAsksToQuitAndStartsNothing)
+{
+    std::filesystem::create_directory(File("client.db"));
+    Run([](ClsCoreControl& core) {
+        EXPECT_FALSE(core.IsStarted());
+        EXPECT_EQ(Questions(core),
+            std::vector<std::string> { "Error: Failed to open database\n\nPlease contact PsalmLantern support at " });
+        EXPECT_TRUE(ClsDataManager::GetSingleton()->GetQueue().IsEmpty());
+    });
+}
+
+TEST_F(CoreControlTest, ACrashDumpIsOfferedWithOrWithoutADatabase)
+{
+    std::ofstream(File(g_crashDumpFile)) << "0   0x1\n";
+    std::string const diagnostics = "Diagnostics: PsalmLantern quit unexpectedly.\n\nDo you want to send information "
+                                    "back to PsalmLantern to help fix this issue?\n\n(This contains no user "
+                                    "information.)";
+    Run([&](ClsCoreControl& core) { EXPECT_EQ(Questions(core), std::vector<std::string> { diagnostics }); });
+
+    std::filesystem::remove(File("client.db"));
+    std::filesystem::create_directory(File("client.db"));
+    Run([&](ClsCoreControl& core) {
+        std::vector<std::string> const questions = Questions(core);
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[0].substr(0, 6), "Error:");
+        EXPECT_EQ(questions[1], diagnostics);
+    });
+}
+
+TEST_F(CoreControlTest, RemovingTheDumpGivesItADatedNameAndItIsNotOfferedAgain)
+{
+    std::ofstream(File(g_crashDumpFile)) << "0   0x1\n";
+    Run([](ClsCoreControl& core) { EXPECT_TRUE(core.GetInternalView()->OnRemoveDumpFile(ClsPointer<ClsView>())); });
+    EXPECT_FALSE(std::filesystem::exists(File(g_crashDumpFile)));
+    int dated = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(m_support.Path()))
+        dated += entry.path().filename().string().starts_with("psalmlantern-(");
+    EXPECT_EQ(dated, 1);
+    Run([](ClsCoreControl& core) { EXPECT_TRUE(Questions(core).empty()); });
+}
+
+TEST_F(CoreControlTest, ANewDatabaseMovesTheOldOneAsideAndStartsAsANewInstallation)
+{
+    Run([](ClsCoreControl&) {});
+    Run(
+        [](ClsCoreControl& core) {
+            EXPECT_TRUE(core.IsStarted());
+            EXPECT_EQ(QueuedEvents(), std::vector<std::string> { "app_started" })
+                << "the old close went with the old file";
+        },
+        true);
+    int movedAside = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(m_support.Path()))
+        movedAside += entry.path().filename().string().starts_with("client_");
+    EXPECT_EQ(movedAside, 1);
+}
+
+TEST_F(CoreControlTest, ClosingIsRefusedWithAMessageOnlyWhilePlaying)
+{
+    std::filesystem::create_directory(File("cache"));
+    WriteWave(File("song.wav"), 44100, 2, 44100 * 3, false);
+    ASSERT_TRUE(EncodeMP3(File("song.wav"), File("cache/song.mp3")));
+    Run([](ClsCoreControl& core) {
+        ClsSong song;
+        song.filename = "song.mp3";
+        song.title = "Grace";
+        song.duration = 3;
+        song.slide = ClsPointer<ClsSlide>(new ClsSlide);
+        song.slide->SetText("Grace verse\n\nGrace chorus");
+        ASSERT_TRUE(song.Insert()) << song.GetError();
+
+        EXPECT_TRUE(core.canClose());
+        EXPECT_FALSE(ClsMessageView::isShown());
+        ASSERT_TRUE(core.GetInternalView()->GetLive().OnKey(keyReturn, false, false));
+        ASSERT_TRUE(ClsCorePlayer::GetSingleton()->isPlaying());
+        EXPECT_FALSE(core.canClose());
+        EXPECT_TRUE(ClsMessageView::isShown());
+        EXPECT_TRUE(core.GetInternalView()->GetLive().OnKey(keyEscape, false, false));
+        EXPECT_TRUE(core.canClose());
+    });
+}
+
+} // namespace

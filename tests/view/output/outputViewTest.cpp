@@ -1,0 +1,365 @@
+// The output view: its layout, the cross-fades that replace a child, the removal tick that takes a child out
+// exactly when its fade ended, and the notifications of the player and the slide preview broadcaster.
+#include "view/output/outputView.h"
+#include "app/corePlayer.h"
+#include "data/slide.h"
+#include "data/utilities.h"
+#include "tests/support/gui/goldens.h"
+#include "tests/support/gui/renderTree.h"
+#include "tests/view/viewFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rect {
+    int x, y, width, height;
+    bool operator==(Rect const&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, Rect const& r)
+{
+    return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
+Rect Frame(ClsView const& view)
+{
+    return { int(view.GetX().FinalValue()), int(view.GetY().FinalValue()), int(view.GetWidth().FinalValue()),
+        int(view.GetHeight().FinalValue()) };
+}
+
+class OutputViewTest : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        ClsOutputView::s_pMessageLoop = &m_loop;
+        ClsOutputView::s_pIsUsingWireless = [] { return s_wireless; };
+        s_wireless = false;
+        m_output = ClsPointer<ClsOutputView>(new ClsOutputView);
+        m_output->Init(false);
+        m_output->SetSize(kWidth, kHeight, 0, animationEaseOut, 1.2);
+        m_output->OnResize(kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        m_output.Free();
+        ClsDisplayManager::Free();
+        ClsOutputView::s_pMessageLoop = nullptr;
+        ViewFixture::TearDown();
+    }
+    // As the display does between ticks: time passes and the tree is built again, which moves the fades.
+    void Pass(int ms)
+    {
+        m_clock.Advance(ms);
+        RenderTree::BuildFrom(*m_output, kWidth, kHeight);
+    }
+    void Tick() { m_output->OnMessage(0, nullptr); }
+    // The alpha each child of the list is going to.
+    template <typename Child> static std::vector<double> Targets(ClsList<ClsPointer<Child>> const& children)
+    {
+        std::vector<double> targets;
+        for (auto const& child : children)
+            targets.push_back(child->GetAlpha().FinalValue());
+        return targets;
+    }
+    std::vector<ClsView*> ChildOrder() const
+    {
+        std::vector<ClsView*> order;
+        // A removed child's entry reads empty until the list is tidied.
+        for (ClsPointer<ClsView> const& child : m_output->GetChildren()) {
+            if (child)
+                order.push_back(child.Get());
+        }
+        return order;
+    }
+
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+    static inline bool s_wireless = false;
+    ClsMessageLoop m_loop; // never run: the tests deliver the ticks themselves
+    ClsPointer<ClsOutputView> m_output;
+};
+
+TEST_F(OutputViewTest, ChildrenTakeTheirPlacesInsideTheMargins)
+{
+    m_output->textChanged("Amazing grace");
+    m_output->nextTextChanged("How sweet the sound");
+    m_output->ccliChanged("Amazing Grace\nJohn Newton\nCCLI 22025");
+    m_output->backgroundChanged(ClsString(), colourRGB { 0, 0, 80 }, colourRGB { 0, 0, 0 });
+
+    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 19, 10, 1882, 990 }));
+    EXPECT_EQ(Frame(*m_output->GetNextTexts().GetTail()->data), (Rect { 395, 1000, 1506, 70 }));
+    EXPECT_EQ(Frame(*m_output->GetCcliTexts().GetTail()->data), (Rect { 19, 790, 1504, 280 }));
+    EXPECT_EQ(Frame(*m_output->GetBackgrounds().GetTail()->data), (Rect { 0, 0, 1920, 1080 }));
+    EXPECT_EQ(m_output->GetNextTexts().GetTail()->data->GetTextSize(), 47);
+
+    // Margins that did not change lay nothing out again.
+    m_output->SetChanged(false);
+    m_output->marginsChanged(0.01f, 0.01f, 0.01f, 0.01f);
+    EXPECT_FALSE(m_output->IsChanged());
+    m_output->marginsChanged(0.1f, 0.1f, 0.1f, 0.1f);
+    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data).x, 192);
+}
+
+// Each view registers with the player, which tells it its state at once; the first view to go deletes the
+// player, so no view stays registered with a player that outlives it.
+TEST_F(OutputViewTest, ViewsRegisterWithThePlayerAndTheFirstToGoTakesItAlong)
+{
+    ASSERT_EQ(m_output->GetBackgrounds().GetCount(), 1u) << "the player's background, sent at registration";
+    ClsOutputView second;
+    second.Init(false);
+    EXPECT_EQ(second.GetBackgrounds().GetCount(), 1u);
+    EXPECT_TRUE(ClsCorePlayer::GetSingleton()->RemoveDisplay(&second));
+    EXPECT_TRUE(ClsCorePlayer::GetSingleton()->AddDisplay(&second));
+
+    m_output->Free();
+    EXPECT_FALSE(ClsCorePlayer::GetSingleton()->RemoveDisplay(&second)) << "a fresh player";
+    EXPECT_TRUE(second.Free()) << "finds the fresh player and takes it";
+}
+
+TEST_F(OutputViewTest, AnUnchangedTextChangesNothing)
+{
+    m_output->textChanged("Amazing grace");
+    m_output->textChanged("Amazing grace");
+    EXPECT_EQ(m_output->GetTexts().GetCount(), 1u);
+    Pass(0);
+    Tick();
+    EXPECT_FALSE(m_output->IsRemovalTimerRunning());
+    m_output->textChanged("Amazing grace");
+    EXPECT_FALSE(m_output->IsRemovalTimerRunning());
+}
+
+TEST_F(OutputViewTest, ACutRemovesTheOldChildOnTheNextTick)
+{
+    m_output->textChanged("First");
+    m_output->textChanged("Second");
+    EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 0.0, 1.0 }));
+    EXPECT_EQ(m_output->GetTexts().GetHead()->data->GetAlpha().CurrentValue(), 0.0);
+    EXPECT_TRUE(m_output->IsRemovalTimerRunning());
+
+    Tick();
+    EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 1.0 }));
+    EXPECT_EQ(ChildOrder().size(), 2u) << "the player's starting background and the text";
+    EXPECT_FALSE(m_output->IsRemovalTimerRunning());
+}
+
+TEST_F(OutputViewTest, AFadedChildGoesExactlyWhenItsFadeEnds)
+{
+    m_output->setSmoothChanges(2);
+    m_output->textChanged("First");
+    Pass(750);
+    Tick();
+    m_output->textChanged("Second");
+    Pass(740);
+    Tick();
+    EXPECT_EQ(m_output->GetTexts().GetCount(), 2u);
+    EXPECT_TRUE(m_output->IsRemovalTimerRunning());
+    Pass(10);
+    Tick();
+    EXPECT_EQ(m_output->GetTexts().GetCount(), 1u);
+    EXPECT_EQ(ChildOrder().size(), 2u) << "the player's starting background and the text";
+    EXPECT_FALSE(m_output->IsRemovalTimerRunning());
+}
+
+TEST_F(OutputViewTest, AnEmptyTextFadesOutAndMakesNoChild)
+{
+    m_output->textChanged("First");
+    m_output->textChanged(ClsString());
+    EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 0.0 }));
+    Tick();
+    EXPECT_TRUE(m_output->GetTexts().IsEmpty());
+    // Nothing was shown: the next text fades in with nothing to fade out.
+    m_output->textChanged("Second");
+    EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 1.0 }));
+}
+
+TEST_F(OutputViewTest, ChordTogglesWithNothingShownLeaveNoChild)
+{
+    m_output->textChanged("First");
+    m_output->textChanged(ClsString());
+    for (int i = 0; i < 10; i++)
+        m_output->setShowChords(i % 2 == 0);
+    Tick();
+    EXPECT_TRUE(m_output->GetTexts().IsEmpty());
+    EXPECT_EQ(ChildOrder().size(), 1u) << "only the player's starting background";
+
+    // With a text shown, a toggle replaces its child.
+    m_output->textChanged("[" + chordToCode("G") + "]Amazing grace");
+    m_output->setShowChords(true);
+    Tick();
+    ASSERT_EQ(m_output->GetTexts().GetCount(), 1u);
+    EXPECT_EQ(m_output->GetTexts().GetTail()->data->GetLines().GetHead()->data.chords.GetCount(), 1u);
+}
+
+TEST_F(OutputViewTest, HiddenTextStaysInvisibleUntilShownAgain)
+{
+    m_output->setShowText(false);
+    m_output->textChanged("First");
+    m_output->textChanged("Second");
+    m_output->nextTextChanged("Next one");
+    m_output->nextTextChanged("Next two");
+    m_output->ccliChanged("Credits");
+    EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 0.0, 0.0 }));
+
+    m_output->setShowText(true);
+    EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 0.0, 1.0 }));
+    EXPECT_EQ(Targets(m_output->GetNextTexts()), (std::vector<double> { 0.0, 1.0 }));
+    EXPECT_EQ(Targets(m_output->GetCcliTexts()), (std::vector<double> { 0.0 }));
+}
+
+TEST_F(OutputViewTest, BackgroundsStackOlderAboveNewerAndLeaveAfterTheirOwnFades)
+{
+    m_output->setSmoothChanges(2);
+    // A background made while text shows goes beneath it.
+    m_output->textChanged("Amazing grace");
+    colourRGB const black { 0, 0, 0 };
+    m_output->backgroundChanged(ClsString(), colourRGB { 10, 0, 0 }, black);
+    Pass(250);
+    m_output->backgroundChanged(ClsString(), colourRGB { 20, 0, 0 }, black);
+    Pass(250);
+    m_output->backgroundChanged(ClsString(), colourRGB { 30, 0, 0 }, black);
+
+    std::vector<ClsView*> backgrounds;
+    for (auto const& child : m_output->GetBackgrounds())
+        backgrounds.push_back(child.Get());
+    ClsView* const text = m_output->GetTexts().GetTail()->data.Get();
+    // The first is the player's, sent when the view registered.
+    ASSERT_EQ(backgrounds.size(), 4u);
+    EXPECT_EQ(
+        ChildOrder(), (std::vector<ClsView*> { backgrounds[3], backgrounds[2], backgrounds[1], backgrounds[0], text }));
+
+    Pass(500); // the player's fade ended at 750 ms, the first made here 750 ms after the second came
+    Tick();
+    EXPECT_EQ(m_output->GetBackgrounds().GetCount(), 2u);
+    Pass(250);
+    Tick();
+    EXPECT_EQ(m_output->GetBackgrounds().GetCount(), 1u);
+    Pass(250);
+    Tick();
+    EXPECT_EQ(ChildOrder(), (std::vector<ClsView*> { backgrounds[3], text }));
+    EXPECT_FALSE(m_output->IsRemovalTimerRunning());
+}
+
+TEST_F(OutputViewTest, TheKeyDecidesTheChordSpelling)
+{
+    struct Case {
+        char const* key;
+        int pitch;
+        int capo;
+        char const* chord;
+        char const* shown;
+    };
+    Case const cases[] = {
+        { "G", 0, 0, "C", "C" }, { "C", 1, 0, "C", "C#" }, // C up one, spelt with sharps
+        { "F", 1, 0, "C", "Db" }, // F up one is Gb: flats
+        { "D", 1, 2, "D", "Db" }, // sounding F (flats), chords down by the capo less the pitch
+    };
+    m_output->setShowChords(true);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.key);
+        m_output->textChanged("[" + chordToCode(c.chord) + "]word");
+        m_output->keyChanged(c.key, c.pitch, c.capo);
+        ClsList<ClsTextView::Piece> const pieces = m_output->GetTexts().GetTail()->data->Pieces();
+        ASSERT_FALSE(pieces.IsEmpty());
+        EXPECT_EQ(pieces.GetHead()->data.text, c.shown);
+        m_output->textChanged(ClsString());
+    }
+    // Another key text with the same pitch, capo and spelling changes nothing.
+    m_output->SetChanged(false);
+    m_output->keyChanged("A", 1, 2);
+    m_output->keyChanged("E", 1, 2);
+    m_output->SetChanged(false);
+    m_output->keyChanged("B", 1, 2);
+    EXPECT_FALSE(m_output->IsChanged());
+}
+
+TEST_F(OutputViewTest, TheSlidePreviewReplacesTheTextAndAnEmptyOneClearsIt)
+{
+    Setting("align", 1L);
+    ClsPointer<ClsSlide> slide(new ClsSlide);
+    slide->SetText("Page one\n\nPage two");
+    slide->align = -1;
+    m_output->slideChanged(slide, 1);
+    ASSERT_EQ(m_output->GetTexts().GetCount(), 1u);
+    EXPECT_EQ(m_output->GetTexts().GetTail()->data->GetLines().GetHead()->data.text, "Page two");
+    EXPECT_GT(m_output->GetTextSize(), 0);
+
+    m_output->slideChanged(ClsPointer<ClsSlide>(), 1);
+    EXPECT_EQ(Targets(m_output->GetTexts()), (std::vector<double> { 0.0 }));
+    Tick();
+    // With nothing shown an empty preview only takes the stored alignment and drops the pages.
+    m_output->slideChanged(ClsPointer<ClsSlide>(), 0);
+    EXPECT_TRUE(m_output->GetTexts().IsEmpty());
+    m_output->textChanged("Again");
+    ClsList<ClsTextView::Piece> const pieces = m_output->GetTexts().GetTail()->data->Pieces();
+    ClsTextViewEx const& child = *m_output->GetTexts().GetTail()->data;
+    // Right-aligned: the only line ends on the right edge of its block, which is centred.
+    EXPECT_EQ(pieces.GetHead()->data.x + child.GetLines().GetHead()->data.width,
+        (1882 - child.GetMaximumWidth()) / 2 + child.GetMaximumWidth());
+}
+
+TEST_F(OutputViewTest, SmoothChangesFadeOnlyWhenAskedAndTheNetworkAllows)
+{
+    struct Case {
+        long value;
+        bool wireless;
+        int ms;
+    };
+    Case const cases[] = {
+        { 0, false, 0 },
+        { 1, false, 750 },
+        { 1, true, 0 },
+        { 2, true, 750 },
+        { 3, false, 0 },
+    };
+    for (Case const& c : cases) {
+        s_wireless = c.wireless;
+        m_output->setSmoothChanges(c.value);
+        EXPECT_EQ(m_output->GetTransitionTime(), c.ms) << c.value << (c.wireless ? " wireless" : " wired");
+    }
+}
+
+TEST_F(OutputViewTest, TheExternalInstanceReadsItsFadeAndHidesThePointer)
+{
+    Setting("smoothChanges", 2L);
+    ClsOutputView external;
+    external.Init(true);
+    EXPECT_EQ(external.GetTransitionTime(), 750);
+    EXPECT_EQ(m_output->GetTransitionTime(), 0);
+    ClsView::eCursor cursor = ClsView::cursorArrow;
+    external.OnSetCursor(0, 0, cursor);
+    EXPECT_EQ(cursor, ClsView::cursorHidden);
+    m_output->OnSetCursor(0, 0, cursor);
+    EXPECT_EQ(cursor, ClsView::cursorArrow);
+}
+
+TEST_F(OutputViewTest, BrightnessReachesEveryBackground)
+{
+    m_output->backgroundChanged(ClsString(), colourRGB { 0, 0, 0 }, colourRGB { 0, 0, 0 });
+    m_output->backgroundChanged(ClsString(), colourRGB { 0, 0, 0 }, colourRGB { 0, 0, 0 });
+    m_output->setBrightness(0.5);
+    for (auto const& child : m_output->GetBackgrounds())
+        EXPECT_EQ(child->GetBrightness(), 0.5);
+}
+
+TEST_F(OutputViewTest, LyricsWithChordsOverAGradientMatchTheirPicture)
+{
+    m_output->SetSize(640, 360, 0, animationEaseOut, 1.2);
+    m_output->OnResize(640, 360);
+    m_output->backgroundChanged(ClsString(), colourRGB { 20, 40, 120 }, colourRGB { 0, 0, 0 });
+    m_output->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, 1.0f);
+    m_output->setShowChords(true);
+    ClsString const page = "[" + chordToCode("G") + "]Amazing grace, how [" + chordToCode("C") + "]sweet the ["
+        + chordToCode("G") + "]sound\nThat saved a [" + chordToCode("Em") + "]wretch like [" + chordToCode("D") + "]me";
+    ClsList<ClsString> pages;
+    pages.AddTail(page);
+    m_output->setTextSize(pages);
+    m_output->textChanged(page);
+    m_output->nextTextChanged("I once was lost, but now am found");
+
+    RenderTree render(*m_output, 640, 360);
+    EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/lyricsWithChords.png"));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// ClsCoreControl: the program's application object. It owns the root views of the operator and output windows,
+// and its hooks run the start-up (database, stored settings, server synchronisation, usage events, the
+// start-up questions), the may-I-close answer and the shutdown on the message-loop thread. It also answers
+// what the player, the data manager and the audio engine ask of the windows above them. The shell creates it
+// at launch and deletes it at termination.
+#pragma once
+
+#include "app/corePlayer.h"
+#include "app/dataManager.h"
+#include "gui/views/application.h"
+#include "media/multiPlayer.h"
+#include "view/operator/internalView.h"
+#include "view/output/externalView.h"
+
+#include <array>
+#include <functional>
+
+class ClsCoreControl : public ClsApplication,
+                       public ClsCorePlayerHostTarget,
+                       public ClsDataManagerHostTarget,
+                       public ClsMultiPlayerTarget {
+public:
+    // Platform main thread. newDatabase: start as a new installation, the existing database moved aside.
+    explicit ClsCoreControl(bool newDatabase = false);
+    ~ClsCoreControl() override;
+
+    static ClsCoreControl* GetSingleton();
+
+    bool canClose() override;
+    bool OnInit() override;
+    bool OnPause() override;
+    bool OnResume() override;
+    bool OnExit() override;
+
+    ClsPointer<ClsExternalView> GetExternalView() { return ClsPointer<ClsExternalView>::NotOwning(&m_external); }
+    ClsPointer<ClsInternalView> GetInternalView() { return ClsPointer<ClsInternalView>::NotOwning(&m_internal); }
+    bool IsStarted() const { return m_bStarted; }
+
+    // Whether the output window is on screen: the shell's answer, asked on the loop thread. Without one the
+    // output root view's shown state answers.
+    void SetOutputShownQuery(std::function<bool()> query) { m_outputShown = std::move(query); }
+
+    // ClsCorePlayerHostTarget
+    void PreventSleep(bool prevent) override;
+    void ShowLogo(bool show) override;
+    void SetShowChords(bool internal, bool external) override;
+    void SetShouldShow(bool show) override;
+    bool IsOutputShown() override;
+
+    // ClsDataManagerHostTarget
+    bool NetworkAvailable() override;
+    void ShowMessage(ClsString const& title, ClsString const& message) override;
+    void ShowQuestion(
+        ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons) override;
+
+    // ClsMultiPlayerTarget
+    bool GetSetting(char const* key, long& value) override;
+    void OnAudioProblem(ClsString const& title, ClsString const& message) override;
+
+private:
+    // Step by step, as OnInit runs them.
+    void MoveDatabaseAside();
+    bool OpenDatabase(ClsString& error);
+    void ApplySettings();
+    void StoreDataHost();
+    void RecordPreviousClose();
+    void AskAboutError(ClsString const& error);
+    void AskAboutCrashDump();
+    // Every output view, whichever registered it before, is told the player's changes once.
+    void RegisterOutputViews();
+    std::array<ClsOutputView*, 3> OutputViews();
+
+    ClsExternalView m_external;
+    ClsInternalView m_internal;
+    bool m_bStarted = false;
+    bool m_bNewDatabase = false;
+    std::function<bool()> m_outputShown;
+};
