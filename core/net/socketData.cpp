@@ -9,9 +9,9 @@
 namespace {
 
 constexpr unsigned long s_transferTimeout = 60000;
-constexpr unsigned long long s_growth = 65536;
+constexpr unsigned long long s_receiveGrowth = 65536;
 // A result that ends the transfer as a failure; the socket's own negative results other than -1 do too.
-constexpr long long s_failed = -2;
+constexpr long long s_transferFailed = -2;
 
 } // namespace
 
@@ -100,7 +100,7 @@ bool ClsSocketData::ReceiveDataUntilClose(unsigned long limit)
 // The growing modes start with a block of their own.
 bool ClsSocketData::BeginReceive()
 {
-    unsigned long long size = m_limit < s_growth ? m_limit : s_growth;
+    unsigned long long size = m_limit < s_receiveGrowth ? m_limit : s_receiveGrowth;
     auto* buffer = static_cast<unsigned char*>(malloc(size ? size : 1));
     if (!buffer)
         return false;
@@ -120,7 +120,7 @@ bool ClsSocketData::BeginTransfer(eDirection d, unsigned char* buffer, bool owne
 void ClsSocketData::OnSend(int result)
 {
     // -1 means parked, or timed out when no send step waits any more: that ends the transfer.
-    m_result[eSend] = result == -1 && !IsParked(&ClsSocketData::Send2) ? s_failed : result;
+    m_result[eSend] = result == -1 && !IsParked(&ClsSocketData::Send2) ? s_transferFailed : result;
     Cycle(eSend);
 }
 
@@ -294,7 +294,7 @@ bool ClsSocketData::Grow(bool& ok)
         ok = false;
         return false;
     }
-    unsigned long long grown = m_limit - size < s_growth ? m_limit : size + s_growth;
+    unsigned long long grown = m_limit - size < s_receiveGrowth ? m_limit : size + s_receiveGrowth;
     auto* buffer = static_cast<unsigned char*>(realloc(m_buffer[eReceive], grown));
     if (!buffer) {
         ok = false;

@@ -17,7 +17,7 @@ int ClsButtonIconTextView::s_vertical_adjustment = -3;
 int ClsButtonIconTextView::s_stroke = 0;
 
 namespace {
-constexpr int kHotLevel = 92;
+constexpr int kIconTextHotLevel = 92;
 constexpr int kSelected = 255;
 } // namespace
 
@@ -168,7 +168,7 @@ bool ClsButtonIconTextView::OnResize(int, int)
 bool ClsButtonIconTextView::OnHot()
 {
     if (m_callback.IsSet() && m_selectedLevel.FinalValue() == 0) {
-        FadeTo(m_hotLevel, kHotLevel);
+        FadeTo(m_hotLevel, kIconTextHotLevel);
         SetChanged(true);
     }
     return true;
@@ -197,7 +197,7 @@ bool ClsButtonIconTextView::OnKey(eKey key, bool shift, bool control)
         return ClsFocusView::OnKey(key, shift, control);
     // The flash shows the key was seen even on a button that does nothing yet.
     m_hotLevel = 0.0;
-    FadeTo(m_hotLevel, kHotLevel);
+    FadeTo(m_hotLevel, kIconTextHotLevel);
     SetChanged(true);
     m_callback.Call(GetThis().Counted());
     return true;

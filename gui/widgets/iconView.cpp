@@ -8,7 +8,7 @@
 int ClsIconView::s_corner = 3;
 
 namespace {
-constexpr int kHotLevel = 128;
+constexpr int kIconHotLevel = 128;
 constexpr int kStartSize = 20;
 } // namespace
 
@@ -101,7 +101,7 @@ bool ClsIconView::OnResize(int, int height)
 bool ClsIconView::OnHot()
 {
     if (m_callback.IsSet()) {
-        FadeTo(m_hotLevel, kHotLevel);
+        FadeTo(m_hotLevel, kIconHotLevel);
         SetChanged(true);
     }
     return true;

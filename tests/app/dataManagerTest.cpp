@@ -30,7 +30,7 @@
 
 namespace {
 
-class Host : public ClsDataManagerHostTarget {
+class ManagerHost : public ClsDataManagerHostTarget {
 public:
     bool NetworkAvailable() override { return true; }
     void ShowMessage(ClsString const& title, ClsString const& message) override
@@ -71,7 +71,7 @@ protected:
         m_savedHost = g_host;
         Serve(certificates.localhost);
         g_hostConfigured = true;
-        host = Host();
+        host = ManagerHost();
         Manager().SetHost(&host);
         listener.emplace();
         ScriptCatalogueAsStored();
@@ -176,7 +176,7 @@ protected:
     TempFolder certificateFolder;
     TestCertificates certificates { certificateFolder.Path() };
     std::optional<FakeServer> server;
-    Host host;
+    ManagerHost host;
     std::optional<Listener> listener;
 
 private:
