@@ -1,10 +1,12 @@
-// The program's entry: installs the crash handler and the platform services, resolves the support and
-// resources folders, opens the log, reads the proxy, then hands over to the shell until the program quits.
+// The program's entry: installs the crash handler, the platform services and the sound card output, resolves the
+// support and resources folders, opens the log, reads the proxy, then hands over to the shell until the program
+// quits.
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/net/proxy.h"
 #include "core/system/crashDump.h"
 #include "gui/views/view.h"
+#include "platform/audioPlayerUnitSdl.h"
 #include "platform/platformServicesSdl.h"
 #include "platform/shellSdl.h"
 #include "platform/supportFolder.h"
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
 {
     installCrashHandler();
     InstallPlatformServicesSdl();
+    ClsAudioPlayerUnit::SetFactory(&ClsAudioPlayerUnitSdl::Create);
     // Dates and numbers shown to the operator follow the operator's own conventions.
     setlocale(LC_ALL, "");
     // Shift and Control held at start cannot be seen before a window has the focus: the option asks instead.

@@ -12,7 +12,6 @@
 #include "gui/widgets/buttonView.h"
 #include "gui/widgets/messageView.h"
 #include "gui/widgets/questionView.h"
-#include "media/audioPlayerUnitOffline.h"
 #include "media/multiPlayer.h"
 #include "tests/support/core/mp3Files.h"
 #include "tests/support/core/tempFolder.h"
@@ -44,12 +43,9 @@ protected:
         ClsView::s_bold_font_name = "inter-bold.ttf";
         g_hostConfigured = false;
         g_dataHost = "";
-        // No sound card: the audio chain runs only when pulled.
-        ClsAudioPlayerUnit::SetFactory([]() -> ClsAudioPlayerUnit* { return new ClsAudioPlayerUnitOffline(); });
     }
     void TearDown() override
     {
-        ClsAudioPlayerUnit::SetFactory(nullptr);
         ClsDatabase::FreeSingleton();
         RecordFixture::ResetProcessState();
         g_directoryData = m_savedData;
