@@ -46,11 +46,6 @@ ClsViewCallback AnswerCallback(ClsQuestionAnswer answer)
 
 } // namespace
 
-ClsApplication* ClsApplication::CreateSingleton()
-{
-    return new ClsCoreControl();
-}
-
 ClsCoreControl::ClsCoreControl(bool newDatabase)
     : m_bNewDatabase(newDatabase)
 {
