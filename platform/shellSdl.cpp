@@ -372,7 +372,7 @@ void ClsShellSdl::UpdateCursor(ClsDisplaySdl& display)
 {
     ClsView::eCursor kind = ClsView::cursorArrow;
     display.SetCursor(0, 0, kind);
-    if (kind == 3) {
+    if (kind == ClsView::cursorHidden) {
         if (!m_bCursorHidden)
             SDL_ShowCursor(SDL_DISABLE);
         m_bCursorHidden = true;
