@@ -55,6 +55,7 @@ bool ClsLiveView::StartFirstSong()
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     player->Clear();
     player->SetNextItem(first, none, 0);
+    m_nPage = 0;
     return player->Start();
 }
 
@@ -63,8 +64,19 @@ bool ClsLiveView::Advance()
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     if (!player->isPlaying())
         return StartFirstSong();
-    player->moveToNextPage();
+    NextPage(*player);
     return true;
+}
+
+bool ClsLiveView::NextPage(ClsCorePlayer& player)
+{
+    ClsPointer<ClsSong> song = player.currentSong();
+    ClsPointer<ClsSlide> slide = song ? song->slide : ClsPointer<ClsSlide>();
+    if (!slide || m_nPage + 1 >= int(slide->GetPages().GetCount()))
+        return false;
+    m_nPage++;
+    // The same song and slide keep their audio and layout; only the page moves on.
+    return player.SetCurrentItem(song, slide, m_nPage);
 }
 
 bool ClsLiveView::OnResize(int width, int height)

@@ -37,7 +37,10 @@ public:
 private:
     // Return and Space: start, or the next page while a song plays.
     bool Advance();
+    // Makes the page after the one shown the player's current item; false on the last page, which stays.
+    bool NextPage(ClsCorePlayer& player);
 
     ClsOutputView m_preview;
     bool m_bInitialised = false;
+    int m_nPage = 0; // of the song started here, as last handed to the player
 };

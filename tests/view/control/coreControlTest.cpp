@@ -1,5 +1,6 @@
 // The application core over a real support folder: what a first start, a second start, a database that cannot
-// be opened, a crash dump and a request for a new database leave behind, and the may-I-close answer.
+// be opened, a crash dump and a request for a new database leave behind, the may-I-close answer and the live
+// stand-in's keys.
 #include "view/control/coreControl.h"
 
 #include "app/corePlayer.h"
@@ -91,6 +92,25 @@ protected:
     }
 
     std::string File(char const* name) const { return m_support.Path() + name; }
+
+    // A three-second song of two pages: its audio in the cache, before the start, and its record in the
+    // library, on the loop.
+    void WriteSongAudio() const
+    {
+        std::filesystem::create_directory(File("cache"));
+        WriteWave(File("song.wav"), 44100, 2, 44100 * 3, false);
+        ASSERT_TRUE(EncodeMP3(File("song.wav"), File("cache/song.mp3")));
+    }
+    static void InsertSong()
+    {
+        ClsSong song;
+        song.filename = "song.mp3";
+        song.title = "Grace";
+        song.duration = 3;
+        song.slide = ClsPointer<ClsSlide>(new ClsSlide);
+        song.slide->SetText("Grace verse\n\nGrace chorus");
+        ASSERT_TRUE(song.Insert()) << song.GetError();
+    }
 
     TempFolder m_support;
 
@@ -205,18 +225,9 @@ TEST_F(CoreControlTest, ANewDatabaseMovesTheOldOneAsideAndStartsAsANewInstallati
 
 TEST_F(CoreControlTest, ClosingIsRefusedWithAMessageOnlyWhilePlaying)
 {
-    std::filesystem::create_directory(File("cache"));
-    WriteWave(File("song.wav"), 44100, 2, 44100 * 3, false);
-    ASSERT_TRUE(EncodeMP3(File("song.wav"), File("cache/song.mp3")));
+    ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
     Run([](ClsCoreControl& core) {
-        ClsSong song;
-        song.filename = "song.mp3";
-        song.title = "Grace";
-        song.duration = 3;
-        song.slide = ClsPointer<ClsSlide>(new ClsSlide);
-        song.slide->SetText("Grace verse\n\nGrace chorus");
-        ASSERT_TRUE(song.Insert()) << song.GetError();
-
+        ASSERT_NO_FATAL_FAILURE(InsertSong());
         EXPECT_TRUE(core.canClose());
         EXPECT_FALSE(ClsMessageView::isShown());
         ASSERT_TRUE(core.GetInternalView()->GetLive().OnKey(keyReturn, false, false));
@@ -225,6 +236,33 @@ TEST_F(CoreControlTest, ClosingIsRefusedWithAMessageOnlyWhilePlaying)
         EXPECT_TRUE(ClsMessageView::isShown());
         EXPECT_TRUE(core.GetInternalView()->GetLive().OnKey(keyEscape, false, false));
         EXPECT_TRUE(core.canClose());
+    });
+}
+
+TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
+{
+    struct Shown : ClsCorePlayerDisplayTarget {
+        void textChanged(ClsString const& text) override { texts.emplace_back(static_cast<char const*>(text)); }
+        std::vector<std::string> texts;
+    };
+    ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
+    Run([](ClsCoreControl& core) {
+        ASSERT_NO_FATAL_FAILURE(InsertSong());
+        Shown shown;
+        ClsCorePlayer& player = *ClsCorePlayer::GetSingleton();
+        player.AddDisplay(&shown);
+        ClsLiveView& live = core.GetInternalView()->GetLive();
+        // Expectations only from here: the display must leave the player before it goes.
+        EXPECT_TRUE(live.OnKey(keyReturn, false, false));
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_EQ(shown.texts.back(), "Grace verse");
+        EXPECT_TRUE(live.OnString(" "));
+        EXPECT_EQ(shown.texts.back(), "Grace chorus");
+        std::size_t const sent = shown.texts.size();
+        EXPECT_TRUE(live.OnKey(keyReturn, false, false));
+        EXPECT_EQ(shown.texts.size(), sent) << "the last page stays";
+        EXPECT_TRUE(live.OnKey(keyEscape, false, false));
+        player.RemoveDisplay(&shown);
     });
 }
 
