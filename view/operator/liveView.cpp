@@ -26,10 +26,12 @@ bool ClsLiveView::Free()
     if (!m_bInitialised)
         return true;
     m_bInitialised = false;
-    // The manager may already be gone at exit; asking for it then would make a new one.
+    // The manager may already be gone at exit; asking for it then would make a new one. The player answers
+    // none once the application has exited.
     if (ClsKeyboardManager* keyboard = ClsKeyboardManager::Existing())
         keyboard->RemoveResponder(this, false);
-    ClsCorePlayer::GetSingleton()->SetController(nullptr);
+    if (ClsCorePlayer* player = ClsCorePlayer::GetSingleton())
+        player->SetController(nullptr);
     m_preview.Free();
     return true;
 }

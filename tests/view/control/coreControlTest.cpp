@@ -1,11 +1,13 @@
 // The application core over a real support folder: what a first start, a second start, a database that cannot
-// be opened, a crash dump and a request for a new database leave behind, the may-I-close answer and the live
-// stand-in's keys.
+// be opened, a crash dump and a request for a new database leave behind, the may-I-close answer, the live
+// stand-in's keys, and the program-wide objects it makes at its start and frees at its exit.
 #include "view/control/coreControl.h"
 
 #include "app/corePlayer.h"
 #include "app/dataManager.h"
+#include "app/displayManager.h"
 #include "core/base/directories.h"
+#include "core/base/singleton.h"
 #include "core/storage/database.h"
 #include "core/system/crashDump.h"
 #include "data/settings.h"
@@ -110,6 +112,14 @@ protected:
         song.slide = ClsPointer<ClsSlide>(new ClsSlide);
         song.slide->SetText("Grace verse\n\nGrace chorus");
         ASSERT_TRUE(song.Insert()) << song.GetError();
+    }
+
+    // Which of the data manager, the audio engine, the broadcaster and the player exist.
+    static std::vector<bool> ProgramObjects()
+    {
+        return { ClsSingleton<ClsDataManager>::Existing() != nullptr,
+            ClsSingleton<ClsMultiPlayer>::Existing() != nullptr, ClsSingleton<ClsDisplayManager>::Existing() != nullptr,
+            ClsSingleton<ClsCorePlayer>::Existing() != nullptr };
     }
 
     TempFolder m_support;
@@ -264,6 +274,23 @@ TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
         EXPECT_TRUE(live.OnKey(keyEscape, false, false));
         player.RemoveDisplay(&shown);
     });
+}
+
+TEST_F(CoreControlTest, TheExitFreesTheProgramWideObjectsAndNothingMakesThemAgain)
+{
+    auto core = std::make_unique<ClsCoreControl>();
+    ASSERT_TRUE(core->Init());
+    EXPECT_EQ(ProgramObjects(), std::vector<bool>(4, true));
+    ASSERT_TRUE(core->Exit());
+    EXPECT_EQ(ProgramObjects(), std::vector<bool>(4, false));
+    EXPECT_EQ(ClsDisplayManager::GetSingleton(), nullptr) << "asking after the exit makes nothing";
+    EXPECT_EQ(ClsCorePlayer::GetSingleton(), nullptr);
+    // The root views' destructors leave the player and the broadcaster.
+    core.reset();
+    EXPECT_EQ(ProgramObjects(), std::vector<bool>(4, false));
+    ClsDisplayManager* later = ClsDisplayManager::GetSingleton();
+    EXPECT_NE(later, nullptr) << "made again on first use once the core is gone";
+    ClsDisplayManager::Free();
 }
 
 } // namespace
