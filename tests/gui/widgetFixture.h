@@ -3,9 +3,9 @@
 // each test, so a test that applies the start-up style leaves the defaults to the next.
 #pragma once
 
+#include "gui/tables/styles.h"
 #include "gui/views/atOnce.h"
 #include "gui/views/view.h"
-#include "gui/widgets/styles.h"
 #include "tests/support/core/fakeClock.h"
 #include "tests/support/gui/widgetStatics.h"
 

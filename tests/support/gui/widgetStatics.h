@@ -1,9 +1,11 @@
-// Saving the process-wide widget statics (the style values, the theme, the modal host, the resources folder) so
-// that a test may change them, the start-up style included, and leave the defaults to the next: each Save...
-// returns an object that writes the copies back when it goes. Tests of widgets, tables and screens hold one.
+// Saving the process-wide widget statics (the style values of widgets and table rows, the theme, the modal host, the
+// resources folder) so that a test may change them, the start-up style included, and leave the defaults to the next:
+// each Save... returns an object that writes the copies back when it goes. Tests of widgets, tables and screens hold
+// one.
 #pragma once
 
 #include "core/base/directories.h"
+#include "gui/tables/tableControlRowView.h"
 #include "gui/views/view.h"
 #include "gui/widgets/buttonIconTextView.h"
 #include "gui/widgets/buttonView.h"
@@ -60,5 +62,6 @@ inline auto SaveControlStatics()
         S::s_default_slider_size, S::s_slider_corner, S::s_slider_darker, T::s_text_size, T::s_gap,
         T::s_background_darker, T::s_corner, T::s_corner_2, ClsSpinnerView::s_radius, ClsSpinnerView::s_size,
         ClsSpinnerView::s_speed, ClsSpinnerView::s_count, P::s_text_size, P::s_row_height, P::s_separator_height,
-        P::s_horizontal_margin, P::s_screen_margin, P::s_corner, P::s_min_width);
+        P::s_horizontal_margin, P::s_screen_margin, P::s_corner, P::s_min_width, ClsTableToggleRowView::s_gap_y,
+        ClsTableSliderRowView::s_margin_y);
 }
