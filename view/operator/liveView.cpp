@@ -58,6 +58,14 @@ bool ClsLiveView::StartFirstSong()
     return player->Start();
 }
 
+bool ClsLiveView::MoveNextItem(bool previous)
+{
+    m_nSteps += previous ? -1 : 1;
+    if (!previous)
+        Advance();
+    return true;
+}
+
 bool ClsLiveView::Advance()
 {
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
