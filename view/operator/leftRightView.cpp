@@ -66,84 +66,72 @@ bool ClsLeftRightView::Free()
     return true;
 }
 
-void ClsLeftRightView::SetupButton(ClsButtonView& button, ClsString const& title, ClsColour const& colour,
-    ClsButtonView::ArrowType arrow, bool atRight)
+bool ClsLeftRightView::SetSide(
+    bool right, ClsPointer<ClsView> view, bool flag, ClsString const& title, ClsColour const& colour)
 {
+    (right ? m_rightView : m_leftView) = view;
+    (right ? m_rightFlag : m_leftFlag) = flag;
+    ClsButtonView& button = right ? *m_rightButton : *m_leftButton;
     button.SetTitle(title);
     button.SetColour(colour);
-    button.SetArrow(arrow, atRight);
-}
-
-bool ClsLeftRightView::SetLeftView(ClsPointer<ClsView> view, bool flag, ClsString const& title, ClsColour colour)
-{
-    m_leftView = view;
-    m_leftFlag = flag;
-    SetupButton(*m_leftButton, title, colour, ClsButtonView::arrowLeft, false);
-    m_leftButton->SetCallback(GetThis(), ViewCallback(&ClsLeftRightView::ShowLeft));
-    if (m_showingRight) {
-        PlaceAtOnce(*m_leftView, -(Width() / 2), 0);
+    button.SetArrow(right ? ClsButtonView::arrowRight : ClsButtonView::arrowLeft, right);
+    button.SetCallback(
+        GetThis(), right ? ViewCallback(&ClsLeftRightView::ShowRight) : ViewCallback(&ClsLeftRightView::ShowLeft));
+    if (m_showingRight != right) {
+        PlaceAtOnce(*view, right ? Width() : -(Width() / 2), 0);
         return true;
     }
-    AddChild(m_leftView);
-    PlaceAtOnce(*m_leftView, 0, 0);
-    AddChild(m_rightButton);
-    m_leftButton->SetAlpha(0, 0, animationEaseOut, kEaseBase);
+    AddChild(view);
+    PlaceAtOnce(*view, 0, 0);
+    AddChild(right ? m_leftButton : m_rightButton);
+    button.SetAlpha(0, 0, animationEaseOut, kEaseBase);
     SetChanged(true);
     return true;
 }
 
+bool ClsLeftRightView::SetLeftView(ClsPointer<ClsView> view, bool flag, ClsString const& title, ClsColour colour)
+{
+    return SetSide(false, view, flag, title, colour);
+}
+
 bool ClsLeftRightView::SetRightView(ClsPointer<ClsView> view, bool flag, ClsString const& title, ClsColour colour)
 {
-    m_rightView = view;
-    m_rightFlag = flag;
-    SetupButton(*m_rightButton, title, colour, ClsButtonView::arrowRight, true);
-    m_rightButton->SetCallback(GetThis(), ViewCallback(&ClsLeftRightView::ShowRight));
-    if (!m_showingRight) {
-        PlaceAtOnce(*m_rightView, Width(), 0);
+    return SetSide(true, view, flag, title, colour);
+}
+
+bool ClsLeftRightView::Show(bool right)
+{
+    if (m_showingRight == right)
         return true;
-    }
-    AddChild(m_rightView);
-    PlaceAtOnce(*m_rightView, 0, 0);
-    AddChild(m_leftButton);
-    m_rightButton->SetAlpha(0, 0, animationEaseOut, kEaseBase);
+    ClsPointer<ClsButtonView> const& incoming = right ? m_rightButton : m_leftButton;
+    ClsPointer<ClsButtonView> const& outgoing = right ? m_leftButton : m_rightButton;
+    // The right view comes in on top of the left, which moves half a width aside beneath it; the left comes in
+    // beneath the right, which slides away on top of it.
+    if (right)
+        AddChild(m_rightView);
+    else
+        AddChild(m_leftView, m_rightView);
+    Fade(*incoming, 0.0);
+    AddChild(outgoing);
+    Fade(*outgoing, 1.0);
+    Slide(*m_leftView, right ? -(Width() / 2) : 0);
+    Slide(*m_rightView, right ? 0 : Width());
+    m_showingRight = right;
     SetChanged(true);
+    m_pTimer->Start(this, 0, kTickMs);
     return true;
 }
 
 bool ClsLeftRightView::ShowLeft(ClsPointer<ClsView> sender)
 {
     (void)sender;
-    if (!m_showingRight)
-        return true;
-    // In underneath the right view, which slides away on top of it.
-    AddChild(m_leftView, m_rightView);
-    Fade(*m_leftButton, 0.0);
-    AddChild(m_rightButton);
-    Fade(*m_rightButton, 1.0);
-    Slide(*m_leftView, 0);
-    Slide(*m_rightView, Width());
-    m_showingRight = false;
-    SetChanged(true);
-    m_pTimer->Start(this, 0, kTickMs);
-    return true;
+    return Show(false);
 }
 
 bool ClsLeftRightView::ShowRight(ClsPointer<ClsView> sender)
 {
     (void)sender;
-    if (m_showingRight)
-        return true;
-    // On top of the left view, which moves half a width aside beneath it.
-    AddChild(m_rightView);
-    Fade(*m_rightButton, 0.0);
-    AddChild(m_leftButton);
-    Fade(*m_leftButton, 1.0);
-    Slide(*m_leftView, -(Width() / 2));
-    Slide(*m_rightView, 0);
-    m_showingRight = true;
-    SetChanged(true);
-    m_pTimer->Start(this, 0, kTickMs);
-    return true;
+    return Show(true);
 }
 
 bool ClsLeftRightView::OnResize(int width, int height)

@@ -50,8 +50,9 @@ private:
     int Width() const;
     // A new button at (x, 4), 92 x 32.
     ClsPointer<ClsButtonView> MakeButton(int x);
-    static void SetupButton(ClsButtonView& button, ClsString const& title, ClsColour const& colour,
-        ClsButtonView::ArrowType arrow, bool atRight);
+    // The two sides mirror each other: right says which one.
+    bool SetSide(bool right, ClsPointer<ClsView> view, bool flag, ClsString const& title, ClsColour const& colour);
+    bool Show(bool right);
 
     ClsPointer<ClsView> m_leftView;
     bool m_leftFlag = false;

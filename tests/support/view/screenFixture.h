@@ -43,8 +43,8 @@
 #include "tests/support/core/fakeServer.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
-#include "tests/support/data/operatorAccount.h"
 #include "tests/support/data/recordFixture.h"
+#include "tests/support/data/signIn.h"
 #include "tests/support/gui/fakePlatform.h"
 #include "tests/support/gui/fakeViewTimer.h"
 #include "tests/support/gui/headlessDisplay.h"
@@ -135,9 +135,10 @@ protected:
 
     // Starts the core (its start-up runs on its loop thread: database, settings, server synchronisation,
     // start-up questions) and shows the operator window at the size.
-    void Start(int width = kWidth, int height = kHeight)
+    // newDatabase: as the shell's --new-database.
+    void Start(int width = kWidth, int height = kHeight, bool newDatabase = false)
     {
-        auto owned = std::make_unique<ClsCoreControl>();
+        auto owned = std::make_unique<ClsCoreControl>(newDatabase);
         m_pCore = owned.get();
         m_loop.emplace(std::move(owned));
         ASSERT_TRUE(m_display.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetInternalView().Get())));
@@ -295,15 +296,7 @@ protected:
     // Stores the operator's account and signs in as it with the session token given. After Start.
     long long SignIn(char const* token = "token")
     {
-        return Run([&] {
-            ClsUser user = OperatorAccount();
-            EXPECT_TRUE(user.Insert()) << user.GetError();
-            ClsSession session;
-            session.idUser = user.id;
-            session.value = token;
-            ClsSession::SetCurrentSession(session);
-            return user.id;
-        });
+        return Run([&] { return SignInAsNewUser(token); });
     }
 
     // The display's next frame after the tree as it is now was handed to it.
