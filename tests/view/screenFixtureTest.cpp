@@ -3,6 +3,7 @@
 #include "tests/support/view/screenFixture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,20 @@ TEST_F(ScreenFixtureTest, TheTopModalIsReadAndItsButtonsPressedWhereTheyAreShown
     EXPECT_EQ(message.message, "Failed to update slide.");
     ASSERT_TRUE(Press(message.buttons.at(0)));
     EXPECT_EQ(TopModal().kind, "");
+}
+
+TEST_F(ScreenFixtureTest, AFrameShowsTheWindowAsItIsNow)
+{
+    std::optional<HeadlessDisplay::Frame> frame = Frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->picture.width, kWidth);
+    EXPECT_EQ(frame->picture.height, kHeight);
+    // The switcher's "Prepare" button, in the main colour, at the top of the left column (above its title).
+    unsigned char const* pixel = &frame->picture.rgba[(size_t(8) * kWidth + 22) * 4];
+    ClsColour const main = ClsView::s_main_colour;
+    colourRGB const expected = main;
+    EXPECT_EQ(
+        (std::vector<int> { pixel[0], pixel[1], pixel[2] }), (std::vector<int> { expected.r, expected.g, expected.b }));
 }
 
 } // namespace

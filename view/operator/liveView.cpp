@@ -2,6 +2,8 @@
 
 #include "core/base/trace.h"
 #include "data/song.h"
+#include "gui/graphics/draw.h"
+#include "gui/graphics/shapeDraw.h"
 #include "gui/views/atOnce.h"
 
 ClsLiveView::~ClsLiveView()
@@ -77,7 +79,17 @@ bool ClsLiveView::Advance()
 
 bool ClsLiveView::OnResize(int width, int height)
 {
-    PlaceAtOnce(m_preview, 0, 0, width, height);
+    (void)height;
+    // A 16:9 picture of the output below the switcher's button.
+    PlaceAtOnce(m_preview, 0, kPreviewTop, width, width * 9 / 16);
+    return true;
+}
+
+bool ClsLiveView::OnDraw(ClsViewDraw& node)
+{
+    int const width = int(GetWidth().FinalValue());
+    int const height = int(GetHeight().FinalValue());
+    node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, s_background_colour, AtOnce(255)));
     return true;
 }
 

@@ -30,7 +30,12 @@ public:
     int GetSteps() const { return m_nSteps; }
     ClsOutputView& GetPreview() { return m_preview; }
 
+    // Where the preview starts, below the switcher's button.
+    static constexpr int kPreviewTop = 40;
+
     bool OnResize(int width, int height) override;
+    // The window's background colour behind the preview.
+    bool OnDraw(ClsViewDraw& node) override;
 
     // ClsKeyboardTarget
     bool OnString(ClsString const& text) override;
