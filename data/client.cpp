@@ -83,6 +83,17 @@ bool ClsClient::Delete()
     return false;
 }
 
+bool ClsClient::FromJson(ClsJson const& json)
+{
+    ClsString const held = name;
+    long long const heldId = id;
+    Table::FromJson(*this, json);
+    // The registration request of a computer carries no session, so anyone could rename any computer.
+    if (isServer() && heldId != 0 && heldId != ClsSession::GetCurrentSession()->idClient)
+        name = held;
+    return true;
+}
+
 ClsClient* ClsClient::GetCurrentClient()
 {
     static ClsClient s_current;
