@@ -19,7 +19,7 @@ FILES = {
     for name in [
         "core/base/string2.h", "core/system/thread.h", "core/storage/database.h", "core/net/socket.h",
         "gui/font.h", "gui/widget.h", "media/audioMP3Unit.h", "media/mixer.h", "data/song.h",
-        "app/controller.h", "view/output.h", "platform/window.h", "bench/quiet.h",
+        "app/controller.h", "view/output.h", "platform/window.h", "server/handler.h", "bench/quiet.h",
         "tests/data/recordFixture.h", "tests/support/tempFolder.h",
     ]
 }
@@ -56,6 +56,10 @@ class CheckLayersTest(unittest.TestCase):
             ("tests/core/base/plantedTest.cpp", "core/system/thread.h"),
             ("tests/core/system/plantedTest.cpp", "tests/support/socketPolling.h"),
             ("tests/gui/plantedTest.cpp", "tests/data/recordFixture.h"),
+            ("server/planted.cpp", "gui/widget.h"),
+            ("server/planted.cpp", "app/controller.h"),
+            ("app/planted.cpp", "server/handler.h"),
+            ("data/planted.cpp", "server/handler.h"),
         ]
         for path, include in cases:
             with self.subTest(path=path, include=include):
@@ -73,6 +77,9 @@ class CheckLayersTest(unittest.TestCase):
             ("app/planted.cpp", "view/output.h"),
             ("view/planted.cpp", "app/controller.h"),
             ("platform/planted.cpp", "view/output.h"),
+            ("server/planted.cpp", "data/song.h"),
+            ("server/planted.cpp", "core/net/socket.h"),
+            ("platform/planted.cpp", "server/handler.h"),
             ("tests/core/base/plantedTest.cpp", "tests/support/tempFolder.h"),
             ("tests/core/net/plantedTest.cpp", "tests/support/socketPolling.h"),
             ("tests/data/plantedTest.cpp", "gui/font.h"),
