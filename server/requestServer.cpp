@@ -35,13 +35,13 @@ void ClsRequestServer::OnListen(void*, int result)
 {
     if (result != 0)
         return;
-    ForgetEnded();
     auto* connection = new ClsSocketHttp;
     connection->SetTarget(this, connection);
     connection->SetBodyLimit(ClsServerDispatcher::s_nUploadLimit);
     m_connections.AddTail(connection);
+    // A connection that could not be taken is released; ForgetEnded deletes it.
     if (!m_listener.Accept(*connection))
-        Forget(connection);
+        connection->Close3();
 }
 
 void ClsRequestServer::OnReceivedRequest(
@@ -75,11 +75,6 @@ void ClsRequestServer::OnReceivedRequest(
         connection->Close(60000);
 }
 
-void ClsRequestServer::OnClose(void* user, int)
-{
-    Forget(static_cast<ClsSocketHttp*>(user));
-}
-
 void ClsRequestServer::ForgetEnded()
 {
     for (auto* node = m_connections.GetHead(); node;) {
@@ -89,16 +84,5 @@ void ClsRequestServer::ForgetEnded()
             m_connections.Remove(node);
         }
         node = next;
-    }
-}
-
-void ClsRequestServer::Forget(ClsSocketHttp* connection)
-{
-    for (auto* node = m_connections.GetHead(); node; node = node->next) {
-        if (node->data == connection) {
-            m_connections.Remove(node);
-            delete connection;
-            return;
-        }
     }
 }

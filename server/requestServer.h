@@ -22,20 +22,18 @@ public:
     [[nodiscard]] bool Listen(ClsString const& address, int port);
     // The port listened on.
     unsigned short Port() const { return m_listener.GetLocalPort(); }
-    // The connections open now.
+    // The connections held now.
     unsigned long Connections() const { return m_connections.GetCount(); }
+    // Deletes the connections that have ended. A connection may end inside any of its own calls, so it is
+    // deleted here, between two polls, never from its own notification.
+    void ForgetEnded();
 
     // ClsSocketHttpTarget
     void OnListen(void* user, int result) override;
     void OnReceivedRequest(void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length,
         bool& release) override;
-    void OnClose(void* user, int result) override;
 
 private:
-    // Deletes the connections that ended without a notification (a close before the connection was up).
-    void ForgetEnded();
-    void Forget(ClsSocketHttp* connection);
-
     ClsSocketHttp m_listener;
     ClsList<ClsSocketHttp*> m_connections; // owned
     ClsServerDispatcher m_dispatcher;

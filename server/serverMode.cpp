@@ -138,8 +138,10 @@ int Serve(ClsString const& address, int port)
     // The line a script or test waits for, on its own stream.
     printf("Listening on %s:%u\n", static_cast<char const*>(address), server.Port());
     fflush(stdout);
-    while (!s_stop)
+    while (!s_stop) {
         ClsSocket::Poll(200);
+        server.ForgetEnded();
+    }
     Trace("PsalmLantern server stopped\n");
     return 0;
 }
