@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -107,6 +108,57 @@ TEST_F(ResourceHandlersTest, AUsageEventIsStampedByTheServer)
                   annaToken)
                   .status,
         403);
+}
+
+TEST_F(ResourceHandlersTest, AUsageEventThatCannotBeStoredSaysWhy)
+{
+    // Anna's computer is gone while her session still names it.
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA foreign_keys = OFF"));
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+        ("DELETE FROM Clients WHERE id = " + std::to_string(annaClient)).c_str()));
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA foreign_keys = ON"));
+    std::string const before = Rows();
+    ServerReply refused = Send("POST", "/appEvents/", "{\"event\":\"app_started\"}", annaToken);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.reason, "Failed to store event");
+    EXPECT_EQ(refused.body, "Failed to store event");
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(ResourceHandlersTest, AUserChangesTheirAccountButNotWhatTheServerSets)
+{
+    std::string const item = "/users/" + std::to_string(anna);
+    std::string const row = "SELECT maxClients || ',' || stripeID || ',' || paddleID || ',' || quote(idAddress) || ',' "
+                            "|| decrypt(name) FROM Users WHERE id = "
+        + std::to_string(anna);
+    for (char const* method : { "PATCH", "PUT" }) {
+        SCOPED_TRACE(method);
+        ServerReply changed = Send(method, item,
+            "{\"id\":" + std::to_string(anna) + ",\"username\":\"anna\",\"email\":\"anna@example.org\",\"name\":\""
+                + method
+                + " anna\",\"maxClients\":99,\"stripeID\":\"cus_ben\",\"paddleID\":\"ctm_ben\",\"idAddress\":7}",
+            annaToken);
+        EXPECT_EQ(changed.status, 200) << changed.body;
+        EXPECT_EQ(Scalar(row), std::string("3,,,NULL,") + method + " anna");
+        EXPECT_NE(changed.body.find("\"maxClients\":3"), std::string::npos) << changed.body;
+    }
+    // The password and its salt stay as they were: anna still signs in.
+    ClsString error;
+    EXPECT_EQ(ClsUser::GetUserIdWithUsernamePassword("anna", password, error), anna) << error;
+
+    for (auto const& [username, email, reason] : {
+             std::tuple { "ben", "anna@example.org", "Username is already used" },
+             std::tuple { "anna", "ben@example.org", "Email is already used" },
+         }) {
+        std::string const before = Rows();
+        ServerReply taken = Send("PATCH", item,
+            "{\"id\":" + std::to_string(anna) + ",\"username\":\"" + username + "\",\"email\":\"" + email
+                + "\",\"name\":\"x\"}",
+            annaToken);
+        EXPECT_EQ(taken.status, 401);
+        EXPECT_EQ(taken.reason, reason);
+        EXPECT_EQ(Rows(), before);
+    }
 }
 
 TEST_F(ResourceHandlersTest, AReportRunsItsReadOnlyQueryWithTheBodysLinesAsParameters)

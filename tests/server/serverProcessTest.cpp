@@ -6,6 +6,7 @@
 #include "tests/support/testCertificates.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -81,6 +82,21 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
         port, "/sessions/", "-i -X POST -H 'username: operator' -H 'password: password' -H 'client: Test Computer'");
     EXPECT_NE(signIn.find("HTTP/1.1 200 OK"), std::string::npos) << signIn;
     EXPECT_NE(signIn.find("Set-Cookie: SESSIONID="), std::string::npos) << signIn;
+
+    // A body announced beyond what any upload may bring ends the connection without a reply.
+    std::ofstream(folder.File("oversized.py")) << "import socket, ssl, sys\n"
+                                                  "context = ssl.create_default_context(cafile=sys.argv[1])\n"
+                                                  "s = context.wrap_socket(socket.create_connection(('127.0.0.1', "
+                                                  "int(sys.argv[2]))), server_hostname='127.0.0.1')\n"
+                                                  "s.sendall(b'POST /emailFile HTTP/1.1\\r\\nHost: h\\r\\n"
+                                                  "Content-Length: 104857601\\r\\n\\r\\n')\n"
+                                                  "s.settimeout(20)\n"
+                                                  "try:\n    print(repr(s.recv(100)))\n"
+                                                  "except TimeoutError:\n    print('waiting')\n"
+                                                  "except OSError:\n    print('closed')\n";
+    std::string const oversized
+        = RunCommand("python3 " + folder.File("oversized.py") + " " + certificates.caFile + " " + std::to_string(port));
+    EXPECT_TRUE(oversized == "b''\n" || oversized == "closed\n") << oversized;
 
     EXPECT_EQ(server->Stop(), 0);
     std::string const log = RunCommand("cat " + folder.File("server.log"));
