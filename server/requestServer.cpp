@@ -5,6 +5,9 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 ClsRequestServer::ClsRequestServer()
 {
@@ -40,8 +43,14 @@ void ClsRequestServer::OnListen(void*, int result)
     connection->SetBodyLimit(ClsServerDispatcher::s_nUploadLimit);
     m_connections.AddTail(connection);
     // A connection that could not be taken is released; ForgetEnded deletes it.
-    if (!m_listener.Accept(*connection))
+    if (!m_listener.Accept(*connection)) {
         connection->Close3();
+        return;
+    }
+    // A reply goes out as its header and then its body; held back until the client acknowledges the header,
+    // which it delays, the body would wait some 40 ms.
+    int on = 1;
+    setsockopt(connection->GetDescriptor(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void ClsRequestServer::OnReceivedRequest(

@@ -15,11 +15,10 @@
 #include "tests/support/serverProcess.h"
 #include "tests/support/socketPolling.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,15 +84,9 @@ protected:
     // The requests the server answered since the last call, as "METHOD path status".
     std::vector<std::string> Answered()
     {
-        std::ifstream log(server->File("server.log"));
-        std::vector<std::string> lines;
-        std::string line;
-        for (size_t number = 0; std::getline(log, line); number++) {
-            if (number >= m_logLines
-                && (line.rfind("GET ", 0) == 0 || line.rfind("PUT ", 0) == 0 || line.rfind("POST ", 0) == 0))
-                lines.push_back(line);
-            m_logLines = std::max(m_logLines, number + 1);
-        }
+        std::vector<std::string> lines = server->Answered();
+        lines.erase(lines.begin(), lines.begin() + long(std::min(m_answered, lines.size())));
+        m_answered += lines.size();
         return lines;
     }
 
@@ -144,7 +137,7 @@ protected:
 
 private:
     ClsString m_savedHost;
-    size_t m_logLines = 0;
+    size_t m_answered = 0;
 };
 
 TEST_F(ServerSyncTest, AFirstStartRegistersTheComputerUnderTheServersId)

@@ -8,6 +8,7 @@
 #include "tests/support/testCertificates.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ public:
     // Starts the server; false when it does not report where it listens.
     bool Start()
     {
-        m_process.emplace(
-            std::vector<std::string> { m_program, "--serve", m_folder.Path(), "--listen", "127.0.0.1:0" });
+        // Its traces go to its log alone; the shell hands the process over to it, so SIGTERM reaches the server.
+        m_process.emplace(std::vector<std::string> { "sh", "-c",
+            "exec '" + m_program + "' --serve '" + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
         std::string const line = m_process->ReadLine();
         std::string const prefix = "Listening on ";
         if (line.rfind(prefix, 0) != 0)
@@ -70,6 +72,19 @@ public:
         return Curl("/sessions/",
             "-X POST -H 'username: " + username + "' -H 'password: " + password
                 + "' -H 'client: " + std::to_string(client) + "'");
+    }
+    // The requests the server has answered, as its log names them: "METHOD path status".
+    std::vector<std::string> Answered() const
+    {
+        std::ifstream log(m_folder.File("server.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) {
+            for (char const* method : { "GET ", "PUT ", "POST ", "PATCH ", "DELETE " }) {
+                if (line.rfind(method, 0) == 0)
+                    lines.push_back(line);
+            }
+        }
+        return lines;
     }
     // Statements run on the server's database by the sqlite3 tool, foreign keys off as the tool has them.
     std::string Sql(std::string const& statements) const
