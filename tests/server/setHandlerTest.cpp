@@ -3,23 +3,10 @@
 #include "tests/server/serverFixture.h"
 
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
 namespace {
-
-class SetHandlerTest : public ServerFixture {
-protected:
-    std::string Item(long long id) const { return "/services/" + std::to_string(id); }
-    std::string AnnaServiceJson(char const* name) const
-    {
-        return "{\"id\":" + std::to_string(annaService) + ",\"idUser\":" + std::to_string(anna) + ",\"name\":\"" + name
-            + "\"}";
-    }
-    std::string ItemCount(long long service)
-    {
-        return Scalar("SELECT count(*) FROM ServiceItems WHERE idService = " + std::to_string(service));
-    }
-};
 
 struct HandlerCase {
     std::string what;
@@ -45,6 +32,32 @@ void Check(HandlerCase const& c, ServerReply const& reply)
     for (auto const& [name, value] : c.headers)
         EXPECT_EQ(reply.Header(name.c_str()), value) << name;
 }
+
+class SetHandlerTest : public ServerFixture {
+protected:
+    std::string Item(long long id) const { return "/services/" + std::to_string(id); }
+    std::string AnnaServiceJson(char const* name) const
+    {
+        return "{\"id\":" + std::to_string(annaService) + ",\"idUser\":" + std::to_string(anna) + ",\"name\":\"" + name
+            + "\"}";
+    }
+    std::string ItemCount(long long service)
+    {
+        return Scalar("SELECT count(*) FROM ServiceItems WHERE idService = " + std::to_string(service));
+    }
+    // Each case as anna, in order; the tables stay as they were unless the case changes them.
+    void RunAsAnna(std::span<HandlerCase const> cases)
+    {
+        for (HandlerCase const& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string const before = Rows();
+            Check(c, Send(c.method, c.target, c.body, annaToken));
+            if (!c.changes) {
+                EXPECT_EQ(Rows(), before);
+            }
+        }
+    }
+};
 
 TEST_F(SetHandlerTest, ItemRequestsFollowTheirStepsToTheFirstFailure)
 {
@@ -75,14 +88,7 @@ TEST_F(SetHandlerTest, ItemRequestsFollowTheirStepsToTheFirstFailure)
         { "PUT of an own item", "PUT", item, AnnaServiceJson("renamed"), 200, "OK", "*\"name\":\"renamed\"",
             { { "Content-Type", "application/json" }, { "Cache-Control", "<none>" } }, true },
     };
-    for (HandlerCase const& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string const before = Rows();
-        Check(c, Send(c.method, c.target, c.body, annaToken));
-        if (!c.changes) {
-            EXPECT_EQ(Rows(), before);
-        }
-    }
+    RunAsAnna(cases);
     EXPECT_EQ(Scalar("SELECT name FROM Services WHERE id = " + std::to_string(annaService)), "renamed");
 }
 
@@ -117,14 +123,7 @@ TEST_F(SetHandlerTest, CollectionRequestsFollowTheirStepsToTheFirstFailure)
             "*\"name\":\"anna new\"", { { "Content-Type", "application/json" }, { "Cache-Control", "no-cache" } },
             true },
     };
-    for (HandlerCase const& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string const before = Rows();
-        Check(c, Send(c.method, c.target, c.body, annaToken));
-        if (!c.changes) {
-            EXPECT_EQ(Rows(), before);
-        }
-    }
+    RunAsAnna(cases);
     EXPECT_EQ(Scalar("SELECT count(*) FROM ServiceItems WHERE idService IN (SELECT id FROM Services WHERE name = "
                      "'anna new')"),
         "2");
