@@ -94,6 +94,16 @@ bool ClsClient::FromJson(ClsJson const& json)
     return true;
 }
 
+bool ClsClient::IsStored(long long clientId, bool& stored)
+{
+    ClsRecordset rows;
+    if (!rows.Prepare("SELECT id FROM Clients WHERE id = ?") || !rows.Bind(0, clientId, false))
+        return false;
+    stored = rows.GetNextRow(true);
+    // A walk that ended on an error leaves the statement open.
+    return stored || !rows.IsOpen();
+}
+
 ClsClient* ClsClient::GetCurrentClient()
 {
     static ClsClient s_current;

@@ -22,6 +22,9 @@ public:
     // any other request reading onto it keeps the name it held and brings only the versions.
     [[nodiscard]] bool FromJson(ClsJson const& json) override;
 
+    // Whether a row of that id is stored, whoever's it is; false when that cannot be told.
+    [[nodiscard]] static bool IsStored(long long id, bool& stored);
+
     // The current client: blank until set; nothing in this program sets it.
     static ClsClient* GetCurrentClient();
     // The current session's client of that id; false, with the current client blank, when it cannot be

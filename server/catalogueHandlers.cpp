@@ -2,6 +2,8 @@
 
 #include "server/setHandler.h"
 
+#include <span>
+
 namespace {
 
 struct ClsBestFor {

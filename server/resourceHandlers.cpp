@@ -42,19 +42,6 @@ void RunReport(ClsReport const& report, ClsHttpResponse& response, ClsString& te
     ReplyJson(response, text, result);
 }
 
-// Whether the Clients table holds the row; false when that cannot be told.
-bool ClientHeld(long long id, bool& held)
-{
-    ClsRecordset rows;
-    if (!rows.Prepare("SELECT COUNT(*) FROM Clients WHERE id = ?") || !rows.Bind(0, id, false)
-        || !rows.GetNextRow(true))
-        return false;
-    long count = 0;
-    rows.GetColumn(0, count);
-    held = count > 0;
-    return true;
-}
-
 } // namespace
 
 bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
@@ -182,7 +169,7 @@ bool ProcessRequest(
     if (request.path.IsEmpty() || !check || !ReadItemId(request.path, id))
         return ProcessRequest<ClsClientSet>(set, request, body, response, text);
     bool held = false;
-    if (!ClientHeld(id, held)) {
+    if (!ClsClient::IsStored(id, held)) {
         Fail(response, text, 500, "Internal Server Error");
         return true;
     }

@@ -1,6 +1,5 @@
 #include "server/sessionHandler.h"
 
-#include "core/storage/recordset.h"
 #include "data/client.h"
 #include "server/setHandler.h"
 
@@ -15,16 +14,6 @@ void SignOutEverywhere(ClsHttpResponse& response, ClsString& text)
     if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
         return Fail(response, text, 400, "Failed to sign out");
     SetStatus(response, 200, "OK");
-}
-
-// Whether the Clients table holds the row; false when that cannot be told.
-bool ClientExists(long long id, bool& exists)
-{
-    ClsRecordset rows;
-    if (!rows.Prepare("SELECT id FROM Clients WHERE id = ?") || !rows.Bind(0, id, false))
-        return false;
-    exists = rows.GetNextRow(true);
-    return !rows.IsOpen() || exists;
 }
 
 // The credential and client checks of a sign-in. On success the current session holds the user and the
@@ -55,7 +44,7 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString& newClient, ClsHttpR
     // A session of an unknown client would stand outside the limit of clients, and that computer's next start
     // would be told it is unknown.
     bool exists = false;
-    if (!ClientExists(number, exists)) {
+    if (!ClsClient::IsStored(number, exists)) {
         Fail(response, text, 400, "Server error");
         return false;
     }

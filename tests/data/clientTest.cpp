@@ -178,6 +178,19 @@ TEST_F(ClientTest, OnTheServerOnlyAComputersOwnSessionRenamesIt)
     }
 }
 
+TEST_F(ClientTest, AStoredClientIsKnownWhoeverSignedInOnIt)
+{
+    long long const stored = StoreClient("Stored");
+    SignIn(1, stored + 1);
+    bool found = false;
+    ASSERT_TRUE(ClsClient::IsStored(stored, found));
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(ClsClient::IsStored(stored + 1, found));
+    EXPECT_FALSE(found);
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("DROP TABLE Clients"));
+    StderrDuring([&] { EXPECT_FALSE(ClsClient::IsStored(stored, found)); });
+}
+
 TEST_F(ClientTest, AFailedLoadIsReported)
 {
     ClsClientSet set;
