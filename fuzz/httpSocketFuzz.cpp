@@ -46,10 +46,9 @@ class Service : public ClsSocketHttpTarget {
 public:
     Service()
     {
-        ClsSocketHttp::SetPorts(0, 0);
         listener.SetTarget(this, nullptr);
         listener.SetListenAddress(INADDR_LOOPBACK);
-        if (!listener.Open(false, true) || !listener.Listen())
+        if (!listener.Open(false, true) || !listener.Listen(0))
             abort();
     }
 

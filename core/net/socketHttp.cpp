@@ -221,11 +221,11 @@ void ClsSocketHttp::OnListen(int result)
         m_pTarget->OnListen(m_pUser, result);
 }
 
-bool ClsSocketHttp::Listen()
+bool ClsSocketHttp::Listen(int port)
 {
     m_server = true;
     m_listening = true;
-    return ClsSocket::Listen(IsSecure() ? s_securePort : s_plainPort, false);
+    return ClsSocket::Listen(port, false);
 }
 
 bool ClsSocketHttp::Accept(ClsSocketHttp& client)

@@ -94,8 +94,9 @@ public:
     // without a notification. A close already under way is left to finish.
     bool Close(unsigned long timeout);
 
-    // The server side, which this program does not use.
-    bool Listen();
+    // The server side, used by the server mode (server/): listens on the port of the address SetListenAddress
+    // gave (every interface by default); 0 lets the system choose, which GetLocalPort tells afterwards.
+    bool Listen(int port);
     // The client's listener must be set first: its OnConnect follows at once.
     bool Accept(ClsSocketHttp& client);
     bool ReceiveRequest();
@@ -110,7 +111,8 @@ public:
     void SetBodyLimit(unsigned long limit) { m_bodyLimit = limit < s_bodyLimit ? limit : s_bodyLimit; }
     // The highest version spoken, 1.1 unless set otherwise; connections opened later use it.
     static HttpVersion s_max_version;
-    // Test seam: the ports used instead of 80 and 443, also in the Host header and the CONNECT line.
+    // Test seam: the ports outgoing connections use instead of 80 and 443, also in the Host header and the
+    // CONNECT line.
     static void SetPorts(int plain, int secure);
 
 protected:

@@ -556,11 +556,10 @@ public:
 TEST_F(HttpTest, ServerSideAnswersCurl)
 {
     EchoService service;
-    ClsSocketHttp::SetPorts(0, 0);
     service.listener.SetTarget(&service, nullptr);
     service.listener.SetListenAddress(INADDR_LOOPBACK);
     ASSERT_TRUE(service.listener.Open(false, true));
-    ASSERT_TRUE(service.listener.Listen());
+    ASSERT_TRUE(service.listener.Listen(0));
     std::string base = "http://127.0.0.1:" + std::to_string(service.listener.GetLocalPort());
     struct Case {
         char const* what;
