@@ -56,6 +56,14 @@ inline void OnFree(void const volatile* block)
     if (g_counting.load(std::memory_order_relaxed) && block)
         Count(-static_cast<int64_t>(__sanitizer_get_allocated_size(block)));
 }
+
+// The hooks stay for the process: the sanitizers offer no way to remove them. Installed once for all
+// measurements, here rather than in the template, of which every caller has its own copy.
+inline bool InstallHooks()
+{
+    static bool const installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return installed;
+}
 #endif
 
 } // namespace allocationPeakDetail
@@ -66,9 +74,7 @@ template <typename Work> std::optional<size_t> AllocationPeakDuring(Work&& work)
 {
 #ifdef PSALM_ALLOCATION_HOOKS
     using namespace allocationPeakDetail;
-    // The hooks stay for the process: the sanitizers offer no way to remove them.
-    static bool const installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-    if (!installed)
+    if (!InstallHooks())
         return std::nullopt;
     g_held = 0;
     g_peak = 0;
