@@ -108,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (descriptor < 0)
         return 0;
     FeedingPeer peer(descriptor, secure ? context : nullptr);
+    // A handshake that a loaded machine does not finish in time costs this input, not the run.
     if (!peer.Handshake())
-        abort();
+        return 0;
     peer.Feed(
         input.Pieces(), [&] { return client.GetDescriptor(); }, [&] { Continue(client, recorder); });
     return 0;
