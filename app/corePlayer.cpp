@@ -11,8 +11,6 @@
 
 #include <cmath>
 
-ClsCorePlayer* ClsCorePlayer::s_pSingleton = nullptr;
-
 namespace {
 
 constexpr double s_sampleRate = 44100.0;
@@ -51,15 +49,12 @@ ClsString PageOf(ClsPointer<ClsSlide> const& slide, int page)
 
 ClsCorePlayer* ClsCorePlayer::GetSingleton()
 {
-    if (!s_pSingleton)
-        s_pSingleton = new ClsCorePlayer;
-    return s_pSingleton;
+    return ClsSingleton<ClsCorePlayer>::Get();
 }
 
 void ClsCorePlayer::Free()
 {
-    delete s_pSingleton;
-    s_pSingleton = nullptr;
+    ClsSingleton<ClsCorePlayer>::Free();
 }
 
 ClsCorePlayer::ClsCorePlayer()

@@ -8,6 +8,7 @@
 #include "core/base/colourPacking.h"
 #include "core/base/list.h"
 #include "core/base/pointer.h"
+#include "core/base/singleton.h"
 #include "core/system/datetime.h"
 #include "core/system/timer.h"
 #include "data/slide.h"
@@ -54,6 +55,8 @@ protected:
 
 class ClsCorePlayer : public ClsMessageTarget {
 public:
+    // Made on first use; the application core makes it at its start and frees it at its exit, after which this
+    // answers null.
     static ClsCorePlayer* GetSingleton();
     static void Free();
 
@@ -118,6 +121,7 @@ public:
     bool OnMessage(int id, void* data) override;
 
 private:
+    friend class ClsSingleton<ClsCorePlayer>;
     ClsCorePlayer();
 
     void updateKey();
@@ -144,8 +148,6 @@ private:
             node = next;
         }
     }
-
-    static ClsCorePlayer* s_pSingleton;
 
     ClsCorePlayerControllerTarget* m_pController = nullptr; // not owned
     ClsCorePlayerHostTarget* m_pHost = nullptr; // not owned

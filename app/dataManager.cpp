@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-ClsDataManager* ClsDataManager::s_pSingleton = nullptr;
-
 namespace {
 
 constexpr unsigned long s_closeTimeout = 60000;
@@ -63,15 +61,12 @@ ClsDataManagerTarget::~ClsDataManagerTarget()
 
 ClsDataManager* ClsDataManager::GetSingleton(bool create)
 {
-    if (!s_pSingleton && create)
-        s_pSingleton = new ClsDataManager;
-    return s_pSingleton;
+    return create ? ClsSingleton<ClsDataManager>::Get() : ClsSingleton<ClsDataManager>::Existing();
 }
 
 void ClsDataManager::Free()
 {
-    delete s_pSingleton;
-    s_pSingleton = nullptr;
+    ClsSingleton<ClsDataManager>::Free();
 }
 
 ClsDataManager::ClsDataManager()

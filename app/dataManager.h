@@ -7,6 +7,7 @@
 
 #include "core/base/list.h"
 #include "core/base/map.h"
+#include "core/base/singleton.h"
 #include "core/base/string2.h"
 #include "core/formats/json.h"
 #include "core/net/socketHttp.h"
@@ -66,7 +67,8 @@ public:
         ClsString data;
     };
 
-    // Made on first use unless create is false.
+    // Made on first use unless create is false. The application core makes it at its start and frees it at its
+    // exit, after which this answers null.
     static ClsDataManager* GetSingleton(bool create = true);
     static void Free();
 
@@ -116,8 +118,6 @@ public:
     static ClsString const strLoggedOutMessage;
 
 private:
-    static ClsDataManager* s_pSingleton;
-
     void Queue(ClsString const& name, ClsHttpRequest const& request, ClsString const& data = ClsString());
     void NotifyDataChange();
     void ShowMessage(ClsString const& title, ClsString const& message);

@@ -1,18 +1,13 @@
 #include "app/displayManager.h"
 
-ClsDisplayManager* ClsDisplayManager::s_pSingleton = nullptr;
-
 ClsDisplayManager* ClsDisplayManager::GetSingleton()
 {
-    if (!s_pSingleton)
-        s_pSingleton = new ClsDisplayManager;
-    return s_pSingleton;
+    return ClsSingleton<ClsDisplayManager>::Get();
 }
 
 void ClsDisplayManager::Free()
 {
-    delete s_pSingleton;
-    s_pSingleton = nullptr;
+    ClsSingleton<ClsDisplayManager>::Free();
 }
 
 bool ClsDisplayManager::AddDisplay(ClsDisplayManagerTarget* target)

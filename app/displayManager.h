@@ -6,6 +6,7 @@
 
 #include "core/base/list.h"
 #include "core/base/pointer.h"
+#include "core/base/singleton.h"
 #include "data/slide.h"
 
 // The listener of the broadcaster: the output views. Called on the loop thread.
@@ -21,7 +22,8 @@ protected:
 
 class ClsDisplayManager {
 public:
-    // Made on first use, with no target, no slide and page 0.
+    // Made on first use, with no target, no slide and page 0. The application core makes it at its start and
+    // frees it at its exit, after which this answers null.
     static ClsDisplayManager* GetSingleton();
     static void Free();
 
@@ -36,10 +38,9 @@ public:
     bool ClearPreview();
 
 private:
+    friend class ClsSingleton<ClsDisplayManager>;
     ClsDisplayManager() = default;
     void Announce();
-
-    static ClsDisplayManager* s_pSingleton;
 
     ClsList<ClsDisplayManagerTarget*> m_targets; // not owned, in registration order
     ClsPointer<ClsSlide> m_pSlide; // empty when nothing is previewed

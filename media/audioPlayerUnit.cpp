@@ -1,6 +1,6 @@
 #include "media/audioPlayerUnit.h"
 
-#include "media/audioPlayerUnitSdl.h"
+#include "media/audioPlayerUnitOffline.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ bool ClsAudioPlayerUnit::Unlock()
 ClsAudioPlayerUnit* ClsAudioPlayerUnit::CreatePlayer()
 {
     Factory factory = s_factory;
-    return factory ? factory() : new ClsAudioPlayerUnitSdl();
+    return factory ? factory() : new ClsAudioPlayerUnitOffline();
 }
 
 void ClsAudioPlayerUnit::SetFactory(Factory factory)

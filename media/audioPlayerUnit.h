@@ -1,6 +1,7 @@
-// ClsAudioPlayerUnit, the end of the audio chain that hands its samples to an output: the sound card
-// (ClsAudioPlayerUnitSdl) or a caller that pulls blocks itself (ClsAudioPlayerUnitOffline, for tests and
-// benchmarks). Its lock is the lock of the whole audio engine.
+// ClsAudioPlayerUnit, the end of the audio chain that hands its samples to an output: the sound card (the
+// platform's ClsAudioPlayerUnitSdl, which the program installs at launch through SetFactory) or a caller that
+// pulls blocks itself (ClsAudioPlayerUnitOffline, for tests and benchmarks). Its lock is the lock of the whole
+// audio engine.
 #pragma once
 
 #include "core/system/mutex.h"
@@ -39,9 +40,9 @@ public:
     virtual bool Lock();
     virtual bool Unlock();
 
-    // A new output unit: the sound card's, unless a test or a benchmark has set a factory of its own.
+    // A new output unit: the factory's, or without one an offline unit that plays only when pulled.
     static ClsAudioPlayerUnit* CreatePlayer();
-    // Null goes back to the sound card.
+    // Any thread, before the engine is made. Null goes back to the offline unit.
     static void SetFactory(Factory factory);
 
 protected:

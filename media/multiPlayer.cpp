@@ -7,7 +7,6 @@
 
 namespace {
 
-ClsMultiPlayer* s_pSingleton = nullptr;
 ClsMultiPlayerTarget* s_pTarget = nullptr; // not owned
 
 // Multipliers per millisecond of the three fade steps, slowest first.
@@ -55,15 +54,12 @@ public:
 
 ClsMultiPlayer* ClsMultiPlayer::GetSingleton()
 {
-    if (!s_pSingleton)
-        s_pSingleton = new ClsMultiPlayer();
-    return s_pSingleton;
+    return ClsSingleton<ClsMultiPlayer>::Get();
 }
 
 void ClsMultiPlayer::Free()
 {
-    delete s_pSingleton;
-    s_pSingleton = nullptr;
+    ClsSingleton<ClsMultiPlayer>::Free();
 }
 
 void ClsMultiPlayer::SetTarget(ClsMultiPlayerTarget* target)

@@ -15,6 +15,7 @@
 // the next pull applies. Everything is called on the message-loop thread.
 #pragma once
 
+#include "core/base/singleton.h"
 #include "core/base/string2.h"
 #include "media/audioDoubleBufferUnit.h"
 #include "media/audioMixerUnit.h"
@@ -47,7 +48,8 @@ public:
           "will only play up to one semitone either side of the original key.\n\nDo you want to make this change "
           "and hence fix this problem?";
 
-    // Made on first use; "useDoubleBuffer" is read then, once.
+    // Made on first use; "useDoubleBuffer" is read then, once. The application core makes it at its start and
+    // frees it at its exit, after which this answers null.
     static ClsMultiPlayer* GetSingleton();
     // Deletes it, which stops it (and may ask the question).
     static void Free();
@@ -109,6 +111,7 @@ private:
     class EngineLock;
     class DeckLock;
 
+    friend class ClsSingleton<ClsMultiPlayer>;
     ClsMultiPlayer();
     long ReadSetting(char const* key, long missing) const;
     void TakePitchChoice();

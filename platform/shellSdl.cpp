@@ -3,9 +3,9 @@
 #include "app/corePlayer.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
+#include "gui/tables/styles.h"
 #include "gui/views/keyboardManager.h"
 #include "gui/views/platformServices.h"
-#include "gui/widgets/styles.h"
 #include "platform/desktopPrograms.h"
 #include "platform/mainThreadSdl.h"
 #include "view/control/coreControl.h"
@@ -14,27 +14,11 @@
 
 namespace {
 
-// Work the main thread hands to the loop thread, where the view tree lives.
-class ClsLoopTasks : public ClsMessageTarget {
-public:
-    enum eMessage : int { messageHide = 0, messageShow = 1, messagePlayerIdle = 2 };
-    bool OnMessage(int id, void* data) override
-    {
-        if (id == messagePlayerIdle) {
-            ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
-            *static_cast<bool*>(data) = !player->isPlaying() && !player->isShowing();
-            return true;
-        }
-        static_cast<ClsView*>(data)->SetShow(id == messageShow);
-        return true;
-    }
-};
-
-ClsLoopTasks s_loopTasks;
-
+// The view tree lives on the loop thread. The root views are the core's members: a task still queued when the
+// core is deleted is dropped with it and never reaches them.
 void PostShow(ClsApplication& application, ClsView& view, bool shown)
 {
-    application.Post(&s_loopTasks, shown ? ClsLoopTasks::messageShow : ClsLoopTasks::messageHide, &view);
+    application.Post([&view, shown] { view.SetShow(shown); });
 }
 
 bool KeyOf(SDL_Keycode code, eKey& key)
@@ -150,8 +134,6 @@ void ClsShellSdl::Shutdown()
     m_displayExternal.Free();
     // Presents and screen changes still queued refer to the displays and the core.
     ClsMainThreadSdl::RunPending();
-    // The tasks' target outlives the core's loop, which must not be left holding it.
-    s_loopTasks.Free();
     m_pCore.reset();
     SetModalHooks({});
     RemoveOutputWindow();
@@ -390,7 +372,7 @@ void ClsShellSdl::UpdateCursor(ClsDisplaySdl& display)
 {
     ClsView::eCursor kind = ClsView::cursorArrow;
     display.SetCursor(0, 0, kind);
-    if (kind == 3) {
+    if (kind == ClsView::cursorHidden) {
         if (!m_bCursorHidden)
             SDL_ShowCursor(SDL_DISABLE);
         m_bCursorHidden = true;
@@ -433,7 +415,11 @@ void ClsShellSdl::HandleFocusFadeDue()
 bool ClsShellSdl::IsPlayerIdle()
 {
     bool idle = false;
-    return m_pCore && m_pCore->Send(&s_loopTasks, ClsLoopTasks::messagePlayerIdle, &idle) && idle;
+    return m_pCore && m_pCore->Send([&idle] {
+        // None once the core has exited.
+        ClsCorePlayer const* player = ClsCorePlayer::GetSingleton();
+        idle = !player || (!player->isPlaying() && !player->isShowing());
+    }) && idle;
 }
 
 void ClsShellSdl::SetOutputOpacity(float opacity)

@@ -4,9 +4,9 @@
 #include "media/audioMixerUnit.h"
 #include "media/audioPitchUnit.h"
 #include "media/audioPlayerUnitOffline.h"
-#include "media/audioPlayerUnitSdl.h"
 #include "media/audioVolumeUnit.h"
 #include "media/multiPlayer.h"
+#include "platform/audioPlayerUnitSdl.h"
 #include "tests/support/core/mp3Files.h"
 #include "tests/support/core/tempFolder.h"
 

@@ -55,7 +55,7 @@ void ClsApplication::FreeSingleton()
     delete s_pSingleton.exchange(nullptr);
 }
 
-bool ClsApplication::OnMessage(int id, void*)
+bool ClsApplication::OnMessage(int id, void* data)
 {
     switch (id) {
     case messageTick: {
@@ -74,6 +74,16 @@ bool ClsApplication::OnMessage(int id, void*)
         return OnResume();
     case messageExit:
         return OnExit();
+    case messageTask: {
+        Task task;
+        if (!m_tasks.Take(task))
+            return false;
+        task();
+        return true;
+    }
+    case messageWaitedTask:
+        (*static_cast<Task*>(data))();
+        return true;
     default:
         return false;
     }
@@ -159,4 +169,15 @@ bool ClsApplication::Send(ClsMessageTarget* target, int id, void* data)
     if (!m_loop.IsRunning())
         return false;
     return m_loop.WaitMessage(target, id, data, false);
+}
+
+bool ClsApplication::Post(Task task)
+{
+    return m_tasks.Post(m_loop, this, messageTask, std::move(task));
+}
+
+bool ClsApplication::Send(Task task)
+{
+    // The sender waits, so the task can stay on its stack; a message dropped unhandled leaves nothing behind.
+    return Send(this, messageWaitedTask, &task);
 }

@@ -8,22 +8,33 @@
 
 #include "core/system/messageloop.h"
 #include "core/system/timer.h"
+#include "gui/views/loopPayloads.h"
 #include "gui/views/socketWaker.h"
 
 #include <atomic>
+#include <functional>
 
 class ClsApplication : public ClsMessageTarget {
 public:
-    // Message ids: the timer's tick, then one per life-cycle call.
-    enum eMessage : int { messageTick = 0, messageInit = 1, messagePause = 2, messageResume = 3, messageExit = 4 };
+    // Message ids: the timer's tick, one per life-cycle call, then the tasks of Post and Send.
+    enum eMessage : int {
+        messageTick = 0,
+        messageInit = 1,
+        messagePause = 2,
+        messageResume = 3,
+        messageExit = 4,
+        messageTask = 5,
+        messageWaitedTask = 6,
+    };
+    using Task = std::function<void()>;
 
     // Builds the loop and the timer, neither running, and becomes the singleton (the newest object wins).
     ClsApplication();
     // Clears the singleton when it is this object, then stops and destroys the timer and the loop.
     ~ClsApplication() override;
 
-    // The loop thread's handler: the tick polls the sockets once without waiting, the others run their hook.
-    // Any other id does nothing and answers false.
+    // The loop thread's handler: the tick polls the sockets once without waiting, the life-cycle messages run
+    // their hook, the task messages their task. Any other id does nothing and answers false.
     bool OnMessage(int id, void* data) override;
     // The hooks, each run on the loop thread. canClose answers a display's may-I-close question.
     virtual bool canClose();
@@ -38,8 +49,6 @@ public:
     static ClsApplication* GetSingleton();
     // Deletes the application object, when there is one.
     static void FreeSingleton();
-    // Defined by the program's application core: makes its subclass object.
-    static ClsApplication* CreateSingleton();
 
     // Each blocks the caller until the loop thread has handled its message, so none may be called on the loop
     // thread (that is reported, and they answer false). Init starts the loop thread first (a running one stays)
@@ -55,6 +64,11 @@ public:
     // Sends a message and waits until the loop thread has handled it. False, without waiting, on the loop
     // thread itself (reported) and when the loop does not run, since nobody would ever answer.
     bool Send(ClsMessageTarget* target, int id, void* data);
+    // The same for work of the caller's own (the shell's, from the main thread): the task runs on the loop
+    // thread, in queue order with the messages. A posted task that never runs (the application goes first) is
+    // destroyed with the application, never leaked; Send's task is the caller's and is destroyed by it.
+    bool Post(Task task);
+    bool Send(Task task);
     ClsMessageLoop& GetMessageLoop() { return m_loop; }
     // Whether the caller runs on the loop's thread; false for every thread while the loop does not run.
     bool IsLoopThread() const { return m_loop.IsCurrentThread(); }
@@ -67,6 +81,7 @@ private:
     ClsTimer m_timer; // destroyed before the loop it posts to
     ClsSocketWaker m_socketWaker; // likewise
     std::atomic<bool> m_socketTickPending { false };
+    ClsLoopPayloads<Task> m_tasks; // of messageTask
 
     static std::atomic<ClsApplication*> s_pSingleton;
 };

@@ -15,6 +15,7 @@
 #include "data/settings.h"
 #include "data/subscribable.h"
 #include "tests/app/appFixture.h"
+#include "tests/app/dataManagerPeers.h"
 #include "tests/support/core/fakeServer.h"
 #include "tests/support/core/networkTest.h"
 #include "tests/support/core/tempFolder.h"
@@ -29,31 +30,6 @@
 #include <vector>
 
 namespace {
-
-class ManagerHost : public ClsDataManagerHostTarget {
-public:
-    bool NetworkAvailable() override { return true; }
-    void ShowMessage(ClsString const& title, ClsString const& message) override
-    {
-        messages.push_back(std::string(title) + ": " + std::string(message));
-    }
-    void ShowQuestion(ClsString const& title, ClsString const&, ClsList<ClsQuestionButton> const& buttons) override
-    {
-        std::string question(title);
-        for (ClsQuestionButton const& button : buttons)
-            question += std::string(" [") + std::string(button.label) + (button.isDefault ? "*]" : "]");
-        questions.push_back(question);
-    }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-};
-
-class Listener : public ClsDataManagerTarget {
-public:
-    void OnDataChange() override { changes++; }
-    int changes = 0;
-};
 
 template <typename Set> std::string ReplyOf(Set& set)
 {
@@ -71,7 +47,7 @@ protected:
         m_savedHost = g_host;
         Serve(certificates.localhost);
         g_hostConfigured = true;
-        host = ManagerHost();
+        host = Host();
         Manager().SetHost(&host);
         listener.emplace();
         ScriptCatalogueAsStored();
@@ -176,7 +152,7 @@ protected:
     TempFolder certificateFolder;
     TestCertificates certificates { certificateFolder.Path() };
     std::optional<FakeServer> server;
-    ManagerHost host;
+    Host host;
     std::optional<Listener> listener;
 
 private:

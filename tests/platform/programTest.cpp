@@ -1,6 +1,7 @@
 // The program as a process with a fresh support folder: on SDL's dummy drivers it starts and logs, ends with exit
 // code 0 when asked to quit, and a fault kills it by its signal with the crash dump written; on a virtual X
-// screen (Xvfb) the demo of `make run` shows the background and, after Return, the lyrics in real pixels.
+// screen (Xvfb) the demo of `make run` shows the background, after Return the lyrics and after Space their
+// second page, in real pixels.
 #include "core/system/crashDump.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/tempFolder.h"
@@ -153,16 +154,27 @@ public:
         g = p[1];
         r = p[2];
     }
+    bool IsWhite(int x, int y) const
+    {
+        int r, g, b;
+        Pixel(x, y, r, g, b);
+        return r > 230 && g > 230 && b > 230;
+    }
     int WhitePixels(int x1, int y1, int x2, int y2) const
     {
         int count = 0;
-        for (int y = y1; y < y2; y++) {
-            for (int x = x1; x < x2; x++) {
-                int r, g, b;
-                Pixel(x, y, r, g, b);
-                count += r > 230 && g > 230 && b > 230;
-            }
-        }
+        for (int y = y1; y < y2; y++)
+            for (int x = x1; x < x2; x++)
+                count += IsWhite(x, y);
+        return count;
+    }
+    // The pixels white in one dump and not in the other: how far the text drawn there moved.
+    int WhiteChanges(WindowDump const& other, int x1, int y1, int x2, int y2) const
+    {
+        int count = 0;
+        for (int y = y1; y < y2; y++)
+            for (int x = x1; x < x2; x++)
+                count += IsWhite(x, y) != other.IsWhite(x, y);
         return count;
     }
 
@@ -191,7 +203,23 @@ template <typename Condition> WindowDump Screenshot(std::string const& display, 
     }
 }
 
-TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfterReturn)
+// A screenshot whose region the next one, a quarter of a second later, shows the same: a fade there has ended.
+// The last one taken when none does within ten seconds.
+WindowDump SettledScreenshot(std::string const& display, int x1, int y1, int x2, int y2)
+{
+    WindowDump last(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
+    for (int i = 0; i < 40; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        WindowDump next(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
+        bool const settled = last.ok() && next.ok() && next.WhiteChanges(last, x1, y1, x2, y2) == 0;
+        last = next;
+        if (settled)
+            break;
+    }
+    return last;
+}
+
+TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfterReturnAndTheirNextPageAfterSpace)
 {
     if (std::system("command -v Xvfb xwd xdotool sox >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb, xwd, xdotool or sox is missing (scripts/install-deps.sh installs them)";
@@ -206,10 +234,18 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfte
     Start("", display);
     ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
 
-    // The output window fills the screen inset by 10, the operator window (1024 x 640) is centred over it, so
-    // the output shows on its left; its gradient starts at the seeded colour #103070. The live preview is the
-    // left of the operator window's two screens.
-    int const paneLeft = 128 + 20, paneTop = 40 + (640 - 271) / 2;
+    // The output window fills the screen inset by 10, the operator window (1024 x 640) is centred over it, so the
+    // output shows on its left; its gradient starts at the seeded colour #103070. The operator window's left
+    // column shows the live side, whose preview is 400 x 225 below the switcher's button; the large preview
+    // fills the other 624 pixels (its top, where the Hide button may show, is left out).
+    struct Pane {
+        int left, top, right, bottom;
+    };
+    Pane const live = { 128, 40 + 40, 128 + 400, 40 + 40 + 225 };
+    Pane const large = { 128 + 400 + 10, 40 + 40, 128 + 1024 - 10, 40 + 640 - 10 };
+    auto white = [](WindowDump const& dump, Pane const& pane) {
+        return dump.WhitePixels(pane.left, pane.top, pane.right, pane.bottom);
+    };
     auto showsBackground = [](WindowDump const& dump) {
         int r, g, b;
         dump.Pixel(40, 14, r, g, b);
@@ -218,15 +254,25 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfte
     WindowDump const before = Screenshot(display, showsBackground);
     EXPECT_TRUE(showsBackground(before));
     EXPECT_EQ(before.WhitePixels(10, 10, 128, 500), 0);
-    EXPECT_EQ(before.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200), 0);
+    EXPECT_EQ(white(before, live), 0);
+    EXPECT_EQ(white(before, large), 0);
 
     RunCommand("DISPLAY=" + display + " xdotool key Return");
     WindowDump const after = Screenshot(display, [&](WindowDump const& dump) {
-        return dump.WhitePixels(10, 10, 128, 500) > 50
-            && dump.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200) > 50;
+        return dump.WhitePixels(10, 10, 128, 500) > 50 && white(dump, live) > 50 && white(dump, large) > 50;
     });
     EXPECT_GT(after.WhitePixels(10, 10, 128, 500), 50) << "lyrics on the output window";
-    EXPECT_GT(after.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200), 50) << "lyrics on the preview";
+    EXPECT_GT(white(after, live), 50) << "lyrics on the live side's preview";
+    EXPECT_GT(white(after, large), 50) << "lyrics on the large preview";
+
+    // The demo's lyrics have two pages, whose lines begin differently on the output's visible strip.
+    WindowDump const first = SettledScreenshot(display, 10, 10, 128, 500);
+    RunCommand("DISPLAY=" + display + " xdotool key space");
+    WindowDump const second = Screenshot(display, [&](WindowDump const& dump) {
+        return dump.WhiteChanges(first, 10, 10, 128, 500) > 50 && dump.WhitePixels(10, 10, 128, 500) > 50;
+    });
+    EXPECT_GT(second.WhiteChanges(first, 10, 10, 128, 500), 50) << "the second page on the output window";
+    EXPECT_GT(second.WhitePixels(10, 10, 128, 500), 50) << "lyrics on the output window";
 
     // Quitting is refused while a song plays: Escape stops it first.
     RunCommand("DISPLAY=" + display + " xdotool key Escape");

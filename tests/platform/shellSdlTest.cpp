@@ -8,7 +8,6 @@
 #include "gui/graphics/shapeDraw.h"
 #include "gui/views/application.h"
 #include "gui/views/atOnce.h"
-#include "media/audioPlayerUnitOffline.h"
 #include "platform/mainThreadSdl.h"
 #include "platform/platformServicesSdl.h"
 #include "tests/support/core/tempFolder.h"
@@ -38,12 +37,10 @@ protected:
         g_directoryData = m_support.Path().c_str();
         g_directoryContent = g_directoryData;
         g_directoryResource = PSALM_RESOURCE_DIR;
-        ClsAudioPlayerUnit::SetFactory([]() -> ClsAudioPlayerUnit* { return new ClsAudioPlayerUnitOffline(); });
     }
     void TearDown() override
     {
         m_shell.Shutdown();
-        ClsAudioPlayerUnit::SetFactory(nullptr);
         ClsDatabase::FreeSingleton();
         RecordFixture::ResetProcessState();
         g_directoryData = m_savedData;

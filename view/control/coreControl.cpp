@@ -46,11 +46,6 @@ ClsViewCallback AnswerCallback(ClsQuestionAnswer answer)
 
 } // namespace
 
-ClsApplication* ClsApplication::CreateSingleton()
-{
-    return new ClsCoreControl();
-}
-
 ClsCoreControl::ClsCoreControl(bool newDatabase)
     : m_bNewDatabase(newDatabase)
 {
@@ -82,12 +77,14 @@ bool ClsCoreControl::OnInit()
     if (!ClsApplication::OnInit())
         return false;
     srand(unsigned(time(nullptr)));
-    // Before the settings make the engine, which reads its own settings through the target once.
+    // Before the engine is made: it reads its own settings through the target once.
     ClsMultiPlayer::SetTarget(this);
     if (m_bNewDatabase)
         MoveDatabaseAside();
     ClsString error;
-    if (OpenDatabase(error)) {
+    bool const opened = OpenDatabase(error);
+    m_programObjects.Make();
+    if (opened) {
         ApplySettings();
         StoreDataHost();
         ClsRemoteControlManager::GetSingleton()->Start();
@@ -229,14 +226,11 @@ bool ClsCoreControl::OnExit()
         player->RemoveDisplay(view);
     m_internal.Free();
     m_external.GetOutput().Free();
-    ClsCorePlayer::Free();
-    ClsDisplayManager::Free();
-    ClsMultiPlayer::Free();
+    m_programObjects.Close();
     ClsMultiPlayer::SetTarget(nullptr);
     ClsMessageView::Free();
     ClsSettings::Free();
     ClsEmailer::Free();
-    ClsDataManager::Free();
     return ClsApplication::OnExit();
 }
 

@@ -1,5 +1,6 @@
-// ClsCoreControl: the program's application object. It owns the root views of the operator and output windows,
-// and its hooks run the start-up (database, stored settings, server synchronisation, usage events, the
+// ClsCoreControl: the program's application object. It owns the root views of the operator and output windows
+// and the program-wide objects (the data manager, the audio engine, the slide preview broadcaster and the
+// player), and its hooks run the start-up (database, stored settings, server synchronisation, usage events, the
 // start-up questions), the may-I-close answer and the shutdown on the message-loop thread. It also answers
 // what the player, the data manager and the audio engine ask of the windows above them. The shell creates it
 // at launch and deletes it at termination.
@@ -7,6 +8,8 @@
 
 #include "app/corePlayer.h"
 #include "app/dataManager.h"
+#include "app/displayManager.h"
+#include "core/base/singleton.h"
 #include "gui/views/application.h"
 #include "media/multiPlayer.h"
 #include "view/operator/internalView.h"
@@ -70,6 +73,10 @@ private:
     void RegisterOutputViews();
     std::array<ClsOutputView*, 3> OutputViews();
 
+    // Made in this order by OnInit once the database is open (the engine and the player read their settings as
+    // they are made) and freed in the reverse order by OnExit. First among the members, so that it goes last:
+    // the views' destructors, which unregister from the player and the broadcaster, then find none.
+    ClsSingletonOwner<ClsDataManager, ClsMultiPlayer, ClsDisplayManager, ClsCorePlayer> m_programObjects;
     ClsExternalView m_external;
     ClsInternalView m_internal;
     bool m_bStarted = false;

@@ -2,6 +2,8 @@
 
 #include "core/base/trace.h"
 #include "data/song.h"
+#include "gui/graphics/draw.h"
+#include "gui/graphics/shapeDraw.h"
 #include "gui/views/atOnce.h"
 
 ClsLiveView::~ClsLiveView()
@@ -26,10 +28,12 @@ bool ClsLiveView::Free()
     if (!m_bInitialised)
         return true;
     m_bInitialised = false;
-    // The manager may already be gone at exit; asking for it then would make a new one.
+    // The manager may already be gone at exit; asking for it then would make a new one. The player answers
+    // none once the application has exited.
     if (ClsKeyboardManager* keyboard = ClsKeyboardManager::Existing())
         keyboard->RemoveResponder(this, false);
-    ClsCorePlayer::GetSingleton()->SetController(nullptr);
+    if (ClsCorePlayer* player = ClsCorePlayer::GetSingleton())
+        player->SetController(nullptr);
     m_preview.Free();
     return true;
 }
@@ -55,7 +59,16 @@ bool ClsLiveView::StartFirstSong()
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     player->Clear();
     player->SetNextItem(first, none, 0);
+    m_nPage = 0;
     return player->Start();
+}
+
+bool ClsLiveView::MoveNextItem(bool previous)
+{
+    m_nSteps += previous ? -1 : 1;
+    if (!previous)
+        Advance();
+    return true;
 }
 
 bool ClsLiveView::Advance()
@@ -63,13 +76,34 @@ bool ClsLiveView::Advance()
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     if (!player->isPlaying())
         return StartFirstSong();
-    player->moveToNextPage();
+    NextPage(*player);
     return true;
+}
+
+bool ClsLiveView::NextPage(ClsCorePlayer& player)
+{
+    ClsPointer<ClsSong> song = player.currentSong();
+    ClsPointer<ClsSlide> slide = song ? song->slide : ClsPointer<ClsSlide>();
+    if (!slide || m_nPage + 1 >= int(slide->GetPages().GetCount()))
+        return false;
+    m_nPage++;
+    // The same song and slide keep their audio and layout; only the page moves on.
+    return player.SetCurrentItem(song, slide, m_nPage);
 }
 
 bool ClsLiveView::OnResize(int width, int height)
 {
-    PlaceAtOnce(m_preview, 0, 0, width, height);
+    (void)height;
+    // A 16:9 picture of the output below the switcher's button.
+    PlaceAtOnce(m_preview, 0, kPreviewTop, width, width * 9 / 16);
+    return true;
+}
+
+bool ClsLiveView::OnDraw(ClsViewDraw& node)
+{
+    int const width = int(GetWidth().FinalValue());
+    int const height = int(GetHeight().FinalValue());
+    node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, s_background_colour, AtOnce(255)));
     return true;
 }
 

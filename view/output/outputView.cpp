@@ -49,6 +49,7 @@ bool ClsOutputView::Init(bool external)
 }
 
 // The player goes with the first output view to go; the others find none, so none stays registered with it.
+// After the application's exit the broadcaster is gone too, and a view destroyed then has nothing to leave.
 bool ClsOutputView::Free()
 {
     ClsCorePlayer::Free();
@@ -62,7 +63,8 @@ bool ClsOutputView::Free()
         child->Free();
     m_probe.Free();
     m_bProbeLoaded = false;
-    ClsDisplayManager::GetSingleton()->RemoveDisplay(this);
+    if (ClsDisplayManager* broadcaster = ClsDisplayManager::GetSingleton())
+        broadcaster->RemoveDisplay(this);
     return true;
 }
 

@@ -1,10 +1,11 @@
-// The application object: its life-cycle calls run their hooks on the loop thread while the caller waits, the
-// loop thread cannot wait for itself, and after Exit nothing more is handled.
+// The application object: its life-cycle calls run their hooks on the loop thread while the caller waits, tasks
+// run there in queue order, the loop thread cannot wait for itself, and after Exit nothing more is handled.
 #include "gui/views/application.h"
 #include "gui/views/keyboardManager.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/gui/loopFixture.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,26 @@ TEST_F(ApplicationTest, EachLifeCycleCallRunsItsHookBeforeItReturns)
 
 TEST_F(ApplicationTest, AnUnknownMessageDoesNothing)
 {
-    EXPECT_FALSE(RunOnLoop([this] { return App().OnMessage(5, nullptr); }));
+    EXPECT_FALSE(RunOnLoop([this] { return App().OnMessage(7, nullptr); }));
+    EXPECT_FALSE(RunOnLoop([this] { return App().OnMessage(ClsApplication::messageTask, nullptr); }))
+        << "a task message without its task";
     EXPECT_FALSE(RunOnLoop([this] { return App().OnMessage(-1, nullptr); }));
+}
+
+TEST_F(ApplicationTest, TasksRunOnTheLoopThreadInQueueOrder)
+{
+    std::vector<int> order;
+    HoldLoop();
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(App().Post([&order, i] { order.push_back(i); }));
+    ReleaseLoop();
+    bool onLoop = false;
+    EXPECT_TRUE(App().Send([&] {
+        onLoop = App().IsLoopThread();
+        order.push_back(3);
+    }));
+    EXPECT_TRUE(onLoop);
+    EXPECT_EQ(order, (std::vector<int> { 0, 1, 2, 3 }));
 }
 
 TEST_F(ApplicationTest, TheLoopThreadCannotWaitForItself)
@@ -83,8 +102,15 @@ TEST(ApplicationExitTest, AfterExitTheLoopHandlesNothingAndTheSingletonsAreGone)
     EXPECT_EQ(ClsKeyboardManager::Existing(), nullptr);
     EXPECT_FALSE(application->GetMessageLoop().IsRunning());
     EXPECT_FALSE(application->Pause()) << "nobody would answer";
+    bool ran = false;
+    EXPECT_FALSE(application->Send([&] { ran = true; }));
+    auto captured = std::make_shared<int>(1);
+    std::weak_ptr<int> const watch = captured;
+    application->Post([captured = std::move(captured), &ran] { ran = true; });
     application.reset();
     EXPECT_EQ(ClsApplication::GetSingleton(), nullptr);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(watch.expired()) << "the task that never ran went with the application";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-#include "media/audioPlayerUnitSdl.h"
+// The sound card's output over SDL's dummy and disk drivers, alone and as the audio engine's output.
+#include "platform/audioPlayerUnitSdl.h"
 #include "media/multiPlayer.h"
 #include "tests/media/audioSignals.h"
 #include "tests/media/recordingTarget.h"
@@ -129,6 +130,7 @@ TEST(MultiPlayerOnSoundCardTest, StarvedFillThreadsOfTheFinerEngineAskTheAudioPr
         { "fast engine", { { "useDoubleBuffer", 1 }, { "pitchChoice", -1 } }, false },
         { "no double buffers", { { "useDoubleBuffer", 0 } }, false },
     };
+    ClsAudioPlayerUnit::SetFactory(&ClsAudioPlayerUnitSdl::Create);
     for (auto const& c : cases) {
         RecordingTarget target;
         target.settings = c.settings;
@@ -150,6 +152,7 @@ TEST(MultiPlayerOnSoundCardTest, StarvedFillThreadsOfTheFinerEngineAskTheAudioPr
         ClsMultiPlayer::Free();
         ClsMultiPlayer::SetTarget(nullptr);
     }
+    ClsAudioPlayerUnit::SetFactory(nullptr);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "media/audioPlayerUnitSdl.h"
+#include "platform/audioPlayerUnitSdl.h"
 
 #include "core/base/trace.h"
 
@@ -30,6 +30,11 @@ ClsAudioPlayerUnitSdl::~ClsAudioPlayerUnitSdl()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     else
         SDL_AudioQuit();
+}
+
+ClsAudioPlayerUnit* ClsAudioPlayerUnitSdl::Create()
+{
+    return new ClsAudioPlayerUnitSdl();
 }
 
 bool ClsAudioPlayerUnitSdl::OpenDevice()

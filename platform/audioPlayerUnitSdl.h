@@ -1,5 +1,6 @@
 // ClsAudioPlayerUnitSdl, the program's sound card output: an SDL2 audio device at 44,100 Hz, two channels,
-// 32-bit float, pulling the chain from SDL's audio thread.
+// 32-bit float, pulling the chain from SDL's audio thread. The program's entry installs Create as the audio
+// engine's output factory (ClsAudioPlayerUnit::SetFactory).
 #pragma once
 
 #include "media/audioPlayerUnit.h"
@@ -15,6 +16,8 @@ public:
     ClsAudioPlayerUnitSdl();
     // Stops and closes the device. Called without the lock: closing waits for SDL's audio thread.
     ~ClsAudioPlayerUnitSdl() override;
+    // A new one, as a ClsAudioPlayerUnit::Factory.
+    static ClsAudioPlayerUnit* Create();
 
     bool Lock() override;
     bool Unlock() override;
