@@ -168,7 +168,7 @@ void ClsSocketSmtp::OnReceivedData(bool ok, unsigned long length, unsigned char*
         m_replyLength = 0;
         m_replyEnded = false;
     }
-    m_replyLength += length + sizeof s_lineEnd;
+    m_replyLength += length + sizeof s_smtpLineEnd;
     if (m_replyLength > s_replyLimit) {
         Trace("Error: the mail server's reply is longer than %lu bytes\n", s_replyLimit);
         Fail();

@@ -128,9 +128,9 @@ TEST(HttpParserTest, TheEarliestSeparatorEndsEachToken)
         ClsHttpParser parser;
         ClsHttpRequest request;
         ClsString error;
-        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << Text(error);
-        EXPECT_EQ(Text(request.path), c.path);
-        EXPECT_EQ(Pairs(request.parameters), c.parameters);
+        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << HttpText(error);
+        EXPECT_EQ(HttpText(request.path), c.path);
+        EXPECT_EQ(PairsText(request.parameters), c.parameters);
         EXPECT_EQ(Headers(request), c.headers);
     }
 }
@@ -143,7 +143,7 @@ TEST(HttpParserTest, HostileHeaderBlocksParseToTheirPlainMeaning)
     ClsHttpResponse response;
     ClsString error;
     std::string semicolons = "HTTP/1.1 200 OK\r\nX: " + std::string(1000000, ';');
-    ASSERT_TRUE(parser.ParseResponse(semicolons.c_str(), response, error)) << Text(error);
+    ASSERT_TRUE(parser.ParseResponse(semicolons.c_str(), response, error)) << HttpText(error);
     ASSERT_EQ(response.headers.GetCount(), 1u);
     EXPECT_EQ(response.headers.GetHead()->data.value.Length(), 1000000u);
     EXPECT_TRUE(response.headers.GetHead()->data.attributes.IsEmpty());
@@ -152,10 +152,10 @@ TEST(HttpParserTest, HostileHeaderBlocksParseToTheirPlainMeaning)
     for (int i = 0; i < 200000; i++)
         lines += "a:b\r\n";
     ClsHttpResponse many;
-    ASSERT_TRUE(parser.ParseResponse(lines.c_str(), many, error)) << Text(error);
+    ASSERT_TRUE(parser.ParseResponse(lines.c_str(), many, error)) << HttpText(error);
     ASSERT_EQ(many.headers.GetCount(), 200000u);
     ClsHttpHeader const& last = many.headers.GetTail()->data;
-    EXPECT_EQ(Text(last.name) + ":" + Text(last.value), "a:b");
+    EXPECT_EQ(HttpText(last.name) + ":" + HttpText(last.value), "a:b");
 }
 
 TEST(HttpParserTest, StatusLinesGiveVersionStatusAndReason)

@@ -497,7 +497,7 @@ TEST_F(HttpTest, ABodyTakesMemoryAsItArrivesNotAsItIsClaimed)
         SCOPED_TRACE(c.what);
         ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send(c.reply), PeerStep::Close() });
         ClsSocketHttp connection;
-        Recorder recorder;
+        HttpRecorder recorder;
         ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
         std::optional<size_t> peak = AllocationPeakDuring([&] {
             ClsHttpRequest request = Get("/");

@@ -39,7 +39,7 @@ TEST(NewFile, RandomFileTakesThePrefixAndModeItIsGiven)
     TempFolder folder;
     ClsString name;
     ASSERT_TRUE(RandomFile((folder.Path() + "upload-").c_str(), ".zip", name, 0600));
-    EXPECT_EQ(FileMode(folder.File("upload-" + std::string(name) + ".zip")), 0600u);
+    EXPECT_EQ(PermissionsOf(folder.File("upload-" + std::string(name) + ".zip")), 0600u);
 }
 
 TEST(NewFile, RandomFileFailsInAFolderThatDoesNotExist)

@@ -96,7 +96,7 @@ TEST_F(TextDrawTest, FontsAreSharedPerNameSizeAndThread)
 TEST_F(TextDrawTest, ANodeDrawnByALaterThreadOrAtAnotherScaleTakesAFontOfItsOwnCache)
 {
     // A display paused and resumed draws its kept tree on a new render thread; the old thread freed its fonts.
-    PeekFontDraw node(m_font, "a", Fixed(0), 0, g_black, Fixed(255), 0, 0);
+    PeekFontDraw node(m_font, "a", Fixed(0), 0, g_blackText, Fixed(255), 0, 0);
     ClsRect dirty;
     int nextMs = 0;
     auto draw = [&](int scale) {
@@ -109,10 +109,10 @@ TEST_F(TextDrawTest, ANodeDrawnByALaterThreadOrAtAnotherScaleTakesAFontOfItsOwnC
         ClsFontDrawCache::Free();
     }).join();
     std::thread([&] {
-        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regular, 20));
+        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regularFont, 20));
         ClsFontDrawCache::Free();
-        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regular, 20)) << "the same thread after a Free";
-        EXPECT_EQ(draw(2), ClsFontDrawCache::Find(g_regular, 40)) << "a window moved to a denser screen";
+        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regularFont, 20)) << "the same thread after a Free";
+        EXPECT_EQ(draw(2), ClsFontDrawCache::Find(g_regularFont, 40)) << "a window moved to a denser screen";
         ClsFontDrawCache::Free();
     }).join();
 }
