@@ -75,7 +75,25 @@ template <typename Jpeg, typename Work> bool WithJpeg(Work&& work)
     return done;
 }
 
-void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurface& surface)
+// The eighths of the picture's size to decode at: the fewest that still give at least width × height; all
+// eight for 0 × 0.
+unsigned int ScaleEighths(jpeg_decompress_struct const& jpeg, int width, int height)
+{
+    if (width <= 0 && height <= 0)
+        return 8;
+    auto covers = [&](unsigned int eighths) {
+        return (uint64_t(jpeg.image_width) * eighths + 7) / 8 >= uint64_t(width)
+            && (uint64_t(jpeg.image_height) * eighths + 7) / 8 >= uint64_t(height);
+    };
+    unsigned int eighths = 1;
+    while (eighths < 8 && !covers(eighths))
+        eighths++;
+    return eighths;
+}
+
+// At least atLeastWidth × atLeastHeight; 0 × 0 for the whole picture.
+void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurface& surface, int atLeastWidth = 0,
+    int atLeastHeight = 0)
 {
     jpeg_read_header(&jpeg, TRUE);
     if (!PictureSizeAllowed(jpeg.image_width, jpeg.image_height)) {
@@ -83,6 +101,8 @@ void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurfa
         throw JpegFailed();
     }
     jpeg.out_color_space = JCS_RGB;
+    jpeg.scale_num = ScaleEighths(jpeg, atLeastWidth, atLeastHeight);
+    jpeg.scale_denom = 8;
     jpeg_start_decompress(&jpeg);
     int const width = int(jpeg.output_width);
     if (!surface.Alloc(width, int(jpeg.output_height), 1, 0))
@@ -142,13 +162,18 @@ void Compress(jpeg_compress_struct& jpeg, ClsSurface const& surface, int quality
 
 bool ClsDisplayJpeg::OpenFile(ClsString const& file, ClsSurface& surface)
 {
+    return OpenFile(file, surface, 0, 0);
+}
+
+bool ClsDisplayJpeg::OpenFile(ClsString const& file, ClsSurface& surface, int width, int height)
+{
     ClsFile input;
     if (!input.Open(file, false, false))
         return false;
     return WithJpeg<jpeg_decompress_struct>([&](jpeg_decompress_struct& jpeg, JpegErrors const& errors) {
         jpeg_create_decompress(&jpeg);
         jpeg_stdio_src(&jpeg, input.GetStream());
-        Decompress(jpeg, errors, surface);
+        Decompress(jpeg, errors, surface, width, height);
     });
 }
 
