@@ -168,10 +168,10 @@ protected:
     // The operator window's root; touch it on the loop thread only.
     ClsInternalView& Root() { return *m_pCore->GetInternalView(); }
 
-    // The window's new size, as the shell reports it (never rotated), at the display scale.
-    void Resize(int width, int height, int scale = 1)
+    // The window's new size, as the shell reports it (never rotated).
+    void Resize(int width, int height)
     {
-        m_display.SetSize(width, height, scale, false);
+        m_display.SetSize(width, height, 1, false);
         Sync();
     }
     // Asks done on the loop thread until it answers true, while the loop's own socket poll moves the network on

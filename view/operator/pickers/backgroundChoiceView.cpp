@@ -92,8 +92,10 @@ bool ClsBackgroundChoiceView::Init(ClsString const& name)
     SetTitle("Background");
     // With no content host there is nothing to connect to: the own tiles are all there is.
     ClsString const host = ContentHost();
-    if (host.IsEmpty() || !m_socket.Open(false, true) || !m_socket.Connect(host, false))
+    if (host.IsEmpty() || !m_socket.Open(false, true) || !m_socket.Connect(host, false)) {
         m_socket.Close(0);
+        m_bIndexEnded = true;
+    }
     ReloadAll();
     return ready;
 }
@@ -347,7 +349,11 @@ bool ClsBackgroundChoiceView::SelectionChanged()
 
 void ClsBackgroundChoiceView::OnConnect(void*, int result)
 {
-    if (result != 0 || m_bRequested)
+    if (result != 0) {
+        m_bIndexEnded = true;
+        return;
+    }
+    if (m_bRequested)
         return;
     m_bRequested = true;
     ClsHttpRequest request;
@@ -355,13 +361,22 @@ void ClsBackgroundChoiceView::OnConnect(void*, int result)
     request.host = ContentHost();
     // The path is held plain: the printer percent-encodes it, keeping the "/".
     request.path = "/contentV1/visual2/" + m_name + "index.plist";
-    if (!m_socket.SendRequest(request, nullptr, 0))
+    if (!m_socket.SendRequest(request, nullptr, 0)) {
         Trace("Error: Background index request for \"%s\" not sent\n", static_cast<char const*>(m_name));
+        m_bIndexEnded = true;
+    }
+}
+
+void ClsBackgroundChoiceView::OnClose(void*, int)
+{
+    m_bIndexEnded = true;
 }
 
 void ClsBackgroundChoiceView::OnReceivedResponse(
     void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
 {
+    m_bIndexEnded = true;
+    m_socket.Close(60000);
     if (!ok || !response || response->status < 200 || response->status > 299)
         return;
     ClsString const text = body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString();
@@ -371,8 +386,12 @@ void ClsBackgroundChoiceView::OnReceivedResponse(
         Trace("Error: %s\n", static_cast<char const*>(error));
         return;
     }
+    // The property list is the document's first element; a declaration or doctype may come before it.
+    ClsXml* root = document.GetFirstChild();
+    while (root && root->GetNodeType() != ClsXml::Element)
+        root = root->GetNextSibling();
     ClsVariant index;
-    if (!loadPropertyList(&document, index))
+    if (!loadPropertyList(root, index) || index.GetType() != ClsVariant::variantMap)
         return;
     m_index = std::move(index);
     ReloadAll();

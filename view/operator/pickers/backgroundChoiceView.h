@@ -80,6 +80,7 @@ public:
     bool OnResize(int width, int height) override;
 
     void OnConnect(void* user, int result) override;
+    void OnClose(void* user, int result) override;
     void OnReceivedResponse(
         void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& keep) override;
     // The gradient editor's callback on every change: the report waits until no change came for 300 ms. True.
@@ -94,8 +95,8 @@ public:
     ClsString const& GetName() const { return m_name; }
     ClsString const& GetCurrent() const { return m_current; }
     bool IsRequested() const { return m_bRequested; }
-    // Whether the index's connection is still open: its reply may yet come.
-    bool IsDownloading() const { return m_socket.IsConnected(); }
+    // Whether the index's fetch is over: answered, failed, or never begun for want of a host.
+    bool IsIndexEnded() const { return m_bIndexEnded; }
 
     // The result, read by the owner in its callback: the file relative to "visual/" (empty for a gradient),
     // its small picture, and the gradient's colours (zero for a file).
@@ -123,6 +124,7 @@ private:
     colourRGB m_currentFrom {};
     colourRGB m_currentTo {};
     bool m_bRequested = false;
+    bool m_bIndexEnded = false;
     ClsVariant m_index; // null until a good index arrived
     ClsWidgetCallback m_callback; // the owner, weak
     std::unique_ptr<ClsViewTimer> m_pTimer;

@@ -272,6 +272,11 @@ void ClsFontChoiceView::OnConnect(void*, int result)
     }
 }
 
+void ClsFontChoiceView::OnClose(void*, int)
+{
+    StopSpinner();
+}
+
 void ClsFontChoiceView::OnReceivedResponse(
     void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
 {

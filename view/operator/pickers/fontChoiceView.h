@@ -52,6 +52,8 @@ public:
     bool OnResize(int width, int height) override;
     bool OnRowSelected(unsigned long section, unsigned long row) override;
     void OnConnect(void* user, int result) override;
+    // A connection that ends without a reply stops the spinner too.
+    void OnClose(void* user, int result) override;
     void OnReceivedResponse(
         void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& keep) override;
 

@@ -14,6 +14,7 @@
 #include "tests/support/view/librarySong.h"
 #include "tests/view/operator/pickers/pickerFixture.h"
 #include "view/operator/pickers/backgroundColourView.h"
+#include "view/operator/pickers/ownBackground.h"
 
 #include <filesystem>
 #include <fstream>
@@ -141,7 +142,7 @@ protected:
     {
         return Until([&] {
             ClsBackgroundChoiceView* chooser = Top<ClsBackgroundChoiceView>();
-            return chooser && chooser->IsRequested() && !chooser->IsDownloading();
+            return chooser && chooser->IsIndexEnded();
         });
     }
     // Waits until every tile's picture was read or fetched (or failed).
@@ -270,6 +271,7 @@ TEST_F(BackgroundChoiceViewTest, TheIndexBecomesTilesAfterTheOwnTileAndAChoiceMo
         (std::vector<std::string> { "folder My Photos or Videos", "folder Sun & Sea 0", "gradient *",
             "file Nature/lake-2.jpg", "file Motion/waves-3.webm" }));
     EXPECT_EQ(Host().NextRequest(), "/contentV1/visual2/index.plist");
+    ASSERT_NE(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 1, 1); }), nullptr);
     ClsBackgroundHelper* helper = Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 1, 1)->GetHelper(); });
     EXPECT_TRUE(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 1, 1)->GetPicture().GetSize() != 0; }))
         << "the small picture";
@@ -428,16 +430,25 @@ TEST_F(BackgroundChoiceViewTest, SeveralFilesAreAllCopiedAndTheLastIsReportedOnc
 
 TEST_F(BackgroundChoiceViewTest, TheSmallCopyIsAJpegOfTheTileSizeAtTheDisplayScale)
 {
+    auto smallSize = [&](std::string const& small) {
+        ClsSurface picture;
+        EXPECT_TRUE(ClsDisplayJpeg().OpenFile((File("visual/") + small).c_str(), picture));
+        EXPECT_LE(std::abs(int(SurfacePixels(picture)[0].r) - 90), 4) << "the picture's own grey";
+        return SurfaceRect(picture);
+    };
     Open();
-    for (int scale : { 1, 2 }) {
-        Resize(kWidth, kHeight, scale);
-        ChooseOwn({ Jpeg("photo" + std::to_string(scale) + ".jpg") });
-        ASSERT_EQ(Owner().calls, scale);
-        ClsSurface small;
-        ASSERT_TRUE(ClsDisplayJpeg().OpenFile((File("visual/") + m_choices.back().small).c_str(), small));
-        EXPECT_EQ(SurfaceRect(small), ClsRect(0, 0, 144 * scale, 90 * scale));
-        EXPECT_LE(std::abs(int(SurfacePixels(small)[0].r) - 90), 4) << "the picture's own grey";
-    }
+    ChooseOwn({ Jpeg("photo.jpg") });
+    ASSERT_EQ(Owner().calls, 1);
+    EXPECT_EQ(smallSize(m_choices.back().small), ClsRect(0, 0, 144, 90));
+    // The window's scale is read once, so a scale of 2 is given to the import itself.
+    std::string const photo = Jpeg("photo2.jpg");
+    std::string const small = Run([&] {
+        ClsString file;
+        ClsString fileSmall;
+        EXPECT_EQ(ImportOwnBackground(photo.c_str(), ".jpg", 2, file, fileSmall), eOwnImport::imported);
+        return std::string(fileSmall);
+    });
+    EXPECT_EQ(smallSize(small), ClsRect(0, 0, 288, 180));
 }
 
 TEST_F(BackgroundChoiceViewTest, AnUnreadablePictureIsDroppedAndTheChoiceStays)
