@@ -145,7 +145,7 @@ protected:
             return chooser && chooser->IsIndexEnded();
         });
     }
-    // Waits until every tile's picture was read or fetched (or failed).
+    // Waits until every tile's picture was read, or fetched and answered.
     bool TilesSettled()
     {
         return Until([&] {
@@ -154,7 +154,9 @@ protected:
                 for (unsigned long column = 0; column < chooser.GetColumns(); column++) {
                     ClsBackgroundView* tile = Tile(chooser, row, column);
                     ClsBackgroundHelper* helper = tile ? tile->GetHelper() : nullptr;
-                    if (helper && helper->IsDownloading())
+                    // A download still connecting is not yet "downloading": wait for its reply.
+                    if (helper && helper->GetSurface().GetSize() == 0
+                        && (!helper->IsRequestSent() || helper->IsDownloading()))
                         return false;
                 }
             }

@@ -4,17 +4,16 @@
 #include "view/operator/pickers/fontChoiceView.h"
 
 #include "tests/support/core/assertions.h"
+#include "tests/support/core/fileSizeLimit.h"
 #include "tests/support/core/httpPeers.h"
 #include "tests/support/gui/pictureFixtures.h"
 #include "tests/view/operator/pickers/pickerFixture.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -64,28 +63,6 @@ TEST(FontChoiceFileNameTest, OnlyPlainTrueTypeNamesAreLibraryFiles)
     for (Case const& c : cases)
         EXPECT_EQ(ClsFontChoiceView::IsLibraryFileName(c.name), c.listed) << c.name;
 }
-
-// A limit on the size of the files the process writes, for the test's own action; the signal it would send is
-// ignored meanwhile, so a write past it just fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit { bytes, m_saved.rlim_max };
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved {};
-    sighandler_t m_handler;
-};
 
 class FontChoiceViewTest : public PickerTest {
 protected:
