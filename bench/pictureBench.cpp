@@ -1,7 +1,7 @@
+#include "bench/photograph.h"
 #include "gui/graphics/displayJpeg.h"
 #include "gui/graphics/displayPng.h"
 #include "gui/graphics/surface.h"
-#include "bench/photograph.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
