@@ -93,6 +93,22 @@ bool ClsDisplaySdl::OnPostRender(ClsSurface& surface, ClsRect& clip)
 
 bool ClsDisplaySdl::Present()
 {
+    if (!Upload())
+        return false;
+    SDL_RenderClear(m_pRenderer);
+    SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
+    SDL_RenderPresent(m_pRenderer);
+    if (!m_bPresented) {
+        m_bPresented = true;
+        // Read once a window: the start-up benchmark times the line's arrival, so it goes out unbuffered.
+        if (getenv("PSALMLANTERN_TRACE_FIRST_FRAME"))
+            fprintf(stderr, "first frame: %s\n", m_pTraceName);
+    }
+    return true;
+}
+
+bool ClsDisplaySdl::Upload()
+{
     {
         std::lock_guard<std::mutex> hold(m_stagingLock);
         if (!m_bFrameWaiting)
@@ -118,15 +134,6 @@ bool ClsDisplaySdl::Present()
         m_nTexturesMade++;
     }
     SDL_UpdateTexture(m_pTexture, nullptr, m_front.pixels.data(), m_front.width * 4);
-    SDL_RenderClear(m_pRenderer);
-    SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
-    SDL_RenderPresent(m_pRenderer);
-    if (!m_bPresented) {
-        m_bPresented = true;
-        // Read once a window: the start-up benchmark times the line's arrival, so it goes out unbuffered.
-        if (getenv("PSALMLANTERN_TRACE_FIRST_FRAME"))
-            fprintf(stderr, "first frame: %s\n", m_pTraceName);
-    }
     return true;
 }
 

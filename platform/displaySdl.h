@@ -32,6 +32,9 @@ public:
     // Main thread: the newest frame into the texture, remade when the frame's device size changed, and on
     // screen. False when there was nothing to present or no window.
     bool Present();
+    // Main thread: the first half of Present, the newest frame into the texture without showing it. False when
+    // there was nothing to take or no renderer.
+    bool Upload();
     int GetTexturesMade() const { return m_nTexturesMade; }
     // With PSALMLANTERN_TRACE_FIRST_FRAME set, the first frame on screen is reported on stderr as
     // "first frame: NAME", for start-up timing from outside the process.
