@@ -89,15 +89,19 @@ void BM_PresentFadingLineFrame(benchmark::State& state)
         return;
     }
     ClsTime::SetFakeMilliseconds(1000000);
-    ClsAnimatedValue alpha = Fixed(0);
-    alpha.AddAnimation(255, 1000, animationLinear, 1.2);
     ClsDisplayFont font;
     font.Init((std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str(), 72);
-    ClsAnimatedValue opaque = Fixed(1), right = Fixed(s_nWidth), bottom = Fixed(s_nHeight);
-    auto tree = std::make_unique<ClsViewDraw>(opaque, ClsAnimatedValue(), ClsAnimatedValue(), right, bottom);
-    tree->Add(new ClsGradientFillDraw(s_nHeight, Rgb(20, 40, 120), Rgb(120, 20, 60), 255));
-    tree->Add(new ClsFontDraw(font, "The hour I first believed", Fixed(100), 800, Rgb(255, 255, 255), alpha, 3, 0));
+    // Made now, so the fade runs from the moment the clock is held at.
+    ClsAnimatedValue const fade = Moving(0, 255, 1000);
+    ClsPointer<SceneView> root = MakeSceneView(0, 0, s_nWidth, s_nHeight, [](SceneView&, ClsViewDraw& node) {
+        node.Add(new ClsGradientFillDraw(s_nHeight, Rgb(20, 40, 120), Rgb(120, 20, 60), 255));
+    });
+    root->AddChild(MakeSceneView(
+        g_line.m_x1, g_line.m_y1, g_line.Width(), g_line.Height(), [&font, fade](SceneView&, ClsViewDraw& node) {
+            node.Add(new ClsFontDraw(font, "The hour I first believed", Fixed(0), 0, Rgb(255, 255, 255), fade, 3, 0));
+        }));
     ClsTime::SetFakeMilliseconds(1000500);
+    auto tree = TreeFrames::BuildFrom(*root, s_nWidth, s_nHeight);
     TreeFrames frames(std::move(tree));
     frames.Draw(window.Frame(), ClsRect(0, 0, s_nWidth, s_nHeight));
     for (auto _ : state) {
