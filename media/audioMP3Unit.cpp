@@ -64,6 +64,14 @@ ClsAudioMP3Unit::Decoder OpenForPlaying(char const* path)
     return decoder;
 }
 
+// Where a seek left the decoder, in frames: exact, since a seek leaves nothing decoded ahead.
+unsigned long long SeekTo(mpg123_handle* handle, unsigned long long frame)
+{
+    mpg123_seek(handle, static_cast<off_t>(frame), SEEK_SET);
+    off_t const at = mpg123_tell(handle);
+    return at < 0 ? 0 : static_cast<unsigned long long>(at);
+}
+
 }
 
 void ClsAudioMP3Unit::DecoderDeleter::operator()(mpg123_handle_struct* handle) const
@@ -98,9 +106,8 @@ bool ClsAudioMP3Unit::PlayFile(ClsString const& path, unsigned long long start)
         Trace("Failed to open file: %s\n", static_cast<char const*>(path));
         return false;
     }
-    if (start != 0)
-        mpg123_seek(m_decoder.get(), static_cast<off_t>(start / kAudioChannels), SEEK_SET);
-    m_nPosition = static_cast<unsigned long long>(mpg123_tell(m_decoder.get())) * kAudioChannels;
+    m_nFrame = start != 0 ? SeekTo(m_decoder.get(), start / kAudioChannels) : 0;
+    m_nPosition = m_nFrame * kAudioChannels;
     m_bFinished = false;
     return true;
 }
@@ -131,7 +138,7 @@ bool ClsAudioMP3Unit::OnFillBuffer(unsigned long long, ClsAudioBuffer& buffer)
     mpg123_handle* handle = m_decoder.get();
     unsigned long long const seek = m_nPendingSeek.exchange(kNoSeek);
     if (seek != kNoSeek)
-        mpg123_seek(handle, static_cast<off_t>(seek / kAudioChannels), SEEK_SET);
+        m_nFrame = SeekTo(handle, seek / kAudioChannels);
     size_t const wanted = buffer.SampleCount() * sizeof(float);
     auto* out = reinterpret_cast<unsigned char*>(buffer.data);
     size_t got = 0;
@@ -151,7 +158,8 @@ bool ClsAudioMP3Unit::OnFillBuffer(unsigned long long, ClsAudioBuffer& buffer)
         // The decoder stays open until Stop, on the engine's thread: nothing is freed while pulling.
         m_bFinished = true;
     }
-    m_nPosition = static_cast<unsigned long long>(mpg123_tell(handle)) * kAudioChannels;
+    m_nFrame += frames;
+    m_nPosition = m_nFrame * kAudioChannels;
     return true;
 }
 
@@ -164,6 +172,7 @@ void ClsAudioMP3Unit::Stop()
 {
     m_bFinished = true;
     m_decoder.reset();
+    m_nFrame = 0;
     m_nPosition = 0;
     m_nPendingSeek = kNoSeek;
 }

@@ -50,6 +50,9 @@ private:
     static constexpr unsigned long long kNoSeek = ~0ULL;
 
     Decoder m_decoder;
+    // The frame the last delivered one ends at: where the last seek left the decoder, plus every frame handed
+    // out since. The decoder's own position runs up to an MPEG frame ahead of what it has handed out.
+    unsigned long long m_nFrame = 0;
     std::atomic<bool> m_bFinished { true };
     std::atomic<unsigned long long> m_nPosition { 0 };
     std::atomic<unsigned long long> m_nPendingSeek { kNoSeek };

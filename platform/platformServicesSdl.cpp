@@ -65,6 +65,11 @@ bool ClsPlatformServicesSdl::CanChooseFile()
     return IsProgramOnPath("zenity");
 }
 
+bool ClsPlatformServicesSdl::CanOpenStore()
+{
+    return true;
+}
+
 bool ClsPlatformServicesSdl::ChooseFile(ClsList<ClsString> const& extensions, ClsString& path)
 {
     return ChooseFileWithZenity(extensions, path);

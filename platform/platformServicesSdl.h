@@ -22,6 +22,8 @@ public:
     bool NetworkAvailable() override;
     // Whether zenity is on PATH.
     bool CanChooseFile() override;
+    // The web host's pages open in the desktop's browser.
+    bool CanOpenStore() override;
     bool ChooseFile(ClsList<ClsString> const& extensions, ClsString& path) override;
     bool ChooseFiles(ClsList<ClsString> const& extensions, ClsList<ClsString>& paths) override;
     // SDL's screen saver switch, set on the main thread; from another thread it is queued there and true means

@@ -28,6 +28,7 @@ case "${1:-}" in
   # `make bench` alone: Google Benchmark and the parsers ours is measured against.
   bench) packages+=(libbenchmark-dev libpugixml-dev libtinyxml2-dev rapidjson-dev nlohmann-json3-dev
     mpg123 rubberband-cli # the audio chain is measured against the libraries' own tools
+    zip # the diagnostics upload is measured against zip and curl doing the same
     libpixman-1-dev libcairo2-dev) ;; # the raster primitives, text and scenes are measured against them
 esac
 

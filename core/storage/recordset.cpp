@@ -112,30 +112,27 @@ bool ClsRecordset::Finish(bool finalize)
     return HandleReturn(sqlite3_reset(m_pStatement));
 }
 
-bool ClsRecordset::Execute(bool finalize)
+ClsRecordset::StepResult ClsRecordset::Step(bool finalize)
 {
     if (!m_pStatement)
-        return false;
-    int rc = sqlite3_step(m_pStatement);
+        return StepResult::failed;
+    int const rc = sqlite3_step(m_pStatement);
     if (rc == SQLITE_ROW)
-        return true;
+        return StepResult::row;
     if (rc == SQLITE_DONE)
-        return Finish(finalize);
-    return HandleReturn(rc);
+        return Finish(finalize) ? StepResult::done : StepResult::failed;
+    HandleReturn(rc);
+    return StepResult::failed;
+}
+
+bool ClsRecordset::Execute(bool finalize)
+{
+    return Step(finalize) != StepResult::failed;
 }
 
 bool ClsRecordset::GetNextRow(bool finalize)
 {
-    if (!m_pStatement)
-        return false;
-    int rc = sqlite3_step(m_pStatement);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        Finish(finalize);
-    else
-        HandleReturn(rc);
-    return false;
+    return Step(finalize) == StepResult::row;
 }
 
 int ClsRecordset::GetColumns()

@@ -101,6 +101,11 @@ public:
     bool GetColumn(int column, ClsJson& json, bool parse);
 
 private:
+    enum class StepResult { row, done, failed };
+
+    // The one sqlite3_step behind Execute and GetNextRow. Done: the statement was finalised or reset as
+    // Finish does, and a failure in that counts as failed. Failed: no statement, or SQLite's error, traced.
+    StepResult Step(bool finalize);
     sqlite3_value* Cell(int column) const;
     bool Refuse() const;
     template <typename T, typename Read> bool ReadCell(sqlite3_value* cell, int type, T& value, Read read) const;

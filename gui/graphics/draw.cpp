@@ -110,8 +110,9 @@ bool ClsViewDraw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect c
         childDirty.Union(reported);
     }
     if (!childDirty.IsEmpty()) {
-        // Only what the children reported is limited to this node: the area it moved away from must still
-        // be drawn again.
+        // Only what the children reported is limited to this node's bounds, not the union with its own motion
+        // above: that holds the rectangle the node moved away from, outside its new bounds, which must still
+        // be drawn again or the node's last picture stays behind there.
         childDirty.Translate(x, y);
         if (childDirty.Intersection(ClsRect(x, y, x + w, y + h)))
             dirty.Union(childDirty);

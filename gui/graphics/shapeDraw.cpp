@@ -4,12 +4,6 @@
 
 namespace {
 
-// The node's own alpha of 0-255, combined with the parent's.
-unsigned char Combined(unsigned char parent, ClsAnimatedValue const& own)
-{
-    return blend(parent, (unsigned char)(int)own.CurrentValue());
-}
-
 int Truncated(ClsAnimatedValue const& value)
 {
     return (int)value.CurrentValue();
@@ -19,81 +13,69 @@ int Truncated(ClsAnimatedValue const& value)
 
 ClsLineDraw::ClsLineDraw(ClsArray<ClsPoint> const& points, double width, double dash, bool roundCaps,
     ClsColour const& colour, ClsAnimatedValue const& alpha)
-    : m_points(points)
+    : ClsColouredDraw(colour, alpha)
+    , m_points(points)
     , m_width(width)
     , m_dash(dash)
     , m_bRoundCaps(roundCaps)
-    , m_colour(colour)
-    , m_alpha(alpha)
 {
 }
 
 bool ClsLineDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_colour, m_alpha))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
-    drawLine(surface, m_points, (int)m_width, (int)m_dash, m_bRoundCaps, c.r, c.g, c.b, Combined(alpha, m_alpha));
+    colourRGB const c = Advance(nextMs);
+    drawLine(surface, m_points, (int)m_width, (int)m_dash, m_bRoundCaps, c.r, c.g, c.b, Opacity(alpha));
     return true;
 }
 
 ClsLine2Draw::ClsLine2Draw(ClsAnimatedValue const& x1, ClsAnimatedValue const& y1, ClsAnimatedValue const& x2,
     ClsAnimatedValue const& y2, double width, double dash, bool roundCaps, ClsColour const& colour,
     ClsAnimatedValue const& alpha)
-    : m_x1(x1)
+    : ClsColouredDraw(colour, alpha)
+    , m_x1(x1)
     , m_y1(y1)
     , m_x2(x2)
     , m_y2(y2)
     , m_width(width)
     , m_dash(dash)
     , m_bRoundCaps(roundCaps)
-    , m_colour(colour)
-    , m_alpha(alpha)
 {
 }
 
 bool ClsLine2Draw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_x1, m_y1, m_x2, m_y2, m_colour, m_alpha))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
+    colourRGB const c = Advance(nextMs, m_x1, m_y1, m_x2, m_y2);
     drawLine2(surface, Truncated(m_x1), Truncated(m_y1), Truncated(m_x2), Truncated(m_y2), (int)m_width, (int)m_dash,
-        m_bRoundCaps, c.r, c.g, c.b, Combined(alpha, m_alpha));
+        m_bRoundCaps, c.r, c.g, c.b, Opacity(alpha));
     return true;
 }
 
 ClsShapeDraw::ClsShapeDraw(ClsArray<ClsPoint> const& points, ClsColour const& colour, ClsAnimatedValue const& alpha)
-    : m_points(points)
-    , m_colour(colour)
-    , m_alpha(alpha)
+    : ClsColouredDraw(colour, alpha)
+    , m_points(points)
 {
 }
 
 bool ClsShapeDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_colour, m_alpha))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
-    drawShape(surface, m_points, c.r, c.g, c.b, Combined(alpha, m_alpha));
+    colourRGB const c = Advance(nextMs);
+    drawShape(surface, m_points, c.r, c.g, c.b, Opacity(alpha));
     return true;
 }
 
 ClsSquareDraw::ClsSquareDraw(int x1, int y1, int x2, int y2, ClsColour const& colour, unsigned char alpha)
-    : m_x1(x1)
+    : ClsColouredDraw(colour, alpha)
+    , m_x1(x1)
     , m_y1(y1)
     , m_x2(x2)
     , m_y2(y2)
-    , m_colour(colour)
-    , m_alpha(alpha)
 {
 }
 
 bool ClsSquareDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_colour))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
-    drawSquare(surface, m_x1, m_y1, m_x2, m_y2, c.r, c.g, c.b, blend(alpha, m_alpha));
+    colourRGB const c = Advance(nextMs);
+    drawSquare(surface, m_x1, m_y1, m_x2, m_y2, c.r, c.g, c.b, Opacity(alpha));
     return true;
 }
 
@@ -116,8 +98,7 @@ ClsGradientFillDraw::ClsGradientFillDraw(int height, ClsColour const& top, ClsCo
 
 bool ClsGradientFillDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_top, m_bottom))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
+    AdvanceNode(*this, nextMs, m_top, m_bottom);
     colourRGB const top = m_top;
     colourRGB const bottom = m_bottom;
     drawGradientFill(
@@ -127,33 +108,29 @@ bool ClsGradientFillDraw::Draw(ClsSurface const& surface, unsigned char alpha, i
 
 ClsRectDraw::ClsRectDraw(ClsAnimatedValue const& x1, int y1, ClsAnimatedValue const& x2, int y2,
     ClsColour const& colour, ClsAnimatedValue const& alpha)
-    : m_x1(x1)
+    : ClsColouredDraw(colour, alpha)
+    , m_x1(x1)
     , m_y1(y1)
     , m_x2(x2)
     , m_y2(y2)
-    , m_colour(colour)
-    , m_alpha(alpha)
 {
 }
 
 bool ClsRectDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_x1, m_x2, m_colour, m_alpha))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
-    drawRect(surface, Truncated(m_x1), m_y1, Truncated(m_x2), m_y2, c.r, c.g, c.b, Combined(alpha, m_alpha));
+    colourRGB const c = Advance(nextMs, m_x1, m_x2);
+    drawRect(surface, Truncated(m_x1), m_y1, Truncated(m_x2), m_y2, c.r, c.g, c.b, Opacity(alpha));
     return true;
 }
 
 ClsRoundedRectDraw::ClsRoundedRectDraw(ClsAnimatedValue const& x1, ClsAnimatedValue const& y1,
     ClsAnimatedValue const& x2, ClsAnimatedValue const& y2, ClsColour const& colour, ClsAnimatedValue const& alpha,
     int radius, int lineWidth)
-    : m_x1(x1)
+    : ClsColouredDraw(colour, alpha)
+    , m_x1(x1)
     , m_y1(y1)
     , m_x2(x2)
     , m_y2(y2)
-    , m_colour(colour)
-    , m_alpha(alpha)
     , m_nRadius(radius)
     , m_nLineWidth(lineWidth)
 {
@@ -161,29 +138,24 @@ ClsRoundedRectDraw::ClsRoundedRectDraw(ClsAnimatedValue const& x1, ClsAnimatedVa
 
 bool ClsRoundedRectDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_x1, m_y1, m_x2, m_y2, m_colour, m_alpha))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
+    colourRGB const c = Advance(nextMs, m_x1, m_y1, m_x2, m_y2);
     drawRoundedRect(surface, Round(m_x1.CurrentValue()), Round(m_y1.CurrentValue()), Round(m_x2.CurrentValue()),
-        Round(m_y2.CurrentValue()), m_nRadius, m_nLineWidth, c.r, c.g, c.b, Combined(alpha, m_alpha));
+        Round(m_y2.CurrentValue()), m_nRadius, m_nLineWidth, c.r, c.g, c.b, Opacity(alpha));
     return true;
 }
 
 ClsCircleDraw::ClsCircleDraw(int x, int y, ClsColour const& colour, unsigned char alpha, int radius)
-    : m_x(x)
+    : ClsColouredDraw(colour, alpha)
+    , m_x(x)
     , m_y(y)
-    , m_colour(colour)
-    , m_alpha(alpha)
     , m_nRadius(radius)
 {
 }
 
 bool ClsCircleDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
-    if (AdvanceAnimations(m_colour))
-        MergeFrameDelay(nextMs, m_nFrameDelay);
-    colourRGB const c = m_colour;
-    drawCircle(surface, m_x, m_y, m_nRadius, c.r, c.g, c.b, blend(alpha, m_alpha));
+    colourRGB const c = Advance(nextMs);
+    drawCircle(surface, m_x, m_y, m_nRadius, c.r, c.g, c.b, Opacity(alpha));
     return true;
 }
 

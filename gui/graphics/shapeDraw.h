@@ -10,32 +10,69 @@
 #include "gui/graphics/draw.h"
 #include "gui/graphics/raster.h"
 
+#include <type_traits>
+
+// The first step of a shape node's frame: advances the values and colours given and, while any of them moved,
+// merges the node's frame delay into nextMs.
+template <typename... Values> void AdvanceNode(ClsDraw const& node, int& nextMs, Values&... values)
+{
+    if (AdvanceAnimations(values...))
+        MergeFrameDelay(nextMs, node.GetFrameDelay());
+}
+
+// The base of the nodes drawn in one colour: the colour and the node's own opacity of 0-255, a fixed byte or
+// an animated value (read truncated).
+template <typename Alpha> class ClsColouredDraw : public ClsDraw {
+protected:
+    ClsColouredDraw(ClsColour const& colour, Alpha const& alpha)
+        : m_colour(colour)
+        , m_alpha(alpha)
+    {
+    }
+    // The frame's first step (AdvanceNode) over the colour, an animated opacity and the values given; the
+    // colour as it is now, for the raster call.
+    template <typename... Values> colourRGB Advance(int& nextMs, Values&... values)
+    {
+        if constexpr (std::is_same_v<Alpha, ClsAnimatedValue>)
+            AdvanceNode(*this, nextMs, m_colour, m_alpha, values...);
+        else
+            AdvanceNode(*this, nextMs, m_colour, values...);
+        return m_colour;
+    }
+    // The node's opacity combined with the parent's.
+    unsigned char Opacity(unsigned char parent) const
+    {
+        if constexpr (std::is_same_v<Alpha, ClsAnimatedValue>)
+            return blend(parent, (unsigned char)(int)m_alpha.CurrentValue());
+        else
+            return blend(parent, m_alpha);
+    }
+
+    ClsColour m_colour;
+    Alpha m_alpha;
+};
+
 // A one-unit straight line drawn by the primitive given: at a row from one x to another, or at a column.
 template <void (*Primitive)(ClsSurface const&, int, int, int, int, int, int, int)>
-class ClsStraightLineDraw : public ClsDraw {
+class ClsStraightLineDraw : public ClsColouredDraw<unsigned char> {
 public:
     ClsStraightLineDraw(int at, int from, int to, ClsColour const& colour, unsigned char alpha)
-        : m_nAt(at)
+        : ClsColouredDraw(colour, alpha)
+        , m_nAt(at)
         , m_nFrom(from)
         , m_nTo(to)
-        , m_colour(colour)
-        , m_alpha(alpha)
     {
     }
     using ClsDraw::Draw;
     bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override
     {
-        if (AdvanceAnimations(m_colour))
-            MergeFrameDelay(nextMs, m_nFrameDelay);
-        colourRGB const c = m_colour;
-        Primitive(surface, m_nAt, m_nFrom, m_nTo, c.r, c.g, c.b, blend(alpha, m_alpha));
+        colourRGB const c = Advance(nextMs);
+        Primitive(surface, m_nAt, m_nFrom, m_nTo, c.r, c.g, c.b, Opacity(alpha));
         return true;
     }
 
 private:
     int m_nAt, m_nFrom, m_nTo;
-    ClsColour m_colour;
-    unsigned char m_alpha;
 };
 
 // At row y from x1 to x2: (y, x1, x2, colour, alpha).
@@ -44,7 +81,7 @@ using ClsHLineDraw = ClsStraightLineDraw<drawHLine>;
 using ClsVLineDraw = ClsStraightLineDraw<drawVLine>;
 
 // An anti-aliased polyline; width and dash are device pixels, cut to integers when drawn.
-class ClsLineDraw : public ClsDraw {
+class ClsLineDraw : public ClsColouredDraw<ClsAnimatedValue> {
 public:
     ClsLineDraw(ClsArray<ClsPoint> const& points, double width, double dash, bool roundCaps, ClsColour const& colour,
         ClsAnimatedValue const& alpha);
@@ -55,12 +92,10 @@ private:
     ClsArray<ClsPoint> m_points;
     double m_width, m_dash;
     bool m_bRoundCaps;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
 };
 
 // An anti-aliased line whose ends may move.
-class ClsLine2Draw : public ClsDraw {
+class ClsLine2Draw : public ClsColouredDraw<ClsAnimatedValue> {
 public:
     ClsLine2Draw(ClsAnimatedValue const& x1, ClsAnimatedValue const& y1, ClsAnimatedValue const& x2,
         ClsAnimatedValue const& y2, double width, double dash, bool roundCaps, ClsColour const& colour,
@@ -72,12 +107,10 @@ private:
     ClsAnimatedValue m_x1, m_y1, m_x2, m_y2;
     double m_width, m_dash;
     bool m_bRoundCaps;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
 };
 
 // A filled anti-aliased polygon.
-class ClsShapeDraw : public ClsDraw {
+class ClsShapeDraw : public ClsColouredDraw<ClsAnimatedValue> {
 public:
     ClsShapeDraw(ClsArray<ClsPoint> const& points, ClsColour const& colour, ClsAnimatedValue const& alpha);
     using ClsDraw::Draw;
@@ -85,12 +118,10 @@ public:
 
 private:
     ClsArray<ClsPoint> m_points;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
 };
 
 // A rectangle's outline.
-class ClsSquareDraw : public ClsDraw {
+class ClsSquareDraw : public ClsColouredDraw<unsigned char> {
 public:
     ClsSquareDraw(int x1, int y1, int x2, int y2, ClsColour const& colour, unsigned char alpha);
     using ClsDraw::Draw;
@@ -98,8 +129,6 @@ public:
 
 private:
     int m_x1, m_y1, m_x2, m_y2;
-    ClsColour m_colour;
-    unsigned char m_alpha;
 };
 
 // A vertical gradient from top to bottom.
@@ -119,7 +148,7 @@ private:
 };
 
 // A filled rectangle whose sides may move; the views' shade is one.
-class ClsRectDraw : public ClsDraw {
+class ClsRectDraw : public ClsColouredDraw<ClsAnimatedValue> {
 public:
     ClsRectDraw(ClsAnimatedValue const& x1, int y1, ClsAnimatedValue const& x2, int y2, ClsColour const& colour,
         ClsAnimatedValue const& alpha);
@@ -131,12 +160,10 @@ private:
     int m_y1;
     ClsAnimatedValue m_x2;
     int m_y2;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
 };
 
 // An anti-aliased rounded rectangle, stroked lineWidth pixels wide when that is at least 1, else filled.
-class ClsRoundedRectDraw : public ClsDraw {
+class ClsRoundedRectDraw : public ClsColouredDraw<ClsAnimatedValue> {
 public:
     ClsRoundedRectDraw(ClsAnimatedValue const& x1, ClsAnimatedValue const& y1, ClsAnimatedValue const& x2,
         ClsAnimatedValue const& y2, ClsColour const& colour, ClsAnimatedValue const& alpha, int radius, int lineWidth);
@@ -145,14 +172,12 @@ public:
 
 private:
     ClsAnimatedValue m_x1, m_y1, m_x2, m_y2;
-    ClsColour m_colour;
-    ClsAnimatedValue m_alpha; // 0-255
     int m_nRadius;
     int m_nLineWidth;
 };
 
 // An anti-aliased disc.
-class ClsCircleDraw : public ClsDraw {
+class ClsCircleDraw : public ClsColouredDraw<unsigned char> {
 public:
     ClsCircleDraw(int x, int y, ClsColour const& colour, unsigned char alpha, int radius);
     using ClsDraw::Draw;
@@ -160,8 +185,6 @@ public:
 
 private:
     int m_x, m_y;
-    ClsColour m_colour;
-    unsigned char m_alpha;
     int m_nRadius;
 };
 

@@ -5,6 +5,8 @@
 #include "gui/graphics/font.h"
 #include "gui/graphics/surface.h"
 
+#include <atomic>
+
 namespace {
 
 struct CachedFont {
@@ -14,6 +16,18 @@ struct CachedFont {
 };
 
 thread_local ClsList<CachedFont> tls_fonts;
+// Which filling of this thread's cache its fonts belong to; 0 while it holds none. A node keeps it beside the
+// font it took, so a node drawn again by a later render thread (a display paused and resumed keeps its tree),
+// or by this one after a Free, takes a font of the cache as it is now.
+thread_local unsigned long long tls_nGeneration = 0;
+std::atomic<unsigned long long> s_nNextGeneration { 1 };
+
+unsigned long long CacheGeneration()
+{
+    if (!tls_nGeneration)
+        tls_nGeneration = s_nNextGeneration++;
+    return tls_nGeneration;
+}
 
 int SurfaceScale(ClsSurface const& surface)
 {
@@ -80,6 +94,7 @@ void ClsFontDrawCache::Free()
     for (CachedFont const& entry : tls_fonts)
         delete entry.font;
     tls_fonts.RemoveAll();
+    tls_nGeneration = 0;
 }
 
 ClsFontDrawCache::ClsFontDrawCache(
@@ -95,8 +110,13 @@ ClsFontDrawCache::ClsFontDrawCache(
 
 ClsFont& ClsFontDrawCache::Font(ClsSurface const& surface)
 {
-    if (!m_pFont)
-        m_pFont = Find(m_name, m_nSize * SurfaceScale(surface));
+    int const scale = SurfaceScale(surface);
+    unsigned long long const generation = CacheGeneration();
+    if (!m_pFont || m_nFontGeneration != generation || m_nFontScale != scale) {
+        m_pFont = Find(m_name, m_nSize * scale);
+        m_nFontGeneration = generation;
+        m_nFontScale = scale;
+    }
     if (m_bShadow)
         m_pFont->SetShadowOffset(m_nShadowOffset);
     return *m_pFont;

@@ -28,8 +28,9 @@ protected:
     // node shares: a colour and an opacity of 0-255 that may animate, and a shadow, on when its offset is not 0.
     ClsFontDrawCache(
         ClsDisplayFont const& font, ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset);
-    // The drawing thread's font at the node's size × the surface's scale, fetched on the first call and kept,
-    // with the node's shadow offset set when it has a shadow.
+    // The drawing thread's font at the node's size × the surface's scale, fetched on the first call and kept
+    // while the same thread's cache and the same scale hold, with the node's shadow offset set when it has a
+    // shadow.
     ClsFont& Font(ClsSurface const& surface);
     // Advances the colour, the opacity and any further values given, merging the frame delay into nextMs
     // while any of them animates; true then.
@@ -46,6 +47,8 @@ protected:
     ClsString m_name; // the font file, as ClsFont::Init takes it
     int m_nSize; // logical pixels
     ClsFont* m_pFont = nullptr; // the drawing thread's, not owned
+    unsigned long long m_nFontGeneration = 0; // the filling of that thread's cache it came from
+    int m_nFontScale = 0; // the surface scale it was taken for
     ClsColour m_colour;
     ClsAnimatedValue m_alpha; // 0-255
     bool m_bShadow;

@@ -11,6 +11,8 @@ public:
 
     void SetText(ClsString const& text);
     void SetColour(ClsColour const& colour);
+    ClsString const& GetText() const { return m_text.GetText(); }
+    ClsColour const& GetColour() const { return m_textColour; }
 
     bool OnDraw(ClsViewDraw& node) override;
 

@@ -19,6 +19,11 @@ public:
     // Fade to a colour, or back to the default row colour, over 200 ms (screens mark the current row so).
     void SetBackground(ClsColour const& colour);
     void ClearBackground();
+    // The colour the background shows or is fading to.
+    ClsColour const& GetBackground() const { return m_background; }
+    // The row colour without a background of the screen's: the theme background made a little lighter, read
+    // whenever it is needed so the style step counts.
+    static ClsColour DefaultColour();
     void SetSelectable(bool selectable);
     bool IsSelectable() const { return m_bSelectable; }
     void SetDivider(bool divider);
@@ -50,8 +55,6 @@ public:
     static float s_line_contrast;
 
 protected:
-    // The theme background made a little lighter, read whenever it is needed so the style step counts.
-    static ClsColour DefaultColour();
     // The colour the row kinds draw their labels in.
     static ClsColour LabelColour();
     // Tells the table this row's value changed; false outside a table.

@@ -24,6 +24,7 @@ public:
     bool SetEndView2(ClsPointer<ClsView> view);
     bool SetIcon(int id);
     ClsString const& GetText() const { return m_text.GetText(); }
+    ClsString const& GetDetailText() const { return m_detailText.GetText(); }
     int GetTextSize() const { return m_textFont.GetSize(); }
     ClsTableRowIcon const& GetIcon() const { return m_icon; }
 

@@ -20,6 +20,7 @@ public:
     void Free();
 
     void SetText(ClsString const& text) { m_title = text; }
+    ClsString const& GetText() const { return m_title.GetText(); }
     bool IsEmpty() const { return m_title.GetText().IsEmpty(); }
     void SetColours(ClsColour const& background, ClsColour const& text);
 

@@ -26,6 +26,7 @@ public:
     bool FinishedRows();
     bool SetTitle(ClsString const& title);
     bool ClearTitle();
+    ClsString const& GetTitle() const { return m_title.GetText(); }
     int GetTitleHeight() const { return s_title_height; }
     bool SetTitleColours(ClsColour const& background, ClsColour const& text);
     bool AddSection();

@@ -115,6 +115,11 @@ bool ClsPlatformServices::CanChooseFile()
     return false;
 }
 
+bool ClsPlatformServices::CanOpenStore()
+{
+    return false;
+}
+
 bool ClsPlatformServices::ChooseFile(ClsList<ClsString> const&, ClsString&)
 {
     return false;
@@ -205,6 +210,11 @@ bool hasPointer()
 bool canChooseFile()
 {
     return ClsPlatformServices::Current().CanChooseFile();
+}
+
+bool canOpenStore()
+{
+    return ClsPlatformServices::Current().CanOpenStore();
 }
 
 bool isUsingWireless()

@@ -10,7 +10,7 @@
 
 // The platform's side. The free functions below check what they are given and keep the rules the program relies
 // on (which URLs open, what a chooser may return, the count of preventSleep); an implementation only does the
-// platform's work. The defaults refuse: no clipboard text, nothing opened, offline, no chooser.
+// platform's work. The defaults refuse: no clipboard text, nothing opened, offline, no chooser, no web pages.
 class ClsPlatformServices {
 public:
     virtual ~ClsPlatformServices() = default;
@@ -29,6 +29,9 @@ public:
     // Whether the internet may be reachable without first setting up a connection.
     virtual bool NetworkAvailable();
     virtual bool CanChooseFile();
+    // Whether the program sends the user to the web host's pages for sign-up, support and reports rather than
+    // showing screens of its own.
+    virtual bool CanOpenStore();
     // Runs a chooser for one file, offering the extensions (without dots; any file when there are none), and
     // blocks the caller until it closes; true with the chosen path, false when cancelled or it could not run.
     virtual bool ChooseFile(ClsList<ClsString> const& extensions, ClsString& path);
@@ -69,6 +72,7 @@ bool getControlKey();
 bool hasKeyboard();
 bool hasPointer();
 bool canChooseFile();
+bool canOpenStore();
 bool isUsingWireless();
 // Callers skip server requests while this is false.
 bool networkAvailable();

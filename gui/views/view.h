@@ -15,6 +15,7 @@
 #include "gui/graphics/animatedValue.h"
 #include "gui/graphics/colour.h"
 
+#include <cstdint>
 #include <optional>
 
 class ClsViewDraw;
@@ -170,6 +171,10 @@ public:
     static ClsString s_font_name;
     static ClsString s_bold_font_name;
     static bool s_use_rounded_corners;
+
+    // Free for the view's owner, 0 at construction: screens keep a row's item index here, or a pointer to the
+    // record in their loaded list, valid until their next rebuild.
+    int64_t m_nUserData = 0;
 
 protected:
     // Where the press that made this view the drag or click view landed, in its own coordinates.

@@ -27,9 +27,18 @@ private:
     bool m_bRunning = false;
 };
 
+std::function<std::unique_ptr<ClsViewTimer>()> s_factory;
+
 } // namespace
 
 std::unique_ptr<ClsViewTimer> ClsViewTimer::MakeLoopTimer()
 {
+    if (s_factory)
+        return s_factory();
     return std::make_unique<LoopTimer>();
+}
+
+void ClsViewTimer::SetFactory(std::function<std::unique_ptr<ClsViewTimer>()> factory)
+{
+    s_factory = std::move(factory);
 }

@@ -5,6 +5,7 @@
 
 #include "core/system/messageloop.h"
 
+#include <functional>
 #include <memory>
 
 class ClsViewTimer {
@@ -17,6 +18,9 @@ public:
     virtual void Stop() = 0;
     virtual bool IsRunning() const = 0;
 
-    // A ClsTimer on the application's loop.
+    // A ClsTimer on the application's loop, or what the factory makes while one is set.
     static std::unique_ptr<ClsViewTimer> MakeLoopTimer();
+    // Test seam for trees whose views make their own timers: set it before those views are made; an empty
+    // factory puts back the loop timers. Not for use while views are being made on another thread.
+    static void SetFactory(std::function<std::unique_ptr<ClsViewTimer>()> factory);
 };

@@ -22,9 +22,9 @@ constexpr int kSelected = 255;
 } // namespace
 
 ClsButtonIconTextView::ClsButtonIconTextView()
-    : m_colour(ClsButtonView::s_default_background_colour())
+    : ClsPressableView(kHotLevel)
+    , m_colour(ClsButtonView::s_default_background_colour())
     , m_textColour(ClsButtonView::s_default_text_colour())
-    , m_hotLevel(AtOnce(0))
     , m_selectedLevel(AtOnce(0))
     , m_fDisabledDarker(s_disabled_background_darker)
     , m_fDisabledTextDarker(s_disabled_text_darker)
@@ -34,7 +34,7 @@ ClsButtonIconTextView::ClsButtonIconTextView()
 
 void ClsButtonIconTextView::ShowColours(int ms)
 {
-    bool const enabled = m_callback.IsSet();
+    bool const enabled = IsEnabled();
     m_shownColour.setColour(enabled ? m_colour : m_colour.darker(m_fDisabledDarker, 0), ms);
     m_shownTextColour.setColour(enabled ? m_textColour : m_textColour.darker(m_fDisabledTextDarker, 0), ms);
 }
@@ -92,11 +92,10 @@ bool ClsButtonIconTextView::SetIconSize(int size)
 
 bool ClsButtonIconTextView::SetCallback(ClsPointer<ClsView> target, ClsViewCallback callback)
 {
-    if (!m_callback.Set(target, callback))
+    if (!ChangeCallback(target, callback))
         return true;
     ShowColours(animationSpeedFast);
     FadeOut(m_hotLevel);
-    SetChanged(true);
     return true;
 }
 
@@ -122,7 +121,7 @@ bool ClsButtonIconTextView::SetWidthToFit(int height)
 
 bool ClsButtonIconTextView::Activate()
 {
-    return PressWidget(*this, m_hotLevel, m_callback);
+    return Press();
 }
 
 bool ClsButtonIconTextView::OnDraw(ClsViewDraw& node)
@@ -157,7 +156,7 @@ bool ClsButtonIconTextView::OnDraw(ClsViewDraw& node)
 
 bool ClsButtonIconTextView::OnDraw2(ClsViewDraw& node)
 {
-    return AddHighlight(*this, node, m_hotLevel, s_corner);
+    return AddHighlight(node, s_corner);
 }
 
 bool ClsButtonIconTextView::OnResize(int, int)
@@ -167,28 +166,9 @@ bool ClsButtonIconTextView::OnResize(int, int)
 
 bool ClsButtonIconTextView::OnHot()
 {
-    if (m_callback.IsSet() && m_selectedLevel.FinalValue() == 0) {
-        FadeTo(m_hotLevel, kHotLevel);
-        SetChanged(true);
-    }
-    return true;
-}
-
-bool ClsButtonIconTextView::OnCool()
-{
-    if (FadeOut(m_hotLevel))
-        SetChanged(true);
-    return true;
-}
-
-bool ClsButtonIconTextView::IsClickable(int, int)
-{
-    return m_callback.IsSet();
-}
-
-bool ClsButtonIconTextView::OnClick(int, int)
-{
-    return Activate();
+    if (m_selectedLevel.FinalValue() != 0)
+        return true;
+    return ClsPressableView::OnHot();
 }
 
 bool ClsButtonIconTextView::OnKey(eKey key, bool shift, bool control)
@@ -196,9 +176,7 @@ bool ClsButtonIconTextView::OnKey(eKey key, bool shift, bool control)
     if (key != keyReturn)
         return ClsFocusView::OnKey(key, shift, control);
     // The flash shows the key was seen even on a button that does nothing yet.
-    m_hotLevel = 0.0;
-    FadeTo(m_hotLevel, kHotLevel);
-    SetChanged(true);
-    m_callback.Call(GetThis().Counted());
+    Flash();
+    CallBack();
     return true;
 }

@@ -5,11 +5,9 @@
 
 #include "gui/graphics/colour.h"
 #include "gui/graphics/displayFont.h"
-#include "gui/views/focusView.h"
-#include "gui/views/view.h"
-#include "gui/views/widgetCallback.h"
+#include "gui/widgets/pressableView.h"
 
-class ClsButtonIconTextView : public ClsFocusView {
+class ClsButtonIconTextView : public ClsPressableView<ClsFocusView> {
 public:
     ClsButtonIconTextView();
 
@@ -31,7 +29,6 @@ public:
     // Flashes the highlight and calls the callback; true when not enabled.
     bool Activate();
 
-    ClsAnimatedValue const& GetHotLevel() const { return m_hotLevel; }
     ClsAnimatedValue const& GetSelectedLevel() const { return m_selectedLevel; }
     ClsColour const& GetShownColour() const { return m_shownColour; }
     ClsColour const& GetShownTextColour() const { return m_shownTextColour; }
@@ -39,10 +36,8 @@ public:
     bool OnDraw(ClsViewDraw& node) override;
     bool OnDraw2(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
+    // As every pressable view's, but not while selected.
     bool OnHot() override;
-    bool OnCool() override;
-    bool IsClickable(int x, int y) override;
-    bool OnClick(int x, int y) override;
     // Return presses the button; Tab and Shift+Tab move the focus on. A click does not take the focus.
     bool OnKey(eKey key, bool shift, bool control) override;
 
@@ -72,9 +67,7 @@ private:
     ClsColour m_textColour;
     ClsColour m_shownColour;
     ClsColour m_shownTextColour;
-    ClsAnimatedValue m_hotLevel; // 0-92
     ClsAnimatedValue m_selectedLevel; // 0 not selected, 255 selected
-    ClsWidgetCallback m_callback;
     float m_fDisabledDarker;
     float m_fDisabledTextDarker;
 };

@@ -3,7 +3,6 @@
 #include "core/base/directories.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
-#include "gui/views/platformServices.h"
 
 bool ClsButtonView::s_use_bold_text = true;
 int ClsButtonView::s_text_size = 13;
@@ -62,24 +61,6 @@ ClsString IconText(unsigned long codePoint)
     return text;
 }
 
-bool AddHighlight(ClsView const& view, ClsViewDraw& node, ClsAnimatedValue const& hotLevel, int corner)
-{
-    node.Add(new ClsRoundedRectDraw(AtOnce(0), AtOnce(0), view.GetWidth(), view.GetHeight(),
-        ClsButtonView::s_default_text_colour(), hotLevel, WidgetCorner(corner), 0));
-    return !hotLevel.IsFinished();
-}
-
-bool PressWidget(ClsView& view, ClsAnimatedValue& hotLevel, ClsWidgetCallback const& callback)
-{
-    if (!callback.IsSet())
-        return true;
-    hotLevel = 0.0;
-    if (hasPointer())
-        FadeTo(hotLevel, kHotLevel);
-    view.SetChanged(true);
-    return callback.Call(view.GetThis().Counted());
-}
-
 bool SetButtonTitle(ClsView& view, ClsFontString& held, ClsString const& title, bool uppercase)
 {
     ClsString const text = uppercase ? title.Upper() : title;
@@ -105,9 +86,9 @@ ClsColour ClsButtonView::s_default_background_colour(ClsColour* colour)
 }
 
 ClsButtonView::ClsButtonView()
-    : m_colour(s_default_background_colour())
+    : ClsPressableView(kHotLevel)
+    , m_colour(s_default_background_colour())
     , m_textColour(s_default_text_colour())
-    , m_hotLevel(AtOnce(0))
 {
 }
 
@@ -156,11 +137,7 @@ bool ClsButtonView::SetArrow(ArrowType type, bool atRight)
 
 bool ClsButtonView::SetCallback(ClsPointer<ClsView> target, ClsViewCallback callback)
 {
-    if (!m_callback.Set(target, callback))
-        return true;
-    if (!callback)
-        FadeTo(m_hotLevel, 0);
-    SetChanged(true);
+    ChangeCallback(target, callback);
     return true;
 }
 
@@ -188,7 +165,7 @@ int ClsButtonView::ArrowX() const
 
 bool ClsButtonView::Activate()
 {
-    return PressWidget(*this, m_hotLevel, m_callback);
+    return Press();
 }
 
 bool ClsButtonView::OnDraw(ClsViewDraw& node)
@@ -196,7 +173,7 @@ bool ClsButtonView::OnDraw(ClsViewDraw& node)
     bool const animating = AdvanceAnimations(m_colour, m_textColour);
     node.Add(new ClsRoundedRectDraw(
         AtOnce(0), AtOnce(0), GetWidth(), GetHeight(), m_colour, AtOnce(255), WidgetCorner(s_corner), s_stroke));
-    ClsColour const textColour = m_callback.IsSet() ? m_textColour : m_textColour.darker(kDisabledTitleDarker, 0);
+    ClsColour const textColour = IsEnabled() ? m_textColour : m_textColour.darker(kDisabledTitleDarker, 0);
     int const titleWidth = m_title.Width();
     int const arrowWidth = m_arrow.Width();
     ClsAnimatedValue const x0 = (GetWidth() - (titleWidth + arrowWidth)) / 2;
@@ -222,39 +199,12 @@ bool ClsButtonView::OnDraw(ClsViewDraw& node)
 
 bool ClsButtonView::OnDraw2(ClsViewDraw& node)
 {
-    return AddHighlight(*this, node, m_hotLevel, s_corner);
+    return AddHighlight(node, s_corner);
 }
 
 bool ClsButtonView::OnResize(int, int)
 {
     return false;
-}
-
-bool ClsButtonView::OnHot()
-{
-    if (!m_callback.IsSet())
-        return true;
-    FadeTo(m_hotLevel, kHotLevel);
-    SetChanged(true);
-    return true;
-}
-
-bool ClsButtonView::OnCool()
-{
-    // Also when the target went while the pointer was over the button, so no highlight is left behind.
-    if (FadeOut(m_hotLevel))
-        SetChanged(true);
-    return true;
-}
-
-bool ClsButtonView::IsClickable(int, int)
-{
-    return m_callback.IsSet();
-}
-
-bool ClsButtonView::OnClick(int, int)
-{
-    return Activate();
 }
 
 bool ClsButtonView::OnKey(eKey key, bool shift, bool control)

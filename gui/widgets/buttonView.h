@@ -5,11 +5,9 @@
 
 #include "gui/graphics/colour.h"
 #include "gui/graphics/displayFont.h"
-#include "gui/views/focusView.h"
-#include "gui/views/view.h"
-#include "gui/views/widgetCallback.h"
+#include "gui/widgets/pressableView.h"
 
-class ClsButtonView : public ClsFocusView {
+class ClsButtonView : public ClsPressableView<ClsFocusView> {
 public:
     // The arrows of the icon font; any other value shows none.
     enum ArrowType : int {
@@ -38,20 +36,14 @@ public:
     // button is not enabled.
     bool Activate();
 
-    bool IsEnabled() const { return m_callback.IsSet(); }
     // Where the title and the arrow start once the width has settled.
     int TitleX() const;
     int ArrowX() const;
     ClsString const& GetTitle() const { return m_title.GetText(); }
-    ClsAnimatedValue const& GetHotLevel() const { return m_hotLevel; }
 
     bool OnDraw(ClsViewDraw& node) override;
     bool OnDraw2(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
-    bool OnHot() override;
-    bool OnCool() override;
-    bool IsClickable(int x, int y) override;
-    bool OnClick(int x, int y) override;
     // Return presses the button; Tab and Shift+Tab move the focus on. A click does not take the focus.
     bool OnKey(eKey key, bool shift, bool control) override;
 
@@ -84,16 +76,8 @@ private:
     bool m_bArrowAtRight = false;
     ClsColour m_colour;
     ClsColour m_textColour;
-    ClsAnimatedValue m_hotLevel; // 0-92
-    ClsWidgetCallback m_callback;
 };
 
-// The highlight every button draws over itself: the default text colour at the hot level's alpha, over the
-// whole view. Whether the level still moves.
-bool AddHighlight(ClsView const& view, ClsViewDraw& node, ClsAnimatedValue const& hotLevel, int corner);
-// A button's press: the highlight drops to 0 and fades back to the hover level, then the callback runs with
-// the view as sender. The callback's result, or true when the widget is not enabled.
-bool PressWidget(ClsView& view, ClsAnimatedValue& hotLevel, ClsWidgetCallback const& callback);
 // A title, kept in upper case when asked; the view is marked changed only when the text differs. True.
 bool SetButtonTitle(ClsView& view, ClsFontString& held, ClsString const& title, bool uppercase);
 // The text of one glyph of an icon font; empty for code point 0.

@@ -13,9 +13,9 @@ constexpr int kStartSize = 20;
 } // namespace
 
 ClsIconView::ClsIconView()
-    : m_foreground(ClsButtonView::s_default_text_colour())
+    : ClsPressableView(kHotLevel)
+    , m_foreground(ClsButtonView::s_default_text_colour())
     , m_background(s_main_colour)
-    , m_hotLevel(AtOnce(0))
 {
 }
 
@@ -61,9 +61,7 @@ bool ClsIconView::ClearBackground()
 
 bool ClsIconView::SetCallback(ClsPointer<ClsView> target, ClsViewCallback callback)
 {
-    m_callback.Set(target, callback);
-    if (!callback && FadeOut(m_hotLevel))
-        SetChanged(true);
+    ChangeCallback(target, callback);
     return true;
 }
 
@@ -84,11 +82,12 @@ bool ClsIconView::OnDraw(ClsViewDraw& node)
 bool ClsIconView::OnDraw2(ClsViewDraw& node)
 {
     ClsColour const white(colourRGB { 255, 255, 255 });
+    ClsAnimatedValue const& level = CurrentHotLevel();
     if (m_bHasBackground)
         node.Add(new ClsRoundedRectDraw(
-            AtOnce(0), AtOnce(0), GetWidth(), GetHeight(), white, m_hotLevel, WidgetCorner(s_corner), 0));
+            AtOnce(0), AtOnce(0), GetWidth(), GetHeight(), white, level, WidgetCorner(s_corner), 0));
     else
-        AddGlyph(node, white, m_hotLevel);
+        AddGlyph(node, white, level);
     return false;
 }
 
@@ -98,28 +97,7 @@ bool ClsIconView::OnResize(int, int height)
     return true;
 }
 
-bool ClsIconView::OnHot()
-{
-    if (m_callback.IsSet()) {
-        FadeTo(m_hotLevel, kHotLevel);
-        SetChanged(true);
-    }
-    return true;
-}
-
-bool ClsIconView::OnCool()
-{
-    if (FadeOut(m_hotLevel))
-        SetChanged(true);
-    return true;
-}
-
-bool ClsIconView::IsClickable(int, int)
-{
-    return m_callback.IsSet();
-}
-
 bool ClsIconView::OnClick(int, int)
 {
-    return m_callback.Call(GetThis().Counted());
+    return CallBack();
 }

@@ -4,10 +4,9 @@
 
 #include "gui/graphics/colour.h"
 #include "gui/graphics/displayFont.h"
-#include "gui/views/view.h"
-#include "gui/views/widgetCallback.h"
+#include "gui/widgets/pressableView.h"
 
-class ClsIconView : public ClsView {
+class ClsIconView : public ClsPressableView<ClsView> {
 public:
     ClsIconView();
 
@@ -22,15 +21,11 @@ public:
     bool SetCallback(ClsPointer<ClsView> target, ClsViewCallback callback);
     bool Free() { return true; }
 
-    ClsAnimatedValue const& GetHotLevel() const { return m_hotLevel; }
-
     bool OnDraw(ClsViewDraw& node) override;
     bool OnDraw2(ClsViewDraw& node) override;
     // The glyph follows the view's height.
     bool OnResize(int width, int height) override;
-    bool OnHot() override;
-    bool OnCool() override;
-    bool IsClickable(int x, int y) override;
+    // Calls the callback without a flash.
     bool OnClick(int x, int y) override;
 
     static int s_corner;
@@ -43,6 +38,4 @@ private:
     ClsColour m_background;
     bool m_bHasBackground = true;
     ClsFontString m_icon;
-    ClsAnimatedValue m_hotLevel; // 0-128
-    ClsWidgetCallback m_callback;
 };

@@ -41,6 +41,7 @@ public:
     bool OnCommand(eCommand command, ClsString& text) override;
 
     ClsButtonView& GetOKButton() { return m_ok; }
+    ClsString const& GetTitle() const { return m_title.GetText(); }
     ClsString const& GetMessage() const { return m_message.GetText(); }
 
     static int s_width_min;

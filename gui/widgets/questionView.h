@@ -41,6 +41,7 @@ public:
     ClsString const& GetTitle() const { return m_title.GetText(); }
     ClsString const& GetMessage() const { return m_message.GetText(); }
     ClsPointer<ClsButtonView> GetButton(size_t index) const { return m_buttons[index].button; }
+    bool IsDefaultButton(size_t index) const { return m_buttons[index].isDefault; }
 
     static int s_width;
     static int s_margin;

@@ -11,7 +11,6 @@
 #include "gui/views/display.h"
 #include "gui/views/displayView.h"
 #include "gui/views/platformServices.h"
-#include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
 
 int ClsTabButtonView::s_text_size = 12;
@@ -22,7 +21,7 @@ int ClsTabView::s_bar_height = 6;
 
 namespace {
 
-double const hotLevel = 64;
+constexpr int kHotLevel = 64;
 
 int Width(ClsView const& view)
 {
@@ -45,6 +44,11 @@ void PictureSize(ClsSurface const& picture, int& width, int& height)
 }
 
 } // namespace
+
+ClsTabButtonView::ClsTabButtonView()
+    : ClsPressableView(kHotLevel)
+{
+}
 
 bool ClsTabButtonView::Init(ClsString const& iconFile, ClsString const& title)
 {
@@ -86,10 +90,10 @@ bool ClsTabButtonView::OnDraw2(ClsViewDraw& node)
 {
     if (!hasPointer())
         return false;
-    m_hotLevel.DoAnimation();
+    ClsAnimatedValue const& level = CurrentHotLevel();
     node.Add(new ClsRectDraw(
-        AtOnce(0), 0, AtOnce(Width(*this)), Height(*this), ClsButtonView::s_default_text_colour(), m_hotLevel));
-    return !m_hotLevel.IsFinished();
+        AtOnce(0), 0, AtOnce(Width(*this)), Height(*this), ClsButtonView::s_default_text_colour(), level));
+    return !level.IsFinished();
 }
 
 bool ClsTabButtonView::OnResize(int, int)
@@ -99,15 +103,7 @@ bool ClsTabButtonView::OnResize(int, int)
 
 bool ClsTabButtonView::OnHot()
 {
-    FadeTo(m_hotLevel, hotLevel);
-    SetChanged(true);
-    return true;
-}
-
-bool ClsTabButtonView::OnCool()
-{
-    FadeTo(m_hotLevel, 0);
-    SetChanged(true);
+    Highlight();
     return true;
 }
 

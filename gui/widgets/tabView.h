@@ -9,10 +9,12 @@
 #include "gui/graphics/displayFont.h"
 #include "gui/graphics/surface.h"
 #include "gui/views/view.h"
+#include "gui/widgets/pressableView.h"
 
-class ClsTabButtonView : public ClsView {
+// Pressable in look only: it has no callback, so it is never clickable, and the tab view takes the clicks.
+class ClsTabButtonView : public ClsPressableView<ClsView> {
 public:
-    ClsTabButtonView() = default;
+    ClsTabButtonView();
 
     // Reads the PNG picture and recolours it to the default text colour, keeping its alpha, then loads the
     // title font. False, leaving the button without picture and title, when the picture cannot be read.
@@ -23,13 +25,12 @@ public:
     bool IsSelected() const { return m_bSelected; }
     bool HasPicture() const;
     ClsString const& GetTitle() const { return m_title.GetText(); }
-    ClsAnimatedValue const& GetHotLevel() const { return m_hotLevel; }
 
     bool OnDraw(ClsViewDraw& node) override;
     bool OnDraw2(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
+    // Lights up without a callback.
     bool OnHot() override;
-    bool OnCool() override;
 
     static int s_text_size;
     // The picture sits s_y_1 above the centre; the title's top s_y_1 + s_y_2 above the bottom.
@@ -40,7 +41,6 @@ private:
     ClsSurface m_icon;
     ClsDisplayFont m_font;
     ClsFontString m_title;
-    ClsAnimatedValue m_hotLevel; // 0-64
     bool m_bSelected = false;
 };
 

@@ -10,8 +10,8 @@
 #include "data/user.h"
 #include "gui/views/view.h"
 #include "media/multiPlayer.h"
-#include "tests/support/data/operatorAccount.h"
 #include "tests/support/data/recordFixture.h"
+#include "tests/support/data/signIn.h"
 
 #include <gtest/gtest.h>
 
@@ -45,18 +45,6 @@ protected:
         ClsCorePlayer::Free();
         ClsDataManager::Free();
         ClsMultiPlayer::Free();
-    }
-
-    // Stores a user and signs in as that user with the session token given.
-    static long long SignInAsNewUser(char const* token = "")
-    {
-        ClsUser user = OperatorAccount();
-        EXPECT_TRUE(user.Insert()) << user.GetError();
-        ClsSession session;
-        session.idUser = user.id;
-        session.value = token;
-        ClsSession::SetCurrentSession(session);
-        return user.id;
     }
 
 private:

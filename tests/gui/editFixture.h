@@ -4,44 +4,16 @@
 #pragma once
 
 #include "core/base/directories.h"
-#include "gui/views/platformServices.h"
 #include "gui/views/view.h"
-#include "gui/views/viewTimer.h"
 #include "gui/widgets/editText.h"
 #include "tests/support/core/fakeClock.h"
 #include "tests/support/core/tempFolder.h"
+#include "tests/support/gui/fakeViewTimer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-// A change timer on the fake clock: Tick delivers the tick once its interval passed since the start.
-class FakeClockTimer : public ClsViewTimer {
-public:
-    bool Start(ClsMessageTarget* target, int id, int intervalMs) override
-    {
-        m_pTarget = target;
-        m_nId = id;
-        m_nDue = ClsTime::GetMilliseconds() + (unsigned long long)intervalMs;
-        return true;
-    }
-    void Stop() override { m_pTarget = nullptr; }
-    bool IsRunning() const override { return m_pTarget != nullptr; }
-    // Whether a tick was due and delivered.
-    bool Tick()
-    {
-        if (!m_pTarget || ClsTime::GetMilliseconds() < m_nDue)
-            return false;
-        m_pTarget->OnMessage(m_nId, nullptr);
-        return true;
-    }
-
-private:
-    ClsMessageTarget* m_pTarget = nullptr; // the field, not owned; null while stopped
-    int m_nId = 0;
-    unsigned long long m_nDue = 0;
-};
 
 // A field without a view around it: the layout size is set directly and the change timer is a FakeClockTimer.
 class TestEditText : public ClsEditText, public ClsMessageTarget {
@@ -128,28 +100,4 @@ private:
     ClsString m_resource;
     ClsString m_name;
     ClsDisplayFont m_font;
-};
-
-// An in-memory clipboard, installed for the fake's life; failing, it neither gives nor takes text.
-class FakeClipboard : public ClsPlatformServices {
-public:
-    FakeClipboard() { Install(this); }
-    ~FakeClipboard() override { Install(nullptr); }
-    bool ReadClipboardText(ClsString& text) override
-    {
-        if (failing || content.empty())
-            return false;
-        text = content.c_str();
-        return true;
-    }
-    bool WriteClipboardText(ClsString const& text) override
-    {
-        if (failing)
-            return false;
-        content = (char const*)text;
-        return true;
-    }
-
-    std::string content;
-    bool failing = false;
 };

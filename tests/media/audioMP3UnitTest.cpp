@@ -156,6 +156,41 @@ TEST(AudioMP3UnitTest, ASeekTakesEffectAtTheNextPullAndShowsAtOnce)
     EXPECT_NEAR(rest[1000], whole[88200 + 1000], 1e-3);
 }
 
+TEST(AudioMP3UnitTest, ThePositionIsTheFramesHandedOutUpToTheFilesEnd)
+{
+    // The decoder's own position reaches the file's end as soon as it has decoded the last MPEG frame, up to
+    // 1,152 frames before those frames are handed out; lyrics timed by the position would run early.
+    struct {
+        char const* name;
+        std::string path;
+        unsigned long long seek; // interleaved samples; 0 plays from the start
+    } const cases[] = {
+        { "44.1 kHz", Songs().stereo, 0 },
+        { "44.1 kHz after a seek", Songs().stereo, 88200 },
+        { "48 kHz", Songs().stereo48, 0 },
+        { "48 kHz after a seek", Songs().stereo48, 88200 },
+    };
+    for (auto const& c : cases) {
+        ClsAudioMP3Unit unit;
+        ASSERT_TRUE(unit.PlayFile(c.path.c_str(), 0)) << c.name;
+        if (c.seek != 0)
+            unit.SetCurrentSample(c.seek);
+        ClsAudioBuffer buffer;
+        buffer.Alloc(1024, 2);
+        unsigned long long blocks = 0;
+        while (true) {
+            ASSERT_TRUE(unit.OnFillBuffer(0, buffer)) << c.name;
+            ++blocks;
+            if (unit.isFinished())
+                break;
+            ASSERT_EQ(unit.GetCurrentSample(), c.seek + blocks * 2048) << c.name << ", block " << blocks;
+        }
+        // Two seconds at 44.1 kHz, give or take a frame where the decoder resamples.
+        EXPECT_NEAR(double(unit.GetCurrentSample()), 176400.0, c.path == Songs().stereo48 ? 4.0 : 0.0) << c.name;
+        EXPECT_GT(unit.GetCurrentSample(), c.seek + (blocks - 1) * 2048) << c.name;
+    }
+}
+
 TEST(AudioMP3UnitTest, AFileEndingInsideABlockFillsItWithSilenceAndIsFinished)
 {
     ClsAudioMP3Unit unit;

@@ -61,6 +61,14 @@ TEST_F(PlatformServicesSdlTest, ClipboardKeepsTextAndTreatsEmptyAsNone)
     EXPECT_FALSE(ClsClipboard::HasText());
 }
 
+// A desktop with a mouse and a keyboard, whose browser opens the web host's pages.
+TEST_F(PlatformServicesSdlTest, AnswersAsADesktop)
+{
+    EXPECT_TRUE(hasPointer());
+    EXPECT_TRUE(hasKeyboard());
+    EXPECT_TRUE(canOpenStore());
+}
+
 TEST_F(PlatformServicesSdlTest, ClipboardFromAnotherThreadRunsOnTheMainThread)
 {
     std::atomic<bool> done { false };

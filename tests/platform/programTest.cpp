@@ -234,10 +234,18 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfte
     Start("", display);
     ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
 
-    // The output window fills the screen inset by 10, the operator window (1024 x 640) is centred over it, so
-    // the output shows on its left; its gradient starts at the seeded colour #103070. The live preview is the
-    // left of the operator window's two screens.
-    int const paneLeft = 128 + 20, paneTop = 40 + (640 - 271) / 2;
+    // The output window fills the screen inset by 10, the operator window (1024 x 640) is centred over it, so the
+    // output shows on its left; its gradient starts at the seeded colour #103070. The operator window's left
+    // column shows the live side, whose preview is 400 x 225 below the switcher's button; the large preview
+    // fills the other 624 pixels (its top, where the Hide button may show, is left out).
+    struct Pane {
+        int left, top, right, bottom;
+    };
+    Pane const live = { 128, 40 + 40, 128 + 400, 40 + 40 + 225 };
+    Pane const large = { 128 + 400 + 10, 40 + 40, 128 + 1024 - 10, 40 + 640 - 10 };
+    auto white = [](WindowDump const& dump, Pane const& pane) {
+        return dump.WhitePixels(pane.left, pane.top, pane.right, pane.bottom);
+    };
     auto showsBackground = [](WindowDump const& dump) {
         int r, g, b;
         dump.Pixel(40, 14, r, g, b);
@@ -246,15 +254,16 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfte
     WindowDump const before = Screenshot(display, showsBackground);
     EXPECT_TRUE(showsBackground(before));
     EXPECT_EQ(before.WhitePixels(10, 10, 128, 500), 0);
-    EXPECT_EQ(before.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200), 0);
+    EXPECT_EQ(white(before, live), 0);
+    EXPECT_EQ(white(before, large), 0);
 
     RunCommand("DISPLAY=" + display + " xdotool key Return");
     WindowDump const after = Screenshot(display, [&](WindowDump const& dump) {
-        return dump.WhitePixels(10, 10, 128, 500) > 50
-            && dump.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200) > 50;
+        return dump.WhitePixels(10, 10, 128, 500) > 50 && white(dump, live) > 50 && white(dump, large) > 50;
     });
     EXPECT_GT(after.WhitePixels(10, 10, 128, 500), 50) << "lyrics on the output window";
-    EXPECT_GT(after.WhitePixels(paneLeft, paneTop, paneLeft + 482, paneTop + 200), 50) << "lyrics on the preview";
+    EXPECT_GT(white(after, live), 50) << "lyrics on the live side's preview";
+    EXPECT_GT(white(after, large), 50) << "lyrics on the large preview";
 
     // The demo's lyrics have two pages, whose lines begin differently on the output's visible strip.
     WindowDump const first = SettledScreenshot(display, 10, 10, 128, 500);

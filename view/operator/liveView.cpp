@@ -2,6 +2,8 @@
 
 #include "core/base/trace.h"
 #include "data/song.h"
+#include "gui/graphics/draw.h"
+#include "gui/graphics/shapeDraw.h"
 #include "gui/views/atOnce.h"
 
 ClsLiveView::~ClsLiveView()
@@ -61,6 +63,14 @@ bool ClsLiveView::StartFirstSong()
     return player->Start();
 }
 
+bool ClsLiveView::MoveNextItem(bool previous)
+{
+    m_nSteps += previous ? -1 : 1;
+    if (!previous)
+        Advance();
+    return true;
+}
+
 bool ClsLiveView::Advance()
 {
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
@@ -83,7 +93,17 @@ bool ClsLiveView::NextPage(ClsCorePlayer& player)
 
 bool ClsLiveView::OnResize(int width, int height)
 {
-    PlaceAtOnce(m_preview, 0, 0, width, height);
+    (void)height;
+    // A 16:9 picture of the output below the switcher's button.
+    PlaceAtOnce(m_preview, 0, kPreviewTop, width, width * 9 / 16);
+    return true;
+}
+
+bool ClsLiveView::OnDraw(ClsViewDraw& node)
+{
+    int const width = int(GetWidth().FinalValue());
+    int const height = int(GetHeight().FinalValue());
+    node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, s_background_colour, AtOnce(255)));
     return true;
 }
 

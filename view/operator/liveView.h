@@ -22,9 +22,20 @@ public:
     // Queues the song with the lowest id whose audio file is there and starts the player. False, with a trace,
     // when the library holds none.
     bool StartFirstSong();
+    // One step of the live presentation, back to the previous line or on to the next, as a swipe over the
+    // operator window asks. The stand-in's list is its one song: a step on starts it or shows its next page,
+    // as Return does; a step back has no earlier line to show. True.
+    bool MoveNextItem(bool previous);
+    // The steps taken so far, on minus back: all the stand-in keeps of where it is.
+    int GetSteps() const { return m_nSteps; }
     ClsOutputView& GetPreview() { return m_preview; }
 
+    // Where the preview starts, below the switcher's button.
+    static constexpr int kPreviewTop = 40;
+
     bool OnResize(int width, int height) override;
+    // The window's background colour behind the preview.
+    bool OnDraw(ClsViewDraw& node) override;
 
     // ClsKeyboardTarget
     bool OnString(ClsString const& text) override;
@@ -43,4 +54,5 @@ private:
     ClsOutputView m_preview;
     bool m_bInitialised = false;
     int m_nPage = 0; // of the song started here, as last handed to the player
+    int m_nSteps = 0;
 };

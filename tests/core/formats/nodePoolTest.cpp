@@ -111,7 +111,9 @@ TEST(NodePoolDeathTest, AddressSanitizerReportsNodesUsedAfterRelease)
     auto readPastTheEnd = [] {
         auto* bytes = static_cast<char*>(ClsNodePool::Allocate(16));
         ClsNodePool::Allocate(16);
-        char past = bytes[16];
+        // The death test throws the value away, so an optimised build would drop a plain read.
+        char volatile const* through = bytes;
+        char past = through[16];
         ClsNodePool::Release(bytes, 16);
         return past;
     };

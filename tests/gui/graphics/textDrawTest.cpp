@@ -93,6 +93,30 @@ TEST_F(TextDrawTest, FontsAreSharedPerNameSizeAndThread)
     EXPECT_EQ(other.Font(), ClsFontDrawCache::Find(g_regular, 60));
 }
 
+TEST_F(TextDrawTest, ANodeDrawnByALaterThreadOrAtAnotherScaleTakesAFontOfItsOwnCache)
+{
+    // A display paused and resumed draws its kept tree on a new render thread; the old thread freed its fonts.
+    PeekFontDraw node(m_font, "a", Fixed(0), 0, g_black, Fixed(255), 0, 0);
+    ClsRect dirty;
+    int nextMs = 0;
+    auto draw = [&](int scale) {
+        TestSurface surface(20, 20, scale);
+        node.Draw(surface.Surface(), 255, ClsRect(0, 0, 20, 20), dirty, nextMs);
+        return node.Font();
+    };
+    std::thread([&] {
+        draw(1);
+        ClsFontDrawCache::Free();
+    }).join();
+    std::thread([&] {
+        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regular, 20));
+        ClsFontDrawCache::Free();
+        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regular, 20)) << "the same thread after a Free";
+        EXPECT_EQ(draw(2), ClsFontDrawCache::Find(g_regular, 40)) << "a window moved to a denser screen";
+        ClsFontDrawCache::Free();
+    }).join();
+}
+
 TEST_F(TextDrawTest, AFontThatWouldNotOpenIsKeptAndNotTriedAgain)
 {
     testing::internal::CaptureStderr();

@@ -1,4 +1,5 @@
 // The ready-made rows, headers and footers a screen fills its tables with.
+#include "gui/tables/styles.h"
 #include "gui/tables/tableButtonRowView.h"
 #include "gui/tables/tableControlRowView.h"
 #include "gui/tables/tableGenericRowView.h"
@@ -9,11 +10,6 @@ namespace {
 
 class TableRowKindsTest : public WidgetTest {
 protected:
-    ~TableRowKindsTest() override
-    {
-        ClsTableToggleRowView::s_gap_y = 10;
-        ClsTableSliderRowView::s_margin_y = 10;
-    }
     // A table 400 wide holding the row as row 1 of section 0.
     ClsPointer<LoggingTable<ClsTableView>> TableWith(ClsPointer<ClsTableRowView> row)
     {
@@ -174,8 +170,7 @@ TEST_F(TableRowKindsTest, ControlRowsLayTheirControlsOut)
 
 TEST_F(TableRowKindsTest, TheStartUpStyleMakesTogglesAndSlidersInRowsLower)
 {
-    ClsTableToggleRowView::s_gap_y = 8;
-    ClsTableSliderRowView::s_margin_y = 9;
+    setStyles();
     ClsPointer<ClsTableToggleRowView> toggle(new ClsTableToggleRowView);
     ClsPointer<ClsTableSliderRowView> slider(new ClsTableSliderRowView);
     for (ClsTableRowView* row :

@@ -8,6 +8,7 @@
 #include "gui/views/platformServices.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/fakeClock.h"
+#include "tests/support/gui/fakePlatform.h"
 #include "tests/support/gui/headlessDisplay.h"
 #include "tests/support/gui/inputProbe.h"
 #include "tests/support/gui/loopFixture.h"
@@ -193,19 +194,12 @@ TEST_F(DisplayTest, WhileModalWindowInputIsRefusedAndCloseIsAllowed)
 
 TEST_F(DisplayTest, TheFileChooserSetsTheModalFlagWhileItRuns)
 {
-    struct Witness : ClsPlatformServices {
-        bool ChooseFile(ClsList<ClsString> const&, ClsString&) override
-        {
-            sawModal = ClsDisplay::IsModal();
-            return false;
-        }
-        bool sawModal = false;
-    } witness;
-    ClsPlatformServices::Install(&witness);
+    FakePlatform platform;
+    platform.whileChoosing = [] { return ClsDisplay::IsModal(); };
     ClsString path;
     EXPECT_FALSE(chooseFile(ClsList<ClsString>(), path));
-    ClsPlatformServices::Install(nullptr);
-    EXPECT_TRUE(witness.sawModal);
+    EXPECT_EQ(platform.choosers, 1);
+    EXPECT_TRUE(platform.sawWhileChoosing);
     EXPECT_FALSE(ClsDisplay::IsModal());
 }
 

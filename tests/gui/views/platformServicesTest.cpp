@@ -1,6 +1,7 @@
 #include "gui/views/platformServices.h"
 #include "tests/support/core/files.h"
 #include "tests/support/core/tempFolder.h"
+#include "tests/support/gui/fakePlatform.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,58 +11,8 @@
 
 namespace {
 
-// A platform that records what reaches it, installed for the life of the test.
-class FakePlatform : public ClsPlatformServices {
-public:
-    FakePlatform() { Install(this); }
-    ~FakePlatform() override { Install(nullptr); }
-
-    bool ReadClipboardText(ClsString& text) override
-    {
-        if (!clipboard)
-            return false;
-        text = clipboard->c_str();
-        return true;
-    }
-    bool WriteClipboardText(ClsString const& text) override
-    {
-        clipboard = std::string(text);
-        return true;
-    }
-    bool OpenURL(ClsString const& url) override
-    {
-        opened.push_back(std::string(url));
-        return true;
-    }
-    bool ChooseFile(ClsList<ClsString> const& extensions, ClsString& path) override
-    {
-        offered.clear();
-        for (ClsString const& extension : extensions)
-            offered.push_back(std::string(extension));
-        modalWhileChoosing = s_bModal;
-        if (!chosen)
-            return false;
-        path = chosen->c_str();
-        return true;
-    }
-    bool KeepDisplayAwake(bool on) override
-    {
-        awake.push_back(on);
-        return awakeResult;
-    }
-
-    std::optional<std::string> clipboard;
-    std::vector<std::string> opened;
-    std::optional<std::string> chosen; // none: the chooser was cancelled
-    std::vector<std::string> offered;
-    bool modalWhileChoosing = false;
-    std::vector<bool> awake;
-    bool awakeResult = true;
-
-    static bool s_bModal;
-};
-
-bool FakePlatform::s_bModal = false;
+// Whether the modal hooks have begun a chooser and not ended it.
+bool s_bModal = false;
 
 TEST(PlatformServices, WithoutAPlatformEveryServiceRefuses)
 {
@@ -73,11 +24,26 @@ TEST(PlatformServices, WithoutAPlatformEveryServiceRefuses)
     EXPECT_FALSE(closeApp());
     EXPECT_FALSE(networkAvailable());
     EXPECT_FALSE(canChooseFile());
+    EXPECT_FALSE(canOpenStore());
     EXPECT_FALSE(chooseFile(ClsList<ClsString>(), text));
     EXPECT_EQ(text, "kept");
     EXPECT_TRUE(hasKeyboard());
     EXPECT_TRUE(hasPointer());
     EXPECT_FALSE(isUsingWireless());
+}
+
+TEST(PlatformServices, CapabilitiesAreThePlatformsAnswers)
+{
+    FakePlatform platform;
+    EXPECT_TRUE(networkAvailable());
+    EXPECT_TRUE(canChooseFile());
+    EXPECT_TRUE(canOpenStore());
+    platform.networkAvailable = false;
+    platform.canChooseFile = false;
+    platform.canOpenStore = false;
+    EXPECT_FALSE(networkAvailable());
+    EXPECT_FALSE(canChooseFile());
+    EXPECT_FALSE(canOpenStore());
 }
 
 TEST(PlatformServices, ClipboardTextIsGivenOnlyWhenThereIsSome)
@@ -163,7 +129,7 @@ protected:
         WriteText(m_folder.File("photo.JPG"), "jpeg");
         WriteText(m_folder.File("notes.txt"), "text");
         std::filesystem::create_directory(m_folder.File("album.png"));
-        SetModalHooks({ [] { FakePlatform::s_bModal = true; }, [] { FakePlatform::s_bModal = false; } });
+        SetModalHooks({ [] { s_bModal = true; }, [] { s_bModal = false; } });
     }
     void TearDown() override { SetModalHooks({}); }
 
@@ -198,14 +164,16 @@ TEST_F(ChooseFileTest, ReturnsOnlyARegularFileOfAListedExtension)
     for (Case const& c : cases) {
         std::string const name = c.chosen ? *c.chosen : "(cancelled)";
         FakePlatform platform;
+        platform.whileChoosing = [] { return s_bModal; };
+        std::string const chosen = c.chosen ? m_folder.File(*c.chosen) : std::string();
         if (c.chosen)
-            platform.chosen = m_folder.File(*c.chosen);
+            platform.QueueChoice({ chosen });
         ClsString path("before");
         EXPECT_EQ(chooseFile(Extensions(c.extensions), path), c.result) << name;
-        EXPECT_EQ(std::string(path), c.result ? *platform.chosen : "before") << name;
+        EXPECT_EQ(std::string(path), c.result ? chosen : "before") << name;
         EXPECT_EQ(platform.offered, std::vector<std::string>(c.extensions.begin(), c.extensions.end())) << name;
-        EXPECT_TRUE(platform.modalWhileChoosing) << name;
-        EXPECT_FALSE(FakePlatform::s_bModal) << name;
+        EXPECT_TRUE(platform.sawWhileChoosing) << name;
+        EXPECT_FALSE(s_bModal) << name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "gui/widgets/editView.h"
 #include "gui/widgets/popupMenuView.h"
 #include "tests/gui/editFixture.h"
+#include "tests/support/gui/fakePlatform.h"
 #include "tests/support/gui/loopFixture.h"
 
 #include <chrono>
@@ -253,7 +254,7 @@ protected:
     // Chooses the row as a click on it does.
     static void Choose(ClsPopupMenuView& menu, int row) { menu.OnClick(menu.GetMenuX() + 5, RowY(menu, row)); }
 
-    FakeClipboard m_clipboard;
+    FakePlatform m_platform;
 };
 
 TEST_F(EditContextMenuTest, ItemsFollowTheFieldAndTheClipboard)
@@ -273,7 +274,7 @@ TEST_F(EditContextMenuTest, ItemsFollowTheFieldAndTheClipboard)
     for (Case const& c : cases) {
         Configure("text more", 20, false, false, c.password);
         m_field->SetCanEdit(c.canEdit);
-        m_clipboard.content = c.clipboardHasText ? "clip" : "";
+        m_platform.clipboard = c.clipboardHasText ? std::optional<std::string>("clip") : std::nullopt;
         m_field->SetSelection(c.anchor, c.caret);
         ClsPointer<ClsPopupMenuView> menu = RightClick(1);
         ASSERT_TRUE(menu);
@@ -301,12 +302,12 @@ TEST_F(EditContextMenuTest, ChosenItemsGoThroughTheClipboard)
     Configure("text more", 20, false, false);
     m_field->SetSelection(5, 9);
     Choose(*RightClick(6), 1);
-    EXPECT_EQ(m_clipboard.content, "more");
+    EXPECT_EQ(m_platform.clipboard, "more");
     ExpectState("text more", 5, 9);
     Choose(*RightClick(6), 0);
-    EXPECT_EQ(m_clipboard.content, "more");
+    EXPECT_EQ(m_platform.clipboard, "more");
     ExpectState("text ", 5, 5);
-    m_clipboard.content = "less";
+    m_platform.clipboard = "less";
     Choose(*RightClick(1), 2);
     ExpectState("tlessext ", 5, 5);
 }
@@ -314,10 +315,10 @@ TEST_F(EditContextMenuTest, ChosenItemsGoThroughTheClipboard)
 TEST_F(EditContextMenuTest, FailingClipboardChangesNothing)
 {
     Configure("text more", 20, false, false);
-    m_clipboard.content = "clip";
+    m_platform.clipboard = "clip";
     m_field->SetSelection(0, 4);
     ClsPointer<ClsPopupMenuView> menu = RightClick(1);
-    m_clipboard.failing = true;
+    m_platform.clipboardFails = true;
     for (int id : { 0, 1, 2, 7 }) {
         menu->m_nChosenId = id;
         EXPECT_FALSE(m_field->OnContextAction(menu)) << id;
@@ -337,7 +338,7 @@ TEST_F(EditContextMenuTest, MenuOfAFieldThatWentDoesNothing)
     m_root->RemoveChild(m_field);
     m_field.Free();
     Choose(*menu, 1);
-    EXPECT_EQ(m_clipboard.content, "");
+    EXPECT_FALSE(m_platform.clipboard);
 }
 
 // The real timer, on a running loop: a change is reported once its time passed, and a field that goes with a

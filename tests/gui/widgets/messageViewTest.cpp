@@ -3,11 +3,11 @@
 // outside text reaches the screen literally, cut only between characters.
 #include "gui/widgets/messageView.h"
 #include "gui/views/keyboardManager.h"
-#include "gui/views/platformServices.h"
 #include "gui/views/releaseLater.h"
 #include "gui/widgets/dialogView.h"
 #include "gui/widgets/questionView.h"
 #include "tests/gui/widgetFixture.h"
+#include "tests/support/gui/fakePlatform.h"
 #include "tests/support/gui/renderTree.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +45,6 @@ public:
     std::vector<bool> dialogOK;
     bool removeDialog = false;
     ClsPointer<ClsDialogView> heldDialog;
-};
-
-class OpenedUrls : public ClsPlatformServices {
-public:
-    bool OpenURL(ClsString const& url) override
-    {
-        opened.push_back(std::string(url));
-        return true;
-    }
-    std::vector<std::string> opened;
 };
 
 class MessageTest : public WidgetTest {
@@ -188,8 +178,7 @@ TEST_F(MessageTest, FormattedTextIsShownLiterallyAndCutBetweenCharacters)
 
 TEST_F(MessageTest, LinkOpensOnlyWebAndMailAddresses)
 {
-    OpenedUrls platform;
-    ClsPlatformServices::Install(&platform);
+    FakePlatform platform;
     ClsMessageView::Show("Update", "A new version is out");
     struct Case {
         char const* url;
@@ -204,7 +193,6 @@ TEST_F(MessageTest, LinkOpensOnlyWebAndMailAddresses)
     int const okX = int(Box().GetOKButton().GetX().FinalValue()) + 5;
     int const okY = int(Box().GetOKButton().GetY().FinalValue()) + 5;
     EXPECT_FALSE(Box().IsClickable(okX, okY)) << "the button is not the link";
-    ClsPlatformServices::Install(nullptr);
     EXPECT_EQ(
         platform.opened, (std::vector<std::string> { "https://example.com/download", "mailto:help@example.com" }));
 }

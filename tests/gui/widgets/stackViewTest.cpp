@@ -4,30 +4,13 @@
 #include "gui/widgets/stackView.h"
 #include "gui/views/focusView.h"
 #include "tests/gui/widgetFixture.h"
+#include "tests/support/gui/fakeViewTimer.h"
 #include "tests/support/gui/renderTree.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-class FakeTimer : public ClsViewTimer {
-public:
-    explicit FakeTimer(bool* running)
-        : m_pRunning(running)
-    {
-    }
-    bool Start(ClsMessageTarget*, int, int intervalMs) override
-    {
-        *m_pRunning = intervalMs == 100;
-        return true;
-    }
-    void Stop() override { *m_pRunning = false; }
-    bool IsRunning() const override { return *m_pRunning; }
-
-private:
-    bool* m_pRunning; // the test's
-};
 
 class Screen : public ClsStackableView {
 public:
@@ -44,7 +27,9 @@ protected:
     StackTest()
     {
         m_stack = Make<ClsStackView>(0, 0, 400, 300);
-        m_stack->SetTimer(std::make_unique<FakeTimer>(&m_bTimerRunning));
+        auto timer = std::make_unique<FakeClockTimer>();
+        m_pTimer = timer.get();
+        m_stack->SetTimer(std::move(timer));
         m_stack->Init();
         m_stack->AddView(m_a);
     }
@@ -62,7 +47,10 @@ protected:
         return m_stack->GetButton().GetParent().Get() == screen.Get();
     }
 
-    bool m_bTimerRunning = false;
+    // The stack's 100 ms tidying tick.
+    bool TimerRunning() const { return m_pTimer->IsRunning() && m_pTimer->Interval() == 100; }
+
+    FakeClockTimer* m_pTimer = nullptr; // owned by the stack
     ClsPointer<ClsStackView> m_stack;
     ClsPointer<Screen> m_a { new Screen };
     ClsPointer<Screen> m_b { new Screen };
@@ -79,14 +67,14 @@ TEST_F(StackTest, PushSlidesInAndTheCoveredScreenLeavesTheTreeAfterTheSlide)
     EXPECT_EQ(m_b->GetWidth().FinalValue(), 400);
     EXPECT_TRUE(CarriesButton(m_b));
     EXPECT_EQ(std::string(m_stack->GetButton().GetTitle()), "BACK");
-    EXPECT_TRUE(m_bTimerRunning);
+    EXPECT_TRUE(TimerRunning());
     m_clock.Advance(100);
     m_stack->OnMessage(0, nullptr);
     EXPECT_TRUE(IsChild(m_a)) << "still sliding";
     FinishSlides();
     EXPECT_FALSE(IsChild(m_a));
     EXPECT_TRUE(IsChild(m_b));
-    EXPECT_FALSE(m_bTimerRunning);
+    EXPECT_FALSE(TimerRunning());
     EXPECT_FALSE(m_stack->PushView(m_b, m_a)) << "already on the stack";
     EXPECT_EQ(m_stack->GetStack().GetCount(), 2u);
 }
@@ -118,7 +106,7 @@ TEST_F(StackTest, HeaderButtonPopsAndTellsTheScreenThatPushed)
     EXPECT_FALSE(IsChild(m_b));
     EXPECT_TRUE(m_stack->GetLeaving().IsEmpty());
     EXPECT_EQ(X(m_a), 0);
-    EXPECT_FALSE(m_bTimerRunning);
+    EXPECT_FALSE(TimerRunning());
 }
 
 TEST_F(StackTest, PopToTheBottomFromThreeHighSlidesBothOutTogether)

@@ -26,6 +26,8 @@ class HeadlessDisplay : public ClsDisplay {
 public:
     // How long a test waits for a frame it expects before it fails: long enough for a loaded machine.
     static constexpr int kPatienceMs = 10000;
+    // The frames not taken yet that it keeps, dropping the oldest: a tree left animating must not fill memory.
+    static constexpr size_t kKeptFrames = 16;
 
     struct Frame {
         int number = 0; // from 1
@@ -61,6 +63,8 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         frame.number = ++m_nFrames;
         m_frames.push_back(std::move(frame));
+        if (m_frames.size() > kKeptFrames)
+            m_frames.pop_front();
         m_changed.notify_all();
         return true;
     }

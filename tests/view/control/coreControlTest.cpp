@@ -6,65 +6,34 @@
 #include "app/corePlayer.h"
 #include "app/dataManager.h"
 #include "app/displayManager.h"
-#include "core/base/directories.h"
 #include "core/base/singleton.h"
-#include "core/storage/database.h"
 #include "core/system/crashDump.h"
 #include "data/settings.h"
 #include "data/song.h"
-#include "gui/widgets/buttonView.h"
 #include "gui/widgets/messageView.h"
 #include "gui/widgets/questionView.h"
 #include "media/multiPlayer.h"
 #include "tests/support/core/mp3Files.h"
-#include "tests/support/core/tempFolder.h"
-#include "tests/support/data/recordFixture.h"
-#include "tests/support/gui/loopFixture.h"
+#include "tests/support/view/screenFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-class CoreControlTest : public testing::Test {
+class CoreControlTest : public ScreenTest {
 protected:
-    void SetUp() override
+    // One run of the program's core: start, look at it from its loop thread, where the program touches views
+    // and fonts, and exit.
+    template <typename Look> void RunCore(Look look, bool newDatabase = false)
     {
-        RecordFixture::ResetProcessState();
-        m_savedData = g_directoryData;
-        m_savedContent = g_directoryContent;
-        m_savedResource = g_directoryResource;
-        g_directoryData = m_support.Path().c_str();
-        g_directoryContent = g_directoryData;
-        g_directoryResource = PSALM_RESOURCE_DIR;
-        ClsView::s_font_name = "inter-regular.ttf";
-        ClsView::s_bold_font_name = "inter-bold.ttf";
-        g_hostConfigured = false;
-        g_dataHost = "";
-    }
-    void TearDown() override
-    {
-        ClsDatabase::FreeSingleton();
-        RecordFixture::ResetProcessState();
-        g_directoryData = m_savedData;
-        g_directoryContent = m_savedContent;
-        g_directoryResource = m_savedResource;
-        g_dataHost = "";
-    }
-
-    // One run of the program's core: start, look, exit.
-    // Starts the core, looks at it from its loop thread, where the program touches views and fonts, and ends it.
-    template <typename Look> void Run(Look look, bool newDatabase = false)
-    {
-        auto owned = std::make_unique<ClsCoreControl>(newDatabase);
-        ClsCoreControl& core = *owned;
-        LoopFixture loop(std::move(owned));
-        loop.RunOnLoop([&] { look(core); });
+        Start(kWidth, kHeight, newDatabase);
+        Run([&] { look(Core()); });
+        Stop();
     }
 
     static std::vector<std::string> QueuedEvents()
@@ -93,8 +62,6 @@ protected:
         return questions;
     }
 
-    std::string File(char const* name) const { return m_support.Path() + name; }
-
     // A three-second song of two pages: its audio in the cache, before the start, and its record in the
     // library, on the loop.
     void WriteSongAudio() const
@@ -121,18 +88,11 @@ protected:
             ClsSingleton<ClsMultiPlayer>::Existing() != nullptr, ClsSingleton<ClsDisplayManager>::Existing() != nullptr,
             ClsSingleton<ClsCorePlayer>::Existing() != nullptr };
     }
-
-    TempFolder m_support;
-
-private:
-    ClsString m_savedData;
-    ClsString m_savedContent;
-    ClsString m_savedResource;
 };
 
 TEST_F(CoreControlTest, AFirstStartMakesTheDatabaseAppliesTheDefaultsAndRecordsOnlyItsStart)
 {
-    Run([](ClsCoreControl& core) {
+    RunCore([](ClsCoreControl& core) {
         EXPECT_TRUE(core.IsStarted());
         ClsExternalView& external = *core.GetExternalView();
         EXPECT_TRUE(external.getShouldShow());
@@ -149,13 +109,13 @@ TEST_F(CoreControlTest, AFirstStartMakesTheDatabaseAppliesTheDefaultsAndRecordsO
 
 TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentHostIsStoredOnce)
 {
-    Run([](ClsCoreControl&) {
+    RunCore([](ClsCoreControl&) {
         ASSERT_TRUE(ClsSettings::GetSingleton()->Set("monitorSelection", 3L));
         ASSERT_TRUE(ClsSettings::GetSingleton()->Set("monitorFullScreen", 0L));
         ASSERT_TRUE(ClsSettings::GetSingleton()->Set("showExternalAlways", 0L));
     });
     g_dataHost = "content.example";
-    Run([](ClsCoreControl& core) {
+    RunCore([](ClsCoreControl& core) {
         ClsExternalView& external = *core.GetExternalView();
         EXPECT_EQ(external.getMonitor(), 3);
         EXPECT_FALSE(external.getFullScreen());
@@ -168,8 +128,8 @@ TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentH
 
 TEST_F(CoreControlTest, TheNextStartRecordsThePreviousCloseOnceAndForgetsIt)
 {
-    Run([](ClsCoreControl&) {});
-    Run([](ClsCoreControl&) {
+    RunCore([](ClsCoreControl&) {});
+    RunCore([](ClsCoreControl&) {
         EXPECT_EQ(QueuedEvents(), (std::vector<std::string> { "app_closed+restart", "app_started" }));
         ClsDateTime pending;
         EXPECT_FALSE(ClsSettings::GetSingleton()->Get("appEventPendingClosed", pending));
@@ -179,7 +139,7 @@ TEST_F(CoreControlTest, TheNextStartRecordsThePreviousCloseOnceAndForgetsIt)
 TEST_F(CoreControlTest, ADatabaseThatCannotOpenAsksToQuitAndStartsNothing)
 {
     std::filesystem::create_directory(File("client.db"));
-    Run([](ClsCoreControl& core) {
+    RunCore([](ClsCoreControl& core) {
         EXPECT_FALSE(core.IsStarted());
         EXPECT_EQ(Questions(core),
             std::vector<std::string> { "Error: Failed to open database\n\nPlease contact PsalmLantern support at " });
@@ -193,11 +153,11 @@ TEST_F(CoreControlTest, ACrashDumpIsOfferedWithOrWithoutADatabase)
     std::string const diagnostics = "Diagnostics: PsalmLantern quit unexpectedly.\n\nDo you want to send information "
                                     "back to PsalmLantern to help fix this issue?\n\n(This contains no user "
                                     "information.)";
-    Run([&](ClsCoreControl& core) { EXPECT_EQ(Questions(core), std::vector<std::string> { diagnostics }); });
+    RunCore([&](ClsCoreControl& core) { EXPECT_EQ(Questions(core), std::vector<std::string> { diagnostics }); });
 
     std::filesystem::remove(File("client.db"));
     std::filesystem::create_directory(File("client.db"));
-    Run([&](ClsCoreControl& core) {
+    RunCore([&](ClsCoreControl& core) {
         std::vector<std::string> const questions = Questions(core);
         ASSERT_EQ(questions.size(), 2u);
         EXPECT_EQ(questions[0].substr(0, 6), "Error:");
@@ -208,19 +168,19 @@ TEST_F(CoreControlTest, ACrashDumpIsOfferedWithOrWithoutADatabase)
 TEST_F(CoreControlTest, RemovingTheDumpGivesItADatedNameAndItIsNotOfferedAgain)
 {
     std::ofstream(File(g_crashDumpFile)) << "0   0x1\n";
-    Run([](ClsCoreControl& core) { EXPECT_TRUE(core.GetInternalView()->OnRemoveDumpFile(ClsPointer<ClsView>())); });
+    RunCore([](ClsCoreControl& core) { EXPECT_TRUE(core.GetInternalView()->OnRemoveDumpFile(ClsPointer<ClsView>())); });
     EXPECT_FALSE(std::filesystem::exists(File(g_crashDumpFile)));
     int dated = 0;
     for (auto const& entry : std::filesystem::directory_iterator(m_support.Path()))
         dated += entry.path().filename().string().starts_with("psalmlantern-(");
     EXPECT_EQ(dated, 1);
-    Run([](ClsCoreControl& core) { EXPECT_TRUE(Questions(core).empty()); });
+    RunCore([](ClsCoreControl& core) { EXPECT_TRUE(Questions(core).empty()); });
 }
 
 TEST_F(CoreControlTest, ANewDatabaseMovesTheOldOneAsideAndStartsAsANewInstallation)
 {
-    Run([](ClsCoreControl&) {});
-    Run(
+    RunCore([](ClsCoreControl&) {});
+    RunCore(
         [](ClsCoreControl& core) {
             EXPECT_TRUE(core.IsStarted());
             EXPECT_EQ(QueuedEvents(), std::vector<std::string> { "app_started" })
@@ -236,7 +196,7 @@ TEST_F(CoreControlTest, ANewDatabaseMovesTheOldOneAsideAndStartsAsANewInstallati
 TEST_F(CoreControlTest, ClosingIsRefusedWithAMessageOnlyWhilePlaying)
 {
     ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
-    Run([](ClsCoreControl& core) {
+    RunCore([](ClsCoreControl& core) {
         ASSERT_NO_FATAL_FAILURE(InsertSong());
         EXPECT_TRUE(core.canClose());
         EXPECT_FALSE(ClsMessageView::isShown());
@@ -256,7 +216,7 @@ TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
         std::vector<std::string> texts;
     };
     ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
-    Run([](ClsCoreControl& core) {
+    RunCore([](ClsCoreControl& core) {
         ASSERT_NO_FATAL_FAILURE(InsertSong());
         Shown shown;
         ClsCorePlayer& player = *ClsCorePlayer::GetSingleton();

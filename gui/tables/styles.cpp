@@ -1,5 +1,6 @@
-#include "gui/widgets/styles.h"
+#include "gui/tables/styles.h"
 
+#include "gui/tables/tableControlRowView.h"
 #include "gui/views/view.h"
 #include "gui/widgets/buttonIconTextView.h"
 #include "gui/widgets/buttonView.h"
@@ -16,6 +17,8 @@ void setStyles()
     ClsView::s_font_name = "inter-regular.ttf";
     ClsView::s_bold_font_name = "inter-bold.ttf";
     setWidgetStyles();
+    ClsTableToggleRowView::s_gap_y = 8;
+    ClsTableSliderRowView::s_margin_y = 9;
 }
 
 void setWidgetStyles()
