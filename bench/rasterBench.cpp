@@ -461,4 +461,20 @@ void BM_CairoRoundedRectangle(benchmark::State& state)
 }
 BENCHMARK(BM_CairoRoundedRectangle)->Apply(Frame);
 
+// The same strokes as BM_AaLineEveryFourthRow, one stroke call a line.
+void BM_CairoLineEveryFourthRow(benchmark::State& state)
+{
+    Cairo(state, [](cairo_t* cr, Size size) {
+        cairo_set_source_rgba(cr, 200 / 255.0, 100 / 255.0, 50 / 255.0, 200 / 255.0);
+        cairo_set_line_width(cr, 4);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int y = 2; y < size.height; y += 4) {
+            cairo_move_to(cr, 0, y);
+            cairo_line_to(cr, size.width, y + 1);
+            cairo_stroke(cr);
+        }
+    });
+}
+BENCHMARK(BM_CairoLineEveryFourthRow)->Apply(Frame);
+
 } // namespace

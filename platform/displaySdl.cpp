@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 std::atomic<int> ClsDisplaySdl::s_nScreens { 0 };
 
@@ -63,7 +64,6 @@ bool ClsDisplaySdl::ReportSize()
 
 bool ClsDisplaySdl::OnPostRender(ClsSurface& surface, ClsRect& clip)
 {
-    (void)clip; // every frame presents the whole buffer
     unsigned char* pixels = nullptr;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, scale = 1;
     unsigned long stride = 0;
@@ -72,19 +72,32 @@ bool ClsDisplaySdl::OnPostRender(ClsSurface& surface, ClsRect& clip)
     int const height = (y2 - y1) * scale;
     if (!pixels || width <= 0 || height <= 0)
         return false;
+    // The frame's drawn area in device pixels, relative to the frame's corner.
+    ClsRect drawn(
+        (clip.m_x1 - x1) * scale, (clip.m_y1 - y1) * scale, (clip.m_x2 - x1) * scale, (clip.m_y2 - y1) * scale);
     bool post = false;
     {
         std::lock_guard<std::mutex> hold(m_stagingLock);
-        size_t const row = size_t(width) * 4;
-        m_staging.pixels.resize(row * size_t(height));
-        unsigned char const* from = pixels + size_t(y1) * scale * stride + size_t(x1) * scale * 4;
-        for (int y = 0; y < height; y++)
-            memcpy(&m_staging.pixels[row * size_t(y)], from + stride * size_t(y), row);
-        m_staging.width = width;
-        m_staging.height = height;
-        // One present request at a time: a frame arriving before it ran replaces the one waiting.
-        post = !m_bFrameWaiting;
-        m_bFrameWaiting = true;
+        // A frame of another size starts the staging copy afresh: all of it is new.
+        if (m_staging.width != width || m_staging.height != height) {
+            m_staging.pixels.assign(size_t(width) * 4 * size_t(height), 0);
+            m_staging.width = width;
+            m_staging.height = height;
+            drawn = ClsRect(0, 0, width, height);
+        }
+        if (drawn.Intersection(ClsRect(0, 0, width, height)) && !drawn.IsEmpty()) {
+            size_t const row = size_t(width) * 4, span = size_t(drawn.Width()) * 4;
+            unsigned char const* from = pixels + (size_t(y1) * scale + size_t(drawn.m_y1)) * stride
+                + (size_t(x1) * scale + size_t(drawn.m_x1)) * 4;
+            unsigned char* to = &m_staging.pixels[row * size_t(drawn.m_y1) + size_t(drawn.m_x1) * 4];
+            for (int y = drawn.m_y1; y < drawn.m_y2; y++, from += stride, to += row)
+                memcpy(to, from, span);
+            // Frames the main thread has not shown yet add up: it uploads what any of them drew.
+            m_stagingDirty.Union(drawn);
+        }
+        // One present request at a time, and none while nothing changed.
+        post = !m_bFrameWaiting && !m_stagingDirty.IsEmpty();
+        m_bFrameWaiting = m_bFrameWaiting || post;
     }
     if (post)
         return ClsMainThreadSdl::Post([this] { Present(); });
@@ -93,31 +106,8 @@ bool ClsDisplaySdl::OnPostRender(ClsSurface& surface, ClsRect& clip)
 
 bool ClsDisplaySdl::Present()
 {
-    {
-        std::lock_guard<std::mutex> hold(m_stagingLock);
-        if (!m_bFrameWaiting)
-            return false;
-        m_bFrameWaiting = false;
-        std::swap(m_front, m_staging);
-    }
-    if (!m_pRenderer || m_front.width <= 0)
+    if (!Upload())
         return false;
-    if (!m_pTexture || m_nTextureWidth != m_front.width || m_nTextureHeight != m_front.height) {
-        if (m_pTexture)
-            SDL_DestroyTexture(m_pTexture);
-        // Bytes red, green, blue and a fourth that is ignored: the frame buffer's layout, read as is.
-        m_pTexture = SDL_CreateTexture(
-            m_pRenderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, m_front.width, m_front.height);
-        if (!m_pTexture) {
-            Trace("Failed to make a texture: %s\n", SDL_GetError());
-            m_nTextureWidth = m_nTextureHeight = 0;
-            return false;
-        }
-        m_nTextureWidth = m_front.width;
-        m_nTextureHeight = m_front.height;
-        m_nTexturesMade++;
-    }
-    SDL_UpdateTexture(m_pTexture, nullptr, m_front.pixels.data(), m_front.width * 4);
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
     SDL_RenderPresent(m_pRenderer);
@@ -126,7 +116,43 @@ bool ClsDisplaySdl::Present()
         // Read once a window: the start-up benchmark times the line's arrival, so it goes out unbuffered.
         if (getenv("PSALMLANTERN_TRACE_FIRST_FRAME"))
             fprintf(stderr, "first frame: %s\n", m_pTraceName);
+        if (m_onFirstPresent)
+            std::exchange(m_onFirstPresent, nullptr)();
     }
+    return true;
+}
+
+bool ClsDisplaySdl::Upload()
+{
+    // The texture is filled from the staging copy under its lock: the render thread waits for the rows it would
+    // overwrite, and nothing is copied twice.
+    std::lock_guard<std::mutex> hold(m_stagingLock);
+    if (!m_bFrameWaiting)
+        return false;
+    m_bFrameWaiting = false;
+    ClsRect dirty = m_stagingDirty;
+    m_stagingDirty.Clear();
+    if (!m_pRenderer || m_staging.width <= 0)
+        return false;
+    if (!m_pTexture || m_nTextureWidth != m_staging.width || m_nTextureHeight != m_staging.height) {
+        if (m_pTexture)
+            SDL_DestroyTexture(m_pTexture);
+        // Bytes red, green, blue and a fourth that is ignored: the frame buffer's layout, read as is.
+        m_pTexture = SDL_CreateTexture(
+            m_pRenderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, m_staging.width, m_staging.height);
+        if (!m_pTexture) {
+            Trace("Failed to make a texture: %s\n", SDL_GetError());
+            m_nTextureWidth = m_nTextureHeight = 0;
+            return false;
+        }
+        m_nTextureWidth = m_staging.width;
+        m_nTextureHeight = m_staging.height;
+        m_nTexturesMade++;
+        dirty = ClsRect(0, 0, m_staging.width, m_staging.height);
+    }
+    SDL_Rect const area { dirty.m_x1, dirty.m_y1, dirty.Width(), dirty.Height() };
+    int const pitch = m_staging.width * 4;
+    SDL_UpdateTexture(m_pTexture, &area, &m_staging.pixels[size_t(pitch) * size_t(area.y) + size_t(area.x) * 4], pitch);
     return true;
 }
 

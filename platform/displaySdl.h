@@ -1,9 +1,12 @@
-// ClsDisplaySdl: a display presented in an SDL window. The render thread copies each finished frame into a
-// staging buffer under the display's own lock (the newest frame wins) and asks the main thread to present; the
-// main thread copies it into a streaming texture and presents it without waiting for the screen's refresh.
+// ClsDisplaySdl: a display presented in an SDL window. The render thread copies the area each finished frame
+// drew into a staging copy of the whole frame under the display's own lock, adding it to the area not shown yet,
+// and asks the main thread to present; the main thread updates only that area of a streaming texture (all of it
+// when the texture is new) and presents it without waiting for the screen's refresh. A frame that changes one
+// lyric line moves that line's pixels, not the frame's.
 // The window and its renderer belong to the main thread; the shell makes the window and attaches it.
 #pragma once
 
+#include "gui/graphics/rect.h"
 #include "gui/views/display.h"
 
 #include <SDL2/SDL.h>
@@ -29,10 +32,16 @@ public:
     bool ReportSize();
     // 0 puts back the measured scale.
     void SetScaleOverride(int scale) { m_nScaleOverride = scale; }
-    // Main thread: the newest frame into the texture, remade when the frame's device size changed, and on
-    // screen. False when there was nothing to present or no window.
+    // Main thread: the area changed since the last present into the texture, remade when the frame's device size
+    // changed, and on screen. False when there was nothing to present or no window.
     bool Present();
+    // Main thread: the first half of Present, the newest frame into the texture without showing it. False when
+    // there was nothing to take or no renderer.
+    bool Upload();
     int GetTexturesMade() const { return m_nTexturesMade; }
+    // Main thread: run once, right after the first frame is on screen.
+    void SetFirstPresentHandler(std::function<void()> handler) { m_onFirstPresent = std::move(handler); }
+    bool HasPresented() const { return m_bPresented; }
     // With PSALMLANTERN_TRACE_FIRST_FRAME set, the first frame on screen is reported on stderr as
     // "first frame: NAME", for start-up timing from outside the process.
     void SetTraceName(char const* name) { m_pTraceName = name; }
@@ -69,11 +78,12 @@ private:
     int m_nScaleOverride = 0;
     char const* m_pTraceName = "window";
     bool m_bPresented = false;
-    Frame m_front; // main thread
     std::mutex m_stagingLock;
-    Frame m_staging; // guarded by m_stagingLock
-    bool m_bFrameWaiting = false; // guarded by m_stagingLock
+    Frame m_staging; // the whole frame as last drawn; guarded by m_stagingLock
+    ClsRect m_stagingDirty; // device pixels drawn since the last upload; guarded by m_stagingLock
+    bool m_bFrameWaiting = false; // a present request is queued; guarded by m_stagingLock
     std::function<void()> m_onOutputSettings;
+    std::function<void()> m_onFirstPresent;
 
     static std::atomic<int> s_nScreens;
 };

@@ -75,8 +75,13 @@ int ClsShellSdl::Run(bool newDatabase)
     Uint32 lastPoll = SDL_GetTicks();
     for (;;) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kScreenPollMs) && !HandleEvent(event))
+        int const wait = m_bLaunchFinished ? kScreenPollMs : kFirstFrameWaitMs;
+        if (SDL_WaitEventTimeout(&event, wait) && !HandleEvent(event))
             break;
+        if (!m_bLaunchFinished && SDL_GetTicks() - m_launchTicks >= Uint32(kFirstFrameWaitMs))
+            FinishLaunch();
+        if (m_bLaunchFinished && m_pCore && SDL_GetTicks() - m_launchTicks >= Uint32(2 * kFirstFrameWaitMs))
+            m_pCore->FinishStart();
         if (SDL_GetTicks() - lastPoll >= Uint32(kScreenPollMs)) {
             lastPoll = SDL_GetTicks();
             if (RefreshScreens())
@@ -109,11 +114,15 @@ bool ClsShellSdl::Launch(bool newDatabase)
     setStyles();
     m_pCore = std::make_unique<ClsCoreControl>(newDatabase);
     m_pCore->SetOutputShownQuery([this] { return m_bOutputShown.load(); });
+    m_pCore->FinishStartLater();
     if (!m_pCore->Init())
         Trace("The application's start did not complete\n");
 
     m_displayExternal.SetOutputSettingsHandler([this] { ScreenChange(); });
     RefreshScreens();
+    m_bLaunchFinished = false;
+    m_launchTicks = SDL_GetTicks();
+    m_display.SetFirstPresentHandler([this] { FinishLaunch(); });
     m_display.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetInternalView().Get()));
     m_displayExternal.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetExternalView().Get()));
     m_display.ReportSize();
@@ -121,13 +130,55 @@ bool ClsShellSdl::Launch(bool newDatabase)
     return true;
 }
 
+void ClsShellSdl::FinishLaunch()
+{
+    if (m_bLaunchFinished || !m_pCore)
+        return;
+    m_bLaunchFinished = true;
+    m_display.SetFirstPresentHandler(nullptr);
+    if (m_pWindowExternal && !m_displayExternal.GetRenderer() && AttachOutputRenderer()) {
+        // The core's second half follows the output window's first frame too.
+        m_displayExternal.SetFirstPresentHandler([this] { m_pCore->FinishStart(); });
+        m_displayExternal.ReportSize();
+        return;
+    }
+    m_pCore->FinishStart();
+}
+
+bool ClsShellSdl::AttachOutputRenderer()
+{
+    if (m_displayExternal.Attach(m_pWindowExternal)) {
+        // A renderer of another kind than the window was made for makes the window again.
+        KeepKeyboard();
+        return true;
+    }
+    Trace("Failed to open the output window: %s\n", SDL_GetError());
+    RemoveOutputWindow();
+    PostShow(*m_pCore, *m_pCore->GetExternalView().Get(), false);
+    return false;
+}
+
+void ClsShellSdl::KeepKeyboard()
+{
+    // The operator keeps the keyboard: a new output window must not take it.
+    if (m_pWindow) {
+        SDL_RaiseWindow(m_pWindow);
+        SDL_SetWindowInputFocus(m_pWindow);
+    }
+}
+
 void ClsShellSdl::Shutdown()
 {
+    m_display.SetFirstPresentHandler(nullptr);
+    m_displayExternal.SetFirstPresentHandler(nullptr);
     if (m_focusTimer)
         SDL_RemoveTimer(m_focusTimer);
     m_focusTimer = 0;
     // The loop thread may be waiting for a file chooser: the exit would wait for it too.
     EndRunningChooser();
+    // A quit before the windows' first frames still records this start, ahead of the exit.
+    if (m_pCore)
+        m_pCore->FinishStart();
     if (m_pCore && !m_pCore->Exit())
         Trace("The application's exit did not complete\n");
     m_display.Free();
@@ -197,19 +248,17 @@ void ClsShellSdl::ScreenChange()
         Uint32 const flags = choice.borderless ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
         m_pWindowExternal = SDL_CreateWindow(g_applicationTitle, frame.x, frame.y, frame.width, frame.height,
             flags | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SKIP_TASKBAR);
-        if (!m_pWindowExternal || !m_displayExternal.Attach(m_pWindowExternal)) {
+        if (!m_pWindowExternal) {
             Trace("Failed to open the output window: %s\n", SDL_GetError());
-            RemoveOutputWindow();
             PostShow(*m_pCore, external, false);
             return;
         }
+        // Making a renderer takes as long as a frame or more: during the launch, the operator's frame first.
+        if (m_bLaunchFinished && !AttachOutputRenderer())
+            return;
         m_bExternalBorderless = choice.borderless;
         m_nOutputWindowsMade++;
-        // The operator keeps the keyboard: a new output window must not take it.
-        if (m_pWindow) {
-            SDL_RaiseWindow(m_pWindow);
-            SDL_SetWindowInputFocus(m_pWindow);
-        }
+        KeepKeyboard();
     } else {
         SDL_SetWindowPosition(m_pWindowExternal, frame.x, frame.y);
         SDL_SetWindowSize(m_pWindowExternal, frame.width, frame.height);

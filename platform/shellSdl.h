@@ -1,8 +1,11 @@
 // ClsShellSdl: the platform shell over SDL2, on the process's main thread. At launch it creates the application
 // core, makes the operator window and binds a display to each of the two root views, and places the output
-// window on the screen the settings choose; while running it turns SDL's events into display, keyboard and
-// life-cycle calls and re-places the output window when the screens or the output settings change; at the end
-// it shuts everything down in a fixed order. Everything else runs on the core's message loop.
+// window on the screen the settings choose; the output window's renderer waits for the operator window's first
+// frame, and the core's second half (the audio engine, the usage events) for both windows' first frames, so
+// that they come first. While running
+// it turns SDL's events into display, keyboard and life-cycle calls and re-places the output window when the
+// screens or the output settings change; at the end it shuts everything down in a fixed order. Everything else
+// runs on the core's message loop.
 #pragma once
 
 #include "platform/displaySdl.h"
@@ -24,6 +27,9 @@ public:
     static constexpr int kFocusFadeDelayMs = 200;
     // How often the screens are read again, besides SDL's display events.
     static constexpr int kScreenPollMs = 2000;
+    // The output window's renderer waits for the operator window's first frame at most this long, and the
+    // application core's second half for both windows' first frames at most twice as long.
+    static constexpr int kFirstFrameWaitMs = 1000;
 
     ClsShellSdl();
     ~ClsShellSdl();
@@ -56,6 +62,10 @@ public:
 private:
     std::vector<ClsScreenRect> ReadScreens() const;
     bool RefreshScreens();
+    // Once the operator window's first frame is on screen (or has waited too long): what the start put off.
+    void FinishLaunch();
+    bool AttachOutputRenderer();
+    void KeepKeyboard();
     void RemoveOutputWindow();
     bool OnWindowEvent(SDL_WindowEvent const& event);
     void OnKey(SDL_KeyboardEvent const& event);
@@ -78,6 +88,8 @@ private:
     std::vector<ClsScreenRect> m_screens; // of the last refresh
     std::vector<ClsScreenRect> m_testScreens;
     int m_nOutputWindowsMade = 0;
+    bool m_bLaunchFinished = false;
+    Uint32 m_launchTicks = 0;
     SDL_TimerID m_focusTimer = 0;
     bool m_bCursorHidden = false;
     int m_nCursor = -1;

@@ -126,16 +126,25 @@ void Stop(Child& child)
 
 struct Summary {
     std::vector<double> values;
-    void Print(char const* label) const
+    double Median() const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    // With a peer, also the ratio of the two medians.
+    void Print(char const* label, Summary const* peer = nullptr) const
     {
         if (values.empty()) {
             printf("  %-28s never presented\n", label);
             return;
         }
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        printf("  %-28s median %7.1f ms  min %7.1f  max %7.1f  (%zu runs)\n", label, sorted[sorted.size() / 2],
-            sorted.front(), sorted.back(), sorted.size());
+        auto const [low, high] = std::minmax_element(values.begin(), values.end());
+        printf(
+            "  %-28s median %7.1f ms  min %7.1f  max %7.1f  (%zu runs)", label, Median(), *low, *high, values.size());
+        if (peer && peer->Median() > 0)
+            printf("  %.2fx the minimal window", Median() / peer->Median());
+        printf("\n");
     }
 };
 
@@ -201,16 +210,16 @@ int main(int argc, char** argv)
     printf("Start to first presented frame (goal: under 300 ms)\n");
     Summary operatorFrame, outputFrame, minimalFrame;
     bool firstStartShown = false;
+    // The two programs take turns, so that a change in the machine's load weighs on both alike.
     for (int i = 0; i < runs; i++) {
-        Child child;
-        if (!Spawn(minimal, child))
+        Child minimalChild;
+        if (!Spawn(minimal, minimalChild))
             return 1;
-        auto const frames = WaitFirstFrames(child, { "minimal" }, 10000);
-        if (frames.count("minimal"))
-            minimalFrame.values.push_back(frames.at("minimal"));
-        Stop(child);
-    }
-    for (int i = 0; i < runs; i++) {
+        auto const minimalFrames = WaitFirstFrames(minimalChild, { "minimal" }, 10000);
+        if (minimalFrames.count("minimal"))
+            minimalFrame.values.push_back(minimalFrames.at("minimal"));
+        Stop(minimalChild);
+
         Child child;
         if (!Spawn(program, child))
             return 1;
@@ -229,8 +238,8 @@ int main(int argc, char** argv)
         Stop(child);
     }
     minimalFrame.Print("minimal SDL window");
-    operatorFrame.Print("operator window");
-    outputFrame.Print("output window");
+    operatorFrame.Print("operator window", &minimalFrame);
+    outputFrame.Print("output window", &minimalFrame);
 
     printf("Idle CPU over %d s, nothing animating (goal: about 0)\n", idleSeconds);
     Child child;

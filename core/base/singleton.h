@@ -45,11 +45,15 @@ public:
     ClsSingletonOwner(ClsSingletonOwner const&) = delete;
     ClsSingletonOwner& operator=(ClsSingletonOwner const&) = delete;
 
-    // Opens each and makes it, in the order listed; one made before (on first use) is kept.
-    void Make()
+    // Opens each and makes those named (every one when none is), in the order given; one made before (on first
+    // use) is kept, and one not named is made at its first use.
+    template <typename... Some> void Make()
     {
         (ClsSingleton<T>::Open(), ...);
-        (ClsSingleton<T>::Get(), ...);
+        if constexpr (sizeof...(Some) == 0)
+            (ClsSingleton<T>::Get(), ...);
+        else
+            (ClsSingleton<Some>::Get(), ...);
     }
     // Frees and closes each, in the reverse order.
     void Close() { CloseFrom<T...>(); }

@@ -3,11 +3,20 @@
 #pragma once
 
 #include "gui/graphics/pixelVectors.h"
+#include "gui/graphics/raster.h"
 #include "gui/graphics/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+
+// What setRasterVectors chose (rasterVectors.cpp): the loops that have an AVX2 form look at it on each call.
+extern std::atomic<RasterVectors> g_rasterVectors;
+inline bool UseAvx2()
+{
+    return g_rasterVectors.load(std::memory_order_relaxed) == RasterVectors::Avx2;
+}
 
 // A device rectangle [left, right) × [top, bottom).
 struct DeviceArea {

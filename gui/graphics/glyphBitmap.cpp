@@ -100,14 +100,21 @@ struct PlainBlend {
     uint32_t packed;
     uint32_t redBlue;
     uint32_t green;
-    PixelLanes lanes;
+    unsigned opacity; // each coverage k weighs ScaledCoverage(k, opacity)
+    // The colour, and 255 in the alpha lanes, in the lanes of both block sizes: made once a glyph, not once a row.
+    PixelBlock<4>::Lanes lanes4, opaque4;
+    PixelBlock<8>::Lanes lanes8, opaque8;
 
-    explicit PlainBlend(colourRGB colour)
-        : packed(OpaquePixel(colour.r, colour.g, colour.b))
+    PlainBlend(colourRGB c, unsigned char alpha)
+        : packed(OpaquePixel(c.r, c.g, c.b))
         , redBlue(packed & 0x00FF00FFu)
         , green(packed & 0x0000FF00u)
-        , lanes(EveryPixel(colour.r, colour.g, colour.b, 255))
+        , opacity(alpha)
     {
+        PixelBlock<4>::Every(lanes4, c.r, c.g, c.b, 255);
+        PixelBlock<4>::Every(opaque4, 0, 0, 0, 255);
+        PixelBlock<8>::Every(lanes8, c.r, c.g, c.b, 255);
+        PixelBlock<8>::Every(opaque8, 0, 0, 0, 255);
     }
 
     void One(unsigned char* pixel, unsigned k) const
@@ -130,44 +137,94 @@ struct PlainBlend {
         std::memcpy(pixel, &blended, 4);
     }
 
-    // Glyphs are mostly runs of no coverage and of full coverage: four pixels at a time are skipped or filled
-    // whole, and the edges between blend four at a time in vector lanes.
+    // Glyphs are mostly runs of no coverage and of full coverage: a block of pixels is skipped or filled whole
+    // (at full opacity), and the edges between blend a block at a time in vector lanes, the coverage scaled
+    // there too. Moves the three on past the blocks done.
+    template <int Pixels, bool Scaled>
+    PIXEL_BLOCK_INLINE void Blocks(unsigned char*& pixel, unsigned char const*& coverage, long long& count) const
+    {
+        using Block = PixelBlock<Pixels>;
+        using Lanes = typename Block::Lanes;
+        Lanes const& lanes = Colour<Pixels>(lanes4, lanes8);
+        Lanes const& opaque = Colour<Pixels>(opaque4, opaque8);
+        uint64_t const none = 0, full = Pixels == 8 ? ~uint64_t(0) : 0xFFFFFFFFu;
+        for (; count >= Pixels; count -= Pixels, pixel += Block::kBytes, coverage += Pixels) {
+            uint64_t covers = 0;
+            std::memcpy(&covers, coverage, Pixels);
+            if (covers == none)
+                continue;
+            if (!Scaled && covers == full) {
+                FillRun(pixel, Pixels, packed);
+                continue;
+            }
+            Lanes k1, k2, d1, d2;
+            Block::SpreadBytes(coverage, k1, k2);
+            if constexpr (Scaled) {
+                // (k × opacity + 127) / 255, as x / 255 = (x + 1 + (x >> 8)) >> 8 for x up to 65534.
+                uint16_t const weight = uint16_t(opacity);
+                Lanes const x1 = k1 * weight + 127, x2 = k2 * weight + 127;
+                k1 = (x1 + 1 + (x1 >> 8)) >> 8;
+                k2 = (x2 + 1 + (x2 >> 8)) >> 8;
+            }
+            Block::Load(pixel, d1, d2);
+            Blend(d1, k1, lanes, opaque);
+            Blend(d2, k2, lanes, opaque);
+            Block::Store(pixel, d1, d2);
+        }
+    }
+
+    template <int Pixels>
+    static PIXEL_BLOCK_INLINE typename PixelBlock<Pixels>::Lanes const& Colour(
+        PixelBlock<4>::Lanes const& four, PixelBlock<8>::Lanes const& eight)
+    {
+        if constexpr (Pixels == 4)
+            return four;
+        else
+            return eight;
+    }
+
+    template <typename Lanes>
+    static PIXEL_BLOCK_INLINE void Blend(Lanes& old, Lanes const& k, Lanes const& lanes, Lanes const& opaque)
+    {
+        Lanes blended;
+        BlendLanes(old, lanes, k, blended);
+        // Full coverage takes the colour itself; no coverage keeps the pixel, alpha included.
+        Lanes const full = (Lanes)(k == 255);
+        Lanes const some = (Lanes)(k != 0);
+        old = ((blended & ~full) | (lanes & full)) | (opaque & some);
+    }
+
     void Row(unsigned char* pixel, unsigned char const* coverage, long long count) const
     {
-        long long i = 0;
-        for (; i + 4 <= count; i += 4, pixel += 16)
-            Four(pixel, coverage + i);
-        for (; i < count; i++, pixel += 4)
-            One(pixel, coverage[i]);
+        if (opacity == 255)
+            RowOf<false>(pixel, coverage, count);
+        else
+            RowOf<true>(pixel, coverage, count);
     }
 
-    void Four(unsigned char* pixels, unsigned char const* coverage) const
+    template <bool Scaled> void RowOf(unsigned char* pixel, unsigned char const* coverage, long long count) const
     {
-        uint32_t four;
-        std::memcpy(&four, coverage, 4);
-        if (four == 0)
-            return;
-        if (four == 0xFFFFFFFFu) {
-            FillRun(pixels, 4, packed);
+#if PIXEL_HAS_AVX2
+        if (UseAvx2()) {
+            RowAvx2<Scaled>(pixel, coverage, count);
             return;
         }
-        PixelLanes const k01 = { coverage[0], coverage[0], coverage[0], coverage[0], coverage[1], coverage[1],
-            coverage[1], coverage[1] };
-        PixelLanes const k23 = { coverage[2], coverage[2], coverage[2], coverage[2], coverage[3], coverage[3],
-            coverage[3], coverage[3] };
-        PixelLanes first, second;
-        LoadFourPixels(pixels, first, second);
-        StoreFourPixels(pixels, Blend(first, k01), Blend(second, k23));
+#endif
+        Blocks<4, Scaled>(pixel, coverage, count);
+        for (; count > 0; count--, pixel += 4)
+            One(pixel, ScaledCoverage(*coverage++, (unsigned char)opacity));
     }
 
-    PixelLanes Blend(PixelLanes old, PixelLanes k) const
+#if PIXEL_HAS_AVX2
+    template <bool Scaled>
+    PIXEL_AVX2 void RowAvx2(unsigned char* pixel, unsigned char const* coverage, long long count) const
     {
-        PixelLanes const blended = (old * (256 - k) + lanes * k + 128) >> 8;
-        // Full coverage takes the colour itself; no coverage keeps the pixel, alpha included.
-        PixelLanes const full = (PixelLanes)(k == 255);
-        PixelLanes const some = (PixelLanes)(k != 0);
-        return ((blended & ~full) | (lanes & full)) | (OpaqueLanes() & some);
+        Blocks<8, Scaled>(pixel, coverage, count);
+        Blocks<4, Scaled>(pixel, coverage, count);
+        for (; count > 0; count--, pixel += 4)
+            One(pixel, ScaledCoverage(*coverage++, (unsigned char)opacity));
     }
+#endif
 };
 
 } // namespace
@@ -233,24 +290,10 @@ bool MakeShadowBitmap(ClsGlyphBitmap const& glyph, int blur, ClsGlyphBitmap& sha
 void draw_bitmap(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
     colourRGB colour, unsigned char opacity)
 {
-    PlainBlend const blend(colour);
-    if (opacity == 255) {
-        Blit(bitmap, surface, x, y, left, top, opacity,
-            [&](unsigned char* pixel, unsigned char const* coverage, long long count) {
-                blend.Row(pixel, coverage, count);
-            });
-        return;
-    }
+    PlainBlend const blend(colour, opacity);
     Blit(bitmap, surface, x, y, left, top, opacity,
         [&](unsigned char* pixel, unsigned char const* coverage, long long count) {
-            // Coverage scaled by the opacity, in pieces of a size no glyph row reaches.
-            unsigned char scaled[256];
-            for (long long done = 0; done < count; done += 256) {
-                long long const n = std::min(count - done, 256LL);
-                for (long long i = 0; i < n; i++)
-                    scaled[i] = (unsigned char)ScaledCoverage(coverage[done + i], opacity);
-                blend.Row(pixel + done * 4, scaled, n);
-            }
+            blend.Row(pixel, coverage, count);
         });
 }
 

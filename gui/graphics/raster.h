@@ -12,7 +12,8 @@
 // drawShape, drawRoundedRect, drawCircle) let Anti-Grain Geometry compute coverage and blend.
 //
 // Every primitive may run on any thread, two at once on different displays: none keeps state between calls,
-// except the dither seed of init_fast_random, fast_random and drawGradientFill1.
+// except the dither seed of init_fast_random, fast_random and drawGradientFill1, and the vector instructions
+// chosen (setRasterVectors).
 #pragma once
 
 #include "core/base/array.h"
@@ -36,6 +37,13 @@ void drawGradientFill(ClsSurface const& surface, int x1, int y1, int x2, int y2,
 // weighs alpha when opaque, else its own alpha times alpha: weight 0 leaves the pixel, 255 copies it, anything
 // between is the rounded blend. An opaque copy at alpha 255 and equal scales takes the source's alpha bytes too.
 void drawSurface(ClsSurface const& surface, ClsSurface const& source, int x, int y, int alpha, bool opaque);
+// The instructions of the loops that have a wider form (drawSurface's per-pixel weighing, the glyph blends):
+// AVX2, eight pixels at a time, where the processor has it, else SSE2, four at a time; both give the same
+// pixels. Chosen once from the processor; tests set each in turn. False, with nothing changed, for AVX2 on a
+// processor without it.
+enum class RasterVectors { Sse2, Avx2 };
+bool setRasterVectors(RasterVectors vectors);
+RasterVectors rasterVectors();
 // Replaces red, green and blue of every pixel of the clip area; alpha stays, so an icon keeps its shape.
 void colourize(ClsSurface const& surface, int r, int g, int b);
 

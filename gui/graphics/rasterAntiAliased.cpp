@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,48 +39,91 @@ bool WithinReach(double value)
 
 using BaseRenderer = agg::renderer_base<agg::pixfmt_rgba32>;
 
-// AGG's blend of one colour at one alpha over a run of pixels, four bytes at a time: lerp(p, q, a) for the
-// colour bytes and prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|,
-// a), so it fits in 16-bit lanes without a sign.
-void BlendRun(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+// AGG's blend of one colour over a run of pixels, four bytes at a time: lerp(p, q, a) for the colour bytes and
+// prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|, a), so it fits in
+// 16-bit lanes without a sign. The alpha is one for the whole run, or the colour's alpha times each pixel's
+// coverage (AGG's mult_cover, the same multiply); a pixel AGG would set, opaque and fully covered, comes out of
+// the lerp at alpha 255 with the same bytes.
+#if defined(__SSE2__)
+// AGG's multiply(a, b) in 16-bit lanes: (t + t / 256) / 256 with t = a b + 128.
+__m128i Multiply(__m128i a, __m128i b)
+{
+    __m128i const v = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(v, 8), v), 8);
+}
+
+// Two pixels' bytes in 16-bit lanes, towards the target by a lane's alpha.
+__m128i Lerp(__m128i from, __m128i target, __m128i alpha)
+{
+    __m128i const d = _mm_sub_epi16(_mm_max_epi16(from, target), _mm_min_epi16(from, target));
+    __m128i const down = _mm_cmpgt_epi16(from, target);
+    return _mm_sub_epi16(_mm_add_epi16(from, _mm_xor_si128(Multiply(d, alpha), down)), down);
+}
+#endif
+
+void BlendPixel(agg::int8u* q, agg::rgba8 const& colour, unsigned alpha)
 {
     using Colour = agg::rgba8;
+    q[agg::order_rgba::R] = Colour::lerp(q[agg::order_rgba::R], colour.r, Colour::value_type(alpha));
+    q[agg::order_rgba::G] = Colour::lerp(q[agg::order_rgba::G], colour.g, Colour::value_type(alpha));
+    q[agg::order_rgba::B] = Colour::lerp(q[agg::order_rgba::B], colour.b, Colour::value_type(alpha));
+    q[agg::order_rgba::A]
+        = Colour::prelerp(q[agg::order_rgba::A], Colour::value_type(alpha), Colour::value_type(alpha));
+}
+
+void BlendRun(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+{
     unsigned i = 0;
 #if defined(__SSE2__)
     __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
-    __m128i const a = _mm_set1_epi16(short(alpha)), half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
-    auto const lerp = [&](__m128i from) {
-        __m128i const d = _mm_sub_epi16(_mm_max_epi16(from, target), _mm_min_epi16(from, target));
-        __m128i const v = _mm_add_epi16(_mm_mullo_epi16(d, a), half);
-        __m128i const m = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(v, 8), v), 8);
-        __m128i const down = _mm_cmpgt_epi16(from, target);
-        return _mm_sub_epi16(_mm_add_epi16(from, _mm_xor_si128(m, down)), down);
-    };
+    __m128i const a = _mm_set1_epi16(short(alpha)), zero = _mm_setzero_si128();
     for (; i + 4 <= length; i += 4) {
         __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
-        __m128i const low = lerp(_mm_unpacklo_epi8(pixels, zero)), high = lerp(_mm_unpackhi_epi8(pixels, zero));
+        __m128i const low = Lerp(_mm_unpacklo_epi8(pixels, zero), target, a);
+        __m128i const high = Lerp(_mm_unpackhi_epi8(pixels, zero), target, a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
     }
 #endif
-    for (; i < length; i++) {
-        agg::int8u* const q = p + i * 4;
-        q[agg::order_rgba::R] = Colour::lerp(q[agg::order_rgba::R], colour.r, Colour::value_type(alpha));
-        q[agg::order_rgba::G] = Colour::lerp(q[agg::order_rgba::G], colour.g, Colour::value_type(alpha));
-        q[agg::order_rgba::B] = Colour::lerp(q[agg::order_rgba::B], colour.b, Colour::value_type(alpha));
-        q[agg::order_rgba::A]
-            = Colour::prelerp(q[agg::order_rgba::A], Colour::value_type(alpha), Colour::value_type(alpha));
-    }
+    for (; i < length; i++)
+        BlendPixel(p + i * 4, colour, alpha);
 }
 
-// What AGG's solid scanline renderer does, with runs of one coverage (which the packed scanline hands over as a
-// single span) blended many pixels at a time; spans of varied coverage, the outline's edges, go through AGG.
+// The edges of an outline: a coverage for each pixel.
+void BlendCovers(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::int8u const* covers)
+{
+    unsigned i = 0;
+#if defined(__SSE2__)
+    __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
+    __m128i const colourAlpha = _mm_set1_epi16(colour.a), zero = _mm_setzero_si128();
+    for (; i + 4 <= length; i += 4) {
+        int four;
+        std::memcpy(&four, covers + i, sizeof four);
+        // Each pixel's alpha in the four lanes of its bytes.
+        __m128i const alphas = Multiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), colourAlpha);
+        __m128i const doubled = _mm_unpacklo_epi16(alphas, alphas);
+        __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
+        __m128i const low = Lerp(_mm_unpacklo_epi8(pixels, zero), target, _mm_unpacklo_epi32(doubled, doubled));
+        __m128i const high = Lerp(_mm_unpackhi_epi8(pixels, zero), target, _mm_unpackhi_epi32(doubled, doubled));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; i++)
+        BlendPixel(p + i * 4, colour, agg::rgba8::mult_cover(colour.a, covers[i]));
+}
+
+// What AGG's solid scanline renderer does, many pixels at a time. A long run of one coverage (which the packed
+// scanline hands over as a single span) is blended or set on its own; the rest, the outline's edges, is gathered
+// into the coverage of each pixel while its spans touch and blended in one pass. A nearly level edge comes as
+// short runs between single cells, each too short for the vectors on its own.
 class SolidRenderer {
 public:
-    SolidRenderer(BaseRenderer& base, agg::rendering_buffer& buffer, agg::rgba8 colour)
+    SolidRenderer(BaseRenderer& base, agg::rendering_buffer& buffer, agg::rgba8 colour, std::vector<agg::int8u>& covers)
         : m_base(base)
         , m_buffer(buffer)
         , m_colour(colour)
+        , m_covers(covers)
     {
+        m_covers.resize(buffer.width());
     }
 
     void prepare() { }
@@ -86,28 +131,54 @@ public:
     template <typename Scanline> void render(Scanline const& scanline)
     {
         int const y = scanline.y();
+        if (y < m_base.ymin() || y > m_base.ymax())
+            return;
+        agg::int8u* const row = m_buffer.row_ptr(y);
+        // The gathered pixels, [start, end).
+        int start = 0, end = 0;
+        auto const blendGathered = [&] {
+            if (end > start)
+                BlendCovers(row + start * 4, unsigned(end - start), m_colour, m_covers.data() + start);
+            start = end = 0;
+        };
         auto span = scanline.begin();
         for (unsigned spans = scanline.num_spans(); spans > 0; spans--, ++span) {
-            if (span->len > 0) {
-                m_base.blend_solid_hspan(span->x, y, unsigned(span->len), m_colour, span->covers);
-                continue;
-            }
-            int const x1 = std::max(int(span->x), m_base.xmin()), x2 = std::min(span->x - span->len - 1, m_base.xmax());
-            if (y < m_base.ymin() || y > m_base.ymax() || x1 > x2)
+            // A positive length is a span of one coverage for each pixel; a negative one, a run of one coverage.
+            bool const varied = span->len > 0;
+            int const last = varied ? span->x + span->len - 1 : span->x - span->len - 1;
+            int const x1 = std::max(int(span->x), m_base.xmin()), x2 = std::min(last, m_base.xmax());
+            if (x1 > x2)
                 continue;
             unsigned const length = unsigned(x2 - x1 + 1);
-            agg::int8u* const row = m_buffer.row_ptr(y) + x1 * 4;
-            if (m_colour.a == agg::rgba8::base_mask && *span->covers == agg::cover_mask)
-                m_base.ren().copy_hline(x1, y, length, m_colour);
+            if (!varied && length >= kLongRun) {
+                blendGathered();
+                if (m_colour.a == agg::rgba8::base_mask && *span->covers == agg::cover_mask)
+                    m_base.ren().copy_hline(x1, y, length, m_colour);
+                else
+                    BlendRun(row + x1 * 4, length, m_colour, agg::rgba8::mult_cover(m_colour.a, *span->covers));
+                continue;
+            }
+            if (x1 != end)
+                blendGathered();
+            if (end == start)
+                start = x1;
+            if (varied)
+                std::memcpy(m_covers.data() + x1, span->covers + (x1 - span->x), length);
             else
-                BlendRun(row, length, m_colour, agg::rgba8::mult_cover(m_colour.a, *span->covers));
+                std::memset(m_covers.data() + x1, *span->covers, length);
+            end = x2 + 1;
         }
+        blendGathered();
     }
 
 private:
+    // From this length on, a run is faster on its own than gathered.
+    static constexpr unsigned kLongRun = 32;
+
     BaseRenderer& m_base;
     agg::rendering_buffer& m_buffer;
     agg::rgba8 m_colour;
+    std::vector<agg::int8u>& m_covers; // a coverage for each pixel of the row
 };
 
 // Renders one outline over the surface: the buffer ends at the clip area's right and bottom edges, so AGG's
@@ -119,13 +190,15 @@ void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, i
     agg::pixfmt_rgba32 format(buffer);
     BaseRenderer base(format);
     base.clip_box((int)t.left, (int)t.top, (int)t.right, (int)t.bottom);
-    SolidRenderer solid(base, buffer,
-        agg::rgba8(
-            agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)));
-    // Both keep their cell blocks and cover arrays between calls, which saves allocating them for every
-    // outline. The packed scanline gives the same coverage as the unpacked one, with runs of one value kept whole.
+    // They keep their cell blocks and cover arrays between calls, which saves allocating them for every outline.
+    // The packed scanline gives the same coverage as the unpacked one, with runs of one value kept whole.
     thread_local agg::rasterizer_scanline_aa<> rasteriser;
     thread_local agg::scanline_p8 scanline;
+    thread_local std::vector<agg::int8u> covers;
+    SolidRenderer solid(base, buffer,
+        agg::rgba8(
+            agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)),
+        covers);
     rasteriser.reset();
     // What add_path(outline, 0) does on a fresh rasteriser, with the vertex variables set first: g++ cannot
     // see that a source sets them before the first command that reads them, and warns inside AGG's header.

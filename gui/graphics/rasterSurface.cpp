@@ -33,65 +33,104 @@ inline unsigned Weight(unsigned sourceAlpha, unsigned alpha, bool opaque)
 // (a × 255 + 127) / 255 is a itself), or alpha alone for an opaque picture.
 enum class Weighing { PictureAlpha, PictureAlphaFaded, Fixed };
 
-// The same for two pixels at once. The alpha lane takes part in the arithmetic with a weight of 256 towards a
-// source alpha of 255 (giving 255) when the pixel is written, and of 0 (keeping the old byte) when it is not;
-// a weight of 255 takes the source's colour. x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to 65534.
-template <Weighing How> inline PixelLanes WeighPixels(PixelLanes d, PixelLanes s, PixelLanes alpha)
+// The same for half a block of pixels at once. The alpha lane takes part in the arithmetic with a weight of 256
+// towards a source alpha of 255 (giving 255) when the pixel is written, and of 0 (keeping the old byte) when it
+// is not; a weight of 255 takes the source's colour. x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to
+// 65534.
+template <int Pixels, Weighing How>
+PIXEL_BLOCK_INLINE void WeighPixels(typename PixelBlock<Pixels>::Lanes& d, typename PixelBlock<Pixels>::Lanes const& s,
+    typename PixelBlock<Pixels>::Lanes const& alpha)
 {
-    PixelLanes w;
+    using Block = PixelBlock<Pixels>;
+    using Lanes = typename Block::Lanes;
+    Lanes w;
     if constexpr (How == Weighing::Fixed) {
         w = alpha;
     } else if constexpr (How == Weighing::PictureAlpha) {
-        w = SpreadAlpha(s);
+        Block::SpreadAlpha(s, w);
     } else {
-        PixelLanes const x = SpreadAlpha(s) * alpha + 127;
+        Block::SpreadAlpha(s, w);
+        Lanes const x = w * alpha + 127;
         w = (x + 1 + (x >> 8)) >> 8;
     }
-    PixelLanes const alphaLanes = OpaqueLanes();
-    PixelLanes const written = (PixelLanes)(w != 0);
-    PixelLanes const laneWeight = (w & ~alphaLanes) | (written & EveryPixel(0, 0, 0, 256));
-    PixelLanes const source = s | alphaLanes;
-    PixelLanes const blended = (d * (256 - laneWeight) + source * laneWeight + 128) >> 8;
-    PixelLanes const whole = (PixelLanes)(w == 255);
-    return blended ^ ((blended ^ source) & whole);
+    Lanes alphaLanes, writtenAlpha;
+    Block::Every(alphaLanes, 0, 0, 0, 255);
+    Block::Every(writtenAlpha, 0, 0, 0, 256);
+    Lanes const written = (Lanes)(w != 0);
+    Lanes const laneWeight = (w & ~alphaLanes) | (written & writtenAlpha);
+    Lanes const source = s | alphaLanes;
+    Lanes blended;
+    BlendLanes(d, source, laneWeight, blended);
+    Lanes const whole = (Lanes)(w == 255);
+    d = blended ^ ((blended ^ source) & whole);
+}
+
+// Weighs whole blocks from d and s, as many as count holds, and moves the three on past them.
+template <int Pixels, Weighing How>
+PIXEL_BLOCK_INLINE void WeighBlocks(unsigned char*& d, unsigned char const*& s, long long& count, unsigned alpha)
+{
+    using Block = PixelBlock<Pixels>;
+    typename Block::Lanes alphas;
+    Block::Every(alphas, alpha, alpha, alpha, alpha);
+    for (; count >= Pixels; count -= Pixels, d += Block::kBytes, s += Block::kBytes) {
+        // Pictures with transparency are mostly wholly clear or wholly opaque: a block of such pixels is left
+        // alone or copied without arithmetic.
+        if constexpr (How != Weighing::Fixed) {
+            uint64_t opaque;
+            if (Block::AlphaBytes(s, opaque) == 0)
+                continue;
+            if (How == Weighing::PictureAlpha && opaque == Block::AlphaMask()) {
+                std::memcpy(d, s, Block::kBytes);
+                continue;
+            }
+        }
+        typename Block::Lanes d1, d2, s1, s2;
+        Block::Load(d, d1, d2);
+        Block::Load(s, s1, s2);
+        WeighPixels<Pixels, How>(d1, s1, alphas);
+        WeighPixels<Pixels, How>(d2, s2, alphas);
+        Block::Store(d, d1, d2);
+    }
 }
 
 template <Weighing How> void WeighRunOf(unsigned char* d, unsigned char const* s, long long count, unsigned alpha)
 {
-    PixelLanes const alphas = EveryPixel(alpha, alpha, alpha, alpha);
-    long long i = 0;
-    for (; i + 4 <= count; i += 4, d += 16, s += 16) {
-        // Pictures with transparency are mostly wholly clear or wholly opaque: four such pixels in a row are
-        // left alone or copied without arithmetic.
-        if constexpr (How != Weighing::Fixed) {
-            uint64_t halves[2];
-            std::memcpy(halves, s, sizeof halves);
-            uint64_t const alphaBytes = 0xFF000000FF000000u;
-            uint64_t const both = (halves[0] & alphaBytes) | (halves[1] & alphaBytes);
-            if (both == 0)
-                continue;
-            if (How == Weighing::PictureAlpha && (halves[0] & halves[1] & alphaBytes) == alphaBytes) {
-                std::memcpy(d, s, 16);
-                continue;
-            }
-        }
-        PixelLanes d1, d2, s1, s2;
-        LoadFourPixels(d, d1, d2);
-        LoadFourPixels(s, s1, s2);
-        StoreFourPixels(d, WeighPixels<How>(d1, s1, alphas), WeighPixels<How>(d2, s2, alphas));
-    }
-    for (; i < count; i++, d += 4, s += 4)
+    WeighBlocks<4, How>(d, s, count, alpha);
+    for (; count > 0; count--, d += 4, s += 4)
         WeighPixel(d, s, Weight(s[3], alpha, How == Weighing::Fixed));
+}
+
+#if PIXEL_HAS_AVX2
+// The same loop eight pixels at a time, in AVX2's instructions; its last few pixels go as above.
+template <Weighing How>
+PIXEL_AVX2 void WeighRunOfAvx2(unsigned char* d, unsigned char const* s, long long count, unsigned alpha)
+{
+    WeighBlocks<8, How>(d, s, count, alpha);
+    WeighBlocks<4, How>(d, s, count, alpha);
+    for (; count > 0; count--, d += 4, s += 4)
+        WeighPixel(d, s, Weight(s[3], alpha, How == Weighing::Fixed));
+}
+#endif
+
+template <Weighing How> void WeighRunBy(unsigned char* d, unsigned char const* s, long long count, unsigned alpha)
+{
+#if PIXEL_HAS_AVX2
+    if (UseAvx2()) {
+        WeighRunOfAvx2<How>(d, s, count, alpha);
+        return;
+    }
+#endif
+    WeighRunOf<How>(d, s, count, alpha);
 }
 
 void WeighRun(unsigned char* d, unsigned char const* s, long long count, unsigned alpha, bool opaque)
 {
     if (opaque)
-        WeighRunOf<Weighing::Fixed>(d, s, count, alpha);
+        WeighRunBy<Weighing::Fixed>(d, s, count, alpha);
     else if (alpha == 255)
-        WeighRunOf<Weighing::PictureAlpha>(d, s, count, alpha);
+        WeighRunBy<Weighing::PictureAlpha>(d, s, count, alpha);
     else
-        WeighRunOf<Weighing::PictureAlphaFaded>(d, s, count, alpha);
+        WeighRunBy<Weighing::PictureAlphaFaded>(d, s, count, alpha);
 }
 
 // Nearest neighbour between different scales. The source column of each destination column is the same in

@@ -83,7 +83,8 @@ bool ClsCoreControl::OnInit()
         MoveDatabaseAside();
     ClsString error;
     bool const opened = OpenDatabase(error);
-    m_programObjects.Make();
+    // The audio engine waits for the second half (it is made at once if anything uses it sooner).
+    m_programObjects.Make<ClsDataManager, ClsDisplayManager, ClsCorePlayer>();
     if (opened) {
         ApplySettings();
         StoreDataHost();
@@ -92,8 +93,6 @@ bool ClsCoreControl::OnInit()
         data->SetHost(this);
         data->Init();
         m_bStarted = true;
-        RecordPreviousClose();
-        data->RecordAppEvent("app_started", "", ClsDateTime());
     }
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     player->SetHost(this);
@@ -104,7 +103,28 @@ bool ClsCoreControl::OnInit()
     if (!error.IsEmpty())
         AskAboutError(error);
     AskAboutCrashDump();
+    if (!m_bFinishLater)
+        return FinishStart();
     return true;
+}
+
+bool ClsCoreControl::FinishStart()
+{
+    if (m_bFinishQueued.exchange(true))
+        return true;
+    return Post([this] { OnFinishStart(); });
+}
+
+void ClsCoreControl::OnFinishStart()
+{
+    // None once the core has exited.
+    ClsMultiPlayer* engine = ClsMultiPlayer::GetSingleton();
+    if (!engine || !m_bStarted)
+        return;
+    engine->SetVolume(float(Setting("mainVolume", 1.0)));
+    engine->SetFadeTime(float(Setting("fadeTime", 2.0)));
+    RecordPreviousClose();
+    ClsDataManager::GetSingleton()->RecordAppEvent("app_started", "", ClsDateTime());
 }
 
 void ClsCoreControl::MoveDatabaseAside()
@@ -144,8 +164,6 @@ void ClsCoreControl::ApplySettings()
     m_external.setFullScreen(Setting("monitorFullScreen", 1L) != 0);
     m_external.GetOutput().setShowChords(Setting("showChordsExternal", 0L) != 0);
     m_external.GetOutput().setBrightness(Setting("brightnessExternal", 1.0));
-    ClsMultiPlayer::GetSingleton()->SetVolume(float(Setting("mainVolume", 1.0)));
-    ClsMultiPlayer::GetSingleton()->SetFadeTime(float(Setting("fadeTime", 2.0)));
 }
 
 void ClsCoreControl::StoreDataHost()

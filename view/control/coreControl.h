@@ -16,6 +16,7 @@
 #include "view/output/externalView.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 class ClsCoreControl : public ClsApplication,
@@ -30,7 +31,15 @@ public:
     static ClsCoreControl* GetSingleton();
 
     bool canClose() override;
+    // The start's first half: what the windows' first frames need (the database, the stored settings, the
+    // root views, the server synchronisation's start, the start-up questions). The second half (the audio
+    // engine, which opens the sound card, and the usage events of the previous close and this start) follows
+    // as a task on the loop: queued at once, or by FinishStart when the shell asked for it.
     bool OnInit() override;
+    // Platform main thread, before Init: the second half waits for FinishStart.
+    void FinishStartLater() { m_bFinishLater = true; }
+    // Any thread: queues the second half, once; later calls do nothing. False when the loop refused it.
+    bool FinishStart();
     bool OnPause() override;
     bool OnResume() override;
     bool OnExit() override;
@@ -61,7 +70,7 @@ public:
     void OnAudioProblem(ClsString const& title, ClsString const& message) override;
 
 private:
-    // Step by step, as OnInit runs them.
+    // Step by step, as OnInit and then OnFinishStart run them.
     void MoveDatabaseAside();
     bool OpenDatabase(ClsString& error);
     void ApplySettings();
@@ -69,6 +78,7 @@ private:
     void RecordPreviousClose();
     void AskAboutError(ClsString const& error);
     void AskAboutCrashDump();
+    void OnFinishStart();
     // Every output view, whichever registered it before, is told the player's changes once.
     void RegisterOutputViews();
     std::array<ClsOutputView*, 3> OutputViews();
@@ -81,5 +91,7 @@ private:
     ClsInternalView m_internal;
     bool m_bStarted = false;
     bool m_bNewDatabase = false;
+    bool m_bFinishLater = false;
+    std::atomic<bool> m_bFinishQueued { false };
     std::function<bool()> m_outputShown;
 };

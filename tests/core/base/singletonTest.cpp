@@ -64,6 +64,12 @@ TEST_F(SingletonTest, TheOwnerMakesInOrderFreesInReverseAndKeepsThemClosedUntilI
         owner.Make();
         EXPECT_NE(ClsSingleton<Player>::Existing(), nullptr) << "a second start opens them again";
         owner.Close();
+
+        s_events.clear();
+        owner.Make<Player, Broadcaster>();
+        EXPECT_EQ(s_events, "+p+b") << "only those named, in that order";
+        EXPECT_NE(ClsSingleton<Engine>::Get(), nullptr) << "open: the rest is made at its first use";
+        owner.Close();
     }
     EXPECT_EQ(ClsSingleton<Player>::Existing(), nullptr);
     EXPECT_NE(ClsSingleton<Player>::Get(), nullptr) << "open again once the owner is gone";

@@ -4,6 +4,7 @@
 #include "tests/support/gui/goldens.h"
 #include "tests/support/gui/testSurface.h"
 
+#include <agg_conv_stroke.h>
 #include <agg_ellipse.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
@@ -214,6 +215,15 @@ TEST(RasterAntiAliasedTest, OutlinesBlendAsAggsPlainRendererDoesOverAnyPicture)
             shape.line_to(2.0 * scale, 20.0 * scale);
             shape.close_polygon();
             RenderPlainly(expected, shape, colour);
+
+            // A nearly level stroke: its edges come as short runs between single cells, gathered into one blend.
+            drawLine2(drawn.Surface(), -4, 22, 44, 24, 3, 0, false, colour.r, colour.g, colour.b, alpha);
+            agg::path_storage level;
+            level.move_to(-4.0 * scale, 22.0 * scale);
+            level.line_to(44.0 * scale, 24.0 * scale);
+            agg::conv_stroke<agg::path_storage> stroke(level);
+            stroke.width(3);
+            RenderPlainly(expected, stroke, colour);
 
             for (int py = -TestSurface::kGuard; py < 30 * scale + TestSurface::kGuard; py++) {
                 for (int px = -TestSurface::kGuard; px < 40 * scale + TestSurface::kGuard; px++)

@@ -4,6 +4,8 @@
 #include "tests/support/gui/testSurface.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -149,7 +151,27 @@ void FillSource(TestSurface& source, unsigned char alpha)
     }
 }
 
-TEST(RasterTest, SurfaceOfScaleOneOnScaleTwoDoublesEveryPixel)
+// drawSurface's tests run on each of its vector paths; one the processor lacks is skipped.
+class RasterVectorsTest : public testing::TestWithParam<RasterVectors> {
+protected:
+    void SetUp() override
+    {
+        m_saved = rasterVectors();
+        if (!setRasterVectors(GetParam()))
+            GTEST_SKIP() << "the processor has no AVX2";
+    }
+    void TearDown() override { setRasterVectors(m_saved); }
+
+private:
+    RasterVectors m_saved = RasterVectors::Sse2;
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, RasterVectorsTest, testing::Values(RasterVectors::Sse2, RasterVectors::Avx2),
+    [](testing::TestParamInfo<RasterVectors> const& info) {
+        return info.param == RasterVectors::Sse2 ? "Sse2" : "Avx2";
+    });
+
+TEST_P(RasterVectorsTest, SurfaceOfScaleOneOnScaleTwoDoublesEveryPixel)
 {
     TestSurface source(4, 3, 1);
     FillSource(source, 255);
@@ -169,7 +191,7 @@ TEST(RasterTest, SurfaceOfScaleOneOnScaleTwoDoublesEveryPixel)
     EXPECT_TRUE(clipped.UnchangedOutsideClip());
 }
 
-TEST(RasterTest, SurfaceWeightsFollowTheSourceAlphaUnlessOpaque)
+TEST_P(RasterVectorsTest, SurfaceWeightsFollowTheSourceAlphaUnlessOpaque)
 {
     TestSurface source(4, 3, 1);
     FillSource(source, 0);
@@ -440,7 +462,7 @@ SourceCase RandomSource(std::mt19937& random, Case const& c)
     return SourceCase { source, c.g2 % 2 == 0 };
 }
 
-TEST(RasterTest, SurfaceMatchesItsPerPixelFormAtEveryPairOfScales)
+TEST_P(RasterVectorsTest, SurfaceMatchesItsPerPixelFormAtEveryPairOfScales)
 {
     ExpectSameAsReference(
         6, RandomSource,
@@ -618,5 +640,18 @@ TEST(RasterTest, TwoThreadsDrawingAtOnceGetWhatOneThreadGets)
     EXPECT_TRUE(first.SameAs(expected));
     EXPECT_TRUE(second.SameAs(expected));
 }
+
+// The other drawing suites run once more on the path the processor would not choose (see tests/gui's
+// CMakeLists.txt), which names it in PSALM_RASTER_VECTORS.
+class RasterVectorsFromEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        char const* path = getenv("PSALM_RASTER_VECTORS");
+        if (path && strcmp(path, "sse2") == 0)
+            setRasterVectors(RasterVectors::Sse2);
+    }
+};
+testing::Environment* const g_rasterVectors = testing::AddGlobalTestEnvironment(new RasterVectorsFromEnvironment);
 
 } // namespace

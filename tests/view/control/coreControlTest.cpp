@@ -220,6 +220,8 @@ TEST_F(CoreControlTest, TheExitFreesTheProgramWideObjectsAndNothingMakesThemAgai
 {
     auto core = std::make_unique<ClsCoreControl>();
     ASSERT_TRUE(core->Init());
+    // The audio engine comes with the start's second half, queued behind the first.
+    ASSERT_TRUE(core->Send([] {}));
     EXPECT_EQ(ProgramObjects(), std::vector<bool>(4, true));
     ASSERT_TRUE(core->Exit());
     EXPECT_EQ(ProgramObjects(), std::vector<bool>(4, false));
@@ -231,6 +233,32 @@ TEST_F(CoreControlTest, TheExitFreesTheProgramWideObjectsAndNothingMakesThemAgai
     ClsDisplayManager* later = ClsDisplayManager::GetSingleton();
     EXPECT_NE(later, nullptr) << "made again on first use once the core is gone";
     ClsDisplayManager::Free();
+}
+
+TEST_F(CoreControlTest, AskedToWaitTheSecondHalfComesOnceWithFinishStart)
+{
+    auto core = std::make_unique<ClsCoreControl>();
+    core->FinishStartLater();
+    ASSERT_TRUE(core->Init());
+    auto look = [&](bool& engine, std::vector<std::string>& events) {
+        return core->Send([&] {
+            engine = ClsSingleton<ClsMultiPlayer>::Existing() != nullptr;
+            events = QueuedEvents();
+        });
+    };
+    bool engine = true;
+    std::vector<std::string> events;
+    ASSERT_TRUE(look(engine, events));
+    EXPECT_FALSE(engine) << "no sound card before the windows' first frames";
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(core->IsStarted());
+
+    ASSERT_TRUE(core->FinishStart());
+    ASSERT_TRUE(core->FinishStart());
+    ASSERT_TRUE(look(engine, events));
+    EXPECT_TRUE(engine);
+    EXPECT_EQ(events, std::vector<std::string> { "app_started" }) << "once";
+    ASSERT_TRUE(core->Exit());
 }
 
 } // namespace
