@@ -370,7 +370,9 @@ bool ClsCorePlayer::OnMessage(int, void*)
         m_timer.Stop();
     }
 
-    ClsString const text = m_bPlaying && m_pSong && m_pSong->slide ? m_pSong->slide->GetPage(m_nPage) : ClsString();
+    // The current slide's page, not the song's lyrics as such: the live screen takes a line off the outputs by
+    // making the song current without a slide, and the tick must not put the line back.
+    ClsString const text = m_bPlaying && m_pSong && m_pSlide ? m_pSlide->GetPage(m_nPage) : ClsString();
     if (text != m_text) {
         m_text = text;
         sendText();

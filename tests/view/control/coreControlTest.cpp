@@ -1,6 +1,6 @@
 // The application core over a real support folder: what a first start, a second start, a database that cannot
 // be opened, a crash dump and a request for a new database leave behind, the may-I-close answer, the live
-// stand-in's keys, and the program-wide objects it makes at its start and frees at its exit.
+// screen's keys on a real song, and the program-wide objects it makes at its start and frees at its exit.
 #include "view/control/coreControl.h"
 
 #include "app/corePlayer.h"
@@ -70,15 +70,17 @@ protected:
         WriteWave(File("song.wav"), 44100, 2, 44100 * 3, false);
         ASSERT_TRUE(EncodeMP3(File("song.wav"), File("cache/song.mp3")));
     }
-    static void InsertSong()
+    // Stores the song and hands it to the live screen, as the Songs tab does.
+    static void InsertSong(ClsCoreControl& core)
     {
-        ClsSong song;
-        song.filename = "song.mp3";
-        song.title = "Grace";
-        song.duration = 3;
-        song.slide = ClsPointer<ClsSlide>(new ClsSlide);
-        song.slide->SetText("Grace verse\n\nGrace chorus");
-        ASSERT_TRUE(song.Insert()) << song.GetError();
+        ClsPointer<ClsSong> song(new ClsSong);
+        song->filename = "song.mp3";
+        song->title = "Grace";
+        song->duration = 3;
+        song->slide = ClsPointer<ClsSlide>(new ClsSlide);
+        song->slide->SetText("Grace verse\n\nGrace chorus");
+        ASSERT_TRUE(song->Insert()) << song->GetError();
+        ASSERT_TRUE(core.GetInternalView()->GetLive().AddSong(song));
     }
 
     // Which of the data manager, the audio engine, the broadcaster and the player exist.
@@ -197,19 +199,19 @@ TEST_F(CoreControlTest, ClosingIsRefusedWithAMessageOnlyWhilePlaying)
 {
     ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
     RunCore([](ClsCoreControl& core) {
-        ASSERT_NO_FATAL_FAILURE(InsertSong());
+        ASSERT_NO_FATAL_FAILURE(InsertSong(core));
         EXPECT_TRUE(core.canClose());
         EXPECT_FALSE(ClsMessageView::isShown());
         ASSERT_TRUE(core.GetInternalView()->GetLive().OnKey(keyReturn, false, false));
         ASSERT_TRUE(ClsCorePlayer::GetSingleton()->isPlaying());
         EXPECT_FALSE(core.canClose());
         EXPECT_TRUE(ClsMessageView::isShown());
-        EXPECT_TRUE(core.GetInternalView()->GetLive().OnKey(keyEscape, false, false));
+        EXPECT_TRUE(ClsCorePlayer::GetSingleton()->Stop(true));
         EXPECT_TRUE(core.canClose());
     });
 }
 
-TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
+TEST_F(CoreControlTest, ReturnStartsTheLiveSongAndSpaceStepsThroughItsPages)
 {
     struct Shown : ClsCorePlayerDisplayTarget {
         void textChanged(ClsString const& text) override { texts.emplace_back(static_cast<char const*>(text)); }
@@ -217,7 +219,7 @@ TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
     };
     ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
     RunCore([](ClsCoreControl& core) {
-        ASSERT_NO_FATAL_FAILURE(InsertSong());
+        ASSERT_NO_FATAL_FAILURE(InsertSong(core));
         Shown shown;
         ClsCorePlayer& player = *ClsCorePlayer::GetSingleton();
         player.AddDisplay(&shown);
@@ -232,6 +234,8 @@ TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
         EXPECT_TRUE(live.OnKey(keyReturn, false, false));
         EXPECT_EQ(shown.texts.size(), sent) << "the last page stays";
         EXPECT_TRUE(live.OnKey(keyEscape, false, false));
+        EXPECT_TRUE(player.isPlaying()) << "fading out";
+        player.Stop(true);
         player.RemoveDisplay(&shown);
     });
 }
