@@ -1,5 +1,7 @@
 #include "data/appEvent.h"
 
+#include "data/session.h"
+
 namespace {
 
 using Field = ClsRecordField<ClsAppEvent>;
@@ -55,4 +57,11 @@ constexpr ClsRecordDescription<ClsAppEvent> s_description {
 ClsRecordDescription<ClsAppEvent> const& ClsAppEvent::Description()
 {
     return s_description;
+}
+
+bool ClsAppEventSet::Load(ClsString const& where)
+{
+    if (!ClsDataObjectBase::isServer())
+        return ClsDataObjectSet::Load(where);
+    return ClsDataObjectSet::Load(SqlScoped(ClsSession::UserScope(), where));
 }

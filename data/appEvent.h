@@ -30,4 +30,10 @@ public:
     ClsString payload; // JSON text of the details, kept and sent as a string
 };
 
-class ClsAppEventSet : public ClsDataObjectSet<ClsAppEvent> { };
+class ClsAppEventSet : public ClsDataObjectSet<ClsAppEvent> {
+public:
+    using ClsDataObjectSet<ClsAppEvent>::Load;
+    // The matching events; on the server only those the signed-in user sent, since every event names its
+    // sender's user, client and address.
+    [[nodiscard]] bool Load(ClsString const& where) override;
+};

@@ -83,6 +83,27 @@ bool ClsClient::Delete()
     return false;
 }
 
+bool ClsClient::FromJson(ClsJson const& json)
+{
+    ClsString const held = name;
+    long long const heldId = id;
+    Table::FromJson(*this, json);
+    // The registration request of a computer carries no session, so anyone could rename any computer.
+    if (isServer() && heldId != 0 && heldId != ClsSession::GetCurrentSession()->idClient)
+        name = held;
+    return true;
+}
+
+bool ClsClient::IsStored(long long clientId, bool& stored)
+{
+    ClsRecordset rows;
+    if (!rows.Prepare("SELECT id FROM Clients WHERE id = ?") || !rows.Bind(0, clientId, false))
+        return false;
+    stored = rows.GetNextRow(true);
+    // A walk that ended on an error leaves the statement open.
+    return stored || !rows.IsOpen();
+}
+
 ClsClient* ClsClient::GetCurrentClient()
 {
     static ClsClient s_current;

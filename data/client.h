@@ -18,6 +18,12 @@ public:
     [[nodiscard]] bool Insert() override;
     [[nodiscard]] bool Update() const override;
     [[nodiscard]] bool Delete() override;
+    // On the server a stored computer's name changes only through a request of that computer's own session;
+    // any other request reading onto it keeps the name it held and brings only the versions.
+    [[nodiscard]] bool FromJson(ClsJson const& json) override;
+
+    // Whether a row of that id is stored, whoever's it is; false when that cannot be told.
+    [[nodiscard]] static bool IsStored(long long id, bool& stored);
 
     // The current client: blank until set; nothing in this program sets it.
     static ClsClient* GetCurrentClient();

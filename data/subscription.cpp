@@ -54,6 +54,11 @@ ClsRecordDescription<ClsSubscription> const& ClsSubscription::Description()
     return s_description;
 }
 
+bool ClsSubscription::IsOwnOnServer() const
+{
+    return !isServer() || (idUser != 0 && idUser == ClsSession::GetCurrentSession()->idUser);
+}
+
 bool ClsSubscription::Insert()
 {
     return InTransaction([this] {

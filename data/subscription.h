@@ -10,8 +10,9 @@ class ClsSubscription : public ClsDataObject<ClsSubscription> {
 public:
     static ClsRecordDescription<ClsSubscription> const& Description();
 
-    bool canInsert() override { return true; }
-    bool canUpdate() override { return true; }
+    // On the server a request writes only its own user's rows: a row moves its subscriber's allowance.
+    bool canInsert() override { return IsOwnOnServer(); }
+    bool canUpdate() override { return IsOwnOnServer(); }
 
     // Stores the row and raises the subscriber's allowance, both or neither.
     [[nodiscard]] bool Insert() override;
@@ -35,6 +36,9 @@ public:
     ClsString paddleCode; // the subscription at Paddle; empty for one at Stripe
     long status = eNotInForce;
     ClsDate validUntil; // the last day paid for; null while not known
+
+private:
+    bool IsOwnOnServer() const;
 };
 
 // The signed-in user's subscriptions.

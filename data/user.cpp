@@ -171,7 +171,7 @@ bool ClsUser::InsertInternal()
 
 bool ClsUser::Update() const
 {
-    if (isServer() && !Validate())
+    if (isServer() && (!Validate() || !NamesStayUnique()))
         return false;
     if (!UpdateInternal())
         return false;
@@ -197,14 +197,36 @@ bool ClsUser::UpdateInternal() const
 
 bool ClsUser::FromJson(ClsJson const& json)
 {
+    // The allowance, the payment customers and the billing address are the server's to set: a request that
+    // names them would raise its own allowance or claim another account's customer or address.
+    ServerOwned const held { idAddress, stripeID, paddleID, maxClients };
     Table::FromJson(*this, json);
     if (isServer()) {
+        idAddress = held.idAddress;
+        stripeID = held.stripeID;
+        paddleID = held.paddleID;
+        maxClients = held.maxClients;
         // A request changes the account of whoever is signed in, never one it names.
         id = ClsSession::GetCurrentSession()->idUser;
         if (id == 0) {
             RetrieveJsonString(password, json.GetObject("password"));
             RetrieveJsonString(salt, json.GetObject("salt"));
         }
+    }
+    return true;
+}
+
+bool ClsUser::NamesStayUnique() const
+{
+    long long const named = GetUserIdWithUsername(username);
+    if (named != 0 && named != id) {
+        m_strError = "Username is already used";
+        return false;
+    }
+    long long const mailed = GetUserIdWithEmail(email);
+    if (mailed != 0 && mailed != id) {
+        m_strError = "Email is already used";
+        return false;
     }
     return true;
 }
@@ -341,7 +363,5 @@ bool ClsUserSet::Load(ClsString const& where)
 
 bool ClsUserSet::LoadAll(ClsString const& where)
 {
-    return ClsRecordTable<ClsUser>::LoadSelect(
-        ClsRecordTable<ClsUser>::PlainSelectText(), where, ClsString(),
-        [this](ClsPointer<ClsUser> const& record) { SetAt(record->id, record); }, m_strError);
+    return AddRows(where);
 }

@@ -23,11 +23,13 @@ public:
     // Stores the record without a transaction of its own; on the server the password is hashed first and
     // the username and e-mail must be free.
     [[nodiscard]] bool InsertInternal();
-    // On the server: checked, stored, and the payment customers kept up to date.
+    // On the server: checked (the username and e-mail still free for this user), stored, and the payment
+    // customers kept up to date.
     [[nodiscard]] bool Update() const override;
     // Stores the fields as they are: a password is hashed only by SetPassword.
     [[nodiscard]] bool UpdateInternal() const;
-    // On the server the id is the signed-in user's, and a password is read only with a registration.
+    // On the server the id is the signed-in user's, a password is read only with a registration, and the
+    // allowance, payment customers and billing address keep what the record held.
     [[nodiscard]] bool FromJson(ClsJson const& json) override;
 
     // The signed-in user's own row first ("id = ..."), then the conditions of the parameters.
@@ -72,6 +74,16 @@ public:
     ClsString stripeID; // the customer at Stripe; empty until created
     ClsString paddleID; // the customer at Paddle; empty until created
     long maxClients = 0; // clients that may be signed in at once
+
+private:
+    struct ServerOwned {
+        long long idAddress;
+        ClsString stripeID;
+        ClsString paddleID;
+        long maxClients;
+    };
+    // The username and e-mail belong to no other user.
+    bool NamesStayUnique() const;
 };
 
 class ClsUserSet : public ClsDataObjectSet<ClsUser> {
@@ -79,6 +91,6 @@ public:
     using ClsDataObjectSet<ClsUser>::Load;
     // Every matching user; in server mode only the signed-in user's own row.
     [[nodiscard]] bool Load(ClsString const& where) override;
-    // Every matching row with its columns as stored, in every mode and without the session's scope.
+    // Every matching row without the session's scope, for the server's own handlers.
     [[nodiscard]] bool LoadAll(ClsString const& where);
 };

@@ -1,23 +1,31 @@
 // The program's entry: installs the crash handler, the platform services and the sound card output, resolves the
 // support and resources folders, opens the log, reads the proxy, then hands over to the shell until the program
-// quits.
+// quits. With "--serve" it is the program's own server instead (server/serverMode.h), without SDL or a window.
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/net/proxy.h"
+#include "core/net/socket.h"
 #include "core/system/crashDump.h"
 #include "gui/views/view.h"
 #include "platform/audioPlayerUnitSdl.h"
 #include "platform/platformServicesSdl.h"
 #include "platform/shellSdl.h"
 #include "platform/supportFolder.h"
+#include "server/serverMode.h"
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
     installCrashHandler();
+    // A CA the TLS clients trust besides the system's: a local server's own, for a run against it.
+    if (char const* caFile = getenv("PSALMLANTERN_CA_FILE"))
+        ClsSocket::SetTrustedCAFile(caFile);
+    if (argc > 1 && strcmp(argv[1], "--serve") == 0)
+        return RunServerCommand(argc - 1, argv + 1);
     InstallPlatformServicesSdl();
     ClsAudioPlayerUnit::SetFactory(&ClsAudioPlayerUnitSdl::Create);
     // Dates and numbers shown to the operator follow the operator's own conventions.
@@ -28,7 +36,7 @@ int main(int argc, char** argv)
         if (strcmp(argv[i], "--new-database") == 0) {
             newDatabase = true;
         } else {
-            fprintf(stderr, "Error: Unknown option %s (the only one is --new-database)\n", argv[i]);
+            fprintf(stderr, "Error: Unknown option %s (the options are --new-database and --serve)\n", argv[i]);
             return 2;
         }
     }

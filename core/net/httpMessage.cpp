@@ -151,8 +151,10 @@ bool ClsHttpResponse::setCookie(
     if (domain.HasContent())
         header.attributes.AddTail(ClsHttpParameter { "Domain", domain });
     header.attributes.AddTail(ClsHttpParameter { "Path", "/" });
-    // Browsers read cookie dates in English whatever the server's locale.
-    header.attributes.AddTail(ClsHttpParameter { "Expires", expires.InternetFormat() });
+    // Browsers read cookie dates in English whatever the server's locale. The null date-time formats as nothing,
+    // and a cookie without a date would live on until the browser closes: it stands for its own day, long past.
+    header.attributes.AddTail(ClsHttpParameter {
+        "Expires", expires.IsNull() ? ClsString("Sat, 30 Dec 1899 00:00:00 +0000") : expires.InternetFormat() });
     header.attributes.AddTail(ClsHttpParameter { "SameSite", "None" });
     header.attributes.AddTail(ClsHttpParameter { "", "Secure" });
     header.attributes.AddTail(ClsHttpParameter { "", "HttpOnly" });

@@ -59,7 +59,7 @@ public:
 class ClsHttpResponse : public ClsHttpData {
 public:
     // Appends a "Set-Cookie" header for the whole site: Domain (when given), Path "/", Expires, SameSite=None,
-    // Secure and HttpOnly.
+    // Secure and HttpOnly. The null date-time expires the cookie at once: it is written as 30 December 1899.
     bool setCookie(ClsString const& name, ClsString const& value, ClsString const& domain, ClsDateTime expires);
 
     ClsString version;

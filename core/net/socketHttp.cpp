@@ -35,12 +35,24 @@ bool SplitHostPort(ClsString const& text, ClsString& host, int& port)
 
 } // namespace
 
-void HttpVersion::FromString(ClsString const& text)
+bool HttpVersion::FromString(ClsString const& text)
 {
     major = 0;
     minor = 0;
-    if (text.Scan("HTTP/%hd.%hd", &major, &minor) != 2)
-        Assert("false", __FILE__, __LINE__);
+    char const* at = text;
+    if (strncmp(at, "HTTP/", 5) != 0)
+        return false;
+    at += 5;
+    size_t majorDigits = strspn(at, "0123456789");
+    size_t minorDigits = at[majorDigits] == '.' ? strspn(at + majorDigits + 1, "0123456789") : 0;
+    // Four digits are more than any version has, and keep the numbers within a short. Blanks may trail, as a
+    // request line's version runs to the end of its line.
+    char const* end = at + majorDigits + 1 + minorDigits;
+    if (majorDigits == 0 || majorDigits > 4 || minorDigits == 0 || minorDigits > 4 || end[strspn(end, " \t")] != '\0')
+        return false;
+    major = static_cast<short>(atoi(at));
+    minor = static_cast<short>(atoi(at + majorDigits + 1));
+    return true;
 }
 
 ClsString HttpVersion::ToString() const
@@ -112,6 +124,8 @@ void ClsSocketHttp::FreeIncoming()
     free(m_inBody);
     m_inBody = nullptr;
     m_inLength = 0;
+    m_inCapacity = 0;
+    m_bodyPending = 0;
 }
 
 void ClsSocketHttp::FreeBodies()
@@ -221,11 +235,11 @@ void ClsSocketHttp::OnListen(int result)
         m_pTarget->OnListen(m_pUser, result);
 }
 
-bool ClsSocketHttp::Listen()
+bool ClsSocketHttp::Listen(int port)
 {
     m_server = true;
     m_listening = true;
-    return ClsSocket::Listen(IsSecure() ? s_securePort : s_plainPort, false);
+    return ClsSocket::Listen(port, false);
 }
 
 bool ClsSocketHttp::Accept(ClsSocketHttp& client)
@@ -267,6 +281,8 @@ void ClsSocketHttp::OnClose(int result)
         // length had come is not known here; finished chunks are.
         if (!m_chunked)
             FreeIncoming();
+        else
+            DropUnfinishedChunk();
         m_receivePhase = 1;
         Deliver(false);
         if (!alive || generation != m_generation)

@@ -11,8 +11,9 @@ struct HttpVersion {
     short major = 0;
     short minor = 0;
 
-    // Reads "HTTP/1.1"; anything but two numbers is reported as an assertion and leaves what was read.
-    void FromString(ClsString const& text);
+    // Reads "HTTP/1.1": "HTTP/", digits, ".", digits. False for anything else (the text comes from a peer), leaving
+    // 0.0.
+    bool FromString(ClsString const& text);
     // "HTTP/1.0", "HTTP/1.1", "HTTP/2".
     ClsString ToString() const;
     bool operator<(HttpVersion const& other) const
@@ -94,8 +95,9 @@ public:
     // without a notification. A close already under way is left to finish.
     bool Close(unsigned long timeout);
 
-    // The server side, which this program does not use.
-    bool Listen();
+    // The server side, used by the server mode (server/): listens on the port of the address SetListenAddress
+    // gave (every interface by default); 0 lets the system choose, which GetLocalPort tells afterwards.
+    bool Listen(int port);
     // The client's listener must be set first: its OnConnect follows at once.
     bool Accept(ClsSocketHttp& client);
     bool ReceiveRequest();
@@ -110,7 +112,8 @@ public:
     void SetBodyLimit(unsigned long limit) { m_bodyLimit = limit < s_bodyLimit ? limit : s_bodyLimit; }
     // The highest version spoken, 1.1 unless set otherwise; connections opened later use it.
     static HttpVersion s_max_version;
-    // Test seam: the ports used instead of 80 and 443, also in the Host header and the CONNECT line.
+    // Test seam: the ports outgoing connections use instead of 80 and 443, also in the Host header and the
+    // CONNECT line.
     static void SetPorts(int plain, int secure);
 
 protected:
@@ -149,6 +152,9 @@ private:
     void SendContinue();
     bool SettleFraming(bool chunked, bool keepAliveNamed);
     void StartBody();
+    bool ReceiveBodyBytes(unsigned long long count);
+    bool ReceiveBodyPiece();
+    bool BodyPieceArrived(bool ok, unsigned long length);
     void Deliver(bool ok);
     unsigned char* TakeBody(unsigned long& length);
     void DeliverRequest(bool ok);
@@ -158,6 +164,8 @@ private:
 
     // socketHttpChunked.cpp
     void ReceiveChunked(bool ok, unsigned long length, unsigned char* data);
+    void DropUnfinishedChunk();
+    void ReceiveTrailer(ClsString const& line);
     bool ReadLine();
 
     // socketHttpTunnel.cpp
@@ -179,6 +187,9 @@ private:
     unsigned long m_outLength = 0;
     unsigned char* m_inBody = nullptr; // owned, malloc'd
     unsigned long m_inLength = 0;
+    unsigned long m_inCapacity = 0; // of m_inBody while it grows piece by piece
+    unsigned long long m_bodyPending = 0; // bytes still to come of the body run being read
+    unsigned long m_trailerLength = 0; // of the trailer lines read so far
     ClsSocketHttpTarget* m_pTarget = nullptr; // not owned
     void* m_pUser = nullptr;
     bool m_server = false;
@@ -188,7 +199,7 @@ private:
     bool m_close = false;
     bool m_keepAlive = false;
     bool m_chunked = false;
-    int m_chunkState = -1; // -1 a size line awaited; n > 0 a chunk of n bytes being read; 0 trailers
+    int m_chunkState = -1; // -1 a size line awaited; n > 0 a chunk of n bytes (and its CRLF) being read; 0 trailers
     int m_interim = 0; // a "100 Continue" is being sent
     long long m_contentLength = -1; // of the message being read; -1 none given
     bool m_untilClose = false; // the body runs until the peer closes

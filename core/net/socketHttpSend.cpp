@@ -93,7 +93,11 @@ bool ClsSocketHttp::SendResponse(ClsHttpResponse& response, unsigned char* body,
         FreeOutgoing();
         return false;
     }
+    // A reply sent at once may end the connection from its completion, and a listener may delete it there.
+    Alive alive(*this);
     if (!Transmit(text, m_outBody, m_outLength)) {
+        if (!alive)
+            return true;
         FreeOutgoing();
         return false;
     }

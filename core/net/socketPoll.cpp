@@ -129,7 +129,8 @@ bool ClsSocket::Poll(int milliseconds)
     if (count == 0)
         return true;
     if (poll(s_pollSet, count, milliseconds) < 0) {
-        if (errno != 0)
+        // A signal that ends the wait (the server's stop) is no failure to report; the caller still hears false.
+        if (errno != 0 && errno != EINTR)
             Trace("poll() failed; error = %d\n", errno);
         return false;
     }

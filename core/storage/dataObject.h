@@ -196,6 +196,7 @@ template <typename T>
 // Records of one class keyed by id. Loads add to the set; only FromJson(ClsJson) empties it first.
 template <typename T> class ClsDataObjectSet : public ClsMap<long long, ClsPointer<T>> {
 public:
+    using Record = T;
     using Records = ClsMap<long long, ClsPointer<T>>;
 
     // The rows of the record's table that match the WHERE text (every row when it is empty), each stored

@@ -145,6 +145,8 @@ template <typename T> struct ClsOwnedItems {
     bool (*differ)(T const& a, T const& b) = nullptr;
     ClsJson (*toJson)(T& owner) = nullptr;
     void (*fromJson)(T& owner, ClsJson const& array) = nullptr;
+    // Gives the owner the other owner's items, their records shared.
+    void (*assign)(T& owner, T const& from) = nullptr;
     // Gives each item the owner's id and stores it; no transaction of its own.
     bool (*insert)(T& owner) = nullptr;
     // Brings the stored items of mine in line with the other's items.

@@ -46,8 +46,6 @@ public:
 
     // "SELECT id, ... FROM table", without a WHERE.
     static ClsString const& SelectText() { return Text(selectText, T::isServer()); }
-    // The same columns as stored, without decrypt(), in either mode.
-    static ClsString const& PlainSelectText() { return Text(selectText, false); }
     static ClsString const& InsertText() { return Text(insertText, T::isServer()); }
     static ClsString const& UpdateText() { return Text(updateText, T::isServer()); }
     static ClsString const& DeleteText() { return Text(deleteText, T::isServer()); }
@@ -74,7 +72,7 @@ public:
     {
         return LoadSelect(SelectText(), where, order, add, error);
     }
-    // As Load, from another SELECT of the same columns (PlainSelectText()).
+    // As Load, from another SELECT of the same columns.
     template <typename Add>
     [[nodiscard]] static bool LoadSelect(
         ClsString const& select, ClsString const& where, ClsString const& order, Add&& add, ClsString& error);

@@ -114,6 +114,8 @@ public:
             ChildrenFromJson(owner.*Items, array);
     }
 
+    static void Assign(Owner& owner, Owner const& from) { owner.*Items = from.*Items; }
+
     // Each item, carrying the owner's id, in the collection's order; stops at the first that fails.
     [[nodiscard]] static bool Insert(Owner& owner)
     {
@@ -189,6 +191,7 @@ constexpr auto OwnedItems(char const* ownerColumn)
     entry.differ = &Of::Differ;
     entry.toJson = &Of::ToJson;
     entry.fromJson = &Of::FromJson;
+    entry.assign = &Of::Assign;
     entry.insert = &Of::Insert;
     entry.sync = &Of::Sync;
     entry.load = &Of::Load;

@@ -31,7 +31,7 @@ bool CreatePrivateFile(ClsString const& path)
     return true;
 }
 
-bool RandomFile(ClsString folder, ClsString extension, ClsString& name)
+bool RandomFile(ClsString folder, ClsString extension, ClsString& name, unsigned mode)
 {
     // 26^8 names make a clash rare; the bound only keeps a file system that answers EEXIST to everything
     // from holding the caller for ever.
@@ -40,7 +40,7 @@ bool RandomFile(ClsString folder, ClsString extension, ClsString& name)
         if (!SecureRandomText(letters, 8, "abcdefghijklmnopqrstuvwxyz"))
             return false;
         ClsString path = folder + letters + extension;
-        int fd = CreateExclusive(path, 0666);
+        int fd = CreateExclusive(path, static_cast<mode_t>(mode));
         if (fd >= 0) {
             close(fd);
             name = letters;

@@ -10,6 +10,7 @@
 [[nodiscard]] bool CreatePrivateFile(ClsString const& path);
 
 // Picks 8 random lower-case letters for which folder + name + extension is free, and creates that file
-// (empty) so that no other caller can take the name; name receives the 8 letters. False when the file
-// cannot be created for any reason other than the name being taken (a missing folder, no rights).
-[[nodiscard]] bool RandomFile(ClsString folder, ClsString extension, ClsString& name);
+// (empty, with the mode less the umask) so that no other caller can take the name; name receives the 8
+// letters. The folder may end in the start of a file name. False when the file cannot be created for any
+// reason other than the name being taken (a missing folder, no rights).
+[[nodiscard]] bool RandomFile(ClsString folder, ClsString extension, ClsString& name, unsigned mode = 0666);

@@ -15,6 +15,7 @@
 #include "data/settings.h"
 #include "data/subscribable.h"
 #include "tests/app/appFixture.h"
+#include "tests/app/dataManagerPeers.h"
 #include "tests/support/core/fakeServer.h"
 #include "tests/support/core/networkTest.h"
 #include "tests/support/core/tempFolder.h"
@@ -29,31 +30,6 @@
 #include <vector>
 
 namespace {
-
-class Host : public ClsDataManagerHostTarget {
-public:
-    bool NetworkAvailable() override { return true; }
-    void ShowMessage(ClsString const& title, ClsString const& message) override
-    {
-        messages.push_back(std::string(title) + ": " + std::string(message));
-    }
-    void ShowQuestion(ClsString const& title, ClsString const&, ClsList<ClsQuestionButton> const& buttons) override
-    {
-        std::string question(title);
-        for (ClsQuestionButton const& button : buttons)
-            question += std::string(" [") + std::string(button.label) + (button.isDefault ? "*]" : "]");
-        questions.push_back(question);
-    }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-};
-
-class Listener : public ClsDataManagerTarget {
-public:
-    void OnDataChange() override { changes++; }
-    int changes = 0;
-};
 
 template <typename Set> std::string ReplyOf(Set& set)
 {

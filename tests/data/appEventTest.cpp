@@ -99,6 +99,33 @@ TEST_F(AppEventTest, TheListingFilterQuotesItsValuesAndSkipsOtherParameters)
     EXPECT_EQ(none.GetCount(), 0u);
 }
 
+TEST_F(AppEventTest, OnTheServerAUserListsOnlyTheirOwnEvents)
+{
+    ASSERT_TRUE(ClsAppEvent::Upgrade(3, 4));
+    long long const anna = StoreUser("anna");
+    long long const ben = StoreUser("ben");
+    ClsAppEvent annas = Started();
+    annas.idUser = anna;
+    ClsAppEvent bens = Started();
+    bens.idUser = ben;
+    ClsAppEvent anonymous = Started();
+    ASSERT_TRUE(annas.Insert() && bens.Insert() && anonymous.Insert());
+
+    ClsAppEventSet all;
+    ASSERT_TRUE(all.Load(ClsString()));
+    EXPECT_EQ(all.GetCount(), 3u);
+
+    ClsDataObjectBase::setServer(true);
+    SignIn(anna);
+    ClsAppEventSet own;
+    ASSERT_TRUE(own.Load("1=1 OR 1=1"));
+    EXPECT_EQ(Ids(own), (std::set<long long> { annas.id }));
+    SignIn(0);
+    ClsAppEventSet nobodys;
+    ASSERT_TRUE(nobodys.Load(ClsString()));
+    EXPECT_TRUE(nobodys.IsEmpty());
+}
+
 TEST_F(AppEventTest, AStoredEventIsNeverChangedOrRemoved)
 {
     ASSERT_TRUE(ClsAppEvent::Upgrade(3, 4));

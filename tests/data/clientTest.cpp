@@ -146,6 +146,51 @@ TEST_F(ClientTest, TheServerLoadsTheSessionsClientOrWithAllEveryClientOfTheUser)
     EXPECT_TRUE(nobodys.IsEmpty());
 }
 
+TEST_F(ClientTest, OnTheServerOnlyAComputersOwnSessionRenamesIt)
+{
+    ClsJson json;
+    json.AddObject("id", CreateJsonId(4));
+    json.AddObject("name", CreateJsonString("Renamed"));
+    json.AddObject("buildVersion", CreateJsonInteger(9));
+    struct {
+        bool server;
+        long long held; // the id the record held before reading
+        long long current; // the current session's client
+        char const* name;
+    } const cases[] = {
+        { false, 4, 0, "Renamed" },
+        { true, 0, 0, "Renamed" }, // a registration
+        { true, 4, 4, "Renamed" },
+        { true, 4, 0, "Stored" },
+        { true, 4, 5, "Stored" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.server << " " << c.held << " " << c.current);
+        ClsDataObjectBase::setServer(c.server);
+        SignIn(1, c.current);
+        ClsClient client;
+        client.id = c.held;
+        client.name = "Stored";
+        ASSERT_TRUE(client.FromJson(json));
+        EXPECT_STREQ(client.name, c.name);
+        EXPECT_EQ(client.id, 4);
+        EXPECT_EQ(client.buildVersion, 9);
+    }
+}
+
+TEST_F(ClientTest, AStoredClientIsKnownWhoeverSignedInOnIt)
+{
+    long long const stored = StoreClient("Stored");
+    SignIn(1, stored + 1);
+    bool found = false;
+    ASSERT_TRUE(ClsClient::IsStored(stored, found));
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(ClsClient::IsStored(stored + 1, found));
+    EXPECT_FALSE(found);
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("DROP TABLE Clients"));
+    StderrDuring([&] { EXPECT_FALSE(ClsClient::IsStored(stored, found)); });
+}
+
 TEST_F(ClientTest, AFailedLoadIsReported)
 {
     ClsClientSet set;

@@ -96,6 +96,26 @@ TEST_F(SubscriptionTest, TheSetLoadsOnlyTheSignedInUsersRows)
     EXPECT_EQ(Ids(widened), std::set<long long> { own.id });
 }
 
+TEST_F(SubscriptionTest, OnTheServerARequestWritesOnlyItsOwnUsersRows)
+{
+    long long const mine = StoreUser("mine");
+    long long const theirs = StoreUser("theirs");
+    ClsSubscription own = Subscription(mine, Today());
+    ClsSubscription other = Subscription(theirs, Today());
+    EXPECT_TRUE(own.canInsert() && own.canUpdate() && other.canInsert() && other.canUpdate());
+
+    ClsDataObjectBase::setServer(true);
+    SignIn(mine);
+    EXPECT_TRUE(own.canInsert());
+    EXPECT_TRUE(own.canUpdate());
+    EXPECT_FALSE(other.canInsert());
+    EXPECT_FALSE(other.canUpdate());
+    EXPECT_FALSE(own.canDelete());
+    SignIn(0);
+    ClsSubscription nobodys = Subscription(0, Today());
+    EXPECT_FALSE(nobodys.canInsert());
+}
+
 TEST_F(SubscriptionTest, ASyncNamingAUserNotStoredHereStoresNothing)
 {
     long long const mine = StoreUser("mine");

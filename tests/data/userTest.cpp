@@ -274,6 +274,67 @@ TEST_F(UserTest, JsonCarriesThePasswordOnlyWhereItMayTravel)
     EXPECT_STREQ(written["username"].GetString(), "anna");
 }
 
+TEST_F(UserTest, OnTheServerARequestNeverSetsTheAllowanceCustomersOrAddress)
+{
+    char const* received = R"({"username": "anna", "password": "typed", "idAddress": 9, "stripeID": "cus_other",
+        "paddleID": "ctm_other", "maxClients": 99})";
+    ClsDataObjectBase::setServer(true);
+    ClsUser registration;
+    ASSERT_TRUE(registration.FromJson(Parse(received)));
+    EXPECT_EQ(registration.idAddress, 0);
+    EXPECT_TRUE(registration.stripeID.IsEmpty());
+    EXPECT_TRUE(registration.paddleID.IsEmpty());
+    EXPECT_EQ(registration.maxClients, 0);
+
+    SignIn(77);
+    ClsUser stored;
+    stored.id = 77;
+    stored.idAddress = 3;
+    stored.stripeID = "cus_own";
+    stored.paddleID = "ctm_own";
+    stored.maxClients = 5;
+    ASSERT_TRUE(stored.FromJson(Parse(received)));
+    EXPECT_EQ(stored.idAddress, 3);
+    EXPECT_STREQ(stored.stripeID, "cus_own");
+    EXPECT_STREQ(stored.paddleID, "ctm_own");
+    EXPECT_EQ(stored.maxClients, 5);
+    EXPECT_STREQ(stored.username, "anna");
+}
+
+TEST_F(UserTest, OnTheServerAnUpdateKeepsUsernamesAndAddressesUnique)
+{
+    ClsDataObjectBase::setServer(true);
+    ClsUser anna = Account("anna");
+    ASSERT_TRUE(anna.Insert());
+    ClsUser ben = Account("ben");
+    ASSERT_TRUE(ben.Insert());
+
+    struct {
+        char const* username;
+        char const* email;
+        char const* error; // empty: stored
+    } const cases[] = {
+        { "anna", "ben@example.org", "Username is already used" },
+        { "ben", "anna@example.org", "Email is already used" },
+        { "ben", "ben@example.org", "" },
+        { "benjamin", "benjamin@example.org", "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.username);
+        ClsUser change;
+        ASSERT_TRUE(change.Load(ben.id));
+        change.username = c.username;
+        change.email = c.email;
+        EXPECT_EQ(change.Update(), *c.error == '\0') << change.GetError();
+        if (*c.error != '\0') {
+            EXPECT_STREQ(change.GetError(), c.error);
+        }
+    }
+    ClsUser loaded;
+    ASSERT_TRUE(loaded.Load(anna.id));
+    EXPECT_STREQ(loaded.email, "anna@example.org");
+}
+
 TEST_F(UserTest, OnTheServerOnlyTheSignedInUserMayChangeTheirAccount)
 {
     ClsUser user;
@@ -335,10 +396,13 @@ TEST_F(UserTest, TheSetIsScopedToTheSignedInUserOnlyOnTheServer)
     ASSERT_TRUE(nobodys.Load(ClsString()));
     EXPECT_TRUE(nobodys.IsEmpty());
 
-    // The server's own handlers look past the session.
+    // The server's own handlers look past the session, and read the texts through the cipher.
+    ClsDatabase::SetKey("server key");
+    StoreUser("carl");
     ClsUserSet everyone;
     ASSERT_TRUE(everyone.LoadAll(ClsString()));
-    EXPECT_EQ(Usernames(everyone), (std::set<std::string> { "anna", "ben" }));
+    EXPECT_EQ(Usernames(everyone).count("carl"), 1u);
+    EXPECT_EQ(everyone.GetCount(), 3u);
 }
 
 } // namespace

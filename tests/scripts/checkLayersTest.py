@@ -20,7 +20,7 @@ FILES = {
         "core/base/string2.h", "core/system/thread.h", "core/storage/database.h", "core/net/socket.h",
         "gui/graphics/font.h", "gui/views/view.h", "gui/widgets/widget.h", "gui/tables/table.h",
         "media/audioMP3Unit.h", "media/mixer.h", "data/song.h", "app/controller.h", "view/output/output.h",
-        "view/operator/live.h", "view/control/core.h", "platform/window.h", "bench/quiet.h",
+        "view/operator/live.h", "view/control/core.h", "platform/window.h", "server/handler.h", "bench/quiet.h",
         "tests/data/recordFixture.h", "tests/support/core/tempFolder.h",
     ]
 }
@@ -63,6 +63,10 @@ class CheckLayersTest(unittest.TestCase):
             ("tests/core/base/plantedTest.cpp", "core/system/thread.h"),
             ("tests/core/system/plantedTest.cpp", "tests/support/core/socketPolling.h"),
             ("tests/gui/plantedTest.cpp", "tests/data/recordFixture.h"),
+            ("server/planted.cpp", "gui/widgets/widget.h"),
+            ("server/planted.cpp", "app/controller.h"),
+            ("app/planted.cpp", "server/handler.h"),
+            ("data/planted.cpp", "server/handler.h"),
         ]
         for path, include in cases:
             with self.subTest(path=path, include=include):
@@ -86,6 +90,9 @@ class CheckLayersTest(unittest.TestCase):
             ("tests/core/base/plantedTest.cpp", "tests/support/core/tempFolder.h"),
             ("tests/core/net/plantedTest.cpp", "tests/support/core/socketPolling.h"),
             ("tests/data/plantedTest.cpp", "gui/graphics/font.h"),
+            ("server/planted.cpp", "data/song.h"),
+            ("server/planted.cpp", "core/net/socket.h"),
+            ("platform/planted.cpp", "server/handler.h"),
             ("bench/planted.cpp", "platform/window.h"),
             ("fuzz/planted.cpp", "tests/support/core/socketPolling.h"),
         ]

@@ -122,6 +122,15 @@ TEST(HttpMessageTest, ResponseCookieCarriesItsAttributesInOrder)
             { "", "HttpOnly" } }));
 }
 
+TEST(HttpMessageTest, ACookieWithoutExpiryExpiresInThePast)
+{
+    ClsHttpResponse response;
+    response.setCookie("SESSIONID", "", "", ClsDateTime());
+    ClsString expires;
+    ASSERT_TRUE(response.getHeader("Set-Cookie", "Expires", expires));
+    EXPECT_STREQ(expires, "Sat, 30 Dec 1899 00:00:00 +0000");
+}
+
 TEST(HttpMessageTest, ParametersKeepOrderAndPrintEncodedValues)
 {
     ClsHttpRequest request;

@@ -34,6 +34,14 @@ TEST(NewFile, RandomFileTakesAFreshNameOfEightLetters)
     EXPECT_EQ(names.size(), 200u);
 }
 
+TEST(NewFile, RandomFileTakesThePrefixAndModeItIsGiven)
+{
+    TempFolder folder;
+    ClsString name;
+    ASSERT_TRUE(RandomFile((folder.Path() + "upload-").c_str(), ".zip", name, 0600));
+    EXPECT_EQ(FileMode(folder.File("upload-" + std::string(name) + ".zip")), 0600u);
+}
+
 TEST(NewFile, RandomFileFailsInAFolderThatDoesNotExist)
 {
     TempFolder folder;

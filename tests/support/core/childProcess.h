@@ -35,15 +35,25 @@ public:
     }
     ~ChildProcess()
     {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
+        Stop();
         if (m_output >= 0)
             close(m_output);
     }
     ChildProcess(ChildProcess const&) = delete;
     ChildProcess& operator=(ChildProcess const&) = delete;
+
+    // Sends SIGTERM and waits for the end: the exit status, or -1 when a signal ended the program. Once only; -1
+    // afterwards.
+    int Stop()
+    {
+        if (m_pid <= 0)
+            return -1;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
     // The next line of its output (without the line end); empty when none came within the time.
     std::string ReadLine(int milliseconds = 60000)

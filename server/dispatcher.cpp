@@ -1,0 +1,166 @@
+#include "server/dispatcher.h"
+
+#include "core/base/trace.h"
+#include "data/country.h"
+#include "data/countryRegion.h"
+#include "data/currency.h"
+#include "data/feedback.h"
+#include "data/plan.h"
+#include "data/priceBand.h"
+#include "data/reset.h"
+#include "data/service.h"
+#include "data/subscribable.h"
+#include "data/subscription.h"
+#include "data/user.h"
+#include "server/catalogueHandlers.h"
+#include "server/resourceHandlers.h"
+#include "server/sessionHandler.h"
+#include "server/setHandler.h"
+#include "server/uploads.h"
+
+#include <cstring>
+
+namespace {
+
+struct ClsRequestBody {
+    unsigned char const* bytes;
+    unsigned long length;
+    ClsString text; // the bytes as text, for the JSON handlers
+};
+
+using ClsResourceHandler = void (*)(
+    ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer, ClsHttpResponse&, ClsString&);
+
+// A resource that is a record set: a fresh set for each request, answered by the set's own handler.
+template <typename Set>
+void ServeSet(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
+    ClsString& text)
+{
+    Set set;
+    ProcessRequest(set, request, body.text, response, text);
+}
+
+void ServeSettings(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&,
+    ClsHttpResponse& response, ClsString& text)
+{
+    ProcessRequest(*ClsSettings::GetSingleton(), request, body.text, response, text);
+}
+
+void ServeAppEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
+{
+    ClsAppEventSet set;
+    ProcessRequest(set, request, body.text, peer, response, text);
+}
+
+void ServeUpload(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
+    ClsString& text)
+{
+    StoreUpload(request, body.bytes, body.length, response, text);
+}
+
+struct ClsResource {
+    char const* name;
+    ClsResourceHandler handler;
+    bool large; // takes a body beyond s_nBodyLimit
+};
+
+// Everything the server serves: the program's own requests and nothing else.
+constexpr ClsResource s_resources[] = {
+    { "clients", &ServeSet<ClsClientSet>, false },
+    { "sessions", &ServeSet<ClsSessionSet>, false },
+    { "settings", &ServeSettings, false },
+    { "currencies", &ServeSet<ClsCurrencySet>, false },
+    { "countries", &ServeSet<ClsCountrySet>, false },
+    { "countryRegions", &ServeSet<ClsCountryRegionSet>, false },
+    { "subscribables", &ServeSet<ClsSubscribableSet>, false },
+    { "priceBands", &ServeSet<ClsPriceBandSet>, false },
+    { "plans", &ServeSet<ClsPlanSet>, false },
+    { "users", &ServeSet<ClsUserSet>, false },
+    { "subscriptions", &ServeSet<ClsSubscriptionSet>, false },
+    { "services", &ServeSet<ClsServiceSet>, false },
+    { "appEvents", &ServeAppEvents, false },
+    { "feedbacks", &ServeSet<ClsFeedbackSet>, false },
+    { "tablePermissions", &ServeSet<ClsTablePermissionSet>, false },
+    { "reports", &ServeSet<ClsReportSet>, false },
+    { "resets", &ServeSet<ClsResetSet>, false },
+    { "emailFile", &ServeUpload, true },
+};
+
+ClsResource const* FindResource(ClsString const& name)
+{
+    for (ClsResource const& resource : s_resources) {
+        if (name == resource.name)
+            return &resource;
+    }
+    return nullptr;
+}
+
+// The requests of the signed-in clients view, which has no session of the account: its list of the account's
+// sessions and computers, and the sign-out of one session.
+bool NamesAccount(ClsString const& resource, ClsHttpRequest const& request)
+{
+    ClsString named;
+    if (!request.getHeader("email", named))
+        return false;
+    bool const collection = request.path.IsEmpty();
+    if (resource == "sessions")
+        return (request.method == "GET" && collection) || (request.method == "DELETE" && !collection);
+    return resource == "clients" && request.method == "GET" && collection;
+}
+
+// Makes the request's session current; false with the reply made when the request names an account wrongly.
+bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsHttpResponse& response, ClsString& text)
+{
+    ClsString token;
+    if (request.getCookie("SESSIONID", token) && token.HasContent()) {
+        // An expired or unknown token leaves the request signed out.
+        ClsSession::SetCurrentSessionWithValue(token);
+        return true;
+    }
+    if (!NamesAccount(resource, request))
+        return true;
+    long long const account = AccountOfHeaders(request);
+    if (account == 0) {
+        Fail(response, text, 401, "Unauthorized");
+        return false;
+    }
+    ClsSession::GetCurrentSession()->idUser = account;
+    return true;
+}
+
+void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
+{
+    char const* path = request.path;
+    if (*path != '/')
+        return Fail(response, text, 404, "Not Found");
+    char const* slash = strchr(path + 1, '/');
+    ClsString const name
+        = slash ? ClsString(path + 1, static_cast<unsigned long>(slash - path - 1)) : ClsString(path + 1);
+    ClsResource const* resource = FindResource(name);
+    if (!resource)
+        return Fail(response, text, 404, "Not Found");
+    if (body.length > ClsServerDispatcher::s_nBodyLimit && !resource->large)
+        return Fail(response, text, 413, "Payload Too Large");
+    ClsHttpRequest routed = request;
+    routed.path = slash ? ClsString(slash + 1) : ClsString();
+    if (!TakeSession(name, routed, response, text))
+        return;
+    resource->handler(routed, body, peer, response, text);
+}
+
+} // namespace
+
+void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
+    ClsString const& peer, ClsHttpResponse& response, ClsString& text)
+{
+    ClsSession::SetCurrentSession(ClsSession());
+    ClsRequestBody const received { body, length,
+        body && length <= s_nBodyLimit ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString() };
+    text.Free();
+    Dispatch(request, received, peer, response, text);
+    ClsSession::SetCurrentSession(ClsSession());
+    Trace("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
+        response.status);
+}

@@ -1,0 +1,24 @@
+// ClsServerDispatcher answers one request of the server: it finds the resource the path's first segment names,
+// makes the request's session current, hands the request to that resource's handler and leaves the session
+// blank again. The server's connections (server/requestServer.h) call it, and the handler tests call it
+// directly. It runs on the server's one thread, one request at a time to its end: the current session is
+// process-wide.
+#pragma once
+
+#include "core/net/httpMessage.h"
+
+class ClsServerDispatcher {
+public:
+    // The largest body a resource other than the uploads takes; a bigger one is answered 413 and touches nothing.
+    static constexpr unsigned long s_nBodyLimit = 1UL << 20;
+    // The largest body a connection reads at all (an upload of diagnostics); beyond it the connection ends
+    // without a reply.
+    static constexpr unsigned long s_nUploadLimit = 100UL << 20;
+
+    // "/<resource>/<rest>" goes to the resource's handler with "<rest>" as the path; an unknown resource is
+    // 404. The cookie "SESSIONID" names the session; without one, a request of the signed-in clients view
+    // names its account by the headers "email" and "password" (401 when they do not match). The reply body
+    // goes into text; peer is the sender's address.
+    void Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length, ClsString const& peer,
+        ClsHttpResponse& response, ClsString& text);
+};

@@ -1,0 +1,70 @@
+#include "server/fieldKey.h"
+
+#include "core/system/file.h"
+#include "data/user.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The cipher takes the first 16 bytes; a file shorter than that is no key of ours.
+constexpr unsigned long s_nShortest = 16;
+constexpr unsigned long s_nLongest = 4096;
+
+bool WriteNewKey(ClsString const& path, ClsString& error)
+{
+    ClsString const key = ClsUser::generateSalt();
+    if (key.IsEmpty()) {
+        error = "No random bytes for a new field key";
+        return false;
+    }
+    int const fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error.Format("Cannot create %s: %s", static_cast<char const*>(path), strerror(errno));
+        return false;
+    }
+    bool const written = write(fd, static_cast<char const*>(key), key.Length()) == static_cast<ssize_t>(key.Length());
+    bool const closed = close(fd) == 0;
+    if (!written || !closed) {
+        error.Format("Cannot write %s", static_cast<char const*>(path));
+        unlink(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadFieldKey(ClsString const& path, ClsString& key, ClsString& error)
+{
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        if (errno != ENOENT) {
+            error.Format("Cannot read %s: %s", static_cast<char const*>(path), strerror(errno));
+            return false;
+        }
+        if (!WriteNewKey(path, error))
+            return false;
+        if (stat(path, &info) != 0) {
+            error.Format("Cannot read %s: %s", static_cast<char const*>(path), strerror(errno));
+            return false;
+        }
+    }
+    if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+        error.Format("%s may be read by others: it must be readable by its owner alone (chmod 600)",
+            static_cast<char const*>(path));
+        return false;
+    }
+    unsigned long length = 0;
+    ClsMallocPtr<unsigned char[]> bytes = ReadWholeFile(path, length, s_nLongest);
+    if (!bytes || length < s_nShortest) {
+        error.Format("%s holds no field key", static_cast<char const*>(path));
+        return false;
+    }
+    key = ClsString(reinterpret_cast<char const*>(bytes.get()), length);
+    return true;
+}

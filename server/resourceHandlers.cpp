@@ -1,0 +1,192 @@
+#include "server/resourceHandlers.h"
+
+#include "core/formats/jsonParser.h"
+#include "core/storage/recordset.h"
+#include "data/reportQuery.h"
+#include "data/session.h"
+#include "server/setHandler.h"
+
+namespace {
+
+// The report's rows: the column names first, then each row's values.
+void RunReport(ClsReport const& report, ClsHttpResponse& response, ClsString& text)
+{
+    ClsRecordset rows;
+    ClsString error;
+    if (!PrepareReportQuery(rows, report.sql, error))
+        return Fail(response, text, 400, error);
+    int index = 0;
+    for (ClsPointer<ClsReportItem> const& item : report.items) {
+        if (!rows.Bind(index++, item->value))
+            return Fail(response, text, 400, "Bad request");
+    }
+    int const columns = rows.GetResultColumns();
+    ClsJson result;
+    unsigned long count = 0;
+    while (rows.GetNextRow(true)) {
+        if (count == 0) {
+            ClsJson& names = result[count++];
+            for (int column = 0; column < columns; column++) {
+                ClsString name;
+                rows.GetColumnName(column, name);
+                names[static_cast<unsigned long>(column)] = CreateJsonString(name);
+            }
+        }
+        ClsJson& values = result[count++];
+        for (int column = 0; column < columns; column++)
+            rows.GetColumn(column, values[static_cast<unsigned long>(column)], false);
+    }
+    // A statement still open after the rows ended on an error, not on the last row.
+    if (rows.IsOpen())
+        return Fail(response, text, 400, rows.GetLastError());
+    ReplyJson(response, text, result);
+}
+
+} // namespace
+
+bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
+{
+    if (request.method != "POST")
+        return ProcessRequest<ClsAppEventSet>(set, request, body, response, text);
+    ClsJson json;
+    ClsString error;
+    if (!ClsJsonParser().Parse(body, json, error)) {
+        SetStatus(response, 400, "Bad Request");
+        text = error;
+        return true;
+    }
+    ClsAppEvent event;
+    (void)event.FromJson(json);
+    if (event.event.IsEmpty()) {
+        SetStatus(response, 400, "Bad Request");
+        text = "Missing event";
+        return true;
+    }
+    ClsDateTime const now = ClsDateTime::GetSystemDateTime();
+    if (event.datetime.IsNull())
+        event.datetime = now;
+    event.received = now;
+    ClsSession const* session = ClsSession::GetCurrentSession();
+    event.idUser = session->idUser;
+    event.idClient = session->idClient;
+    event.ip = peer;
+    if (!event.Insert()) {
+        Fail(
+            response, text, 400, event.GetError().HasContent() ? event.GetError() : ClsString("Failed to store event"));
+        return true;
+    }
+    // Stored is answered as stored, with no content type: the client only counts it done.
+    ClsJson stored;
+    event.ToJson(stored);
+    text = CompactJson(stored);
+    SetStatus(response, 200, "OK");
+    return true;
+}
+
+bool ProcessRequest(
+    ClsReportSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    if (request.method != "POST" && request.method != "PATCH")
+        return ProcessRequest<ClsReportSet>(set, request, body, response, text);
+    long long id = 0;
+    if (request.path.IsEmpty() || !ReadItemId(request.path, id)) {
+        Fail(response, text, 400, "Bad request");
+        return true;
+    }
+    ClsString where;
+    where.Format("id=%lld", id);
+    ClsPointer<ClsReport> const* found = set.Load(where) ? set.Lookup(id) : nullptr;
+    if (!found) {
+        Fail(response, text, 404, "Not found");
+        return true;
+    }
+    ClsReport& report = **found;
+    ClsJson json;
+    if (!ParseBody(body, json) || !report.FromJson(json)) {
+        Fail(response, text, 400, "Bad request");
+        return true;
+    }
+    RunReport(report, response, text);
+    return true;
+}
+
+bool ProcessRequest(ClsTablePermissionSet& set, ClsHttpRequest const& request, ClsString const&,
+    ClsHttpResponse& response, ClsString& text)
+{
+    if (request.method != "GET" || request.path.HasContent() || !set.Load(request.parameters)) {
+        Fail(response, text, 403, "Forbidden");
+        return true;
+    }
+    ClsString array = "[";
+    set.ForEach([&array](ClsString const&, ClsPointer<ClsTablePermission> const& permission) {
+        ClsJson json;
+        permission->ToJson(json);
+        if (array.Length() > 1)
+            array += ",";
+        array += CompactJson(json);
+        return true;
+    });
+    ReplyJsonText(response, text, array + "]");
+    return true;
+}
+
+bool ProcessRequest(
+    ClsSettings& settings, ClsHttpRequest const& request, ClsString const&, ClsHttpResponse& response, ClsString& text)
+{
+    if (request.method != "GET" && request.method != "HEAD") {
+        Fail(response, text, 400, "Bad Request");
+        return true;
+    }
+    if (request.path.IsEmpty()) {
+        // Through the JSON writer, so a value holding a quote or a line end stays one string.
+        ClsJson shared;
+        shared.ChangeType(ClsJson::jsonObject);
+        settings.ForEach([&shared](ClsString const& key, ClsVariant const& value) {
+            if (shouldShareSetting(key))
+                shared.AddObject(key, CreateJsonString(value.GetString()));
+            return true;
+        });
+        ReplyJson(response, text, shared);
+        return true;
+    }
+    ClsString value;
+    if (!shouldShareSetting(request.path) || !settings.Get(request.path, value)) {
+        Fail(response, text, 404, "Not Found");
+        return true;
+    }
+    text = value;
+    SetStatus(response, 200, "OK");
+    response.setHeader("Content-Type", "text/plain");
+    return true;
+}
+
+bool ProcessRequest(
+    ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    long long id = 0;
+    bool const check = request.method == "GET" || request.method == "PUT";
+    if (request.path.IsEmpty() || !check || !ReadItemId(request.path, id))
+        return ProcessRequest<ClsClientSet>(set, request, body, response, text);
+    bool held = false;
+    if (!ClsClient::IsStored(id, held)) {
+        Fail(response, text, 500, "Internal Server Error");
+        return true;
+    }
+    if (!held) {
+        if (request.method == "GET")
+            Fail(response, text, 401, "Unauthorized");
+        else
+            Fail(response, text, 404, "Not Found");
+        return true;
+    }
+    if (request.method == "GET")
+        return ProcessRequest<ClsClientSet>(set, request, body, response, text);
+    ClsPointer<ClsClient> stored(new ClsClient);
+    if (!ClsRecordTable<ClsClient>::LoadRow(id, *stored)) {
+        Fail(response, text, 500, "Internal Server Error");
+        return true;
+    }
+    ChangeItem(stored, id, false, body, response, text);
+    return true;
+}

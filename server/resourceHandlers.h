@@ -1,0 +1,32 @@
+// The resources whose handler is more than the generic one (server/setHandler.h): usage events, which the server
+// stamps; reports, which run their stored query; table permissions and settings, which answer alone; and clients,
+// whose check of a computer and whose registration requests come without a session.
+#pragma once
+
+#include "core/net/httpMessage.h"
+#include "data/appEvent.h"
+#include "data/client.h"
+#include "data/report.h"
+#include "data/settings.h"
+#include "data/tablePermission.h"
+
+// A POST, whatever its path, records one event with the server's times, the session's user and client and the
+// peer's address; the other methods are the generic handler's.
+bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text);
+// POST and PATCH of an item run the report with the body's lines as its parameters and answer its rows: first
+// the column names, then each row's values. The other methods are the generic handler's.
+bool ProcessRequest(ClsReportSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
+    ClsString& text);
+// Only GET of the collection, with the table named by the parameter "table": the session's rights on it.
+bool ProcessRequest(ClsTablePermissionSet& set, ClsHttpRequest const& request, ClsString const& body,
+    ClsHttpResponse& response, ClsString& text);
+// GET or HEAD of the shared settings as one JSON object, or of one shared key's value as plain text.
+bool ProcessRequest(ClsSettings& settings, ClsHttpRequest const& request, ClsString const& body,
+    ClsHttpResponse& response, ClsString& text);
+// GET of a client the server does not hold answers 401, which the program reads as "this computer is unknown"
+// and no other failure of that request gives. A PUT of a stored client comes from its computer without a
+// session: it finds the row whoever asks (the client record keeps its name from all but its own session).
+// Everything else is the generic handler's.
+bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
+    ClsString& text);

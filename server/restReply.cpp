@@ -1,0 +1,122 @@
+#include "server/restReply.h"
+
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+char const* StandardReason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    default:
+        return "Internal Server Error";
+    }
+}
+
+// The first byte of the text that is not white space.
+char FirstByte(ClsString const& text)
+{
+    for (char const* c = text; *c; c++) {
+        if (!isspace(static_cast<unsigned char>(*c)))
+            return *c;
+    }
+    return '\0';
+}
+
+} // namespace
+
+ClsString OneLine(ClsString const& text)
+{
+    std::string line(static_cast<char const*>(text), text.Length());
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    return ClsString(line.data(), line.size());
+}
+
+void SetStatus(ClsHttpResponse& response, int status, ClsString const& reason)
+{
+    response.status = status;
+    response.reason = reason.IsEmpty() ? ClsString(StandardReason(status)) : OneLine(reason);
+}
+
+void Fail(ClsHttpResponse& response, ClsString& text, int status, ClsString const& reason)
+{
+    SetStatus(response, status, reason);
+    text = reason.HasContent() ? reason : response.reason;
+}
+
+ClsString CompactJson(ClsJson const& json)
+{
+    ClsString text;
+    ClsJsonPrinter().Print(json, text, false);
+    return text;
+}
+
+void ReplyJsonText(ClsHttpResponse& response, ClsString& text, ClsString const& json)
+{
+    text = json;
+    SetStatus(response, 200, "OK");
+    response.setHeader("Content-Type", "application/json");
+}
+
+void ReplyJson(ClsHttpResponse& response, ClsString& text, ClsJson const& json)
+{
+    ReplyJsonText(response, text, CompactJson(json));
+}
+
+bool ReadItemId(ClsString const& path, long long& id)
+{
+    char const* start = path;
+    char* end = nullptr;
+    errno = 0;
+    long long const read = strtoll(start, &end, 10);
+    if (end == start || errno != 0)
+        return false;
+    id = read;
+    return true;
+}
+
+bool ParseBody(ClsString const& body, ClsJson& json)
+{
+    ClsString error;
+    return ClsJsonParser().Parse(body, json, error);
+}
+
+bool IsArrayText(ClsString const& body)
+{
+    return FirstByte(body) == '[';
+}
+
+bool IsObjectText(ClsString const& body)
+{
+    char const first = FirstByte(body);
+    return first == '{' || first == '\0';
+}
+
+void MarkUncached(ClsHttpRequest const& request, ClsHttpResponse& response)
+{
+    bool const method = request.method == "GET" || request.method == "POST" || request.method == "PATCH";
+    if (method && (response.status == 200 || response.status == 404))
+        response.setHeader("Cache-Control", "no-cache");
+}

@@ -1,0 +1,164 @@
+#include "server/serverMode.h"
+
+#include "core/base/directories.h"
+#include "core/base/trace.h"
+#include "core/net/socket.h"
+#include "core/storage/database.h"
+#include "data/data.h"
+#include "data/emailer.h"
+#include "data/session.h"
+#include "data/settings.h"
+#include "server/fieldKey.h"
+#include "server/requestServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char s_usage[] = "Usage: psalmlantern --serve <folder> [--listen <address>:<port>]\n"
+                           "       psalmlantern --serve <folder> --set <key> <value>\n";
+
+volatile sig_atomic_t s_stop = 0;
+
+void OnStopSignal(int)
+{
+    s_stop = 1;
+}
+
+struct ClsServeArguments {
+    char const* folder = nullptr;
+    ClsString address = "127.0.0.1";
+    int port = 8443;
+    char const* key = nullptr; // with --set
+    char const* value = nullptr;
+};
+
+// "address:port" with a port from 0 (the system chooses) to 65535.
+bool ReadListen(char const* text, ClsServeArguments& arguments)
+{
+    char const* colon = strrchr(text, ':');
+    if (!colon || colon == text)
+        return false;
+    char const* digits = colon + 1;
+    size_t const count = strlen(digits);
+    if (count == 0 || count > 5 || strspn(digits, "0123456789") != count || atoi(digits) > 65535)
+        return false;
+    arguments.address = ClsString(text, static_cast<unsigned long>(colon - text));
+    arguments.port = atoi(digits);
+    return true;
+}
+
+bool ReadArguments(int argc, char** argv, ClsServeArguments& arguments)
+{
+    if (argc < 2)
+        return false;
+    arguments.folder = argv[1];
+    for (int i = 2; i < argc; i++) {
+        if (strcmp(argv[i], "--listen") == 0 && i + 1 < argc && !arguments.key) {
+            if (!ReadListen(argv[++i], arguments))
+                return false;
+        } else if (strcmp(argv[i], "--set") == 0 && i + 2 < argc && !arguments.key) {
+            arguments.key = argv[++i];
+            arguments.value = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder made the working folder, the support folders pointed at it, server mode on, the log, the key and
+// the database opened and upgraded. False with the reason printed.
+bool OpenFolder(char const* folder)
+{
+    char path[PATH_MAX];
+    if (chdir(folder) != 0 || !getcwd(path, sizeof path)) {
+        fprintf(stderr, "Error: Cannot work in the folder %s\n", folder);
+        return false;
+    }
+    g_directoryData = ClsString(path) + "/";
+    g_directoryContent = g_directoryData;
+    // Before any record is used: the records' SQL texts and permissions depend on it.
+    ClsDataObjectBase::setServer(true);
+    OpenLogFile("server.log", true);
+    ConfigureHost();
+    ClsString key;
+    ClsString error;
+    if (!ReadFieldKey("field.key", key, error)) {
+        Trace("Error: %s\n", static_cast<char const*>(error));
+        return false;
+    }
+    ClsDatabase::SetKey(key);
+    if (!ClsDatabase::GetSingleton()->Connect("server.db", 30000) || !UpgradeDatabase(error)) {
+        Trace("Error: Cannot open server.db: %s\n", static_cast<char const*>(error));
+        return false;
+    }
+    return true;
+}
+
+void CloseFolder()
+{
+    ClsEmailer::Free();
+    ClsSettings::Free();
+    ClsSession::SetCurrentSession(ClsSession());
+    ClsDatabase::FreeSingleton();
+    ClsDatabase::SetKey(ClsString());
+    CloseLogFile();
+}
+
+int StoreSetting(char const* key, char const* value)
+{
+    bool const stored = ClsSettings::GetSingleton()->Set(key, ClsString(value));
+    if (stored)
+        Trace("Setting %s stored\n", key);
+    else
+        Trace("Error: Cannot store the setting %s\n", key);
+    return stored ? 0 : 1;
+}
+
+int Serve(ClsString const& address, int port)
+{
+    ClsRequestServer server;
+    if (!server.Listen(address, port)) {
+        Trace("Error: Cannot listen on %s:%d (with fullchain.pem and privkey.pem in the folder)\n",
+            static_cast<char const*>(address), port);
+        return 1;
+    }
+    struct sigaction stop { };
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    Trace("PsalmLantern server listening on %s:%u\n", static_cast<char const*>(address), server.Port());
+    // The line a script or test waits for, on its own stream.
+    printf("Listening on %s:%u\n", static_cast<char const*>(address), server.Port());
+    fflush(stdout);
+    while (!s_stop) {
+        ClsSocket::Poll(200);
+        server.ForgetEnded();
+    }
+    Trace("PsalmLantern server stopped\n");
+    return 0;
+}
+
+} // namespace
+
+int RunServerCommand(int argc, char** argv)
+{
+    ClsServeArguments arguments;
+    if (!ReadArguments(argc, argv, arguments)) {
+        fputs(s_usage, stderr);
+        return 2;
+    }
+    int result = 1;
+    if (OpenFolder(arguments.folder))
+        result
+            = arguments.key ? StoreSetting(arguments.key, arguments.value) : Serve(arguments.address, arguments.port);
+    CloseFolder();
+    return result;
+}

@@ -1,0 +1,21 @@
+// The sessions resource, where a computer signs in and out: signing out all of the user's computers at once,
+// the credential and client check before a sign-in, the generic handling (server/setHandler.h) with the session
+// record's own operations, and the cookie "SESSIONID" that mirrors the current session on every other reply.
+// Also the check of the account named by the headers "email" and "password", with which the signed-in clients
+// view lists and signs out the computers of an account that has no session on this computer.
+#pragma once
+
+#include "core/net/httpMessage.h"
+#include "data/session.h"
+
+// The cookie's name.
+inline constexpr char sessionCookieName[] = "SESSIONID";
+
+// Sign-in reads the headers "username", "password" and "client" (a client id, or the name of a computer to
+// register once the sign-in has passed every check). A client id the server does not hold is refused.
+bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
+    ClsString& text);
+
+// The user the request's "email" (an e-mail address or a user name) and "password" headers name, checked as a
+// sign-in checks them; 0 for a wrong pair.
+long long AccountOfHeaders(ClsHttpRequest const& request);

@@ -1,0 +1,219 @@
+// The generic handler of a REST resource over a record set: the methods on the collection ("/<resource>/") and
+// on one item ("/<resource>/<id>") mapped to the set's loads and synchronisation and to the record's permission
+// checks, writes and JSON. Every resource of the server that is a record set answers through it; the resource
+// handlers (server/resourceHandlers.h, server/catalogueHandlers.h, server/sessionHandler.h) take some methods
+// over or adjust its reply.
+//
+// A handler gets the request with its path already reduced to the item part (empty for the collection), the
+// body as text, and fills the response's status, reason and headers and the reply body. It runs on the server's
+// one thread, with the session of the request current: the sets' loads and the records' permission checks
+// read it. Every outcome is in the response; the handlers return true whatever it is.
+//
+// What a request may change it finds first through the set's own load, so a row the session may not see is
+// "Not Found" to every method. A record a request changes is read onto a copy of its stored row: the members
+// the body carries replace the stored ones, and what the record never reads from a request (what the server
+// alone sets) keeps its stored value.
+#pragma once
+
+#include "core/base/trace.h"
+#include "core/net/httpMessage.h"
+#include "core/storage/dataObject.h"
+#include "server/restReply.h"
+
+namespace setHandlerDetail {
+
+constexpr char s_itemMethods[] = "GET, HEAD, PUT, PATCH, DELETE, OPTIONS, TRACE";
+constexpr char s_collectionMethods[] = "GET, HEAD, POST, PUT, PATCH, OPTIONS, TRACE";
+
+// Null when the record does not read the JSON. With keepItems, JSON that leaves out the owned items keeps the
+// stored ones, as a partial change means to.
+template <typename T> ClsPointer<T> ReadOnto(T const& stored, ClsJson const& json, bool keepItems)
+{
+    ClsOwnedItems<T> const& items = T::Description().items;
+    bool const keep = keepItems && items.assign && !json.GetMap().Lookup(items.key);
+    ClsPointer<T> record(new T(stored));
+    if (!record->FromJson(json))
+        return ClsPointer<T>();
+    if (keep)
+        items.assign(*record, stored);
+    return record;
+}
+
+// The set a collection PUT or PATCH received, each element read onto the stored record of its id when the
+// stored set holds one. Elements without an id get distinct temporary ids, as ClsDataObjectSet::FromJson gives
+// them. False when an element is neither an object nor null, or does not read.
+template <typename Set> bool ReadReceived(ClsJson const& array, Set const& stored, Set& received, bool keepItems)
+{
+    using T = typename Set::Record;
+    unsigned long const count = array.GetCount();
+    for (unsigned long i = 0; i < count; i++) {
+        ClsJson const& element = array[i];
+        if (element.GetType() != ClsJson::jsonObject && element.GetType() != ClsJson::jsonNull)
+            return false;
+        ClsPointer<T> record(new T);
+        if (!record->FromJson(element))
+            return false;
+        if (ClsPointer<T> const* found = stored.Lookup(record->id)) {
+            record = ReadOnto(**found, element, keepItems);
+            if (!record)
+                return false;
+        }
+        if (record->id <= 0)
+            record->id = ClsDatabase::GetSingleton()->GetTempId();
+        received.SetAt(record->id, record);
+    }
+    return true;
+}
+
+// "[" + each record's JSON + "]" in the map's order; 500 and no body when a record cannot write itself.
+template <typename Set> void ReplySet(Set& set, ClsHttpResponse& response, ClsString& text)
+{
+    ClsString array = "[";
+    bool const written = set.ForEach([&array](long long, ClsPointer<typename Set::Record> const& record) {
+        ClsJson json;
+        if (!record->ToJson(json))
+            return false;
+        if (array.Length() > 1)
+            array += ",";
+        array += CompactJson(json);
+        return true;
+    });
+    if (!written) {
+        Fail(response, text, 500, "Internal Server Error");
+        text.Free();
+        return;
+    }
+    ReplyJsonText(response, text, array + "]");
+}
+
+} // namespace setHandlerDetail
+
+// PUT and PATCH of one item, once the stored record is found: the body read onto it (PATCH keeping owned items the
+// body leaves out), the id unchanged, both the stored and the changed record allowed to change, then stored.
+template <typename T>
+void ChangeItem(ClsPointer<T> const& stored, long long id, bool patch, ClsString const& body, ClsHttpResponse& response,
+    ClsString& text)
+{
+    if (!stored->canUpdate())
+        return Fail(response, text, 403, "Forbidden");
+    ClsJson json;
+    if (!ParseBody(body, json))
+        return Fail(response, text, 400, "Bad Request");
+    ClsPointer<T> record = setHandlerDetail::ReadOnto(*stored, json, patch);
+    if (!record)
+        return Fail(response, text, 500, "Internal Server Error");
+    if (record->id != id)
+        return Fail(response, text, 400, "Bad Request");
+    if (!record->canUpdate())
+        return Fail(response, text, 403, "Forbidden");
+    if (!record->Update())
+        return Fail(response, text, 401, record->GetError());
+    ReplyRecord(*record, response, text);
+}
+
+template <typename Set>
+void HandleItem(
+    Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    using T = typename Set::Record;
+    long long id = 0;
+    if (!ReadItemId(request.path, id))
+        return Fail(response, text, 400, "Bad Request");
+    ClsString const& method = request.method;
+    if (method == "OPTIONS") {
+        SetStatus(response, 200, "OK");
+        response.setHeader("Allow", setHandlerDetail::s_itemMethods);
+        return;
+    }
+    if (method != "GET" && method != "PUT" && method != "PATCH" && method != "DELETE")
+        return Fail(response, text, 405, "Method Not Allowed");
+    ClsPointer<T> stored;
+    if (!set.Load(id, stored))
+        return Fail(response, text, 404, "Not Found");
+    if (method == "GET")
+        return ReplyRecord(*stored, response, text);
+    if (method != "DELETE")
+        return ChangeItem(stored, id, method == "PATCH", body, response, text);
+    if (!stored->canDelete())
+        return Fail(response, text, 403, "Forbidden");
+    if (!stored->Delete())
+        return Fail(response, text, 401, stored->GetError());
+    SetStatus(response, 200, "OK");
+}
+
+// A PUT brings the stored rows the parameters select in line with the body's (inserts, updates, up to five
+// deletions); a PATCH only inserts and updates. Either answers the rows as committed.
+template <typename Set>
+void SyncCollection(
+    Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    bool const patch = request.method == "PATCH";
+    int const flags = patch ? syncInsert | syncUpdate : syncAll;
+    ClsJson json;
+    // Anything but an array would read as an empty set, and a PUT of it would delete the rows.
+    if (!ParseBody(body, json) || !IsArrayText(body))
+        return Fail(response, text, 400, "Bad Request");
+    if (!set.Load(request.parameters))
+        return Fail(response, text, 400, set.GetError());
+    Set received;
+    if (!setHandlerDetail::ReadReceived(json, set, received, patch))
+        return Fail(response, text, 400, "Bad Request");
+    if (!set.CanSync(received, flags))
+        return Fail(response, text, 403, "Forbidden");
+    if (!set.Sync(received, flags))
+        return Fail(response, text, 401, set.GetError());
+    // Committed is answered as committed: a client that read a failure here would send the rows again.
+    Set committed;
+    if (committed.Load(request.parameters))
+        return setHandlerDetail::ReplySet(committed, response, text);
+    Trace("Error: Reloading the synchronised rows failed: %s\n", static_cast<char const*>(committed.GetError()));
+    setHandlerDetail::ReplySet(received, response, text);
+}
+
+template <typename Set>
+void HandleCollection(
+    Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    using T = typename Set::Record;
+    ClsString const& method = request.method;
+    if (method == "GET") {
+        if (!set.Load(request.parameters))
+            return Fail(response, text, 400, set.GetError());
+        return setHandlerDetail::ReplySet(set, response, text);
+    }
+    if (method == "POST") {
+        ClsJson json;
+        if (!ParseBody(body, json) || !IsObjectText(body))
+            return Fail(response, text, 400, "Bad Request");
+        T record;
+        (void)record.FromJson(json);
+        if (!record.canInsert())
+            return Fail(response, text, 403, "Forbidden");
+        if (!record.Insert())
+            return Fail(response, text, 400, record.GetError());
+        return ReplyRecord(record, response, text);
+    }
+    if (method == "PUT" || method == "PATCH")
+        return SyncCollection(set, request, body, response, text);
+    if (method == "DELETE")
+        return Fail(response, text, 403, "Forbidden");
+    if (method == "OPTIONS") {
+        SetStatus(response, 200, "OK");
+        response.setHeader("Allow", setHandlerDetail::s_collectionMethods);
+        return;
+    }
+    Fail(response, text, 400, "Bad Request");
+}
+
+// The generic handler: item or collection by the path, then the cache header.
+template <typename Set>
+bool ProcessRequest(
+    Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    if (request.path.IsEmpty())
+        HandleCollection(set, request, body, response, text);
+    else
+        HandleItem(set, request, body, response, text);
+    MarkUncached(request, response);
+    return true;
+}

@@ -1,0 +1,13 @@
+// The "/emailFile" resource: diagnostics and crash dumps the program sends for the support staff. Each body is
+// kept as a file of its own in "uploads/" under the server's folder, named by the server alone (the time it
+// arrived and random letters), never by the "filename" the request gives, and readable by the server's user only.
+#pragma once
+
+#include "core/net/httpMessage.h"
+
+// POST stores the body and answers 200, signed in or not; any other method 405.
+void StoreUpload(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
+    ClsHttpResponse& response, ClsString& text);
+
+// The folder the uploads go to, relative to the server's working folder.
+inline constexpr char uploadsFolder[] = "uploads/";

@@ -1,0 +1,224 @@
+// The synchronisation end to end: the data manager of this process against the program's own server running as a
+// process of its own (psalmlantern --serve), each start driven as the application core drives it. The account is
+// made and signed in with curl as the sign-in form would; the server's log names the requests it answered.
+#include "app/dataManager.h"
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
+#include "core/net/socket.h"
+#include "data/client.h"
+#include "data/currency.h"
+#include "data/service.h"
+#include "data/settings.h"
+#include "data/user.h"
+#include "tests/app/appFixture.h"
+#include "tests/app/dataManagerPeers.h"
+#include "tests/support/core/serverProcess.h"
+#include "tests/support/core/socketPolling.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ServerSyncTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ClsSocket::SetTrustedCAFile(certificates.caFile.c_str());
+        server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+        ASSERT_TRUE(server->Start());
+        m_savedHost = g_host;
+        g_host = server->Host().c_str();
+        g_hostConfigured = true;
+    }
+    void TearDown() override
+    {
+        listener.reset();
+        ClsDataManager::Free();
+        EXPECT_EQ(server->Stop(), 0);
+        server.reset();
+        ClsSocket::SetTrustedCAFile("");
+        g_host = m_savedHost;
+        AppFixture::TearDown();
+    }
+
+    // One start of the program: a new data manager, the session as a new process finds it, the start-up batch
+    // until the listeners hear that it ended.
+    void Start()
+    {
+        listener.reset();
+        ClsDataManager::Free();
+        ClsSession::SetCurrentSession(ClsSession());
+        host = Host();
+        ClsDataManager::GetSingleton()->SetHost(&host);
+        listener.emplace();
+        ASSERT_TRUE(ClsDataManager::GetSingleton()->Init());
+        ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+    }
+
+    // Registers this computer and signs in as the sign-in form does: the account made by sign-up, the session of
+    // the reply stored and named by the "session" setting.
+    void SignIn()
+    {
+        Start();
+        ClsClientSet clients;
+        ASSERT_TRUE(clients.Load(ClsString()));
+        ASSERT_EQ(clients.GetCount(), 1u);
+        std::string const reply = server->SignUpAndIn("operator", "password", clients.GetFirst()->value->id);
+        ClsJson json;
+        ClsString error;
+        ASSERT_TRUE(ClsJsonParser().Parse(reply.c_str(), json, error)) << reply;
+        ClsSession session;
+        ASSERT_TRUE(session.FromJson(json));
+        ASSERT_TRUE(session.Insert()) << session.GetError();
+        ASSERT_TRUE(ClsSettings::GetSingleton()->Set("session", long(session.id)));
+        token = std::string(session.value);
+        ASSERT_EQ(token.size(), 20u) << reply;
+    }
+
+    // The requests the server answered since the last call, as "METHOD path status".
+    std::vector<std::string> Answered()
+    {
+        std::vector<std::string> lines = server->Answered();
+        lines.erase(lines.begin(), lines.begin() + long(std::min(m_answered, lines.size())));
+        m_answered += lines.size();
+        return lines;
+    }
+
+    // Whether the local set holds every record the server lists for the path, with every member the server
+    // wrote as the server wrote it (the client keeps members the server leaves out, as the password).
+    template <typename Set> void ExpectStoredAsServed(std::string const& path)
+    {
+        SCOPED_TRACE(path);
+        Set set;
+        ASSERT_TRUE(set.Load(ClsString()));
+        ClsJson local = set.ToJson();
+        ClsJson remote;
+        ClsString error;
+        std::string const served = server->Curl(path, "-b SESSIONID=" + token);
+        ASSERT_TRUE(ClsJsonParser().Parse(served.c_str(), remote, error)) << served;
+        ASSERT_EQ(local.GetCount(), remote.GetCount()) << served;
+        ASSERT_GT(remote.GetCount(), 0u);
+        for (unsigned long i = 0; i < remote.GetCount(); i++) {
+            ClsJson const& theirs = remote[i];
+            ClsJson const* ours = nullptr;
+            for (unsigned long j = 0; j < local.GetCount(); j++) {
+                if (local[j]["id"].GetInteger() == theirs["id"].GetInteger())
+                    ours = &local[j];
+            }
+            ASSERT_NE(ours, nullptr) << theirs.GetString();
+            theirs.GetMap().ForEach([&](ClsString const& key, ClsJson const& value) {
+                EXPECT_TRUE((*ours)[key] == value)
+                    << key << ": " << (*ours)[key].GetString() << " here, " << value.GetString() << " served";
+                return true;
+            });
+        }
+    }
+
+    int FilesStartingWith(std::string const& prefix)
+    {
+        int count = 0;
+        for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path()))
+            count += entry.path().filename().string().rfind(prefix, 0) == 0;
+        return count;
+    }
+
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+    std::optional<ServerProcess> server;
+    Host host;
+    std::optional<Listener> listener;
+    std::string token;
+
+private:
+    ClsString m_savedHost;
+    size_t m_answered = 0;
+};
+
+TEST_F(ServerSyncTest, AFirstStartRegistersTheComputerUnderTheServersId)
+{
+    Start();
+    EXPECT_EQ(Answered(),
+        (std::vector<std::string> { "POST /clients/ 200", "GET /settings/ 200", "GET /currencies/ 200",
+            "GET /countries/ 200", "GET /countryRegions/ 200", "GET /subscribables/ 200", "GET /priceBands/ 200",
+            "GET /plans/ 200" }));
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_TRUE(host.questions.empty()) << host.questions.front();
+    std::string const stored = server->Sql("SELECT id || ',' || name FROM Clients;");
+    ClsClientSet clients;
+    ASSERT_TRUE(clients.Load(ClsString()));
+    ASSERT_EQ(clients.GetCount(), 1u);
+    ClsClient const& client = *clients.GetFirst()->value;
+    EXPECT_EQ(std::to_string(client.id) + "," + std::string(client.name) + "\n", stored);
+    EXPECT_STREQ(client.name, "Linux Computer");
+    EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), long(client.id));
+}
+
+TEST_F(ServerSyncTest, ASignedInStartSendsTheWholeBatchAndStoresWhatTheServerHolds)
+{
+    SignIn();
+    std::string const user = server->Sql("SELECT id FROM Users;");
+    std::string const service = server->Curl("/services/",
+        "-b SESSIONID=" + token + " -d '{\"idUser\":" + user.substr(0, user.find('\n'))
+            + ",\"name\":\"Easter\",\"items\":[{},{}]}'");
+    ASSERT_NE(service.find("\"name\":\"Easter\""), std::string::npos) << service;
+    Answered();
+
+    Start();
+    std::string const client = "GET /clients/" + std::to_string(ClsDatabase::GetSingleton()->GetClientId()) + " 200";
+    EXPECT_EQ(Answered(),
+        (std::vector<std::string> { "GET /sessions/ 200", client, "GET /settings/ 200", "GET /currencies/ 200",
+            "GET /countries/ 200", "GET /countryRegions/ 200", "GET /subscribables/ 200", "GET /priceBands/ 200",
+            "GET /plans/ 200", "GET /users/ 200", "GET /subscriptions/ 200", "GET /services/ 200" }));
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    ExpectStoredAsServed<ClsUserSet>("/users/");
+    ExpectStoredAsServed<ClsServiceSet>("/services/");
+    ExpectStoredAsServed<ClsCurrencySet>("/currencies/");
+    ExpectStoredAsServed<ClsClientSet>("/clients/?all=true");
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM ServiceItems"), "2");
+    EXPECT_EQ(std::string(ClsSession::GetCurrentSession()->value), token);
+}
+
+TEST_F(ServerSyncTest, AMinimumVersionAboveThisOneSignsOutAndAsksForTheUpdate)
+{
+    SignIn();
+    EXPECT_EQ(server->Stop(), 0);
+    ASSERT_TRUE(server->Set("minimum_version", "1.0.3"));
+    ASSERT_TRUE(server->Start());
+    g_host = server->Host().c_str();
+
+    Start();
+    EXPECT_EQ(host.questions, std::vector<std::string> { "Update Required [Download Now*]" });
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
+    ClsString session;
+    EXPECT_FALSE(ClsSettings::GetSingleton()->Get("session", session));
+}
+
+TEST_F(ServerSyncTest, ASessionTheServerDeletedBacksUpAndSignsOut)
+{
+    SignIn();
+    server->Sql("DELETE FROM Sessions;");
+    Start();
+    EXPECT_EQ(host.messages, std::vector<std::string> { "Login: " + std::string(ClsDataManager::strLoggedOutMessage) });
+    EXPECT_EQ(FilesStartingWith("before_logged_out_"), 1);
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
+}
+
+TEST_F(ServerSyncTest, AClientTheServerNoLongerHoldsMovesTheDatabaseAside)
+{
+    SignIn();
+    // The session stays and still names the computer.
+    server->Sql("PRAGMA foreign_keys = OFF; DELETE FROM Clients;");
+    ASSERT_EQ(server->Sql("SELECT count(*) FROM Sessions WHERE idClient IS NOT NULL;"), "1\n");
+    Start();
+    EXPECT_EQ(host.questions, std::vector<std::string> { "Error [Quit*]" });
+    EXPECT_EQ(FilesStartingWith("client_"), 1);
+    EXPECT_FALSE(std::filesystem::exists(Database().Path()));
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+// The dispatcher: which path reaches which resource, the body limits, the request's session and nothing after it,
+// the uploads, hostile filter values on every filter of every resource, and the access of every caller to anna's
+// rows on every resource.
+#include "core/formats/codecs.h"
+#include "data/appEvent.h"
+#include "data/client.h"
+#include "data/country.h"
+#include "data/countryRegion.h"
+#include "data/currency.h"
+#include "data/plan.h"
+#include "data/priceBand.h"
+#include "data/report.h"
+#include "data/reset.h"
+#include "data/subscribable.h"
+#include "data/subscription.h"
+#include "server/uploads.h"
+#include "tests/server/serverFixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class DispatcherTest : public ServerFixture {
+protected:
+    std::vector<std::filesystem::path> Uploads() const
+    {
+        std::vector<std::filesystem::path> files;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(uploadsFolder, ignored))
+            files.push_back(entry.path());
+        return files;
+    }
+};
+
+TEST_F(DispatcherTest, ThePathsFirstSegmentNamesTheResource)
+{
+    struct {
+        char const* target;
+        int status;
+    } const cases[] = {
+        { "/settings/", 200 },
+        { "/settings", 200 },
+        { "/currencies/1", 200 },
+        { "/currencies/1/more", 200 },
+        { "/", 404 },
+        { "/orders/", 404 },
+        { "/Settings/", 404 },
+        { "/settingsx/", 404 },
+        { "/../settings/", 404 },
+        { "//settings/", 404 },
+        { "/slides/", 404 },
+        { "/songs/", 404 },
+    };
+    for (auto const& c : cases) {
+        ServerReply reply = Send("GET", c.target, "", annaToken);
+        EXPECT_EQ(reply.status, c.status) << c.target;
+        if (c.status == 404) {
+            EXPECT_EQ(reply.body, "Not Found") << c.target;
+        }
+    }
+}
+
+TEST_F(DispatcherTest, TheSessionIsTheRequestsAloneAndBlankAfterIt)
+{
+    ClsSession::GetCurrentSession()->idUser = ben;
+    ServerReply reply = Send("GET", "/users/", "", annaToken);
+    EXPECT_TRUE(reply.Mentions("anna"));
+    EXPECT_FALSE(reply.Mentions("ben"));
+    EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, 0);
+    // The session before the request is not the request's either.
+    ClsSession::GetCurrentSession()->idUser = ben;
+    EXPECT_EQ(Send("GET", "/users/").body, "[]");
+    EXPECT_EQ(Send("GET", "/users/", "", "NOSUCHTOKENNOSUCHTOK").body, "[]");
+}
+
+TEST_F(DispatcherTest, ABodyOverTheLimitTouchesNothingButAnUploadIsTaken)
+{
+    std::string const big(ClsServerDispatcher::s_nBodyLimit + 1, ' ');
+    std::string const before = Rows();
+    for (char const* target : { "/services/", "/feedbacks/", "/appEvents/", "/nothing/" }) {
+        ServerReply reply = Send("POST", target, big, annaToken);
+        EXPECT_EQ(reply.status, std::string(target) == "/nothing/" ? 404 : 413) << target;
+    }
+    EXPECT_EQ(Send("POST", "/services/", big.substr(1), annaToken).status, 400) << "at the limit the body is read";
+    EXPECT_EQ(Rows(), before);
+
+    std::string upload = big + std::string("PK\0\x03 zip", 7);
+    ServerReply stored
+        = Send("POST", "/emailFile?filename=..%2F..%2Fevil.sh&subject=Application%20Diagnostics", upload);
+    EXPECT_EQ(stored.status, 200);
+    ASSERT_EQ(Uploads().size(), 1u);
+    std::filesystem::path const file = Uploads().front();
+    // The server's own name: the time it came and eight letters.
+    EXPECT_EQ(file.extension(), ".zip");
+    EXPECT_EQ(file.stem().string().size(), 14u + 8u) << file;
+    EXPECT_EQ(std::filesystem::file_size(file), upload.size());
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists("../evil.sh"));
+    EXPECT_EQ(Send("POST", "/emailFile", "x", annaToken).status, 200) << "signed in or not";
+    EXPECT_EQ(Send("GET", "/emailFile").status, 405);
+    EXPECT_EQ(Uploads().size(), 2u);
+}
+
+// The filters of a resource's records, named by the resource.
+struct FilterSet {
+    char const* resource;
+    std::span<ClsFilterRule const> rules;
+};
+
+template <typename T> FilterSet Filters(char const* resource)
+{
+    return { resource, T::Description().filters };
+}
+
+TEST_F(DispatcherTest, HostileFilterValuesAreRefusedOrQuotedOnEveryFilter)
+{
+    FilterSet const sets[] = {
+        Filters<ClsClient>("clients"),
+        Filters<ClsSession>("sessions"),
+        Filters<ClsCurrency>("currencies"),
+        Filters<ClsCountry>("countries"),
+        Filters<ClsCountryRegion>("countryRegions"),
+        Filters<ClsSubscribable>("subscribables"),
+        Filters<ClsPriceBand>("priceBands"),
+        Filters<ClsPlan>("plans"),
+        Filters<ClsUser>("users"),
+        Filters<ClsSubscription>("subscriptions"),
+        Filters<ClsService>("services"),
+        Filters<ClsAppEvent>("appEvents"),
+        Filters<ClsFeedback>("feedbacks"),
+        Filters<ClsReport>("reports"),
+        Filters<ClsReset>("resets"),
+    };
+    static ClsFilterRule const s_others[] = {
+        { "table", "", ClsFilterValue::text },
+        { "all", "", ClsFilterValue::text },
+    };
+    std::string const hostile[] = {
+        "' OR '1'='1",
+        "1 OR 1=1",
+        "1) OR (1=1",
+        "%' OR idUser <> '0",
+        "\" OR \"\"=\"",
+        "1; DELETE FROM Users",
+        std::string("1\0 OR 1=1", 9),
+        "anna",
+    };
+    std::string const before = Rows();
+    int requests = 0;
+    auto check = [&](std::string const& resource, char const* parameter) {
+        for (std::string const& value : hostile) {
+            std::string const query = "/" + resource + "/?" + parameter + "="
+                + std::string(encodeURIComponent(ClsString(value.data(), static_cast<unsigned long>(value.size()))));
+            for (char const* method : { "GET", "PATCH" }) {
+                SCOPED_TRACE(std::string(method) + " " + query);
+                ServerReply reply = Send(method, query, method == std::string("GET") ? "" : "[]", benToken);
+                requests++;
+                EXPECT_TRUE(reply.status == 200 || reply.status == 400 || reply.status == 403) << reply.status;
+                // The reports' own handler spells it in lower case.
+                if (reply.status == 400) {
+                    EXPECT_TRUE(reply.body == "Bad Request" || reply.body == "Bad request") << reply.body;
+                }
+                EXPECT_FALSE(reply.Mentions("anna")) << reply.body;
+            }
+        }
+    };
+    for (FilterSet const& set : sets) {
+        for (ClsFilterRule const& rule : set.rules)
+            check(set.resource, rule.parameter);
+    }
+    check("tablePermissions", s_others[0].parameter);
+    check("clients", s_others[1].parameter);
+    EXPECT_GT(requests, 500);
+    EXPECT_EQ(Rows(), before);
+}
+
+// Anna's row on each resource; the catalogue's first row where the rows are nobody's.
+struct Target {
+    char const* resource;
+    long long id;
+    bool owned;
+};
+
+TEST_F(DispatcherTest, NoCallerReadsOrChangesAnotherUsersRow)
+{
+    Target const targets[] = {
+        { "clients", annaClient, true },
+        { "sessions", annaSession, true },
+        { "users", anna, true },
+        { "subscriptions", annaSubscription, true },
+        { "services", annaService, true },
+        { "appEvents", annaEvent, true },
+        { "feedbacks", annaFeedback, true },
+        { "resets", annaReset, true },
+        { "settings", 0, false },
+        { "currencies", 1, false },
+        { "countries", 1, false },
+        { "countryRegions", 1, false },
+        { "subscribables", 1, false },
+        { "priceBands", 1, false },
+        { "plans", 1, false },
+        { "tablePermissions", 1, false },
+        { "reports", 1, false },
+    };
+    struct Caller {
+        char const* who;
+        char const* token;
+    } const others[] = {
+        { "nobody", "" },
+        { "an expired session of anna's", expiredToken },
+        { "ben", benToken },
+    };
+    for (Target const& target : targets) {
+        std::string const id = std::to_string(target.id);
+        std::string const collection = "/" + std::string(target.resource) + "/";
+        std::string const body = "{\"id\":" + id + ",\"idUser\":" + std::to_string(ben)
+            + ",\"name\":\"taken\",\"email\":\"taken@example.org\",\"username\":\"taken\",\"value\":\"taken\"}";
+        for (Caller const& caller : others) {
+            struct {
+                char const* method;
+                std::string target;
+            } const requests[] = {
+                { "GET", collection + id },
+                { "GET", collection },
+                { "PUT", collection + id },
+                { "PATCH", collection + id },
+                { "DELETE", collection + id },
+            };
+            for (auto const& request : requests) {
+                SCOPED_TRACE(std::string(caller.who) + ": " + request.method + " " + request.target);
+                std::string const before = Rows();
+                std::string const clientName
+                    = Scalar("SELECT name FROM Clients WHERE id = " + std::to_string(annaClient));
+                ServerReply reply = Send(request.method, request.target, body, caller.token);
+                // A computer's versions come from it without a session: anyone may send them, and sees the row.
+                if (std::string(target.resource) == "clients" && request.method == std::string("PUT")) {
+                    EXPECT_EQ(Scalar("SELECT name FROM Clients WHERE id = " + std::to_string(annaClient)), clientName);
+                    continue;
+                }
+                EXPECT_FALSE(reply.Mentions("anna")) << reply.body;
+                if (request.method != std::string("GET")) {
+                    EXPECT_NE(reply.status, 200) << reply.body;
+                }
+                EXPECT_EQ(Rows(), before);
+            }
+        }
+        if (!target.owned)
+            continue;
+        SCOPED_TRACE(std::string("anna: ") + target.resource);
+        ServerReply item = Send("GET", collection + id, "", annaToken);
+        EXPECT_EQ(item.status, 200);
+        EXPECT_TRUE(item.Mentions("anna")) << item.body;
+        EXPECT_TRUE(Send("GET", collection, "", annaToken).Mentions("anna"));
+    }
+}
+
+} // namespace

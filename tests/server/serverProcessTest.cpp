@@ -1,0 +1,132 @@
+// The program in its server mode, as a process in a temp folder with the test CA's localhost leaf as its TLS files:
+// curl as an independent client, a setting stored with --set and served after a restart, the field key's file
+// and its mode, the arguments it refuses, and the stop by SIGTERM.
+#include "tests/support/core/childProcess.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/core/testCertificates.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+class ServerProcessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(certificates.localhost.chain, folder.File("fullchain.pem"));
+        std::filesystem::copy_file(certificates.localhost.key, folder.File("privkey.pem"));
+    }
+
+    // Runs the program to its end: its standard output and error, then "exit=" and its status.
+    std::string Run(std::string const& arguments)
+    {
+        return RunCommand(std::string(PSALMLANTERN_PROGRAM) + " " + arguments + " 2>&1; echo \"exit=$?\"");
+    }
+
+    // Starts the server on a port the system chooses; the port, or 0 when it did not start.
+    int Start(std::optional<ChildProcess>& server)
+    {
+        server.emplace(
+            std::vector<std::string> { PSALMLANTERN_PROGRAM, "--serve", folder.Path(), "--listen", "127.0.0.1:0" });
+        std::string const line = server->ReadLine();
+        std::string const prefix = "Listening on 127.0.0.1:";
+        if (line.rfind(prefix, 0) != 0)
+            return 0;
+        return std::stoi(line.substr(prefix.size()));
+    }
+
+    // curl's output for the path, trusting the test CA alone.
+    std::string Curl(int port, std::string const& path, std::string const& arguments = std::string())
+    {
+        return RunCommand("curl -s --noproxy '*' --max-time 30 --cacert " + certificates.caFile + " " + arguments
+            + " https://127.0.0.1:" + std::to_string(port) + path);
+    }
+
+    static unsigned Mode(std::string const& path)
+    {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+    }
+
+    TempFolder folder;
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+};
+
+TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEndsTheServer)
+{
+    std::string const stored = Run("--serve " + folder.Path() + " --set news 'Service at ten'");
+    EXPECT_NE(stored.find("Setting news stored\nexit=0"), std::string::npos) << stored;
+    EXPECT_NE(Run("--serve " + folder.Path() + " --set stripe_key sk_test_secret").find("exit=0"), std::string::npos);
+    EXPECT_EQ(Mode(folder.File("field.key")), 0600u);
+    EXPECT_EQ(std::filesystem::file_size(folder.File("field.key")), 64u);
+
+    std::optional<ChildProcess> server;
+    int const port = Start(server);
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(Curl(port, "/", "-o /dev/null -w '%{http_code}'"), "404") << "the root names no resource";
+    EXPECT_EQ(Curl(port, "/settings/"), "{\"news\":\"Service at ten\"}");
+    EXPECT_EQ(Curl(port, "/settings/stripe_key", "-o /dev/null -w '%{http_code}'"), "404");
+
+    // An account made by curl signs in with the sign-in form's three headers.
+    std::string const account = Curl(port, "/users/",
+        "-d '{\"username\":\"operator\",\"email\":\"operator@example.org\",\"password\":\"password\",\"name\":"
+        "\"Operator\"}'");
+    EXPECT_NE(account.find("\"username\":\"operator\""), std::string::npos) << account;
+    std::string const signIn = Curl(
+        port, "/sessions/", "-i -X POST -H 'username: operator' -H 'password: password' -H 'client: Test Computer'");
+    EXPECT_NE(signIn.find("HTTP/1.1 200 OK"), std::string::npos) << signIn;
+    EXPECT_NE(signIn.find("Set-Cookie: SESSIONID="), std::string::npos) << signIn;
+
+    // A body announced beyond what any upload may bring ends the connection without a reply.
+    std::ofstream(folder.File("oversized.py")) << "import socket, ssl, sys\n"
+                                                  "context = ssl.create_default_context(cafile=sys.argv[1])\n"
+                                                  "s = context.wrap_socket(socket.create_connection(('127.0.0.1', "
+                                                  "int(sys.argv[2]))), server_hostname='127.0.0.1')\n"
+                                                  "s.sendall(b'POST /emailFile HTTP/1.1\\r\\nHost: h\\r\\n"
+                                                  "Content-Length: 104857601\\r\\n\\r\\n')\n"
+                                                  "s.settimeout(20)\n"
+                                                  "try:\n    print(repr(s.recv(100)))\n"
+                                                  "except TimeoutError:\n    print('waiting')\n"
+                                                  "except OSError:\n    print('closed')\n";
+    std::string const oversized
+        = RunCommand("python3 " + folder.File("oversized.py") + " " + certificates.caFile + " " + std::to_string(port));
+    EXPECT_TRUE(oversized == "b''\n" || oversized == "closed\n") << oversized;
+
+    EXPECT_EQ(server->Stop(), 0);
+    std::string const log = RunCommand("cat " + folder.File("server.log"));
+    EXPECT_NE(log.find("GET /settings/ 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("PsalmLantern server stopped"), std::string::npos) << log;
+}
+
+TEST_F(ServerProcessTest, AKeyFileOthersMayReadStopsTheStart)
+{
+    ASSERT_NE(Run("--serve " + folder.Path() + " --set news x").find("exit=0"), std::string::npos);
+    ASSERT_EQ(chmod(folder.File("field.key").c_str(), 0644), 0);
+    std::string const refused = Run("--serve " + folder.Path() + " --listen 127.0.0.1:0");
+    EXPECT_NE(refused.find("field.key may be read by others"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("exit=1"), std::string::npos) << refused;
+    ASSERT_EQ(chmod(folder.File("field.key").c_str(), 0600), 0);
+    EXPECT_NE(Run("--serve " + folder.Path() + " --set news y").find("exit=0"), std::string::npos);
+}
+
+TEST_F(ServerProcessTest, ArgumentsItDoesNotUnderstandEndItWithTwo)
+{
+    for (std::string const& arguments : { std::string("--serve"), "--serve " + folder.Path() + " --listen 127.0.0.1",
+             "--serve " + folder.Path() + " --listen 127.0.0.1:70000", "--serve " + folder.Path() + " --set news",
+             "--serve " + folder.Path() + " --colour red" }) {
+        std::string const output = Run(arguments);
+        EXPECT_NE(output.find("Usage: psalmlantern --serve <folder>"), std::string::npos) << arguments;
+        EXPECT_NE(output.find("exit=2"), std::string::npos) << arguments;
+    }
+    std::string const missing = Run("--serve " + folder.File("missing") + " --set news x");
+    EXPECT_NE(missing.find("exit=1"), std::string::npos) << missing;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
+}
+
+} // namespace

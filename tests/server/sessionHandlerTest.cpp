@@ -1,0 +1,202 @@
+// Signing in and out through the sessions resource: the credential and client checks, the limit of computers, the
+// cookie on every reply, signing out everywhere, and the account named by headers for the signed-in clients view.
+#include "tests/server/serverFixture.h"
+#include "tests/support/core/localeScope.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr char s_pastExpiry[] = "Sat, 30 Dec 1899 00:00:00 +0000";
+
+class SessionHandlerTest : public ServerFixture {
+protected:
+    ServerReply SignIn(std::string const& username, std::string const& secret, std::string const& client,
+        std::string const& body = std::string())
+    {
+        return Send(
+            "POST", "/sessions/", body, "", { { "username", username }, { "password", secret }, { "client", client } });
+    }
+    std::string Count(std::string const& table, std::string const& where = "1")
+    {
+        return Scalar("SELECT count(*) FROM " + table + " WHERE " + where);
+    }
+    std::string AnnasSessions() { return Count("Sessions", "idUser = " + std::to_string(anna)); }
+    static std::string Id(long long id) { return std::to_string(id); }
+};
+
+TEST_F(SessionHandlerTest, ASignInFromAKnownComputerReplacesItsSessionAndSetsTheCookie)
+{
+    ServerReply reply = SignIn("anna", password, Id(annaClient));
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.Header("Content-Type"), "application/json");
+    std::string const token = Scalar("SELECT value FROM Sessions WHERE idClient = " + Id(annaClient));
+    ASSERT_EQ(token.size(), 20u);
+    EXPECT_NE(reply.body.find("\"value\":\"" + token + "\""), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find("\"idUser\":" + Id(anna)), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find("\"user\":{"), std::string::npos) << reply.body;
+    EXPECT_EQ(reply.body.find("password"), std::string::npos) << reply.body;
+    EXPECT_EQ(reply.Cookie("SESSIONID"), token);
+    EXPECT_EQ(reply.Cookie("Path"), "/");
+    EXPECT_EQ(reply.Cookie("SameSite"), "None");
+    ClsDateTime const month = ClsDateTime(ClsDateTime::GetSystemDateTime().GetInternal() + 30.0);
+    EXPECT_NE(reply.Cookie("Expires").find(std::string(month.ProtocolFormat("%d %b %Y"))), std::string::npos)
+        << reply.Cookie("Expires");
+    // The computer's earlier sessions went, the expired one among them.
+    EXPECT_EQ(Count("Sessions", "idClient = " + Id(annaClient)), "1");
+    EXPECT_EQ(Count("Sessions", "value = '" + std::string(annaToken) + "'"), "0");
+
+    ServerReply again = SignIn("anna", password, Id(annaClient));
+    ASSERT_EQ(again.status, 200);
+    EXPECT_NE(again.Cookie("SESSIONID"), token);
+    EXPECT_EQ(Count("Sessions", "idClient = " + Id(annaClient)), "1");
+}
+
+TEST_F(SessionHandlerTest, ARefusedSignInStoresNothingAndClearsTheCookie)
+{
+    struct {
+        char const* what;
+        std::string username;
+        std::string secret;
+        std::string client;
+        std::string body;
+        int status;
+        std::string reason;
+    } const cases[] = {
+        { "a wrong password", "anna", "wrong", "New Laptop", "", 400, "Incorrect password" },
+        { "an unknown user", "nobody", password, "New Laptop", "", 400, "Username not found" },
+        { "no user name", "", password, "New Laptop", "", 400, "Username cannot be blank" },
+        { "an unknown client", "anna", password, "999", "", 400, "Client not found" },
+        { "an unregistered computer", "anna", password, "0", "", 400, "Client not found" },
+        { "a body that is no JSON", "anna", password, "New Laptop", "{x", 400, "Bad Request" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const before = Rows();
+        ServerReply reply = SignIn(c.username, c.secret, c.client, c.body);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.reason, c.reason);
+        EXPECT_EQ(reply.body, c.reason);
+        EXPECT_EQ(reply.Cookie("SESSIONID"), "");
+        EXPECT_EQ(reply.Cookie("Expires"), s_pastExpiry);
+        EXPECT_EQ(Rows(), before);
+    }
+}
+
+TEST_F(SessionHandlerTest, ANewComputerIsRegisteredOnlyWithinTheLimitOfComputers)
+{
+    ServerReply first = SignIn("anna", password, "New Laptop");
+    ASSERT_EQ(first.status, 200) << first.body;
+    std::string const laptop = Scalar("SELECT id FROM Clients WHERE name = 'New Laptop'");
+    EXPECT_EQ(Count("Sessions", "idClient = " + laptop), "1");
+    ASSERT_EQ(SignIn("anna", password, "Second Laptop").status, 200);
+    // Anna's own computer, the two laptops: three, her limit.
+    EXPECT_EQ(Count("Sessions", "idUser = " + Id(anna) + " AND idClient IS NOT NULL"), "3");
+
+    std::string const before = Rows();
+    ServerReply refused = SignIn("anna", password, "Third Laptop");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.reason, "Maximum number of sessions reached. Please logout of another client to continue.");
+    EXPECT_EQ(refused.body, "Maximum number of sessions reached.\nPlease logout of another client to continue.");
+    EXPECT_EQ(Rows(), before) << "no computer is left behind by a refused sign-in";
+    EXPECT_EQ(SignIn("anna", password, laptop).status, 200) << "a signed-in computer signs in again";
+}
+
+TEST_F(SessionHandlerTest, SigningOutEverywhereRemovesTheUsersComputersWithoutACookie)
+{
+    ASSERT_EQ(SignIn("anna", password, "New Laptop").status, 200);
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+        ("INSERT INTO Sessions(value, idUser, idClient, timeout) VALUES('WEBWEBWEBWEBWEBWEBWE', " + Id(anna)
+            + ", NULL, '2100-01-01 00:00:00')")
+            .c_str()));
+    std::string const token = Scalar("SELECT value FROM Sessions WHERE idClient = (SELECT id FROM Clients WHERE "
+                                     "name = 'New Laptop')");
+    ServerReply reply = Send("DELETE", "/sessions/", "", token);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "");
+    EXPECT_EQ(reply.Header("Set-Cookie"), "<none>");
+    EXPECT_EQ(AnnasSessions(), "2") << "the sessions without a computer stay";
+    EXPECT_EQ(Count("Sessions", "idUser = " + Id(ben)), "1");
+}
+
+TEST_F(SessionHandlerTest, OneSessionIsListedChangedAndDeletedOnlyByItsUser)
+{
+    std::string const own = "/sessions/" + Id(annaSession);
+    ServerReply listed = Send("GET", "/sessions/", "", annaToken);
+    EXPECT_EQ(listed.status, 200);
+    EXPECT_EQ(listed.body.rfind("[{", 0), 0u) << listed.body;
+    EXPECT_EQ(listed.body.find("EXPIRED"), std::string::npos) << "the current session alone: " << listed.body;
+    EXPECT_EQ(listed.Cookie("SESSIONID"), annaToken);
+
+    ServerReply expired = Send("GET", "/sessions/", "", expiredToken);
+    EXPECT_EQ(expired.status, 200);
+    EXPECT_EQ(expired.body, "[]");
+    EXPECT_EQ(expired.Cookie("Expires"), s_pastExpiry);
+
+    EXPECT_EQ(Send("GET", "/sessions/" + Id(benSession), "", annaToken).status, 404);
+    EXPECT_EQ(Send("DELETE", "/sessions/" + Id(benSession), "", annaToken).status, 404);
+    EXPECT_EQ(Send("GET", "/sessions/?colour=red", "", annaToken).status, 400);
+    // The server keeps its sessions as they were opened.
+    EXPECT_EQ(Send("PATCH", own, "{\"idUser\":" + Id(anna) + "}", annaToken).status, 401);
+
+    ServerReply deleted = Send("DELETE", own, "", annaToken);
+    EXPECT_EQ(deleted.status, 200);
+    EXPECT_EQ(deleted.Cookie("SESSIONID"), "");
+    EXPECT_EQ(deleted.Cookie("Expires"), s_pastExpiry);
+    EXPECT_EQ(Count("Sessions", "id = " + Id(annaSession)), "0");
+    EXPECT_EQ(Count("Sessions", "id = " + Id(benSession)), "1");
+}
+
+TEST_F(SessionHandlerTest, TheCookieDateIsEnglishUnderAnyLocale)
+{
+    InCAndGermanLocales([&] {
+        ServerReply reply = Send("GET", "/sessions/", "", annaToken);
+        EXPECT_EQ(reply.Cookie("Expires"), "Fri, 01 Jan 2100 00:00:00 +0000");
+        EXPECT_EQ(Send("GET", "/sessions/").Cookie("Expires"), s_pastExpiry);
+    });
+}
+
+TEST_F(SessionHandlerTest, TheClientsViewNamesItsAccountByHeaders)
+{
+    ASSERT_EQ(SignIn("anna", password, "New Laptop").status, 200);
+    std::string const laptop = Scalar("SELECT id FROM Sessions WHERE idClient = (SELECT id FROM Clients WHERE name = "
+                                      "'New Laptop')");
+    for (char const* named : { "anna@example.org", "anna" }) {
+        SCOPED_TRACE(named);
+        ServerHeaders const account = { { "email", named }, { "password", password } };
+        ServerReply sessions = Send("GET", "/sessions/", "", "", account);
+        EXPECT_EQ(sessions.status, 200);
+        EXPECT_NE(sessions.body.find("\"id\":" + Id(annaSession)), std::string::npos) << sessions.body;
+        EXPECT_NE(sessions.body.find("\"id\":" + laptop), std::string::npos) << sessions.body;
+        EXPECT_EQ(sessions.body.find("\"idUser\":" + Id(ben)), std::string::npos) << sessions.body;
+        ServerReply clients = Send("GET", "/clients/?all=true", "", "", account);
+        EXPECT_EQ(clients.status, 200);
+        EXPECT_NE(clients.body.find("New Laptop"), std::string::npos) << clients.body;
+        EXPECT_EQ(clients.body.find("ben computer"), std::string::npos) << clients.body;
+    }
+    for (auto const& [named, secret] :
+        { std::pair { "anna@example.org", "wrong" }, std::pair { "anna", "" }, std::pair { "", password } }) {
+        SCOPED_TRACE(named);
+        for (std::string const target : { "/sessions/", "/clients/?all=true" }) {
+            ServerReply refused = Send("GET", target, "", "", { { "email", named }, { "password", secret } });
+            EXPECT_EQ(refused.status, 401) << target;
+            EXPECT_EQ(refused.body, "Unauthorized");
+        }
+    }
+    ServerReply bens = Send("GET", "/sessions/", "", "", { { "email", "ben" }, { "password", password } });
+    EXPECT_EQ(bens.status, 200);
+    EXPECT_EQ(bens.body.find("\"idUser\":" + Id(anna)), std::string::npos) << bens.body;
+    std::string const before = Rows();
+    EXPECT_EQ(
+        Send("DELETE", "/sessions/" + laptop, "", "", { { "email", "anna" }, { "password", "wrong" } }).status, 401);
+    EXPECT_EQ(
+        Send("DELETE", "/sessions/" + laptop, "", "", { { "email", "ben" }, { "password", password } }).status, 404);
+    EXPECT_EQ(Rows(), before);
+    ServerReply signedOut
+        = Send("DELETE", "/sessions/" + laptop, "", "", { { "email", "anna" }, { "password", password } });
+    EXPECT_EQ(signedOut.status, 200);
+    EXPECT_EQ(Count("Sessions", "id = " + laptop), "0");
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The generic handler of a record set through the dispatcher, on the services of anna (signed in) and the
+// catalogue: each request with its status, reason, body, headers and what it leaves in the tables.
+#include "tests/server/serverFixture.h"
+
+#include <gtest/gtest.h>
+#include <span>
+#include <string>
+
+namespace {
+
+struct HandlerCase {
+    std::string what;
+    std::string method;
+    std::string target;
+    std::string body;
+    int status;
+    std::string reason;
+    std::string reply; // the whole body; "*" followed by a text: a body holding that text
+    ServerHeaders headers {}; // each present with that value; "<none>": absent
+    bool changes = false; // the tables may change
+};
+
+void Check(HandlerCase const& c, ServerReply const& reply)
+{
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.reason, c.reason);
+    if (c.reply.rfind("*", 0) == 0) {
+        EXPECT_NE(reply.body.find(c.reply.substr(1)), std::string::npos) << reply.body;
+    } else {
+        EXPECT_EQ(reply.body, c.reply);
+    }
+    for (auto const& [name, value] : c.headers)
+        EXPECT_EQ(reply.Header(name.c_str()), value) << name;
+}
+
+class SetHandlerTest : public ServerFixture {
+protected:
+    std::string Item(long long id) const { return "/services/" + std::to_string(id); }
+    std::string AnnaServiceJson(char const* name) const
+    {
+        return "{\"id\":" + std::to_string(annaService) + ",\"idUser\":" + std::to_string(anna) + ",\"name\":\"" + name
+            + "\"}";
+    }
+    std::string ItemCount(long long service)
+    {
+        return Scalar("SELECT count(*) FROM ServiceItems WHERE idService = " + std::to_string(service));
+    }
+    // Each case as anna, in order; the tables stay as they were unless the case changes them.
+    void RunAsAnna(std::span<HandlerCase const> cases)
+    {
+        for (HandlerCase const& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string const before = Rows();
+            Check(c, Send(c.method, c.target, c.body, annaToken));
+            if (!c.changes) {
+                EXPECT_EQ(Rows(), before);
+            }
+        }
+    }
+};
+
+TEST_F(SetHandlerTest, ItemRequestsFollowTheirStepsToTheFirstFailure)
+{
+    std::string const item = Item(annaService);
+    std::string const allowItem = "GET, HEAD, PUT, PATCH, DELETE, OPTIONS, TRACE";
+    HandlerCase const cases[] = {
+        { "GET of an own item", "GET", item, "", 200, "OK", "*\"name\":\"anna service\"",
+            { { "Content-Type", "application/json" }, { "Cache-Control", "no-cache" } } },
+        { "an item path that starts with the id", "GET", item + "abc", "", 200, "OK", "*anna service" },
+        { "a path of letters", "GET", "/services/abc", "", 400, "Bad Request", "Bad Request",
+            { { "Cache-Control", "<none>" } } },
+        { "GET of an absent item", "GET", "/services/999", "", 404, "Not Found", "Not Found",
+            { { "Cache-Control", "no-cache" } } },
+        { "DELETE of an absent item", "DELETE", "/services/999", "", 404, "Not Found", "Not Found",
+            { { "Cache-Control", "<none>" } } },
+        { "HEAD of an item", "HEAD", item, "", 405, "Method Not Allowed", "Method Not Allowed" },
+        { "TRACE of an item", "TRACE", item, "", 405, "Method Not Allowed", "Method Not Allowed" },
+        { "OPTIONS of an item", "OPTIONS", item, "", 200, "OK", "", { { "Allow", allowItem } } },
+        { "PUT of another id", "PUT", item, "{\"id\":999,\"name\":\"x\"}", 400, "Bad Request", "Bad Request" },
+        { "PUT without an id", "PUT", item, "{\"name\":\"x\"}", 400, "Bad Request", "Bad Request" },
+        { "PUT with an id of letters", "PUT", item, "{\"id\":\"abc\",\"name\":\"x\"}", 400, "Bad Request",
+            "Bad Request" },
+        { "PUT of a body that is no JSON", "PUT", item, "{name: x", 400, "Bad Request", "Bad Request" },
+        { "PATCH of a body that is no JSON", "PATCH", item, "not json", 400, "Bad Request", "Bad Request" },
+        { "PATCH giving the service away", "PATCH", item,
+            "{\"id\":" + std::to_string(annaService) + ",\"idUser\":" + std::to_string(ben) + ",\"name\":\"x\"}", 403,
+            "Forbidden", "Forbidden" },
+        { "PUT of an own item", "PUT", item, AnnaServiceJson("renamed"), 200, "OK", "*\"name\":\"renamed\"",
+            { { "Content-Type", "application/json" }, { "Cache-Control", "<none>" } }, true },
+    };
+    RunAsAnna(cases);
+    EXPECT_EQ(Scalar("SELECT name FROM Services WHERE id = " + std::to_string(annaService)), "renamed");
+}
+
+TEST_F(SetHandlerTest, CollectionRequestsFollowTheirStepsToTheFirstFailure)
+{
+    std::string const allowCollection = "GET, HEAD, POST, PUT, PATCH, OPTIONS, TRACE";
+    HandlerCase const cases[] = {
+        { "GET of the collection", "GET", "/services/", "", 200, "OK", "*anna service",
+            { { "Content-Type", "application/json" }, { "Cache-Control", "no-cache" } } },
+        { "GET with a filter the record refuses", "GET", "/services/?colour=red", "", 400, "Bad Request",
+            "Bad Request" },
+        { "DELETE of the collection", "DELETE", "/services/", "", 403, "Forbidden", "Forbidden" },
+        { "HEAD of the collection", "HEAD", "/services/", "", 400, "Bad Request", "Bad Request" },
+        { "TRACE of the collection", "TRACE", "/services/", "", 400, "Bad Request", "Bad Request" },
+        { "OPTIONS of the collection", "OPTIONS", "/services/", "", 200, "OK", "", { { "Allow", allowCollection } } },
+        { "POST of a body that is no JSON", "POST", "/services/", "name=x", 400, "Bad Request", "Bad Request" },
+        { "POST of an array", "POST", "/services/", "[{\"name\":\"x\"}]", 400, "Bad Request", "Bad Request" },
+        { "POST of another user's service", "POST", "/services/",
+            "{\"idUser\":" + std::to_string(ben) + ",\"name\":\"x\"}", 403, "Forbidden", "Forbidden" },
+        { "POST to a catalogue", "POST", "/currencies/", "{\"name\":\"Gold\"}", 403, "Forbidden", "Forbidden" },
+        // Anything but an array would read as no services, and the PUT would delete them.
+        { "PUT of an object", "PUT", "/services/", "{}", 400, "Bad Request", "Bad Request" },
+        { "PUT of null", "PUT", "/services/", "null", 400, "Bad Request", "Bad Request" },
+        { "PUT of a number", "PUT", "/services/", "5", 400, "Bad Request", "Bad Request" },
+        { "PUT of an array of numbers", "PUT", "/services/", "[5]", 400, "Bad Request", "Bad Request" },
+        { "PUT with a bad filter", "PUT", "/services/?colour=red", "[]", 400, "Bad Request", "Bad Request" },
+        { "PATCH with a bad filter", "PATCH", "/services/?id=x", "[]", 400, "Bad Request", "Bad Request" },
+        { "PATCH of a catalogue", "PATCH", "/currencies/", "[{\"id\":1,\"name\":\"Gold\"}]", 403, "Forbidden",
+            "Forbidden" },
+        { "POST of an own service", "POST", "/services/",
+            "{\"idUser\":" + std::to_string(anna) + ",\"name\":\"anna new\",\"items\":[{},{}]}", 200, "OK",
+            "*\"name\":\"anna new\"", { { "Content-Type", "application/json" }, { "Cache-Control", "no-cache" } },
+            true },
+    };
+    RunAsAnna(cases);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM ServiceItems WHERE idService IN (SELECT id FROM Services WHERE name = "
+                     "'anna new')"),
+        "2");
+}
+
+TEST_F(SetHandlerTest, ACollectionPutDeletesAtMostFiveRows)
+{
+    for (int i = 0; i < 5; i++)
+        ASSERT_EQ(
+            Send("POST", "/services/", "{\"idUser\":" + std::to_string(anna) + ",\"name\":\"more\"}", annaToken).status,
+            200);
+    // Six of anna's services, and a PUT that keeps none of them.
+    std::string const before = Rows();
+    ServerReply refused = Send("PUT", "/services/", "[]", annaToken);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(Rows(), before);
+
+    ServerReply five = Send("PUT", "/services/", "[" + AnnaServiceJson("anna service") + "]", annaToken);
+    EXPECT_EQ(five.status, 200) << five.body;
+    EXPECT_NE(five.body.find("\"id\":" + std::to_string(annaService) + ","), std::string::npos) << five.body;
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Services WHERE idUser = " + std::to_string(anna)), "1");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Services WHERE idUser = " + std::to_string(ben)), "1");
+}
+
+TEST_F(SetHandlerTest, ACollectionPatchAnswersTheRowsAsCommittedWithTheirNewIds)
+{
+    ServerReply reply = Send("PATCH", "/services/",
+        "[" + AnnaServiceJson("anna renamed") + ",{\"idUser\":" + std::to_string(anna) + ",\"name\":\"anna added\"}]",
+        annaToken);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    std::string const added = Scalar("SELECT id FROM Services WHERE name = 'anna added'");
+    ASSERT_NE(added, "<error>");
+    EXPECT_NE(reply.body.find("\"id\":" + added + ","), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find("anna renamed"), std::string::npos) << reply.body;
+    EXPECT_EQ(reply.body.find("\"id\":null"), std::string::npos) << reply.body;
+    EXPECT_EQ(reply.body.find("ben"), std::string::npos) << reply.body;
+    // A PATCH that leaves out a service's items keeps them.
+    EXPECT_EQ(ItemCount(annaService), "2");
+}
+
+TEST_F(SetHandlerTest, APatchThatLeavesOutTheItemsKeepsThemAndAPutReplacesThem)
+{
+    std::string const item = Item(annaService);
+    ServerReply patched = Send("PATCH", item, AnnaServiceJson("anna patched"), annaToken);
+    ASSERT_EQ(patched.status, 200) << patched.body;
+    EXPECT_EQ(ItemCount(annaService), "2");
+    EXPECT_NE(patched.body.find("\"items\":[{"), std::string::npos) << patched.body;
+
+    std::string withItem = AnnaServiceJson("anna patched");
+    withItem.insert(withItem.size() - 1, ",\"items\":[{}]");
+    ASSERT_EQ(Send("PATCH", item, withItem, annaToken).status, 200);
+    EXPECT_EQ(ItemCount(annaService), "1");
+
+    ASSERT_EQ(Send("PUT", item, AnnaServiceJson("anna put"), annaToken).status, 200);
+    EXPECT_EQ(ItemCount(annaService), "0");
+}
+
+TEST_F(SetHandlerTest, AnItemPutChangesOnlyARowTheCallerMaySee)
+{
+    // Ben's own user id in the body made the record his as written, and his rights then covered anna's row.
+    std::string const before = Rows();
+    ServerReply reply = Send("PUT", Item(annaService),
+        "{\"id\":" + std::to_string(annaService) + ",\"idUser\":" + std::to_string(ben) + ",\"name\":\"taken\"}",
+        benToken);
+    EXPECT_EQ(reply.status, 404);
+    EXPECT_EQ(reply.reason, "Not Found");
+    EXPECT_EQ(Rows(), before);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The program's own server as a process of its own, for the tests and benchmarks that synchronise with it: a temp
+// folder holding a leaf of the test CA as its TLS files, the server started on a port the system chooses, and
+// curl and the sqlite3 tool to prepare its account and rows from outside, as an operator would.
+#pragma once
+
+#include "tests/support/core/childProcess.h"
+#include "tests/support/core/tempFolder.h"
+#include "tests/support/core/testCertificates.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ServerProcess {
+public:
+    // program: the psalmlantern executable; caFile: the CA that signed the leaf, for curl.
+    ServerProcess(std::string program, TestCertificates::Leaf const& leaf, std::string caFile)
+        : m_program(std::move(program))
+        , m_caFile(std::move(caFile))
+    {
+        std::filesystem::copy_file(leaf.chain, m_folder.File("fullchain.pem"));
+        std::filesystem::copy_file(leaf.key, m_folder.File("privkey.pem"));
+    }
+
+    // Starts the server; false when it does not report where it listens.
+    bool Start()
+    {
+        // Its traces go to its log alone; the shell hands the process over to it, so SIGTERM reaches the server.
+        m_process.emplace(std::vector<std::string> { "sh", "-c",
+            "exec '" + m_program + "' --serve '" + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
+        std::string const line = m_process->ReadLine();
+        std::string const prefix = "Listening on ";
+        if (line.rfind(prefix, 0) != 0)
+            return false;
+        m_host = line.substr(prefix.size());
+        return true;
+    }
+    // SIGTERM; the exit status.
+    int Stop()
+    {
+        int const status = m_process ? m_process->Stop() : -1;
+        m_process.reset();
+        return status;
+    }
+    // One setting stored by the program's --set, which the server reads when it starts.
+    bool Set(std::string const& key, std::string const& value)
+    {
+        std::string const output = RunCommand(
+            m_program + " --serve " + m_folder.Path() + " --set " + key + " '" + value + "' 2>&1; echo \"exit=$?\"");
+        return output.find("exit=0") != std::string::npos;
+    }
+
+    // "127.0.0.1:<port>".
+    std::string const& Host() const { return m_host; }
+    std::string File(std::string const& name) const { return m_folder.File(name); }
+
+    // curl's output for a request to the path, with curl's arguments before the URL.
+    std::string Curl(std::string const& path, std::string const& arguments = std::string()) const
+    {
+        return RunCommand(
+            "curl -s --noproxy '*' --max-time 30 --cacert " + m_caFile + " " + arguments + " https://" + m_host + path);
+    }
+    // An account as a sign-up makes it, and a sign-in from the client with that id as the sign-in form makes it:
+    // the session's JSON.
+    std::string SignUpAndIn(std::string const& username, std::string const& password, long long client) const
+    {
+        Curl("/users/",
+            "-d '{\"username\":\"" + username + "\",\"email\":\"" + username + "@example.org\",\"password\":\""
+                + password + "\",\"name\":\"" + username + "\"}'");
+        return Curl("/sessions/",
+            "-X POST -H 'username: " + username + "' -H 'password: " + password
+                + "' -H 'client: " + std::to_string(client) + "'");
+    }
+    // The requests the server has answered, as its log names them: "METHOD path status".
+    std::vector<std::string> Answered() const
+    {
+        std::ifstream log(m_folder.File("server.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) {
+            for (char const* method : { "GET ", "PUT ", "POST ", "PATCH ", "DELETE " }) {
+                if (line.rfind(method, 0) == 0)
+                    lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+    // Statements run on the server's database by the sqlite3 tool, foreign keys off as the tool has them.
+    std::string Sql(std::string const& statements) const
+    {
+        return RunCommand("sqlite3 " + m_folder.File("server.db") + " \"" + statements + "\"");
+    }
+
+private:
+    std::string m_program;
+    std::string m_caFile;
+    TempFolder m_folder;
+    std::optional<ChildProcess> m_process;
+    std::string m_host;
+};
