@@ -14,8 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <memory>
 #include <ft2build.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include FT_FREETYPE_H
@@ -187,8 +187,7 @@ void BM_CairoLiveFrame(benchmark::State& state)
     FT_Face regular;
     FT_Face bold;
     Require(FT_Init_FreeType(&library) == 0
-            && FT_New_Face(library, (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str(), 0, &regular)
-                == 0
+            && FT_New_Face(library, (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str(), 0, &regular) == 0
             && FT_New_Face(library, g_boldFace.c_str(), 0, &bold) == 0,
         "the interface faces");
     cairo_font_face_t* regularFace = cairo_ft_font_face_create_for_ft_face(regular, 0);
