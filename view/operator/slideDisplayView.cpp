@@ -1,7 +1,6 @@
 #include "view/operator/slideDisplayView.h"
 
 #include "core/base/directories.h"
-#include "data/settings.h"
 #include "gui/graphics/textDraw.h"
 #include "gui/views/atOnce.h"
 
@@ -84,18 +83,9 @@ bool ClsSlideDisplayView::Init(ClsPointer<ClsSlide> slide)
 bool ClsSlideDisplayView::SetBackground()
 {
     ClsString name;
-    colourRGB from { 0, 0, 0 };
-    colourRGB to { 0, 0, 0 };
-    if (m_pSlide && (m_pSlide->background.HasContent() || m_pSlide->colourFrom != 0 || m_pSlide->colourTo != 0)) {
-        name = m_pSlide->background;
-        longtoRGB(m_pSlide->colourFrom, from);
-        longtoRGB(m_pSlide->colourTo, to);
-    } else {
-        ClsSettings const& settings = *ClsSettings::GetSingleton();
-        settings.Get("background", name);
-        settings.Get("colourFrom", from);
-        settings.Get("colourTo", to);
-    }
+    colourRGB from;
+    colourRGB to;
+    SlideBackground(m_pSlide.Get(), name, from, to);
     if (name.HasContent())
         m_background.SetImageOrVideo(name, true);
     else

@@ -86,11 +86,8 @@ void ClsPlayingListView::AddItem(ClsPlayingListItem const& item)
     m_items.AddTail(item);
 }
 
-bool ClsPlayingListView::AddSlide(ClsPointer<ClsSlide>& slide)
+bool ClsPlayingListView::ShowAdded()
 {
-    ClsPlayingListItem item;
-    item.slide = slide;
-    AddItem(item);
     ReloadAll();
     if (PlayerIdle()) {
         LineUp();
@@ -99,17 +96,20 @@ bool ClsPlayingListView::AddSlide(ClsPointer<ClsSlide>& slide)
     return true;
 }
 
+bool ClsPlayingListView::AddSlide(ClsPointer<ClsSlide>& slide)
+{
+    ClsPlayingListItem item;
+    item.slide = slide;
+    AddItem(item);
+    return ShowAdded();
+}
+
 bool ClsPlayingListView::AddSong(ClsPointer<ClsSong>& song)
 {
     ClsPlayingListItem item;
     item.song = song;
     AddItem(item);
-    ReloadAll();
-    if (PlayerIdle()) {
-        LineUp();
-        FocusFirstItem();
-    }
-    return true;
+    return ShowAdded();
 }
 
 bool ClsPlayingListView::AddServiceItems(ClsList<ClsPointer<ClsServiceItem>>& items)
@@ -147,12 +147,7 @@ bool ClsPlayingListView::AddServiceItems(ClsList<ClsPointer<ClsServiceItem>>& it
         }
         AddItem(item);
     }
-    ReloadAll();
-    if (PlayerIdle()) {
-        LineUp();
-        FocusFirstItem();
-    }
-    return true;
+    return ShowAdded();
 }
 
 bool ClsPlayingListView::ClearItems()

@@ -128,6 +128,8 @@ private:
     bool PlayerIdle() const;
     void ClearPositions();
     void AddItem(ClsPlayingListItem const& item);
+    // The rows again after items were added, lined up from the first when nothing plays. True.
+    bool ShowAdded();
     void AddRows(ClsPlayingListItem& item);
     // The first row of the list, its last, and the row after or before a position, passing over sections
     // without rows; false past either end.
