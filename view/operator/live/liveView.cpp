@@ -104,41 +104,32 @@ ClsList<ClsPointer<ClsServiceItem>> ClsLiveView::Copy(ClsList<ClsPointer<ClsServ
     return copies;
 }
 
-bool ClsLiveView::AddSlide(ClsPointer<ClsSlide>& slide)
+template <typename T> bool ClsLiveView::Present(T& copy, bool (ClsPlayingListView::*add)(T&))
 {
-    ClsPointer<ClsSlide> copy = Copy(slide);
-    if (!copy)
-        return false;
     if (!ClsCorePlayer::GetSingleton()->isPlaying())
         m_playingList.ClearItems();
-    bool const added = m_playingList.AddSlide(copy);
+    bool const added = (m_playingList.*add)(copy);
     if (added)
         updateViews();
     return added;
+}
+
+bool ClsLiveView::AddSlide(ClsPointer<ClsSlide>& slide)
+{
+    ClsPointer<ClsSlide> copy = Copy(slide);
+    return copy && Present(copy, &ClsPlayingListView::AddSlide);
 }
 
 bool ClsLiveView::AddSong(ClsPointer<ClsSong>& song)
 {
     ClsPointer<ClsSong> copy = Copy(song);
-    if (!copy)
-        return false;
-    if (!ClsCorePlayer::GetSingleton()->isPlaying())
-        m_playingList.ClearItems();
-    bool const added = m_playingList.AddSong(copy);
-    if (added)
-        updateViews();
-    return added;
+    return copy && Present(copy, &ClsPlayingListView::AddSong);
 }
 
 bool ClsLiveView::AddServiceItems(ClsList<ClsPointer<ClsServiceItem>>& items)
 {
     ClsList<ClsPointer<ClsServiceItem>> copies = Copy(items);
-    if (!ClsCorePlayer::GetSingleton()->isPlaying())
-        m_playingList.ClearItems();
-    bool const added = m_playingList.AddServiceItems(copies);
-    if (added)
-        updateViews();
-    return added;
+    return Present(copies, &ClsPlayingListView::AddServiceItems);
 }
 
 bool ClsLiveView::updateViews()

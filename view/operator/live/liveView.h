@@ -91,6 +91,8 @@ private:
     // Whether it left the children.
     bool showHideView2(ClsView& view);
 
+    // While nothing plays the list is emptied first; the views follow when the list took the copy.
+    template <typename T> bool Present(T& copy, bool (ClsPlayingListView::*add)(T&));
     static ClsPointer<ClsSlide> Copy(ClsPointer<ClsSlide>& slide);
     static ClsPointer<ClsSong> Copy(ClsPointer<ClsSong>& song);
     static ClsList<ClsPointer<ClsServiceItem>> Copy(ClsList<ClsPointer<ClsServiceItem>>& items);
