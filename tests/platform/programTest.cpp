@@ -224,7 +224,9 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
 {
     if (std::system("command -v Xvfb xwd xdotool sox >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb, xwd, xdotool or sox is missing (scripts/install-deps.sh installs them)";
-    ASSERT_EQ(std::system(("bash " PSALM_SOURCE_DIR "scripts/seed-demo.sh '" + m_data.Path()
+    // A song of five minutes: under a sanitizer on a busy machine the steps up to the second page can take longer
+    // than the demo's half minute, and a song that ended shows no lyrics.
+    ASSERT_EQ(std::system(("DEMO_SECONDS=300 bash " PSALM_SOURCE_DIR "scripts/seed-demo.sh '" + m_data.Path()
                   + "' " PSALMLANTERN_DEMO_SEED " >/dev/null")
                               .c_str()),
         0);
