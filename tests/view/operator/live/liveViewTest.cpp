@@ -11,7 +11,7 @@
 
 namespace {
 
-char const* const kGrace = "Amazing grace\nhow sweet\n\nI once was lost";
+char const* const kGraceTwoPages = "Amazing grace\nhow sweet\n\nI once was lost";
 
 class LiveViewTest : public LiveTest {
 protected:
@@ -61,7 +61,7 @@ protected:
 TEST_F(LiveViewTest, AddingWhileIdleReplacesTheListAndWhileASongPlaysAppendsToIt)
 {
     ClsPointer<ClsSlide> notices = StoreSlide("Notices", "Welcome");
-    ASSERT_TRUE(AddSong(StoreSong("Grace", kGrace)));
+    ASSERT_TRUE(AddSong(StoreSong("Grace", kGraceTwoPages)));
     EXPECT_EQ(Sections(), std::vector<std::string> { "grace" });
     ASSERT_TRUE(AddSlide(notices));
     EXPECT_EQ(Sections(), std::vector<std::string> { "notices" }) << "nothing plays: replaced";
@@ -141,7 +141,7 @@ TEST_F(LiveViewTest, ItTakesTheLiveKeysAndPassesOthersOn)
 TEST_F(LiveViewTest, TheKeysReachTheListOnlyWhileTheLiveSideShowsAndHasItems)
 {
     EXPECT_FALSE(Responder()) << "an empty list takes no keys";
-    ASSERT_TRUE(AddSong(StoreSong("Grace", kGrace)));
+    ASSERT_TRUE(AddSong(StoreSong("Grace", kGraceTwoPages)));
     EXPECT_TRUE(Responder());
 
     ShowSide(false);
@@ -160,7 +160,7 @@ TEST_F(LiveViewTest, TheKeysReachTheListOnlyWhileTheLiveSideShowsAndHasItems)
 TEST_F(LiveViewTest, EmptyingTheListFadesTheWelcomePaneInAndTheListLeavesAtTheNextTick)
 {
     EXPECT_EQ(Children(), (std::vector<bool> { true, false, false })) << "the welcome pane while empty";
-    ASSERT_TRUE(AddSong(StoreSong("Grace", kGrace)));
+    ASSERT_TRUE(AddSong(StoreSong("Grace", kGraceTwoPages)));
     EXPECT_EQ(Children(), (std::vector<bool> { true, true, false }));
     Advance(400);
     EXPECT_EQ(Children(), (std::vector<bool> { false, true, false }));
@@ -195,7 +195,7 @@ TEST_F(LiveViewTest, EmptyingTheListFadesTheWelcomePaneInAndTheListLeavesAtTheNe
 
 TEST_F(LiveViewTest, ThePlayersEventsReachTheListThroughTheLiveScreen)
 {
-    ASSERT_TRUE(AddSong(StoreSong("Grace", kGrace)));
+    ASSERT_TRUE(AddSong(StoreSong("Grace", kGraceTwoPages)));
     Do("Return");
     EXPECT_EQ(Positions(), "c0.0 f0.0 p0 s-");
     Run([] { Player().Stop(true); });
@@ -228,7 +228,7 @@ TEST_F(LiveViewTest, TheListFillsTheScreenAndTheWelcomePaneSitsBelowTheBand)
 TEST_F(LiveViewTest, TheSongsTabHandsAClickedSongToTheLiveSide)
 {
     StoreSong("Joy", "Joy to the world");
-    StoreSong("Amazing Grace", kGrace);
+    StoreSong("Amazing Grace", kGraceTwoPages);
     ShowSide(false);
     Run([&] { Root().GetPrepare().ShowSongs(); });
     Settle();
