@@ -29,16 +29,16 @@
 // size 100, the measuring the fit cannot do without.
 namespace {
 
-constexpr int s_nWidth = 1920;
-constexpr int s_nHeight = 1080;
-constexpr int s_nSections = 40;
-constexpr int s_nPagesPerSlide = 15;
+constexpr int s_nLiveWidth = 1920;
+constexpr int s_nLiveHeight = 1080;
+constexpr int s_nLiveSections = 40;
+constexpr int s_nLivePagesPerSlide = 15;
 constexpr int s_nThumbnails = 200;
 constexpr int s_nThumbnailPages = 5;
 
-std::string const g_boldFace = std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf";
+std::string const g_liveBoldFace = std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf";
 
-void UseInterFaces()
+void UseLiveFaces()
 {
     g_directoryResource = PSALM_RESOURCE_DIR;
     ClsView::s_font_name = "inter-regular.ttf";
@@ -46,7 +46,7 @@ void UseInterFaces()
 }
 
 // Pages of two to four lines, each slide's a little different.
-ClsString SlideText(int slide, int pages)
+ClsString LiveSlideText(int slide, int pages)
 {
     ClsString text;
     for (int page = 0; page < pages; page++) {
@@ -67,14 +67,14 @@ class SlideLibrary {
 public:
     explicit SlideLibrary(int slides, int pages)
     {
-        UseInterFaces();
+        UseLiveFaces();
         g_directoryContent = m_database.Folder().Path().c_str();
         ClsString error;
         Require(UpgradeDatabase(error), "upgrade client.db");
         for (int s = 0; s < slides; s++) {
             ClsPointer<ClsSlide> slide(new ClsSlide);
             slide->name = ClsString("Slide ") + ClsString((long long)s);
-            slide->SetText(SlideText(s, pages));
+            slide->SetText(LiveSlideText(s, pages));
             Require(slide->Insert(), "insert a slide");
             m_slides.push_back(slide);
         }
@@ -91,18 +91,18 @@ private:
 // each at the full size; the first page is current, as after the first Return.
 struct LiveService {
     LiveService()
-        : library(s_nSections, s_nPagesPerSlide)
+        : library(s_nLiveSections, s_nLivePagesPerSlide)
     {
         output = ClsPointer<ClsOutputView>(new ClsOutputView);
-        output->SetSize(s_nWidth, s_nHeight, 0, animationEaseOut, 1.2);
-        output->OnResize(s_nWidth, s_nHeight);
+        output->SetSize(s_nLiveWidth, s_nLiveHeight, 0, animationEaseOut, 1.2);
+        output->OnResize(s_nLiveWidth, s_nLiveHeight);
         output->Init(true);
         root = ClsPointer<ClsView>(new ClsView);
-        root->SetSize(s_nWidth, s_nHeight, 0, animationEaseOut, 1.2);
+        root->SetSize(s_nLiveWidth, s_nLiveHeight, 0, animationEaseOut, 1.2);
         list = ClsPointer<ClsPlayingListView>(new ClsPlayingListView);
         list->Init();
-        list->SetSize(s_nWidth, s_nHeight, 0, animationEaseOut, 1.2);
-        list->OnResize(s_nWidth, s_nHeight);
+        list->SetSize(s_nLiveWidth, s_nLiveHeight, 0, animationEaseOut, 1.2);
+        list->OnResize(s_nLiveWidth, s_nLiveHeight);
         root->AddChild(list);
         ClsList<ClsPointer<ClsServiceItem>> items;
         for (ClsPointer<ClsSlide> const& slide : library.Slides()) {
@@ -137,12 +137,12 @@ struct LiveService {
 };
 
 // The tree built anew and drawn whole; the glyph caches stay, as a render thread's do between frames.
-void DrawFrame(ClsView& view, ClsSurface const& surface)
+void DrawLiveFrame(ClsView& view, ClsSurface const& surface)
 {
-    std::unique_ptr<ClsDraw> const tree = TreeFrames::BuildFrom(view, s_nWidth, s_nHeight);
+    std::unique_ptr<ClsDraw> const tree = TreeFrames::BuildFrom(view, s_nLiveWidth, s_nLiveHeight);
     ClsRect dirty;
     int nextMs = 0;
-    tree->Draw(surface, 255, ClsRect(0, 0, s_nWidth, s_nHeight), dirty, nextMs);
+    tree->Draw(surface, 255, ClsRect(0, 0, s_nLiveWidth, s_nLiveHeight), dirty, nextMs);
 }
 
 void BM_LiveDownToFrame(benchmark::State& state)
@@ -150,7 +150,8 @@ void BM_LiveDownToFrame(benchmark::State& state)
     LiveService service;
     ClsSurface operatorFrame;
     ClsSurface outputFrame;
-    Require(operatorFrame.Alloc(s_nWidth, s_nHeight, 1, 0) && outputFrame.Alloc(s_nWidth, s_nHeight, 1, 0),
+    Require(
+        operatorFrame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0) && outputFrame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0),
         "the frames to draw into");
     // Both windows, or only the operator's or the output's, to show the share of each.
     bool const operatorWindow = state.range(0) != 2;
@@ -158,12 +159,12 @@ void BM_LiveDownToFrame(benchmark::State& state)
     for (auto _ : state) {
         service.Down(state);
         if (operatorWindow)
-            DrawFrame(*service.root, operatorFrame);
+            DrawLiveFrame(*service.root, operatorFrame);
         if (outputWindow)
-            DrawFrame(*service.output, outputFrame);
+            DrawLiveFrame(*service.output, outputFrame);
         benchmark::ClobberMemory();
     }
-    state.counters["rows"] = double(s_nSections * s_nPagesPerSlide);
+    state.counters["rows"] = double(s_nLiveSections * s_nLivePagesPerSlide);
 }
 BENCHMARK(BM_LiveDownToFrame)->Arg(0)->Arg(1)->Arg(2)->ArgName("window")->Unit(benchmark::kMillisecond);
 
@@ -188,15 +189,15 @@ void BM_CairoLiveFrame(benchmark::State& state)
     FT_Face bold;
     Require(FT_Init_FreeType(&library) == 0
             && FT_New_Face(library, (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str(), 0, &regular) == 0
-            && FT_New_Face(library, g_boldFace.c_str(), 0, &bold) == 0,
+            && FT_New_Face(library, g_liveBoldFace.c_str(), 0, &bold) == 0,
         "the interface faces");
     cairo_font_face_t* regularFace = cairo_ft_font_face_create_for_ft_face(regular, 0);
     cairo_font_face_t* boldFace = cairo_ft_font_face_create_for_ft_face(bold, 0);
-    cairo_surface_t* operatorFrame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s_nWidth, s_nHeight);
-    cairo_surface_t* outputFrame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s_nWidth, s_nHeight);
+    cairo_surface_t* operatorFrame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s_nLiveWidth, s_nLiveHeight);
+    cairo_surface_t* outputFrame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s_nLiveWidth, s_nLiveHeight);
     cairo_t* op = cairo_create(operatorFrame);
     cairo_t* out = cairo_create(outputFrame);
-    ClsString const page = SlideText(0, 1);
+    ClsString const page = LiveSlideText(0, 1);
     ClsList<ClsString> lines;
     page.Split("\n", lines);
     int const rowHeight = 50;
@@ -204,24 +205,24 @@ void BM_CairoLiveFrame(benchmark::State& state)
         cairo_set_source_rgb(op, 0.1, 0.1, 0.1);
         cairo_paint(op);
         cairo_set_source_rgb(op, 0, 0, 0);
-        cairo_rectangle(op, 0, 0, s_nWidth, 40);
+        cairo_rectangle(op, 0, 0, s_nLiveWidth, 40);
         cairo_fill(op);
         cairo_set_font_face(op, boldFace);
         cairo_set_font_size(op, 18);
         cairo_set_source_rgb(op, 1, 1, 1);
-        cairo_move_to(op, s_nWidth / 2 - 60, 28);
+        cairo_move_to(op, s_nLiveWidth / 2 - 60, 28);
         cairo_show_text(op, "PsalmLantern");
         int row = 0;
-        for (int y = 40; y < s_nHeight; y += rowHeight, row++) {
+        for (int y = 40; y < s_nLiveHeight; y += rowHeight, row++) {
             bool const current = row == 3;
             if (current)
                 cairo_set_source_rgb(op, 0.24, 0.43, 0.8);
             else
                 cairo_set_source_rgb(op, 0.15, 0.15, 0.15);
-            cairo_rectangle(op, 0, y, s_nWidth, rowHeight);
+            cairo_rectangle(op, 0, y, s_nLiveWidth, rowHeight);
             cairo_fill(op);
             cairo_set_source_rgb(op, 0.2, 0.2, 0.2);
-            cairo_rectangle(op, 15, y + rowHeight - 1, s_nWidth - 30, 1);
+            cairo_rectangle(op, 15, y + rowHeight - 1, s_nLiveWidth - 30, 1);
             cairo_fill(op);
             cairo_set_font_face(op, regularFace);
             cairo_set_font_size(op, 17);
@@ -229,19 +230,19 @@ void BM_CairoLiveFrame(benchmark::State& state)
             cairo_move_to(op, 14, y + 10 + 17);
             cairo_show_text(op, "Let all the world in every corner sing 0");
             cairo_set_source_rgb(op, 0.1, 0.2, 0.5);
-            cairo_rectangle(op, s_nWidth - 80, y + 9, 50, 32);
+            cairo_rectangle(op, s_nLiveWidth - 80, y + 9, 50, 32);
             cairo_fill(op);
             if (current) {
                 cairo_set_font_face(op, boldFace);
                 cairo_set_font_size(op, 18);
                 cairo_set_source_rgb(op, 0.75, 0.75, 0.75);
-                cairo_move_to(op, s_nWidth - 130, y + 15 + 18);
+                cairo_move_to(op, s_nLiveWidth - 130, y + 15 + 18);
                 cairo_show_text(op, "Next");
             }
         }
         cairo_surface_flush(operatorFrame);
 
-        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, s_nHeight);
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, s_nLiveHeight);
         cairo_pattern_add_color_stop_rgb(gradient, 0, 0.08, 0.16, 0.47);
         cairo_pattern_add_color_stop_rgb(gradient, 1, 0, 0, 0);
         cairo_set_source(out, gradient);
@@ -307,13 +308,13 @@ void BM_FreeTypeAdvancesOfThePages(benchmark::State& state)
     std::vector<std::string> pages;
     for (int s = 0; s < s_nThumbnails; s++) {
         ClsList<ClsString> split;
-        SlideText(s, s_nThumbnailPages).Split("\n\n", split);
+        LiveSlideText(s, s_nThumbnailPages).Split("\n\n", split);
         for (ClsString const& page : split)
             pages.emplace_back(static_cast<char const*>(page));
     }
     FT_Library library;
     FT_Face face;
-    Require(FT_Init_FreeType(&library) == 0 && FT_New_Face(library, g_boldFace.c_str(), 0, &face) == 0
+    Require(FT_Init_FreeType(&library) == 0 && FT_New_Face(library, g_liveBoldFace.c_str(), 0, &face) == 0
             && FT_Set_Pixel_Sizes(face, 0, 100) == 0,
         "the bold face at 100");
     for (auto _ : state) {
