@@ -370,7 +370,9 @@ bool ClsCorePlayer::OnMessage(int, void*)
         m_timer.Stop();
     }
 
-    ClsString const text = m_bPlaying && m_pSong && m_pSong->slide ? m_pSong->slide->GetPage(m_nPage) : ClsString();
+    // The current slide's page, not the song's lyrics as such: the live screen takes a line off the outputs by
+    // making the song current without a slide, and the tick must not put the line back.
+    ClsString const text = m_bPlaying && m_pSong && m_pSlide ? m_pSlide->GetPage(m_nPage) : ClsString();
     if (text != m_text) {
         m_text = text;
         sendText();
@@ -399,18 +401,10 @@ void ClsCorePlayer::updateKey()
 void ClsCorePlayer::updateBackground()
 {
     ClsString name;
-    colourRGB from { 0, 0, 0 };
-    colourRGB to { 0, 0, 0 };
-    if (!m_bPaused && m_pSlide && (m_pSlide->background.HasContent() || m_pSlide->colourFrom || m_pSlide->colourTo)) {
-        name = m_pSlide->background;
-        longtoRGB(m_pSlide->colourFrom, from);
-        longtoRGB(m_pSlide->colourTo, to);
-    } else {
-        ClsSettings const& settings = *ClsSettings::GetSingleton();
-        settings.Get("background", name);
-        settings.Get("colourFrom", from);
-        settings.Get("colourTo", to);
-    }
+    colourRGB from;
+    colourRGB to;
+    // A pause shows the default background.
+    SlideBackground(m_bPaused ? nullptr : m_pSlide.Get(), name, from, to);
     if (name != m_background || !SameColour(from, m_colourFrom) || !SameColour(to, m_colourTo)) {
         m_background = name;
         m_colourFrom = from;

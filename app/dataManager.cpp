@@ -50,7 +50,9 @@ ClsString IdPath(char const* prefix, long long id)
 
 ClsDataManagerTarget::ClsDataManagerTarget()
 {
-    ClsDataManager::GetSingleton()->AddTarget(this);
+    // Between the application's exit and its end the manager is closed: a listener made then hears nothing.
+    if (ClsDataManager* manager = ClsDataManager::GetSingleton())
+        manager->AddTarget(this);
 }
 
 ClsDataManagerTarget::~ClsDataManagerTarget()

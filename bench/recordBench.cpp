@@ -3,6 +3,7 @@
 // all of them are new. Each runs for N = 1,000 and 10,000, so the growth between the two shows.
 // On the program's own schema, with the program's connection settings (synchronous writes on): deleting songs
 // while the plays log holds other songs' rows, the upgrade of a new database, and settings writes.
+#include "bench/freshDatabase.h"
 #include "bench/quietStderr.h"
 #include "bench/require.h"
 #include "core/formats/jsonParser.h"
@@ -20,28 +21,6 @@
 namespace {
 
 long long const s_nFirstId = (5LL << 32) + 1;
-
-// A new, empty "client.db" in a temp folder as the process's database, opened as the program opens it, with
-// no settings store left from another benchmark; both are freed again at the end.
-class FreshDatabase {
-public:
-    FreshDatabase()
-    {
-        ClsSettings::Free();
-        ClsDatabase::FreeSingleton();
-        Require(ClsDatabase::GetSingleton()->Connect(m_folder.File("client.db").c_str(), 30000), "open client.db");
-    }
-    ~FreshDatabase()
-    {
-        ClsSettings::Free();
-        ClsDatabase::FreeSingleton();
-    }
-    FreshDatabase(FreshDatabase const&) = delete;
-    FreshDatabase& operator=(FreshDatabase const&) = delete;
-
-private:
-    TempFolder m_folder;
-};
 
 // A fresh database file holding the six seeded currencies and N more of client 5.
 class CurrencyFile {

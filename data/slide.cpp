@@ -1,6 +1,7 @@
 #include "data/slide.h"
 
 #include "core/base/directories.h"
+#include "data/settings.h"
 #include "gui/graphics/font.h"
 #include "gui/views/view.h"
 
@@ -294,4 +295,21 @@ bool ClsSlideList::Load(ClsString const& where, ClsString const& order)
     for (ClsPointer<ClsSlide> const& slide : *this)
         slide->SetText(slide->content);
     return true;
+}
+
+void SlideBackground(ClsSlide const* slide, ClsString& name, colourRGB& from, colourRGB& to)
+{
+    name = ClsString();
+    from = colourRGB { 0, 0, 0 };
+    to = colourRGB { 0, 0, 0 };
+    if (slide && (slide->background.HasContent() || slide->colourFrom != 0 || slide->colourTo != 0)) {
+        name = slide->background;
+        longtoRGB(slide->colourFrom, from);
+        longtoRGB(slide->colourTo, to);
+        return;
+    }
+    ClsSettings const& settings = *ClsSettings::GetSingleton();
+    settings.Get("background", name);
+    settings.Get("colourFrom", from);
+    settings.Get("colourTo", to);
 }

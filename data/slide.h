@@ -4,6 +4,7 @@
 // slide editor read it page by page.
 #pragma once
 
+#include "core/base/colourPacking.h"
 #include "core/storage/dataObject.h"
 
 class ClsSlide : public ClsDataObject<ClsSlide> {
@@ -59,6 +60,11 @@ private:
     };
     ClsPageCache m_pages;
 };
+
+// The background a slide is shown on: its own picture or video name and gradient colours when it has any of
+// them, else the output's default, the settings "background", "colourFrom" and "colourTo" (black where a colour
+// is missing). Without a slide, the default.
+void SlideBackground(ClsSlide const* slide, ClsString& name, colourRGB& from, colourRGB& to);
 
 // Song slides (true) or free slides (false): each load holds only the one kind. A load replaces what the set
 // or list held.

@@ -38,6 +38,9 @@ public:
     virtual bool Draw(ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs);
 
     int GetFrameDelay() const { return m_nFrameDelay; }
+    // For a node that may animate more slowly than the display's pace (a bar growing over minutes): a
+    // positive delay in ms between its frames.
+    void SetFrameDelay(int ms) { m_nFrameDelay = ms; }
 
 protected:
     // Merged into nextMs while the node animates: −1 (draw again at once), the video node its frame time.

@@ -36,6 +36,12 @@ bool ClsIconView::SetIcon(int codePoint)
     return true;
 }
 
+unsigned long ClsIconView::GetIcon() const
+{
+    unsigned long pos = 0;
+    return m_icon.GetText().NextCodePoint(pos);
+}
+
 bool ClsIconView::SetForeground(ClsColour const& colour)
 {
     m_foreground = colour;

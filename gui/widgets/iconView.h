@@ -13,6 +13,8 @@ public:
     // Loads the icon font from the resources folder at 20 pixels until the view is sized. True.
     bool Init(ClsString const& fontFile);
     bool SetIcon(int codePoint);
+    // The glyph's code point; 0 before SetIcon.
+    unsigned long GetIcon() const;
     bool SetForeground(ClsColour const& colour);
     // Also shows the square again.
     bool SetBackground(ClsColour const& colour);

@@ -1,7 +1,7 @@
 // The program as a process with a fresh support folder: on SDL's dummy drivers it starts and logs, ends with exit
 // code 0 when asked to quit, and a fault kills it by its signal with the crash dump written; on a virtual X
-// screen (Xvfb) the demo of `make run` shows the background, after Return the lyrics and after Space their
-// second page, in real pixels.
+// screen (Xvfb) the demo of `make run` shows the background, and once the song is clicked in the Songs tab, after
+// Return the lyrics and after Space their second page, in real pixels.
 #include "core/system/crashDump.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/tempFolder.h"
@@ -154,18 +154,19 @@ public:
         g = p[1];
         r = p[2];
     }
-    bool IsWhite(int x, int y) const
+    // Every channel above the level: white by default, the operator window's light grey text with a lower one.
+    bool IsWhite(int x, int y, int level = 230) const
     {
         int r, g, b;
         Pixel(x, y, r, g, b);
-        return r > 230 && g > 230 && b > 230;
+        return r > level && g > level && b > level;
     }
-    int WhitePixels(int x1, int y1, int x2, int y2) const
+    int WhitePixels(int x1, int y1, int x2, int y2, int level = 230) const
     {
         int count = 0;
         for (int y = y1; y < y2; y++)
             for (int x = x1; x < x2; x++)
-                count += IsWhite(x, y);
+                count += IsWhite(x, y, level);
         return count;
     }
     // The pixels white in one dump and not in the other: how far the text drawn there moved.
@@ -219,11 +220,13 @@ WindowDump SettledScreenshot(std::string const& display, int x1, int y1, int x2,
     return last;
 }
 
-TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfterReturnAndTheirNextPageAfterSpace)
+TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTheSongSentLiveAndTheirNextPage)
 {
     if (std::system("command -v Xvfb xwd xdotool sox >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb, xwd, xdotool or sox is missing (scripts/install-deps.sh installs them)";
-    ASSERT_EQ(std::system(("bash " PSALM_SOURCE_DIR "scripts/seed-demo.sh '" + m_data.Path()
+    // A song of five minutes: under a sanitizer on a busy machine the steps up to the second page can take longer
+    // than the demo's half minute, and a song that ended shows no lyrics.
+    ASSERT_EQ(std::system(("DEMO_SECONDS=300 bash " PSALM_SOURCE_DIR "scripts/seed-demo.sh '" + m_data.Path()
                   + "' " PSALMLANTERN_DEMO_SEED " >/dev/null")
                               .c_str()),
         0);
@@ -236,12 +239,12 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfte
 
     // The output window fills the screen inset by 10, the operator window (1024 x 640) is centred over it, so the
     // output shows on its left; its gradient starts at the seeded colour #103070. The operator window's left
-    // column shows the live side, whose preview is 400 x 225 below the switcher's button; the large preview
-    // fills the other 624 pixels (its top, where the Hide button may show, is left out).
+    // column (400 wide) shows the live side with the switcher's button at its top, the Prepare side's tabs at
+    // its foot; the large preview fills the other 624 pixels (its top, where the Hide button may show, is left
+    // out).
     struct Pane {
         int left, top, right, bottom;
     };
-    Pane const live = { 128, 40 + 40, 128 + 400, 40 + 40 + 225 };
     Pane const large = { 128 + 400 + 10, 40 + 40, 128 + 1024 - 10, 40 + 640 - 10 };
     auto white = [](WindowDump const& dump, Pane const& pane) {
         return dump.WhitePixels(pane.left, pane.top, pane.right, pane.bottom);
@@ -254,15 +257,30 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfte
     WindowDump const before = Screenshot(display, showsBackground);
     EXPECT_TRUE(showsBackground(before));
     EXPECT_EQ(before.WhitePixels(10, 10, 128, 500), 0);
-    EXPECT_EQ(white(before, live), 0);
     EXPECT_EQ(white(before, large), 0);
 
+    // The live side is empty until a song is sent there: the switcher's button to the Prepare side, its Songs
+    // tab, and a click on the demo song, which lists it on the live side under the title "PsalmLantern".
+    auto click = [&](int x, int y) {
+        RunCommand(
+            "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    };
+    click(128 + 50, 40 + 20);
+    EXPECT_GT(Screenshot(display, [](WindowDump const& dump) { return dump.WhitePixels(128, 615, 528, 680) > 500; })
+                  .WhitePixels(128, 615, 528, 680),
+        500)
+        << "the Prepare side's tabs";
+    click(128 + 150, 40 + 605);
+    auto songRow = [](WindowDump const& dump) { return dump.WhitePixels(138, 92, 300, 120, 180) > 50; };
+    EXPECT_TRUE(songRow(Screenshot(display, songRow))) << "the demo song in the Songs tab";
+    click(128 + 122, 40 + 66);
+    auto liveTitle = [](WindowDump const& dump) { return dump.WhitePixels(250, 45, 400, 75) > 400; };
+    EXPECT_TRUE(liveTitle(Screenshot(display, liveTitle))) << "the live side's list";
+
     RunCommand("DISPLAY=" + display + " xdotool key Return");
-    WindowDump const after = Screenshot(display, [&](WindowDump const& dump) {
-        return dump.WhitePixels(10, 10, 128, 500) > 50 && white(dump, live) > 50 && white(dump, large) > 50;
-    });
+    WindowDump const after = Screenshot(display,
+        [&](WindowDump const& dump) { return dump.WhitePixels(10, 10, 128, 500) > 50 && white(dump, large) > 50; });
     EXPECT_GT(after.WhitePixels(10, 10, 128, 500), 50) << "lyrics on the output window";
-    EXPECT_GT(white(after, live), 50) << "lyrics on the live side's preview";
     EXPECT_GT(white(after, large), 50) << "lyrics on the large preview";
 
     // The demo's lyrics have two pages, whose lines begin differently on the output's visible strip.
@@ -274,8 +292,8 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsAfte
     EXPECT_GT(second.WhiteChanges(first, 10, 10, 128, 500), 50) << "the second page on the output window";
     EXPECT_GT(second.WhitePixels(10, 10, 128, 500), 50) << "lyrics on the output window";
 
-    // Quitting is refused while a song plays: Escape stops it first.
-    RunCommand("DISPLAY=" + display + " xdotool key Escape");
+    // Quitting is refused while a song plays: Escape fades it out, faster at each press, and the fourth stops it.
+    RunCommand("DISPLAY=" + display + " xdotool key Escape Escape Escape Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(m_pid, SIGTERM);
     int const status = Wait();

@@ -154,10 +154,10 @@ void ClsCoreControl::ApplySettings()
 {
     bool const chordsInternal = Setting("showChordsInternal", 0L) != 0;
     m_internal.GetPreview().setShowChords(chordsInternal);
-    m_internal.GetLive().GetPreview().setShowChords(chordsInternal);
+    m_internal.GetLive().GetOutput().setShowChords(chordsInternal);
     double const brightnessInternal = Setting("brightnessInternal", 1.0);
     m_internal.GetPreview().setBrightness(brightnessInternal);
-    m_internal.GetLive().GetPreview().setBrightness(brightnessInternal);
+    m_internal.GetLive().GetOutput().setBrightness(brightnessInternal);
     m_external.GetOutput().setShowText(Setting("showText", 1L) != 0);
     m_external.setShouldShow(Setting("showExternalAlways", 1L) != 0);
     m_external.setMonitor(int(Setting("monitorSelection", 1L)));
@@ -219,7 +219,7 @@ void ClsCoreControl::RegisterOutputViews()
 
 std::array<ClsOutputView*, 3> ClsCoreControl::OutputViews()
 {
-    return { &m_external.GetOutput(), &m_internal.GetPreview(), &m_internal.GetLive().GetPreview() };
+    return { &m_external.GetOutput(), &m_internal.GetPreview(), &m_internal.GetLive().GetOutput() };
 }
 
 bool ClsCoreControl::OnPause()
@@ -265,7 +265,7 @@ void ClsCoreControl::ShowLogo(bool show)
 void ClsCoreControl::SetShowChords(bool internal, bool external)
 {
     m_internal.GetPreview().setShowChords(internal);
-    m_internal.GetLive().GetPreview().setShowChords(internal);
+    m_internal.GetLive().GetOutput().setShowChords(internal);
     m_external.GetOutput().setShowChords(external);
 }
 

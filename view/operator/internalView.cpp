@@ -218,19 +218,27 @@ bool ClsInternalView::OnMouseDown(int x, int y)
     return ClsView::OnMouseDown(x, y);
 }
 
+void ClsInternalView::Swipe(int x, int y)
+{
+    if (!m_mouseDown || m_swiped || std::abs(x - m_mouseDownX) < kSwipeDistance
+        || std::abs(y - m_mouseDownY) >= kSwipeDistance)
+        return;
+    m_live.GetPlayingList().MoveNextItem(x < m_mouseDownX);
+    m_swiped = true;
+}
+
 bool ClsInternalView::OnMouseMove(int x, int y)
 {
     handleShowHideButton(x, y);
-    if (m_mouseDown && !m_swiped && std::abs(x - m_mouseDownX) >= kSwipeDistance
-        && std::abs(y - m_mouseDownY) < kSwipeDistance) {
-        m_live.MoveNextItem(x < m_mouseDownX);
-        m_swiped = true;
-    }
+    Swipe(x, y);
     return ClsView::OnMouseMove(x, y);
 }
 
 bool ClsInternalView::OnMouseUp(int x, int y)
 {
+    // A list long enough to scroll takes the press as its drag, and while a view drags the routing offers no
+    // view the moves: such a swipe is judged where it ends.
+    Swipe(x, y);
     m_mouseDown = false;
     return ClsView::OnMouseUp(x, y);
 }

@@ -18,7 +18,7 @@
 #include "gui/widgets/questionView.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/leftRightView.h"
-#include "view/operator/liveView.h"
+#include "view/operator/live/liveView.h"
 #include "view/operator/prepareView.h"
 #include "view/output/outputView.h"
 
@@ -111,6 +111,9 @@ private:
     // Whether a press there may become a swipe: over the preview, or over the live side while the switcher
     // shows it at the top of the stack.
     bool IsSwipeArea(int x, int y);
+    // One step of the live list for a press that went far enough sideways without drifting too far, once per
+    // press.
+    void Swipe(int x, int y);
     void PlaceHideButton(bool folded);
 
     ClsStackView m_stack;

@@ -3,6 +3,8 @@
 #include "core/base/directories.h"
 #include "gui/views/atOnce.h"
 
+#include <initializer_list>
+
 ClsPrepareView::~ClsPrepareView()
 {
     Free();
@@ -14,7 +16,7 @@ bool ClsPrepareView::Init()
 {
     m_tabs.Init();
     // The order the screens are made in, which the tabs' order need not follow.
-    for (ClsTableView* screen : { &m_slides, &m_songs, &m_services, &m_settings })
+    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_slides, &m_songs, &m_services, &m_settings })
         screen->Init();
     struct Tab {
         char const* icon; // in the resources folder
@@ -42,7 +44,7 @@ bool ClsPrepareView::Init()
 bool ClsPrepareView::Free()
 {
     m_tabs.Free();
-    for (ClsTableView* screen : { &m_services, &m_songs, &m_slides, &m_settings })
+    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_services, &m_songs, &m_slides, &m_settings })
         screen->Free();
     return true;
 }

@@ -1,13 +1,15 @@
 // ClsPrepareView: the prepare side of the operator window, the library where services, songs and slides are
 // prepared and settings changed. A tab bar at the bottom switches between four tabs, Services, Songs, Slides
 // and Settings, each with a navigation stack of its own, so that every tab keeps its own trail of detail
-// screens. Until their screens are built each tab's root screen is an empty table titled as the tab.
+// screens. Until their screens are built each tab's root screen is an empty table titled as the tab; the Songs
+// tab lists the library's songs by title, each ready to go live.
 // The operator root holds it by value. Loop thread only.
 #pragma once
 
 #include "gui/tables/tableView.h"
 #include "gui/widgets/stackView.h"
 #include "gui/widgets/tabView.h"
+#include "view/operator/prepare/songTitlesView.h"
 
 class ClsPrepareView : public ClsView {
 public:
@@ -39,7 +41,7 @@ public:
 private:
     ClsTabView m_tabs;
     ClsTableView m_services;
-    ClsTableView m_songs;
+    ClsSongTitlesView m_songs;
     ClsTableView m_slides;
     ClsTableView m_settings;
 };

@@ -41,6 +41,9 @@ public:
     eKind GetKind() const { return m_nKind; }
     double GetBrightness() const { return m_dBrightness; }
     ClsString const& GetName() const { return m_strName; }
+    // The gradient's top and bottom, the tile's colour in the first.
+    colourRGB const& GetColourFrom() const { return m_colourFrom; }
+    colourRGB const& GetColourTo() const { return m_colourTo; }
     ClsSurface const& GetPicture() const { return m_picture; }
     ClsBackgroundHelper* GetHelper() const { return m_pHelper; }
     ClsVideoRendererHandle const& GetRenderer() const { return m_renderer; }

@@ -1,10 +1,12 @@
 // A song for the tests that need the player to play: three seconds of audio in two pages, "Grace verse" and
 // "Grace chorus". Its audio goes into the support folder's "cache/" before the core starts; its record into the
-// library on the loop thread, once the database is open.
+// library on the loop thread, once the database is open, and from there onto the live screen's list, as the
+// Songs tab hands it over: Return on the live screen then starts it.
 #pragma once
 
 #include "data/song.h"
 #include "tests/support/core/mp3Files.h"
+#include "view/operator/live/liveView.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -20,11 +22,13 @@ inline void WriteSongAudio(std::string const& support)
 
 inline void InsertSong()
 {
-    ClsSong song;
-    song.filename = "song.mp3";
-    song.title = "Grace";
-    song.duration = 3;
-    song.slide = ClsPointer<ClsSlide>(new ClsSlide);
-    song.slide->SetText("Grace verse\n\nGrace chorus");
-    ASSERT_TRUE(song.Insert()) << song.GetError();
+    ClsPointer<ClsSong> song(new ClsSong);
+    song->filename = "song.mp3";
+    song->title = "Grace";
+    song->duration = 3;
+    song->slide = ClsPointer<ClsSlide>(new ClsSlide);
+    song->slide->SetText("Grace verse\n\nGrace chorus");
+    ASSERT_TRUE(song->Insert()) << song->GetError();
+    ASSERT_NE(ClsLiveView::GetSingleton(), nullptr);
+    ASSERT_TRUE(ClsLiveView::GetSingleton()->AddSong(song));
 }

@@ -145,6 +145,9 @@ protected:
         m_pCore = owned.get();
         m_loop.emplace(std::move(owned));
         ASSERT_TRUE(m_display.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetInternalView().Get())));
+        // On screen, as the shell tells the operator window once it is up: screens that take keys while shown
+        // register then.
+        m_loop->RunOnLoop([&] { Root().SetShow(true); });
         Resize(width, height);
     }
     // The shell's end: the display goes, then the core's exit runs and its loop ends. Nothing when not started.

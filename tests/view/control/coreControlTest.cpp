@@ -1,6 +1,6 @@
 // The application core over a real support folder: what a first start, a second start, a database that cannot
 // be opened, a crash dump and a request for a new database leave behind, the may-I-close answer, the live
-// stand-in's keys, and the program-wide objects it makes at its start and frees at its exit.
+// screen's keys on a real song, and the program-wide objects it makes at its start and frees at its exit.
 #include "view/control/coreControl.h"
 
 #include "app/corePlayer.h"
@@ -184,12 +184,12 @@ TEST_F(CoreControlTest, ClosingIsRefusedWithAMessageOnlyWhilePlaying)
         ASSERT_TRUE(ClsCorePlayer::GetSingleton()->isPlaying());
         EXPECT_FALSE(core.canClose());
         EXPECT_TRUE(ClsMessageView::isShown());
-        EXPECT_TRUE(core.GetInternalView()->GetLive().OnKey(keyEscape, false, false));
+        EXPECT_TRUE(ClsCorePlayer::GetSingleton()->Stop(true));
         EXPECT_TRUE(core.canClose());
     });
 }
 
-TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
+TEST_F(CoreControlTest, ReturnStartsTheLiveSongAndSpaceStepsThroughItsPages)
 {
     struct Shown : ClsCorePlayerDisplayTarget {
         void textChanged(ClsString const& text) override { texts.emplace_back(static_cast<char const*>(text)); }
@@ -212,6 +212,8 @@ TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
         EXPECT_TRUE(live.OnKey(keyReturn, false, false));
         EXPECT_EQ(shown.texts.size(), sent) << "the last page stays";
         EXPECT_TRUE(live.OnKey(keyEscape, false, false));
+        EXPECT_TRUE(player.isPlaying()) << "fading out";
+        player.Stop(true);
         player.RemoveDisplay(&shown);
     });
 }

@@ -67,9 +67,28 @@ protected:
     {
         return dynamic_cast<ClsTableView&>(*Root().GetPrepare().GetStack(0)->GetStack().GetHead()->data.view);
     }
+    // A slide of 30 pages on the live side, long enough to scroll, with the focus on its 16th page: a swipe
+    // moves the focus a row, as nothing is current.
+    void LiveSlideList()
+    {
+        Run([&] {
+            ClsString text;
+            for (int page = 1; page <= 30; page++)
+                text += ClsString("Page ") + ClsString((long long)page) + "\n\n";
+            ClsPointer<ClsSlide> slide(new ClsSlide);
+            slide->name = "Long";
+            slide->SetText(text);
+            ASSERT_TRUE(slide->Insert()) << slide->GetError();
+            ASSERT_TRUE(Root().GetLive().AddSlide(slide));
+        });
+        for (int row = 0; row < 15; row++)
+            Key(keyDown);
+        Settle();
+    }
+    // The live list's focus row: the steps taken, from 15.
     int Steps()
     {
-        return Run([&] { return Root().GetLive().GetSteps(); });
+        return Run([&] { return int(Root().GetLive().GetPlayingList().GetFocus().row) - 15; });
     }
     long Setting(char const* key)
     {
@@ -204,8 +223,11 @@ TEST_F(InternalViewTest, ASwipeOverTheLivePresentationStepsItOnceAndNowhereElse)
         { "on and on", { { 900, 300 }, { 420, 310 } }, -1 },
         { "back and forth", { { 600, 300 }, { 750, 300 }, { 450, 300 } }, 1 },
         { "too short", { { 700, 300 }, { 610, 300 } }, 0 },
+        { "right over the scrolling list", { { 100, 300 }, { 250, 320 } }, 1 },
+        { "too much drift over the list", { { 250, 300 }, { 100, 420 } }, 0 },
     };
     Start();
+    LiveSlideList();
     for (Case const& c : cases) {
         int const before = Steps();
         Drag(c.path);
@@ -216,6 +238,7 @@ TEST_F(InternalViewTest, ASwipeOverTheLivePresentationStepsItOnceAndNowhereElse)
 TEST_F(InternalViewTest, ADragThatStartsOnThePrepareSideNeverSwipes)
 {
     Start();
+    LiveSlideList();
     Run([&] {
         Root().GetLeftRight().ShowLeft(ClsPointer<ClsView>());
         ClsTableView& services = Services();

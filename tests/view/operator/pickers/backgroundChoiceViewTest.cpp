@@ -487,7 +487,8 @@ TEST_F(BackgroundChoiceViewTest, OwnPicturesWaitUntilPlaybackStops)
     EXPECT_EQ(TopModal().title, "PsalmLantern");
     EXPECT_EQ(TopModal().message, "Please stop playback whilst chosing user pictures.");
     EXPECT_EQ(m_platform.choosers, 0);
-    Run([&] { Root().GetLive().OnKey(keyEscape, false, false); });
+    // Escape would only start a fade.
+    Run([&] { ClsCorePlayer::GetSingleton()->Stop(true); });
 }
 
 TEST_F(BackgroundChoiceViewTest, OwnColoursAreReportedOnce300msAfterTheLastChange)

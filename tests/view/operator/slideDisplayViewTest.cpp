@@ -1,0 +1,193 @@
+// The slide thumbnail: which background it takes, how its font is fitted to every page of the slide (and never
+// below size 1), when it refits, and how justified lines spread their spare pixels.
+#include "view/operator/slideDisplayView.h"
+
+#include "core/base/colourPacking.h"
+#include "gui/views/atOnce.h"
+#include "tests/support/gui/renderTree.h"
+#include "tests/view/viewFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SlideDisplayViewTest : public ViewFixture {
+protected:
+    static ClsPointer<ClsSlide> Slide(char const* text, long align = 0)
+    {
+        ClsPointer<ClsSlide> slide(new ClsSlide);
+        slide->SetText(text);
+        slide->align = align;
+        return slide;
+    }
+    static ClsPointer<ClsSlideDisplayView> Thumbnail(ClsPointer<ClsSlide> const& slide, int width = 50, int height = 32)
+    {
+        ClsPointer<ClsSlideDisplayView> view(new ClsSlideDisplayView);
+        EXPECT_TRUE(view->Init(slide));
+        view->SetSize(width, height, 0, animationEaseOut, 1.2);
+        return view;
+    }
+    static long Packed(colourRGB colour)
+    {
+        long packed = 0;
+        RGBtoLong(colour, packed);
+        return packed;
+    }
+    static std::string Text(colourRGB const& colour)
+    {
+        return std::to_string(colour.r) + "," + std::to_string(colour.g) + "," + std::to_string(colour.b);
+    }
+};
+
+TEST_F(SlideDisplayViewTest, TheSlidesOwnBackgroundWinsOverTheOutputsDefault)
+{
+    struct Case {
+        char const* what;
+        char const* name; // the slide's
+        long from, to; // the slide's
+        char const* settingName; // the settings' "background"; null: not set
+        ClsBackgroundView::eKind kind;
+        char const* shownName;
+        char const* shownFrom;
+        char const* shownTo;
+    };
+    long const red = Packed({ 200, 0, 0 });
+    Case const cases[] = {
+        { "nothing of its own: the settings' gradient", "", 0, 0, nullptr, ClsBackgroundView::kindGradient, "",
+            "10,20,30", "40,50,60" },
+        { "nothing of its own: the settings' picture", "", 0, 0, "User/hall.png", ClsBackgroundView::kindPicture,
+            "User/hall.png", "", "" },
+        { "one colour of its own: its gradient, black for the other", "", red, 0, "User/hall.png",
+            ClsBackgroundView::kindGradient, "", "200,0,0", "0,0,0" },
+        { "its own video", "User/waves.webm", 0, 0, nullptr, ClsBackgroundView::kindVideo, "User/waves.webm", "", "" },
+        { "its own picture", "User/cross.jpg", red, red, nullptr, ClsBackgroundView::kindPicture, "User/cross.jpg", "",
+            "" },
+    };
+    Setting("colourFrom", colourRGB { 10, 20, 30 });
+    Setting("colourTo", colourRGB { 40, 50, 60 });
+    for (Case const& c : cases) {
+        if (c.settingName)
+            Setting("background", ClsString(c.settingName));
+        else
+            (void)ClsSettings::GetSingleton()->Unset("background");
+        ClsPointer<ClsSlide> slide = Slide("Amazing grace");
+        slide->background = c.name;
+        slide->colourFrom = c.from;
+        slide->colourTo = c.to;
+        ClsPointer<ClsSlideDisplayView> view = Thumbnail(slide);
+        ClsBackgroundView const& background = view->GetBackground();
+        EXPECT_EQ(background.GetParent().Get(), view.Get()) << c.what;
+        EXPECT_EQ(background.GetKind(), c.kind) << c.what;
+        EXPECT_EQ(std::string(background.GetName()), c.shownName) << c.what;
+        if (c.kind == ClsBackgroundView::kindGradient) {
+            EXPECT_EQ(Text(background.GetColourFrom()), c.shownFrom) << c.what;
+            EXPECT_EQ(Text(background.GetColourTo()), c.shownTo) << c.what;
+        }
+        EXPECT_EQ(int(background.GetWidth().FinalValue()), 50) << c.what;
+    }
+}
+
+TEST_F(SlideDisplayViewTest, AFontThatDoesNotLoadLeavesTheThumbnailWithoutBackground)
+{
+    ClsView::s_bold_font_name = "missing.ttf";
+    ClsPointer<ClsSlideDisplayView> view(new ClsSlideDisplayView);
+    EXPECT_FALSE(view->Init(Slide("Amazing grace")));
+    EXPECT_FALSE(view->GetBackground().GetParent());
+}
+
+TEST_F(SlideDisplayViewTest, TheFontFitsTheWidestAndTheTallestPageAndRefitsOnlyAtARealSize)
+{
+    struct Case {
+        char const* what;
+        char const* text;
+        int width, height;
+        bool fitted; // below 100
+    };
+    Case const cases[] = {
+        { "no text: ratio 1", "", 50, 32, false },
+        { "a page wider than the view", "Amazing grace, how sweet the sound\n\nThat saved", 50, 32, true },
+        { "width 0: no refit", "Amazing grace, how sweet the sound", 0, 32, false },
+        { "height 0: no refit", "Amazing grace, how sweet the sound", 50, 0, false },
+    };
+    for (Case const& c : cases) {
+        ClsPointer<ClsSlideDisplayView> view = Thumbnail(Slide(c.text), c.width, c.height);
+        int const size = view->GetFont().GetSize();
+        EXPECT_EQ(size < 100, c.fitted) << c.what << ": " << size;
+        EXPECT_GE(size, 1) << c.what;
+    }
+}
+
+TEST_F(SlideDisplayViewTest, TheFittedSizeIsTheSmallerOfTheWidthAndTheHeightRatios)
+{
+    ClsPointer<ClsSlide> slide = Slide("Grace\n\nAmazing grace");
+    ClsPointer<ClsSlideDisplayView> view = Thumbnail(slide, 400, 300);
+    ClsDisplayFont measure;
+    measure.Init(g_directoryResource + ClsView::s_bold_font_name, 100);
+    float const byWidth = 400.0f / float(measure.Width("Amazing grace"));
+    float const byHeight = 300.0f / float(measure.HeightWrapped("Amazing grace", 400));
+    EXPECT_EQ(view->GetFont().GetSize(), int(std::min(byWidth, byHeight) * 100.0));
+    EXPECT_EQ(view->GetPage(), 0);
+    view->SetPage(1);
+    EXPECT_EQ(view->GetPage(), 1);
+    EXPECT_EQ(view->GetFont().GetSize(), int(std::min(byWidth, byHeight) * 100.0)) << "a page change keeps the fit";
+}
+
+TEST_F(SlideDisplayViewTest, APageFarTooLongForTheThumbnailDrawsAtSizeOne)
+{
+    std::string const word(400, 'W');
+    ClsPointer<ClsSlideDisplayView> view = Thumbnail(Slide((word + " " + word + "\n" + word).c_str()));
+    EXPECT_EQ(view->GetFont().GetSize(), 1);
+    // FreeType is asked for a face of size 1, not 0.
+    RenderTree render(*view, 50, 32);
+    EXPECT_TRUE(render.surface.UnchangedOutsideClip());
+}
+
+TEST_F(SlideDisplayViewTest, JustifiedLinesSpreadTheirSparePixelsFromTheFirstGap)
+{
+    ClsDisplayFont font;
+    font.Init(g_directoryResource + ClsView::s_bold_font_name, 20);
+    int const a = font.Width("aa");
+    int const b = font.Width("bbb");
+    int const space = font.Width((unsigned long)' ');
+    int const line = font.Width("aa bbb aa");
+    using Placed = std::vector<ClsSlideDisplayView::PlacedWord>;
+    struct Case {
+        char const* what;
+        char const* text;
+        bool last;
+        int width;
+        Placed placed;
+    };
+    Case const cases[] = {
+        { "five spare pixels over two gaps: 3 and 2", "aa bbb aa", false, line + 5,
+            { { "aa", 10 }, { "bbb", 10 + a + space + 3 }, { "aa", 10 + a + space + 3 + b + space + 2 } } },
+        { "runs of blanks are one gap", "aa \t bbb", false, font.Width("aa \t bbb") + 4,
+            { { "aa", 10 }, { "bbb", 10 + a + space + 4 } } },
+        { "the page's last line", "aa bbb aa", true, line + 5, { { "aa bbb aa", 10 } } },
+        { "one word", "bbbbbbbbbb", false, font.Width("bbbbbbbbbb") + 2, { { "bbbbbbbbbb", 10 } } },
+        { "under three quarters of the block", "aa bbb aa", false, line * 4 / 3 + 2, { { "aa bbb aa", 10 } } },
+        { "as wide as the block", "aa bbb aa", false, line, { { "aa bbb aa", 10 } } },
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ClsSlideDisplayView::JustifyLine(font, c.text, c.last, 10, c.width), c.placed) << c.what;
+}
+
+TEST_F(SlideDisplayViewTest, AJustifiedPageDrawsWordByWordAndOthersAsOneBlock)
+{
+    struct Case {
+        long align;
+        size_t nodes; // above the background
+    };
+    // The first line is most of the widest, the second; the third is the page's last.
+    char const* const text = "aaaa bbbb cccc\naaaa bbbb cccc dd\nend";
+    for (Case const c : { Case { 0, 1 }, Case { 1, 1 }, Case { 2, 5 } }) {
+        ClsPointer<ClsSlideDisplayView> view = Thumbnail(Slide(text, c.align), 600, 400);
+        ClsViewDraw node(AtOnce(1), AtOnce(0), AtOnce(0), AtOnce(600), AtOnce(400));
+        view->OnDraw2(node);
+        EXPECT_EQ(node.GetChildren().GetCount(), c.nodes) << "align " << c.align;
+    }
+}
+
+} // namespace
