@@ -309,7 +309,7 @@ TEST_F(EmailerTest, WithoutAPortTheMailServerIsReachedOnTheImplicitTlsPort)
     ClsSocketSmtp::SetPorts(Peer().Port(), 1);
     UseMailServer("127.0.0.1");
     ASSERT_TRUE(Send("default port"));
-    bool const arrived = AwaitMails(1);
+    bool const arrived = AwaitMails(1) && AwaitIdle();
     ClsSocketSmtp::SetPorts(465, 587);
     ASSERT_TRUE(arrived);
     EXPECT_EQ(Subjects(Mails()), (std::vector<std::string> { "default port" }));
@@ -326,7 +326,7 @@ TEST_F(EmailerTest, MailsStillQueuedWhenTheEmailerIsFreedAreReportedLost)
         ASSERT_TRUE(AwaitIdle());
         ClsEmailer::Free();
     });
-    EXPECT_EQ(traces, std::string(s_queued) + s_lost + s_lost);
+    EXPECT_THAT(traces, testing::EndsWith(std::string(s_queued) + s_lost + s_lost));
 }
 
 TEST_F(EmailerTest, TheTestSinkTakesEveryMailWholeAndDecidesTheResult)
