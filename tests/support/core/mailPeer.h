@@ -28,12 +28,12 @@ struct SpooledMail {
 inline char const* MailPeerScript()
 {
     return R"PY(
-import os, ssl, sys, threading, warnings
+import logging, os, ssl, sys, threading
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 # aiosmtpd 1.4 warns of its own deprecated members on every login.
-warnings.simplefilter("ignore")
+logging.getLogger("mail.log").setLevel(logging.ERROR)
 chain, key, spool, user, password = sys.argv[1:6]
 lock = threading.Lock()
 state = {"connections": 0, "mails": 0}
