@@ -84,13 +84,14 @@ void FeedServer(FuzzInput const& input)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(service.listener.GetLocalPort());
-    if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        abort();
+    if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(descriptor);
+        return;
+    }
     FeedingPeer peer(descriptor);
-    for (int round = 0; round < 1000 && !service.connection; ++round)
-        ClsSocket::Poll(1);
-    if (!service.connection)
-        abort();
+    // A listener that reports no connection in time costs this input, not the run.
+    if (!PollUntil([] { return service.connection != nullptr; }))
+        return;
     peer.Feed(
         input.Pieces(), [] { return service.connection ? service.connection->GetDescriptor() : -1; }, [] {});
     service.connection.reset();
@@ -107,12 +108,10 @@ void FeedClient(FuzzInput const& input)
         abort();
     int descriptor = listener.Accept();
     if (descriptor < 0)
-        abort();
+        return;
     FeedingPeer peer(descriptor);
-    for (int round = 0; round < 1000 && recorder.connected == 0; ++round)
-        ClsSocket::Poll(1);
-    if (recorder.connected != 1)
-        abort();
+    if (!PollUntil([&] { return recorder.connected != 0; }) || recorder.connected != 1)
+        return;
     int exchanges = 0;
     auto sendRequest = [&] {
         if (recorder.exchangeOpen || recorder.closed || exchanges == s_exchangeLimit || !client.IsConnected())

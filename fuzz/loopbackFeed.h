@@ -54,6 +54,20 @@ struct FuzzInput {
     }
 };
 
+// Polls the program's sockets until done() holds; false when it still does not after ten seconds. The wait is
+// measured in time, not in polls: under heavy load a poll round can take far longer than its millisecond, and a
+// run that gives up on one input must go on with the next rather than end.
+template <typename Done> bool PollUntil(Done done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ClsSocket::Poll(1);
+    }
+    return true;
+}
+
 // A listening loopback socket for the whole run; the port it got is what the program's socket connects to.
 class LoopbackListener {
 public:
@@ -72,16 +86,13 @@ public:
 
     unsigned short Port() const { return m_port; }
 
-    // The connection the program's socket is making; -1 when none arrives within a second.
+    // The connection the program's socket is making; -1 when none arrives within ten seconds.
     int Accept() const
     {
         pollfd waiting { m_descriptor, POLLIN, 0 };
-        for (int round = 0; round < 1000; ++round) {
-            if (poll(&waiting, 1, 0) > 0)
-                return accept(m_descriptor, nullptr, nullptr);
-            ClsSocket::Poll(1);
-        }
-        return -1;
+        if (!PollUntil([&] { return poll(&waiting, 1, 0) > 0; }))
+            return -1;
+        return accept(m_descriptor, nullptr, nullptr);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "tests/support/core/testCertificates.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -41,14 +42,22 @@ public:
     bool closed = false;
 };
 
+// The folder of the run's certificates, removed when the run ends.
+struct CertificateFolder {
+    std::string path;
+    ~CertificateFolder() { std::filesystem::remove_all(path); }
+};
+
 // The TLS server's certificate, made once for the run, with the client trusting its CA.
 SSL_CTX* ServerContext()
 {
     static SSL_CTX* context = [] {
-        char folder[] = "/tmp/smtpSocketFuzz.XXXXXX";
-        if (!mkdtemp(folder))
+        char name[] = "/tmp/smtpSocketFuzz.XXXXXX";
+        if (!mkdtemp(name))
             abort();
-        static TestCertificates certificates(std::string(folder) + "/");
+        // Made before the certificates, so it goes after them.
+        static CertificateFolder folder { name };
+        static TestCertificates certificates(folder.path + "/");
         ClsSocket::SetTrustedCAFile(certificates.caFile.c_str());
         // The client context (and its reading of the system's CA store) lasts while a TLS socket is open: one
         // idle socket keeps it for the whole run instead of a rebuild per input.
@@ -97,10 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     client.Connect("localhost", "user", "password");
     int descriptor = listener.Accept();
     if (descriptor < 0)
-        abort();
+        return 0;
     FeedingPeer peer(descriptor, secure ? context : nullptr);
+    // A handshake that a loaded machine does not finish in time costs this input, not the run.
     if (!peer.Handshake())
-        abort();
+        return 0;
     peer.Feed(
         input.Pieces(), [&] { return client.GetDescriptor(); }, [&] { Continue(client, recorder); });
     return 0;

@@ -3,10 +3,11 @@
 #include "core/formats/codecs.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -119,25 +120,25 @@ bool ClsHttpParser::ParseURI()
         return false;
     ClsHttpRequest& request = *m_pRequest;
     ParseWhitespace();
-    if (!DiscardUntil2(false, "://", ":", "/", "?", "#", " ", nullptr))
+    if (!DiscardUntil2(false, { "://", ":", "/", "?", "#", " " }))
         return false;
     if (NextEqual("://")) {
         request.scheme = GetToken(m_token);
         Discard("://");
-        if (!DiscardUntil2(false, ":", "/", "?", "#", " ", nullptr))
+        if (!DiscardUntil2(false, { ":", "/", "?", "#", " " }))
             return false;
     }
     if (NextEqual(":")) {
         request.host = GetToken(m_token);
         Discard(":");
-        if (!DiscardUntil2(false, "/", "?", "#", " ", nullptr))
+        if (!DiscardUntil2(false, { "/", "?", "#", " " }))
             return false;
         request.port = GetToken(m_token);
     } else if (request.scheme.HasContent()) {
         request.host = GetToken(m_token);
     }
     if (NextEqual("/")) {
-        if (!DiscardUntil2(false, "?", "#", " ", nullptr))
+        if (!DiscardUntil2(false, { "?", "#", " " }))
             return false;
         request.path = decodeURIComponent(GetToken(m_token));
     }
@@ -162,7 +163,7 @@ bool ClsHttpParser::ParseQuery()
             return false;
         ClsString name = GetToken(m_token);
         Discard("=");
-        if (!DiscardUntil2(false, "&", "#", " ", nullptr))
+        if (!DiscardUntil2(false, { "&", "#", " " }))
             return false;
         m_pRequest->parameters.AddTail(ClsHttpParameter { name, decodeURIComponent(GetToken(m_token)) });
         if (!NextEqual("&"))
@@ -228,13 +229,16 @@ bool ClsHttpParser::ParseReasonPhrase()
     return !m_error;
 }
 
+// Each header is parsed where it is kept, rather than copied there whole; one that fails goes again.
 bool ClsHttpParser::ParseHeaders(ClsHttpData& message)
 {
     while (!m_error && !AtEnd()) {
-        ClsHttpHeader header;
-        if (!ParseHeader(header))
+        if (!message.headers.AddTail(ClsHttpHeader()))
             return false;
-        message.headers.AddTail(header);
+        if (!ParseHeader(message.headers.GetTail()->data)) {
+            message.headers.RemoveTail();
+            return false;
+        }
     }
     return !m_error;
 }
@@ -275,15 +279,19 @@ bool ClsHttpParser::ParseHeaderValues(ClsHttpHeader& header)
     ClsString name;
     while (!m_error) {
         ParseWhitespace();
-        DiscardUntil2(true, "=", ",", ";", "\r\n", nullptr);
+        DiscardUntil2(true, { "=", ",", ";", "\r\n" });
         ClsString token = GetToken(m_token);
         if (NextEqual("=")) {
             name = token;
             Discard("=");
             continue;
         }
-        if (token.HasContent())
-            header.attributes.AddTail(ClsHttpParameter { name, token });
+        // Filled in place: a copy of each attribute would double what a header of many of them costs.
+        if (token.HasContent() && header.attributes.AddTail(ClsHttpParameter())) {
+            ClsHttpParameter& attribute = header.attributes.GetTail()->data;
+            attribute.name = name;
+            attribute.value = std::move(token);
+        }
         if (NextEqual(";") || NextEqual(",")) {
             name.Free();
             m_position++;
@@ -301,7 +309,7 @@ bool ClsHttpParser::CheckContentLength(ClsHttpData const& message)
     if (m_error)
         return false;
     for (auto const& header : message.headers) {
-        if (header.name.Compare("content-length", true) != 0)
+        if (strcasecmp(header.name, "content-length") != 0)
             continue;
         // strtoll saturates, so an absurdly long number is caught as well.
         long long length = strtoll(header.value, nullptr, 10);
@@ -317,7 +325,7 @@ bool ClsHttpParser::DiscardUntil(char const* text, bool toEnd)
 {
     if (m_error)
         return false;
-    if (TakeUntil(strstr(m_text + m_position, text), toEnd))
+    if (TakeUntil(FindEarliest({ text }), toEnd))
         return true;
     ValidationError("Could not find", text);
     return false;
@@ -334,20 +342,26 @@ bool ClsHttpParser::TakeUntil(char const* found, bool toEnd)
     return true;
 }
 
-bool ClsHttpParser::DiscardUntil2(bool toEnd, char const* text, ...)
+// One forward scan that stops at the first place where any of the texts starts: searching for each text over
+// the whole rest would cost a scan to the end for every text that comes late or never, once per token. The scan
+// is a plain loop, not strstr, which the sanitizers make measure the whole rest first.
+char const* ClsHttpParser::FindEarliest(std::initializer_list<char const*> texts) const
+{
+    char const* end = m_text + m_length;
+    for (char const* at = m_text + m_position; at < end; at++) {
+        for (char const* text : texts) {
+            if (*at == text[0] && Equal(static_cast<unsigned long long>(at - m_text), text))
+                return at;
+        }
+    }
+    return nullptr;
+}
+
+bool ClsHttpParser::DiscardUntil2(bool toEnd, std::initializer_list<char const*> texts)
 {
     if (m_error)
         return false;
-    char const* earliest = nullptr;
-    va_list texts;
-    va_start(texts, text);
-    for (char const* next = text; next; next = va_arg(texts, char const*)) {
-        char const* found = strstr(m_text + m_position, next);
-        if (found && (!earliest || found < earliest))
-            earliest = found;
-    }
-    va_end(texts);
-    if (TakeUntil(earliest, toEnd))
+    if (TakeUntil(FindEarliest(texts), toEnd))
         return true;
     char message[sizeof m_errorText];
     snprintf(message, sizeof message, "Error on line %d, %s", m_line, "Could not find expected token");
@@ -370,6 +384,8 @@ bool ClsHttpParser::Discard(char const* text)
 
 ClsString ClsHttpParser::GetToken(Token const& token) const
 {
+    if (token.end == token.start)
+        return ClsString();
     return ClsString(m_text + token.start, static_cast<unsigned long>(token.end - token.start));
 }
 

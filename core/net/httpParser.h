@@ -7,6 +7,8 @@
 #include "core/base/string2.h"
 #include "core/net/httpMessage.h"
 
+#include <initializer_list>
+
 // A cursor over the text with a sticky error: once a step fails, every later step does nothing and the parse
 // returns false with the message. Parsed items are added to what the target already holds, and those parsed
 // before a failure stay there.
@@ -44,8 +46,9 @@ private:
     bool CheckContentLength(ClsHttpData const& message);
 
     bool DiscardUntil(char const* text, bool toEnd);
-    // The earliest of the texts, a null-terminated list.
-    bool DiscardUntil2(bool toEnd, char const* text, ...);
+    // Up to the earliest place where one of the texts starts.
+    bool DiscardUntil2(bool toEnd, std::initializer_list<char const*> texts);
+    char const* FindEarliest(std::initializer_list<char const*> texts) const;
     bool Discard(char const* text);
     bool TakeUntil(char const* found, bool toEnd);
     ClsString GetToken(Token const& token) const;

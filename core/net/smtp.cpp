@@ -91,6 +91,8 @@ bool ClsSocketSmtp::Connect(ClsString const& host, ClsString const& user, ClsStr
     m_startTlsOffered = false;
     m_reported = false;
     m_replies.RemoveAll();
+    m_replyLength = 0;
+    m_replyEnded = true;
     // A failed connect is reported through OnConnect, which ends the dialogue and tells the listener.
     (void)ClsSocket::Connect(m_host, port, s_timeout);
     return true;
@@ -168,10 +170,22 @@ void ClsSocketSmtp::OnReceivedData(bool ok, unsigned long length, unsigned char*
         Fail();
         return;
     }
+    if (m_replyEnded) {
+        m_replies.RemoveAll();
+        m_replyLength = 0;
+        m_replyEnded = false;
+    }
+    m_replyLength += length + sizeof s_lineEnd;
+    if (m_replyLength > s_replyLimit) {
+        Trace("Error: the mail server's reply is longer than %lu bytes\n", s_replyLimit);
+        Fail();
+        return;
+    }
     ClsSmtpReply reply;
     reply.code = code;
     reply.text = line.Mid(4);
     m_replies.AddTail(reply);
+    m_replyEnded = separator != '-';
     if (m_state == eEhloSent && strcasecmp(reply.text, "STARTTLS") == 0)
         m_startTlsOffered = true;
     if (separator == '-') {

@@ -70,8 +70,10 @@ public:
     bool ReceiveSingleReply();
 
     int GetState() const { return m_state; }
-    // Every reply line received since the last Connect, in order (the code and the text after it).
+    // The lines of the reply received last (or being received), in order: the code and the text after it.
     ClsList<ClsSmtpReply> const& GetReplies() const { return m_replies; }
+    // The most a reply may hold, its line ends counted: a server's reply of more lines fails the exchange.
+    static constexpr unsigned long s_replyLimit = 65536;
 
     // Test seam: the ports used instead of 465 and 587.
     static void SetPorts(int implicitTls, int submission);
@@ -99,7 +101,9 @@ private:
     ClsString m_to;
     ClsString m_text; // as it goes on the wire: CRLF, dot-stuffed, terminated
     ClsString m_command; // the socket sends straight from these bytes, so they stay until the next command
-    ClsList<ClsSmtpReply> m_replies;
+    ClsList<ClsSmtpReply> m_replies; // of one reply: a server decides how many lines it sends
+    unsigned long m_replyLength = 0; // the bytes of those lines
+    bool m_replyEnded = true; // the next line begins a new reply
     int m_state = eIdle;
     bool m_startTlsOffered = false;
     bool m_reported = false; // the running phase's failure has been reported

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr unsigned long s_transferTimeout = 60000;
-constexpr unsigned long long s_growth = 65536;
+constexpr unsigned long long s_firstBlock = 65536;
 // A result that ends the transfer as a failure; the socket's own negative results other than -1 do too.
 constexpr long long s_failed = -2;
 
@@ -100,7 +100,7 @@ bool ClsSocketData::ReceiveDataUntilClose(unsigned long limit)
 // The growing modes start with a block of their own.
 bool ClsSocketData::BeginReceive()
 {
-    unsigned long long size = m_limit < s_growth ? m_limit : s_growth;
+    unsigned long long size = m_limit < s_firstBlock ? m_limit : s_firstBlock;
     auto* buffer = static_cast<unsigned char*>(malloc(size ? size : 1));
     if (!buffer)
         return false;
@@ -146,6 +146,7 @@ void ClsSocketData::OnClose(int)
     Reset(eReceive);
     free(m_leftover);
     m_leftover = nullptr;
+    m_leftoverStart = 0;
     m_leftoverLength = 0;
     m_delimiter = nullptr;
     m_delimiterLength = 0;
@@ -232,16 +233,7 @@ bool ClsSocketData::Start(eDirection d)
     }
     m_state[d] = eWait;
     if (d == eReceive && m_leftoverLength > 0) {
-        unsigned long long count = m_leftoverLength < room ? m_leftoverLength : room;
-        memcpy(m_buffer[d] + m_done[d], m_leftover, count);
-        m_leftoverLength -= count;
-        if (m_leftoverLength == 0) {
-            free(m_leftover);
-            m_leftover = nullptr;
-        } else {
-            memmove(m_leftover, m_leftover + count, m_leftoverLength);
-        }
-        m_result[d] = static_cast<long long>(count);
+        m_result[d] = static_cast<long long>(TakeLeftover(room));
         return true;
     }
     // Until the socket reports, the operation counts as parked.
@@ -271,7 +263,7 @@ void ClsSocketData::Received(unsigned long long count, bool& ok)
             start += from;
             end += from;
             if (end < done && !Keep(buffer + end, done - end))
-                Assert("false", __FILE__, __LINE__);
+                ok = false;
             done = start;
             m_size[eReceive] = start;
             m_state[eReceive] = eFinished;
@@ -294,7 +286,8 @@ bool ClsSocketData::Grow(bool& ok)
         ok = false;
         return false;
     }
-    unsigned long long grown = m_limit - size < s_growth ? m_limit : size + s_growth;
+    // Doubling keeps the copies of a growing block linear in what arrives.
+    unsigned long long grown = m_limit - size < size ? m_limit : size * 2;
     auto* buffer = static_cast<unsigned char*>(realloc(m_buffer[eReceive], grown));
     if (!buffer) {
         ok = false;
@@ -305,19 +298,60 @@ bool ClsSocketData::Grow(bool& ok)
     return true;
 }
 
-// Puts bytes that came behind a delimiter in front of any leftover still held.
+// Keeps bytes that came behind a delimiter. They came from the socket, which is read only once the leftover is
+// used up, so none is held.
 bool ClsSocketData::Keep(unsigned char const* bytes, unsigned long count)
 {
-    auto* kept = static_cast<unsigned char*>(malloc(count + m_leftoverLength));
+    auto* kept = static_cast<unsigned char*>(malloc(count));
     if (!kept)
         return false;
     memcpy(kept, bytes, count);
-    if (m_leftoverLength > 0)
-        memcpy(kept + count, m_leftover, m_leftoverLength);
     free(m_leftover);
     m_leftover = kept;
-    m_leftoverLength += count;
+    m_leftoverStart = 0;
+    m_leftoverLength = count;
     return true;
+}
+
+// Moves up to room leftover bytes into the receive buffer. A delimiter receive takes them only up to its
+// delimiter, so the rest stays where it is for the receives after it: copying every byte of a large leftover in
+// and back for each short line would cost its whole length per line.
+unsigned long long ClsSocketData::TakeLeftover(unsigned long long room)
+{
+    unsigned char* buffer = m_buffer[eReceive] + m_done[eReceive];
+    unsigned char const* kept = m_leftover + m_leftoverStart;
+    unsigned long long count = m_leftoverLength < room ? m_leftoverLength : room;
+    if (m_delimiter)
+        count = DelimiterEnd(kept, count);
+    memcpy(buffer, kept, count);
+    m_leftoverStart += count;
+    m_leftoverLength -= count;
+    if (m_leftoverLength == 0) {
+        free(m_leftover);
+        m_leftover = nullptr;
+        m_leftoverStart = 0;
+    }
+    return count;
+}
+
+// How many of the count bytes at kept go up to the end of the delimiter, which may have begun in the bytes
+// already received; count when it does not end among them.
+unsigned long long ClsSocketData::DelimiterEnd(unsigned char const* kept, unsigned long long count) const
+{
+    unsigned char const* received = m_buffer[eReceive];
+    unsigned long long done = m_done[eReceive];
+    for (unsigned long long begun = m_delimiterLength - 1; begun > 0; begun--) {
+        unsigned long long rest = m_delimiterLength - begun;
+        if (begun <= done && rest <= count && memcmp(received + done - begun, m_delimiter, begun) == 0
+            && memcmp(kept, m_delimiter + begun, rest) == 0)
+            return rest;
+    }
+    unsigned long start = 0;
+    unsigned long end = 0;
+    if (FindDelimiter(const_cast<unsigned char*>(kept), static_cast<unsigned long>(count), m_delimiter,
+            static_cast<unsigned long>(m_delimiterLength), start, end))
+        return end;
+    return count;
 }
 
 bool ClsSocketData::FindDelimiter(unsigned char* data, unsigned long length, unsigned char* delimiter,

@@ -88,6 +88,8 @@ private:
     void Received(unsigned long long count, bool& ok);
     bool Grow(bool& ok);
     bool Keep(unsigned char const* bytes, unsigned long count);
+    unsigned long long TakeLeftover(unsigned long long room);
+    unsigned long long DelimiterEnd(unsigned char const* kept, unsigned long long count) const;
     void Reset(eDirection d);
     bool BeginReceive();
     // Sets up a transfer over the buffer (owned: the object's own malloc'd block) and runs it.
@@ -106,6 +108,7 @@ private:
     unsigned long long m_delimiterLength = 0;
     unsigned long long m_limit = 0;
     unsigned char* m_leftover = nullptr; // malloc'd: bytes that came behind a delimiter
-    unsigned long long m_leftoverLength = 0;
+    unsigned long long m_leftoverStart = 0; // where the bytes not yet taken begin
+    unsigned long long m_leftoverLength = 0; // how many are left
     Alive* m_pAlive = nullptr; // innermost guard of a call under way
 };

@@ -20,12 +20,24 @@ int s_securePort = 443;
 
 } // namespace
 
-void HttpVersion::FromString(ClsString const& text)
+bool HttpVersion::FromString(ClsString const& text)
 {
     major = 0;
     minor = 0;
-    if (text.Scan("HTTP/%hd.%hd", &major, &minor) != 2)
-        Assert("false", __FILE__, __LINE__);
+    char const* at = text;
+    if (strncmp(at, "HTTP/", 5) != 0)
+        return false;
+    at += 5;
+    size_t majorDigits = strspn(at, "0123456789");
+    size_t minorDigits = at[majorDigits] == '.' ? strspn(at + majorDigits + 1, "0123456789") : 0;
+    // Four digits are more than any version has, and keep the numbers within a short. Blanks may trail, as a
+    // request line's version runs to the end of its line.
+    char const* end = at + majorDigits + 1 + minorDigits;
+    if (majorDigits == 0 || majorDigits > 4 || minorDigits == 0 || minorDigits > 4 || end[strspn(end, " \t")] != '\0')
+        return false;
+    major = static_cast<short>(atoi(at));
+    minor = static_cast<short>(atoi(at + majorDigits + 1));
+    return true;
 }
 
 ClsString HttpVersion::ToString() const
@@ -97,6 +109,8 @@ void ClsSocketHttp::FreeIncoming()
     free(m_inBody);
     m_inBody = nullptr;
     m_inLength = 0;
+    m_inCapacity = 0;
+    m_bodyPending = 0;
 }
 
 void ClsSocketHttp::FreeBodies()
@@ -252,6 +266,8 @@ void ClsSocketHttp::OnClose(int result)
         // length had come is not known here; finished chunks are.
         if (!m_chunked)
             FreeIncoming();
+        else
+            DropUnfinishedChunk();
         m_receivePhase = 1;
         Deliver(false);
         if (!alive || generation != m_generation)

@@ -11,8 +11,9 @@ struct HttpVersion {
     short major = 0;
     short minor = 0;
 
-    // Reads "HTTP/1.1"; anything but two numbers is reported as an assertion and leaves what was read.
-    void FromString(ClsString const& text);
+    // Reads "HTTP/1.1": "HTTP/", digits, ".", digits. False for anything else (the text comes from a peer), leaving
+    // 0.0.
+    bool FromString(ClsString const& text);
     // "HTTP/1.0", "HTTP/1.1", "HTTP/2".
     ClsString ToString() const;
     bool operator<(HttpVersion const& other) const
@@ -151,6 +152,9 @@ private:
     void SendContinue();
     bool SettleFraming(bool chunked, bool keepAliveNamed);
     void StartBody();
+    bool ReceiveBodyBytes(unsigned long long count);
+    bool ReceiveBodyPiece();
+    bool BodyPieceArrived(bool ok, unsigned long length);
     void Deliver(bool ok);
     unsigned char* TakeBody(unsigned long& length);
     void DeliverRequest(bool ok);
@@ -160,6 +164,8 @@ private:
 
     // socketHttpChunked.cpp
     void ReceiveChunked(bool ok, unsigned long length, unsigned char* data);
+    void DropUnfinishedChunk();
+    void ReceiveTrailer(ClsString const& line);
     bool ReadLine();
 
     // socketHttpTunnel.cpp
@@ -181,6 +187,9 @@ private:
     unsigned long m_outLength = 0;
     unsigned char* m_inBody = nullptr; // owned, malloc'd
     unsigned long m_inLength = 0;
+    unsigned long m_inCapacity = 0; // of m_inBody while it grows piece by piece
+    unsigned long long m_bodyPending = 0; // bytes still to come of the body run being read
+    unsigned long m_trailerLength = 0; // of the trailer lines read so far
     ClsSocketHttpTarget* m_pTarget = nullptr; // not owned
     void* m_pUser = nullptr;
     bool m_server = false;
@@ -190,7 +199,7 @@ private:
     bool m_close = false;
     bool m_keepAlive = false;
     bool m_chunked = false;
-    int m_chunkState = -1; // -1 a size line awaited; n > 0 a chunk of n bytes being read; 0 trailers
+    int m_chunkState = -1; // -1 a size line awaited; n > 0 a chunk of n bytes (and its CRLF) being read; 0 trailers
     int m_interim = 0; // a "100 Continue" is being sent
     long long m_contentLength = -1; // of the message being read; -1 none given
     bool m_untilClose = false; // the body runs until the peer closes

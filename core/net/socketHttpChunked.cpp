@@ -20,14 +20,20 @@ bool ClsSocketHttp::ReadLine()
 void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char* data)
 {
     if (m_chunkState > 0) {
-        // The chunk and its CRLF were read behind the body's end; data points into the body.
-        unsigned long size = static_cast<unsigned long>(m_chunkState);
-        if (!ok || length != size + 2 || m_inBody[m_inLength + size] != '\r'
-            || m_inBody[m_inLength + size + 1] != '\n') {
+        // The chunk and its CRLF are read behind the body's end, a piece at a time.
+        if (!ok) {
+            DropUnfinishedChunk();
             Deliver(false);
             return;
         }
-        m_inLength += size;
+        if (!BodyPieceArrived(true, length))
+            return;
+        if (m_inBody[m_inLength - 2] != '\r' || m_inBody[m_inLength - 1] != '\n') {
+            DropUnfinishedChunk();
+            Deliver(false);
+            return;
+        }
+        m_inLength -= 2;
         m_chunkState = -1;
         if (!ReadLine())
             Deliver(false);
@@ -42,13 +48,7 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
         return;
     }
     if (m_chunkState == 0) {
-        // Trailer lines are skipped up to the empty line that ends the message.
-        if (line.IsEmpty()) {
-            m_chunked = false;
-            Deliver(true);
-        } else if (!ReadLine()) {
-            Deliver(false);
-        }
+        ReceiveTrailer(line);
         return;
     }
     char const* digits = line;
@@ -64,17 +64,34 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
     }
     if (size == 0) {
         m_chunkState = 0;
+        m_trailerLength = 0;
         if (!ReadLine())
             Deliver(false);
         return;
     }
-    auto* grown = static_cast<unsigned char*>(realloc(m_inBody, m_inLength + size + 2));
-    if (!grown) {
+    m_chunkState = static_cast<int>(size);
+    if (!ReceiveBodyBytes(size + 2))
         Deliver(false);
+}
+
+// A body cut short or failed holds its finished chunks only: what came of the chunk being read is taken back.
+void ClsSocketHttp::DropUnfinishedChunk()
+{
+    if (m_chunkState > 0)
+        m_inLength -= static_cast<unsigned long>(static_cast<unsigned long long>(m_chunkState) + 2 - m_bodyPending);
+    m_bodyPending = 0;
+}
+
+// Trailer lines are skipped up to the empty line that ends the message; together they may be as long as a header
+// block, no longer.
+void ClsSocketHttp::ReceiveTrailer(ClsString const& line)
+{
+    if (line.IsEmpty()) {
+        m_chunked = false;
+        Deliver(true);
         return;
     }
-    m_inBody = grown;
-    m_chunkState = static_cast<int>(size);
-    if (!ReceiveData(m_inBody + m_inLength, static_cast<unsigned long>(size + 2)))
+    m_trailerLength += static_cast<unsigned long>(line.Length()) + sizeof s_lineEnd;
+    if (m_trailerLength > s_headerLimit || !ReadLine())
         Deliver(false);
 }

@@ -7,6 +7,7 @@
 #include "core/net/httpParser.h"
 #include "core/net/httpPrinter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <strings.h>
@@ -14,6 +15,7 @@
 namespace {
 
 unsigned char s_headerEnd[] = { '\r', '\n', '\r', '\n' };
+constexpr unsigned long long s_firstBodyBlock = 65536;
 
 bool Is(ClsString const& text, char const* word)
 {
@@ -107,11 +109,12 @@ void ClsSocketHttp::OnReceivedData(bool ok, unsigned long length, unsigned char*
         free(m_inBody);
         m_inBody = data;
         m_inLength = length;
+        m_inCapacity = length;
         Deliver(ok);
         return;
     }
-    m_inLength = length;
-    Deliver(ok);
+    if (BodyPieceArrived(ok, length))
+        Deliver(true);
 }
 
 void ClsSocketHttp::ReceiveHeaderBlock(bool ok, unsigned long length, unsigned char* data)
@@ -144,7 +147,12 @@ void ClsSocketHttp::ReceiveHeaderBlock(bool ok, unsigned long length, unsigned c
     // A proxy's "HTTP/1.0 200" speaks for the proxy, not for the server behind the tunnel.
     if (!(m_tunnelPending && status >= 200 && status <= 299)) {
         HttpVersion received;
-        received.FromString(m_server ? m_request.version : m_response.version);
+        ClsString const& version = m_server ? m_request.version : m_response.version;
+        if (!received.FromString(version)) {
+            Trace("Error: not an HTTP version: %s\n", static_cast<char const*>(version));
+            Deliver(false);
+            return;
+        }
         m_version = received < s_max_version ? received : s_max_version;
     }
     if (!ok) {
@@ -273,13 +281,7 @@ void ClsSocketHttp::StartBody()
         return;
     }
     if (m_contentLength > 0) {
-        m_inBody = static_cast<unsigned char*>(malloc(static_cast<size_t>(m_contentLength)));
-        if (!m_inBody) {
-            Deliver(false);
-            return;
-        }
-        m_inLength = static_cast<unsigned long>(m_contentLength);
-        if (!ReceiveData(m_inBody, m_inLength))
+        if (!ReceiveBodyBytes(static_cast<unsigned long long>(m_contentLength)))
             Deliver(false);
         return;
     }
@@ -291,6 +293,47 @@ void ClsSocketHttp::StartBody()
     m_untilClose = true;
     if (!ReceiveDataUntilClose(m_bodyLimit))
         Deliver(false);
+}
+
+// Reads count more bytes of the body behind those it holds, a piece at a time: the block grows as they arrive,
+// to 64 KiB at first and then doubling, so a length that a peer only claims reserves nothing.
+bool ClsSocketHttp::ReceiveBodyBytes(unsigned long long count)
+{
+    m_bodyPending = count;
+    return ReceiveBodyPiece();
+}
+
+bool ClsSocketHttp::ReceiveBodyPiece()
+{
+    unsigned long long wanted = m_inLength + m_bodyPending;
+    if (m_inLength == m_inCapacity) {
+        unsigned long long grown = std::max<unsigned long long>(2ULL * m_inCapacity, m_inLength + s_firstBodyBlock);
+        if (grown > wanted)
+            grown = wanted;
+        auto* block = static_cast<unsigned char*>(realloc(m_inBody, static_cast<size_t>(grown)));
+        if (!block)
+            return false;
+        m_inBody = block;
+        m_inCapacity = static_cast<unsigned long>(grown);
+    }
+    unsigned long long piece = std::min<unsigned long long>(m_bodyPending, m_inCapacity - m_inLength);
+    return ReceiveData(m_inBody + m_inLength, static_cast<unsigned long>(piece));
+}
+
+// True once the body run is whole. Otherwise the next piece is under way, or the failure has been delivered.
+bool ClsSocketHttp::BodyPieceArrived(bool ok, unsigned long length)
+{
+    m_inLength += length;
+    m_bodyPending -= length;
+    if (!ok) {
+        Deliver(false);
+        return false;
+    }
+    if (m_bodyPending == 0)
+        return true;
+    if (!ReceiveBodyPiece())
+        Deliver(false);
+    return false;
 }
 
 // The message is complete (or failed): a tunnel's reply goes to the tunnel, a blocking connection keeps the

@@ -4,6 +4,7 @@
 #include "core/system/file.h"
 #include "gui/graphics/pictureLimits.h"
 
+#include <cstdint>
 #include <cstdio>
 // jpeglib.h needs stdio's FILE first; jerror.h names the warnings.
 #include <jpeglib.h>
@@ -29,18 +30,24 @@ void TraceMessage(j_common_ptr common)
 }
 
 // The error manager with the count of premature-end warnings: libjpeg meets the end of a cut file inside the
-// picture data with a warning and grey rows, which a download cut short must not pass for a picture.
+// picture data with a warning and grey rows, which a download cut short must not pass for a picture. A file cut
+// and then closed by a marker (its end, FF D9) shows as data that stops before the marker: the same cut.
 struct JpegErrors {
     jpeg_error_mgr manager;
     int nPrematureEnds = 0;
 };
+
+bool IsPrematureEnd(int code)
+{
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER;
+}
 
 void HandleMessage(j_common_ptr common, int level)
 {
     if (level >= 0)
         return;
     auto* errors = reinterpret_cast<JpegErrors*>(common->err);
-    bool const prematureEnd = common->err->msg_code == JWRN_JPEG_EOF;
+    bool const prematureEnd = IsPrematureEnd(common->err->msg_code);
     // Like the library's own handler, only the first warning is told: damaged data can warn on every block.
     if (prematureEnd ? errors->nPrematureEnds == 0 : common->err->num_warnings == 0)
         TraceMessage(common);
@@ -75,11 +82,37 @@ template <typename Jpeg, typename Work> bool WithJpeg(Work&& work)
     return done;
 }
 
+// A file read in several scans (progressive ones are) is decoded from a copy of all its coefficients, two bytes
+// for every sample of every component, which libjpeg allocates on top of the picture.
+uint64_t CoefficientBytes(jpeg_decompress_struct const& jpeg)
+{
+    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&jpeg)))
+        return 0;
+    uint64_t bytes = 0;
+    for (int i = 0; i < jpeg.num_components; i++) {
+        jpeg_component_info const& component = jpeg.comp_info[i];
+        uint64_t const h = uint64_t(component.h_samp_factor);
+        uint64_t const v = uint64_t(component.v_samp_factor);
+        uint64_t const across = (component.width_in_blocks + h - 1) / h * h;
+        uint64_t const down = (component.height_in_blocks + v - 1) / v * v;
+        bytes += across * down * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
 void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurface& surface)
 {
+    // libjpeg's own memory is held to the picture budget too: past it the library fails rather than allocates.
+    jpeg.mem->max_memory_to_use = long(g_nPictureMaxBytes);
     jpeg_read_header(&jpeg, TRUE);
     if (!PictureSizeAllowed(jpeg.image_width, jpeg.image_height)) {
         Trace("Error: JPEG picture too large: %u x %u\n", jpeg.image_width, jpeg.image_height);
+        throw JpegFailed();
+    }
+    uint64_t const coefficients = CoefficientBytes(jpeg);
+    if (coefficients > g_nPictureMaxBytes) {
+        Trace("Error: JPEG picture of %u x %u needs %llu bytes to decode\n", jpeg.image_width, jpeg.image_height,
+            static_cast<unsigned long long>(coefficients));
         throw JpegFailed();
     }
     jpeg.out_color_space = JCS_RGB;

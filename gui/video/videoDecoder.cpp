@@ -240,6 +240,21 @@ unsigned int DecoderThreads()
     return (unsigned int)(std::max(processors, 2L) - 1);
 }
 
+// The largest frame played: a background fills a screen at most 4K wide. libvpx sizes its buffers from a frame's
+// header before it decodes the frame, so a file of a few hundred bytes announcing 16383 x 16383 would cost it
+// some 900 MB.
+unsigned int const MaxFrameSide = 4096;
+
+// Whether the packet's frame is within the limit as far as its header tells: key frames (and VP9's intra-only
+// frames) give their size, which the frames after them keep.
+bool FrameSizeAllowed(vpx_codec_iface_t* interface, unsigned char const* data, size_t size)
+{
+    vpx_codec_stream_info_t info {};
+    info.sz = sizeof info;
+    (void)vpx_codec_peek_stream_info(interface, data, (unsigned int)size, &info);
+    return info.w <= MaxFrameSide && info.h <= MaxFrameSide;
+}
+
 // Sizes whose rows libyuv can address with its int strides.
 bool Addressable(uint64_t width, uint64_t height)
 {
@@ -258,6 +273,7 @@ struct ClsVideoDecoder::State {
     uint32_t width = 0; // as the track header claims; frames bring their own size
     uint32_t height = 0;
     double frameRate = 0;
+    vpx_codec_iface_t* interface = nullptr; // libvpx's own, static
     std::unique_ptr<vpx_codec_ctx_t, CodecDeleter> codec;
     size_t cluster = None;
     size_t block = None;
@@ -271,9 +287,11 @@ struct ClsVideoDecoder::State {
     unsigned int outputWidth = 0;
     unsigned int outputHeight = 0;
 
-    bool OpenCodec(vpx_codec_iface_t* interface)
+    bool OpenCodec()
     {
-        vpx_codec_dec_cfg_t config = { DecoderThreads(), width, height };
+        // The track's claimed size is only a hint to the decoder, and one past the limit is not passed on.
+        bool const plausible = width <= MaxFrameSide && height <= MaxFrameSide;
+        vpx_codec_dec_cfg_t config = { DecoderThreads(), plausible ? width : 0, plausible ? height : 0 };
         codec.reset(new vpx_codec_ctx_t {});
         if (vpx_codec_dec_init(codec.get(), interface, &config, VPX_CODEC_USE_FRAME_THREADING) == VPX_CODEC_OK)
             return true;
@@ -305,9 +323,19 @@ struct ClsVideoDecoder::State {
         return true;
     }
 
+    // The first frame of the track is checked before the decoder ever sees it.
+    bool FirstFrameAllowed()
+    {
+        for (Block const& block : index.blocks) {
+            if (block.track == track)
+                return !ReadFrame(block) || FrameSizeAllowed(interface, frame.get(), block.size);
+        }
+        return true;
+    }
+
     // The next frame of the current block: what the last packet still holds, else the block decoded afresh.
-    // Null when the block is another track's, cannot be read or decoded, holds no further frame, or gives a
-    // frame that is not 8-bit 4:2:0.
+    // Null when the block is another track's, cannot be read or decoded, announces a frame past the limit,
+    // holds no further frame, or gives a frame that is not 8-bit 4:2:0.
     vpx_image_t* NextImage()
     {
         vpx_image_t* image;
@@ -315,7 +343,7 @@ struct ClsVideoDecoder::State {
             image = vpx_codec_get_frame(codec.get(), &iterator);
         } else {
             Block const& entry = index.blocks[block];
-            if (entry.track != track || !ReadFrame(entry)
+            if (entry.track != track || !ReadFrame(entry) || !FrameSizeAllowed(interface, frame.get(), entry.size)
                 || vpx_codec_decode(codec.get(), frame.get(), (unsigned int)entry.size, nullptr, 0) != VPX_CODEC_OK)
                 return nullptr;
             image = vpx_codec_get_frame(codec.get(), &iterator);
@@ -377,19 +405,23 @@ bool ClsVideoDecoder::Init(ClsString const& path, bool loop)
     if (!ReadIndex(state.file.get(), state.index))
         return false;
     for (Track const& track : state.index.tracks) {
-        if (track.number == 0) {
-            Assert("false", __FILE__, __LINE__);
+        // A track without a number is the file's fault: no block can name it.
+        if (track.number == 0)
             continue;
-        }
-        vpx_codec_iface_t* interface = CodecInterface(track);
-        if (!interface)
+        state.interface = CodecInterface(track);
+        if (!state.interface)
             continue;
         state.track = track.number;
         state.width = track.width;
         state.height = track.height;
         state.frameRate
             = PlayableRate(track.frameRate != 0 ? track.frameRate : GuessFrameRate(state.index, track.number));
-        if (state.OpenCodec(interface)) {
+        if (!state.FirstFrameAllowed()) {
+            Trace("Error: the video's frames are larger than %u x %u: %s\n", MaxFrameSide, MaxFrameSide,
+                static_cast<char const*>(path));
+            continue;
+        }
+        if (state.OpenCodec()) {
             m_bInitialised = true;
             return true;
         }

@@ -27,7 +27,8 @@ public:
 
     // Indexes the file and opens the first track that is VP8 or VP9 video; with loop the video starts again
     // from the top at its end. Stops a running decoder and rewinds first; subscribed renderers stay. False,
-    // with nothing logged, when the file cannot be read, is not WebM or has no such track.
+    // with nothing logged, when the file cannot be read, is not WebM or has no such track. A track whose first
+    // frame is larger than 4096 x 4096 is passed over, with a trace; later frames past that size are skipped.
     bool Init(ClsString const& path, bool loop);
     // Stops both threads and lets go of the file, the codec and the buffers; the renderers stay subscribed.
     void Destroy();

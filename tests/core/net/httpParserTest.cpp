@@ -106,6 +106,58 @@ TEST(HttpParserTest, HeadersKeepTheirValueAndSplitIntoAttributes)
     EXPECT_EQ(Text(cookie), "2");
 }
 
+TEST(HttpParserTest, TheEarliestSeparatorEndsEachToken)
+{
+    struct {
+        char const* text;
+        char const* path;
+        char const* parameters;
+        char const* headers;
+    } const cases[] = {
+        { "GET /a:b?x=1 HTTP/1.1", "/a:b", "x=1", "" },
+        { "GET /p?x=a:b#c=d HTTP/1.1", "/p", "x=a:b", "" },
+        { "GET /p?x=1&y=2 HTTP/1.1\r\nH: v#w", "/p", "x=1&y=2", "H: v#w <v#w>" },
+        { "GET / HTTP/1.1\r\nX: a;b=c", "/", "", "X: a;b=c <a><b=c>" },
+        { "GET / HTTP/1.1\r\nX: a=b,c", "/", "", "X: a=b,c <a=b><c>" },
+        // A separator on a later line does not end a token of this one.
+        { "GET / HTTP/1.1\r\nX: v\r\nY: a=b;c", "/", "", "X: v <v> | Y: a=b;c <a=b><c>" },
+        { "GET / HTTP/1.1\r\nX: ;;;,,=", "/", "", "X: ;;;,,= " },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClsHttpParser parser;
+        ClsHttpRequest request;
+        ClsString error;
+        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << Text(error);
+        EXPECT_EQ(Text(request.path), c.path);
+        EXPECT_EQ(Pairs(request.parameters), c.parameters);
+        EXPECT_EQ(Headers(request), c.headers);
+    }
+}
+
+// Blocks of the largest size a connection reads, made of what once cost a scan to the end per token. How long
+// they take is the benchmark's business (bench/httpParserBench.cpp); here they must give the right result.
+TEST(HttpParserTest, HostileHeaderBlocksParseToTheirPlainMeaning)
+{
+    ClsHttpParser parser;
+    ClsHttpResponse response;
+    ClsString error;
+    std::string semicolons = "HTTP/1.1 200 OK\r\nX: " + std::string(1000000, ';');
+    ASSERT_TRUE(parser.ParseResponse(semicolons.c_str(), response, error)) << Text(error);
+    ASSERT_EQ(response.headers.GetCount(), 1u);
+    EXPECT_EQ(response.headers.GetHead()->data.value.Length(), 1000000u);
+    EXPECT_TRUE(response.headers.GetHead()->data.attributes.IsEmpty());
+
+    std::string lines = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 200000; i++)
+        lines += "a:b\r\n";
+    ClsHttpResponse many;
+    ASSERT_TRUE(parser.ParseResponse(lines.c_str(), many, error)) << Text(error);
+    ASSERT_EQ(many.headers.GetCount(), 200000u);
+    ClsHttpHeader const& last = many.headers.GetTail()->data;
+    EXPECT_EQ(Text(last.name) + ":" + Text(last.value), "a:b");
+}
+
 TEST(HttpParserTest, StatusLinesGiveVersionStatusAndReason)
 {
     struct {

@@ -1,11 +1,13 @@
 #include "core/net/smtp.h"
 
 #include "core/formats/codecs.h"
+#include "tests/support/core/allocationPeak.h"
 #include "tests/support/core/networkTest.h"
 #include "tests/support/core/scriptedPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,15 @@ std::vector<PeerStep> Login(std::vector<PeerStep> after)
     };
     script.insert(script.end(), after.begin(), after.end());
     return script;
+}
+
+// The lines of the socket's last reply, as "code text".
+std::vector<std::string> Replies(ClsSocketSmtp const& socket)
+{
+    std::vector<std::string> replies;
+    for (auto const& reply : socket.GetReplies())
+        replies.push_back(std::to_string(reply.code) + " " + static_cast<char const*>(reply.text));
+    return replies;
 }
 
 std::vector<PeerStep> WithTls(std::vector<PeerStep> script)
@@ -101,14 +112,7 @@ TEST_F(SmtpTest, LogsInSendsAMailAndQuitsOverImplicitTls)
         + "\r\nMAIL FROM:<a@test>\r\nRCPT TO:<b@test>\r\nDATA\r\n"
           "Subject: x\r\n\r\n..hidden\r\nline\r\nlast\r\n.\r\nQUIT\r\n";
     EXPECT_EQ(peer.Received(), expected);
-    // The three lines of the EHLO reply moved the dialogue on once.
-    std::vector<std::string> replies;
-    for (auto const& reply : socket.GetReplies())
-        replies.push_back(std::to_string(reply.code) + " " + static_cast<char const*>(reply.text));
-    ASSERT_GE(replies.size(), 4u);
-    EXPECT_EQ(replies[1], "250 mail.test");
-    EXPECT_EQ(replies[3], "250 SIZE 1000");
-    EXPECT_EQ(replies.back(), "221 bye");
+    EXPECT_EQ(Replies(socket), (std::vector<std::string> { "221 bye" }));
 }
 
 TEST_F(SmtpTest, AHostWithAPortIsReachedOnThatPortAndABadFormIsRefusedAtOnce)
@@ -201,6 +205,37 @@ TEST_F(SmtpTest, LoginFailuresAreReportedOnceAndKeepThePasswordBack)
         socket.Close3();
         EXPECT_EQ(peer.Received().find(c.notSent), std::string::npos);
     }
+}
+
+// A server decides how many lines a reply has: the socket holds the lines of one reply, and no more than a
+// reply may hold.
+TEST_F(SmtpTest, KeepsOneReplyAtATimeAndRefusesAnEndlessOne)
+{
+    {
+        ScriptedPeer peer({ PeerStep::Send("220 mail.test\r\n"), PeerStep::ExpectUntil("EHLO localhost\r\n"),
+            PeerStep::Send("250-mail.test\r\n250 AUTH LOGIN\r\n"), PeerStep::Hold() });
+        ConnectTo(peer, false);
+        ASSERT_TRUE(Await(1));
+        EXPECT_EQ(recorder.events.back(), "connect failed") << "no STARTTLS offered";
+        EXPECT_EQ(Replies(socket), (std::vector<std::string> { "250 mail.test", "250 AUTH LOGIN" }));
+        peer.Release();
+        socket.Close3();
+    }
+    std::string endless;
+    for (int i = 0; i < 60000; i++)
+        endless += "220-x\r\n";
+    ScriptedPeer peer({ PeerStep::Send(endless), PeerStep::Hold() });
+    std::optional<size_t> peak = AllocationPeakDuring([&] {
+        ConnectTo(peer, false);
+        ASSERT_TRUE(Await(2));
+    });
+    EXPECT_EQ(recorder.events.back(), "connect failed");
+    EXPECT_LE(socket.GetReplies().GetCount() * 7, ClsSocketSmtp::s_replyLimit);
+    if (peak) {
+        EXPECT_LT(*peak, 1u << 20) << "bytes held at most";
+    }
+    peer.Release();
+    socket.Close3();
 }
 
 TEST_F(SmtpTest, RefusedRecipientFailsTheMailOnly)

@@ -1,6 +1,7 @@
 #include "core/net/socketHttp.h"
 
 #include "core/net/proxy.h"
+#include "tests/support/core/allocationPeak.h"
 #include "tests/support/core/httpPeers.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/networkTest.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,42 @@ public:
     }
     void OnClose(void*, int result) override { events.push_back("close " + std::to_string(result)); }
 };
+
+std::string Repeated(std::string const& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
+TEST(HttpVersionTest, ReadsTwoNumbersAndNothingElse)
+{
+    struct {
+        char const* text;
+        bool read;
+        short major;
+        short minor;
+    } const cases[] = {
+        { "HTTP/1.1", true, 1, 1 },
+        { "HTTP/1.0", true, 1, 0 },
+        { "HTTP/1.1 ", true, 1, 1 },
+        { "HTTP/10.25", true, 10, 25 },
+        { "HTTP/2", false, 0, 0 },
+        { "HTTX/1.1", false, 0, 0 },
+        { "HTTP/-1.1", false, 0, 0 },
+        { "HTTP/1.1x", false, 0, 0 },
+        { "HTTP/99999.1", false, 0, 0 },
+        { "", false, 0, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        HttpVersion version { 7, 7 };
+        EXPECT_EQ(version.FromString(c.text), c.read);
+        EXPECT_EQ(version.major, c.major);
+        EXPECT_EQ(version.minor, c.minor);
+    }
+}
 
 class HttpTest : public TlsFixture {
 protected:
@@ -158,6 +196,11 @@ TEST_F(HttpTest, ReadsEveryKindOfReplyBody)
         { "chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabcd\r\n0\r\n\r\n",
             false, false, 200, "" },
         { "unreadable status line", "HTTP/1.1 OK\r\n\r\n", false, false, 0, "" },
+        { "no HTTP version", "HTTX/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", false, false, 200, "" },
+        { "trailer lines longer than a header block",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n"
+                + Repeated("X-Trailer: " + std::string(50, 't') + "\r\n", 20000) + "\r\n",
+            false, false, 200, "a" },
         { "cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, false, 200, "" },
         { "cut short in the header block", "HTTP/1.1 200 OK\r\nContent-Le", true, false, 0, "" },
         { "no reply at all", "", true, false, 0, "" },
@@ -417,6 +460,56 @@ TEST_F(HttpTest, ABodyLimitFailsALargerReplyAsSoonAsItShows)
         ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
         ASSERT_TRUE(PollUntil([&] { return recorder.Has("response"); }));
         EXPECT_EQ(recorder.events[2], c.ok ? "response" : "response failed");
+    }
+}
+
+// A claimed length reserves memory only as its bytes arrive; bodies that do arrive come whole, in any framing,
+// across the pieces they are read in.
+TEST_F(HttpTest, ABodyTakesMemoryAsItArrivesNotAsItIsClaimed)
+{
+    std::string large(1000000, '\0');
+    for (size_t i = 0; i < large.size(); i++)
+        large[i] = char('a' + i % 23);
+    std::string chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < large.size(); at += 300000) {
+        std::string chunk = large.substr(at, 300000);
+        char size[16];
+        snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        chunks += size + chunk + "\r\n";
+    }
+    chunks += "0\r\nX-Trailer: 1\r\n\r\n";
+    struct {
+        char const* what;
+        std::string reply;
+        bool ok;
+        std::string body;
+        size_t mostHeld;
+    } const cases[] = {
+        { "a gibibyte claimed by its length", "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\nabc", false, "",
+            256 << 10 },
+        { "a gibibyte claimed by one chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40000000\r\nabc",
+            false, "", 256 << 10 },
+        { "a megabyte by its length", "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + large, true, large,
+            4 << 20 },
+        { "a megabyte in chunks", chunks, true, large, 4 << 20 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send(c.reply), PeerStep::Close() });
+        ClsSocketHttp connection;
+        Recorder recorder;
+        ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
+        std::optional<size_t> peak = AllocationPeakDuring([&] {
+            ClsHttpRequest request = Get("/");
+            ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
+            // A failed reply closes the connection; one that succeeds leaves it kept alive.
+            ASSERT_TRUE(PollUntil([&] { return recorder.Has(c.ok ? "response" : "close"); }));
+        });
+        EXPECT_EQ(recorder.events[2], c.ok ? "response" : "response failed");
+        EXPECT_TRUE(recorder.body == c.body) << recorder.body.size() << " bytes";
+        if (peak) {
+            EXPECT_LT(*peak, c.mostHeld) << "bytes held at most";
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gui/graphics/displayJpeg.h"
+#include "tests/support/core/allocationPeak.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/gui/pictureFixtures.h"
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -126,6 +128,15 @@ TEST(DisplayJpegTest, ACutOrDamagedFileFailsWithTheLibrarysMessage)
     std::ofstream(folder.File("text.jpg")) << "not a picture";
     ASSERT_TRUE(WriteJpegFixture(folder.File("huge.jpg"), 16, 16, Gradient(16, 16)));
     ASSERT_TRUE(PatchJpegSize(folder.File("huge.jpg"), 60000, 60000));
+    // A cut that a marker closes: the end of the picture, FF D9, right behind the bytes that came.
+    std::vector<unsigned char> closed(whole.begin(), whole.begin() + long(scan + (whole.size() - scan) / 2));
+    closed.insert(closed.end(), { 0xFF, 0xD9 });
+    ASSERT_TRUE(WriteFileBytes(folder.File("inside-scan-closed.jpg"), closed));
+    std::vector<unsigned char> seed = ReadFileBytes(std::string(PSALM_SOURCE_DIR) + "fuzz/corpus/jpeg/colour.jpg");
+    ASSERT_GT(seed.size(), 100u);
+    seed.resize(seed.size() / 2);
+    seed.insert(seed.end(), { 0xFF, 0xD9 });
+    ASSERT_TRUE(WriteFileBytes(folder.File("seed-half-closed.jpg"), seed));
 
     struct {
         char const* name;
@@ -137,6 +148,8 @@ TEST(DisplayJpegTest, ACutOrDamagedFileFailsWithTheLibrarysMessage)
         { "before-scan.jpg", "Premature end of JPEG file\n", false },
         { "inside-scan.jpg", "Premature end of JPEG file\n", true },
         { "huge.jpg", "Error: JPEG picture too large: 60000 x 60000\n", false },
+        { "inside-scan-closed.jpg", "Corrupt JPEG data: premature end of data segment\n", true },
+        { "seed-half-closed.jpg", "", true },
     };
     for (auto const& c : cases) {
         ClsSurface surface;
@@ -148,6 +161,65 @@ TEST(DisplayJpegTest, ACutOrDamagedFileFailsWithTheLibrarysMessage)
             EXPECT_EQ(SurfaceRect(surface), ClsRect(0, 0, 3, 3)) << c.name << ": refused before allocating";
         }
     }
+}
+
+// Files of a few hundred bytes that announce pictures which would take gigabytes: refused from their headers,
+// before libjpeg or the reader allocates for them.
+TEST(DisplayJpegTest, SizeBombsAreRefusedBeforeAnythingIsAllocated)
+{
+    struct {
+        char const* name;
+        uint16_t width;
+        uint16_t height;
+        bool progressive;
+        bool fullChroma;
+        char const* traced;
+    } const cases[] = {
+        { "16384 x 16384", 16384, 16384, false, false, "Error: JPEG picture too large: 16384 x 16384\n" },
+        { "progressive 16384 x 16384", 16384, 16384, true, false, "Error: JPEG picture too large: 16384 x 16384\n" },
+        { "12000 x 8400, past 100 million pixels", 12000, 8400, false, false,
+            "Error: JPEG picture too large: 12000 x 8400\n" },
+        // Within the pixel limit, but its coefficients alone (three components of two bytes a pixel) would take
+        // 600 MB on top of the picture.
+        { "progressive 10000 x 10000 with every colour sample", 10000, 10000, true, true,
+            "Error: JPEG picture of 10000 x 10000 needs 600000000 bytes to decode\n" },
+    };
+    TempFolder folder;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const path = folder.File("bomb.jpg");
+        ASSERT_TRUE(WriteJpegFixture(path, 16, 16, Gradient(16, 16), 90, c.progressive, c.fullChroma));
+        ASSERT_TRUE(PatchJpegSize(path, c.width, c.height));
+        EXPECT_LT(ReadFileBytes(path).size(), 1000u);
+        ClsSurface surface;
+        std::string traced;
+        std::optional<size_t> peak = AllocationPeakDuring(
+            [&] { traced = StderrDuring([&] { EXPECT_FALSE(ClsDisplayJpeg().OpenFile(path.c_str(), surface)); }); });
+        EXPECT_EQ(traced, c.traced);
+        if (peak) {
+            EXPECT_LT(*peak, 1u << 20) << "bytes held at most";
+        }
+    }
+}
+
+TEST(DisplayJpegTest, ACameraSizedPictureStillLoads)
+{
+    TempFolder folder;
+    int const width = 6000;
+    int const height = 4000;
+    std::vector<unsigned char> rgb(size_t(width) * height * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = 200;
+    ASSERT_TRUE(WriteJpegFixture(folder.File("camera.jpg"), width, height, rgb, 75, true));
+    ClsSurface surface;
+    ASSERT_TRUE(ClsDisplayJpeg().OpenFile(folder.File("camera.jpg").c_str(), surface));
+    ASSERT_EQ(SurfaceRect(surface), ClsRect(0, 0, width, height));
+    unsigned char* pixels;
+    int x1, y1, x2, y2, scale;
+    unsigned long stride;
+    surface.Get(pixels, x1, y1, x2, y2, scale, stride);
+    unsigned char const* last = pixels + size_t(height - 1) * stride + size_t(width - 1) * 4;
+    EXPECT_LE(LargestDifference(Rgba { last[0], last[1], last[2], last[3] }, Rgba { 200, 0, 0, 255 }), 6);
 }
 
 } // namespace

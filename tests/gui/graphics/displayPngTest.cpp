@@ -1,10 +1,12 @@
 #include "gui/graphics/displayPng.h"
+#include "tests/support/core/allocationPeak.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/gui/pictureFixtures.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -106,6 +108,23 @@ TEST(DisplayPngTest, AChunkAnnouncingGigabytesIsNotAllocated)
     ClsSurface surface;
     std::string const written = StderrDuring([&] { EXPECT_FALSE(ClsDisplayPng().OpenFile(path.c_str(), surface)); });
     EXPECT_NE(written.find("sCAL: out of memory"), std::string::npos) << written;
+}
+
+// A 1-bit picture of 16384 × 16384 pixels compresses to some 32 KB: refused from its header, before the gigabyte
+// it would take as RGBA.
+TEST(DisplayPngTest, ASizeBombIsRefusedBeforeAnythingIsAllocated)
+{
+    TempFolder folder;
+    std::string const path = folder.File("bomb.png");
+    PngFixture bomb { 16384, 16384, PNG_COLOR_TYPE_GRAY, 1, false, {}, {}, std::vector<unsigned char>(16384 * 2048) };
+    ASSERT_TRUE(WritePngFixture(path, bomb));
+    EXPECT_LT(std::filesystem::file_size(path), 64u << 10);
+    ClsSurface surface;
+    std::optional<size_t> peak = AllocationPeakDuring(
+        [&] { StderrDuring([&] { EXPECT_FALSE(ClsDisplayPng().OpenFile(path.c_str(), surface)); }); });
+    if (peak) {
+        EXPECT_LT(*peak, 1u << 20) << "bytes held at most";
+    }
 }
 
 TEST(DisplayPngTest, TheWidestPictureAllowedLoads)

@@ -1,10 +1,13 @@
 #include "gui/graphics/displayTiff.h"
+#include "tests/support/core/allocationPeak.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/gui/pictureFixtures.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -45,6 +48,28 @@ TEST(DisplayTiffTest, FilesWithoutAPictureOfAllowedSizeFail)
         ASSERT_TRUE(surface.Alloc(3, 3, 1, 0));
         StderrDuring([&] { EXPECT_FALSE(ClsDisplayTiff().OpenFile(folder.File(name).c_str(), surface)) << name; });
         EXPECT_EQ(SurfaceRect(surface), ClsRect(0, 0, 3, 3)) << name << ": refused before allocating";
+    }
+}
+
+// Headers announcing more than 100 million pixels, each side within the limit, are refused before the picture
+// (a gigabyte for the first) or libtiff's strip of it is allocated.
+TEST(DisplayTiffTest, SizeBombsAreRefusedBeforeAnythingIsAllocated)
+{
+    TempFolder folder;
+    struct {
+        uint32_t width;
+        uint32_t height;
+    } const cases[] = { { 16384, 16384 }, { 12000, 8400 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::string const path = folder.File("bomb.tif");
+        ASSERT_TRUE(WriteTiffHeader(path, c.width, c.height));
+        ClsSurface surface;
+        std::optional<size_t> peak = AllocationPeakDuring(
+            [&] { StderrDuring([&] { EXPECT_FALSE(ClsDisplayTiff().OpenFile(path.c_str(), surface)); }); });
+        if (peak) {
+            EXPECT_LT(*peak, 4u << 20) << "bytes held at most";
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "gui/video/videoDecoder.h"
 #include "tests/gui/webmWriter.h"
+#include "tests/support/core/allocationPeak.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/files.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,15 +259,47 @@ TEST(VideoDecoderTest, FrameRateIsTheStoredOrGuessedOneWhenSaneElse25)
     }
 }
 
-TEST(VideoDecoderTest, AnEntryWithoutATrackNumberIsReportedAndSkipped)
+// A fault of the file, not of the program: no assertion, the next track plays.
+TEST(VideoDecoderTest, AnEntryWithoutATrackNumberIsSkipped)
 {
     TempFolder folder;
     using namespace webmWriter;
     std::string const path
         = WriteFile(folder, "unnumbered.webm", File({ Info(), Tracks({ { 0, 1, "V_VP9" }, { 1, 1, "V_VP8" } }) }));
     ClsVideoDecoder decoder;
-    std::vector<std::string> reports = AssertionsDuring([&] { EXPECT_TRUE(decoder.Init(path.c_str(), true)); });
-    EXPECT_EQ(reports, std::vector<std::string> { "false @ gui/video/videoDecoder.cpp" });
+    EXPECT_TRUE(decoder.Init(path.c_str(), true));
+}
+
+// The fixture's key frame rewritten to announce 16383 x 16383 (847 bytes of file): libvpx would size its
+// buffers for that before decoding anything.
+TEST(VideoDecoderTest, AFileAnnouncingHugeFramesIsRefusedBeforeTheDecoderSeesThem)
+{
+    TempFolder folder;
+    std::string const path = WriteFile(folder, "bomb.webm",
+        Patched("colours-vp8.webm", std::string("\x9d\x01\x2a\x40\x00\x30\x00", 7),
+            std::string("\x9d\x01\x2a\xff\x3f\xff\x3f", 7)));
+    ClsVideoDecoder decoder;
+    std::string traced;
+    std::optional<size_t> peak = AllocationPeakDuring([&] {
+        traced = StderrDuring([&] {
+            if (decoder.Init(path.c_str(), false))
+                decoder.OnMessage(1, nullptr);
+        });
+    });
+    EXPECT_FALSE(decoder.IsInit());
+    EXPECT_NE(traced.find("Error: the video's frames are larger than 4096 x 4096: "), std::string::npos) << traced;
+    if (peak) {
+        EXPECT_LT(*peak, 4u << 20) << "bytes held at most";
+    }
+}
+
+TEST(VideoDecoderTest, AFullHdVideoStillPlays)
+{
+    ClsVideoDecoder decoder;
+    ClsVideoRenderer renderer;
+    Subscribe(decoder, Fixture("still-1080p-vp9.webm"), false, { { &renderer, { 192, 108 } } });
+    ASSERT_TRUE(decoder.OnMessage(1, nullptr));
+    EXPECT_TRUE(Near(FrontOf(renderer).Centre(), g_colours[0]));
 }
 
 TEST(VideoDecoderTest, EndsOnTheLastFrameWithoutLoopAndStartsAgainWithIt)

@@ -145,9 +145,10 @@ inline bool InsertPngChunkHeader(std::string const& path, uint32_t length, char 
     return WriteFileBytes(path, bytes);
 }
 
-// rgb: width × height pixels of 3 bytes.
-inline bool WriteJpegFixture(
-    std::string const& path, int width, int height, std::vector<unsigned char> const& rgb, int quality = 90)
+// rgb: width × height pixels of 3 bytes. progressive writes the picture in several scans; fullChroma keeps
+// every colour sample (4:4:4) instead of one for each 2 × 2 pixels.
+inline bool WriteJpegFixture(std::string const& path, int width, int height, std::vector<unsigned char> const& rgb,
+    int quality = 90, bool progressive = false, bool fullChroma = false)
 {
     FILE* stream = fopen(path.c_str(), "wb");
     if (!stream)
@@ -163,6 +164,10 @@ inline bool WriteJpegFixture(
     jpeg.in_color_space = JCS_RGB;
     jpeg_set_defaults(&jpeg);
     jpeg_set_quality(&jpeg, quality, TRUE);
+    if (fullChroma)
+        jpeg.comp_info[0].h_samp_factor = jpeg.comp_info[0].v_samp_factor = 1;
+    if (progressive)
+        jpeg_simple_progression(&jpeg);
     jpeg_start_compress(&jpeg, TRUE);
     while (jpeg.next_scanline < jpeg.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rgb.data()) + size_t(jpeg.next_scanline) * width * 3;
@@ -183,11 +188,14 @@ inline size_t JpegMarkerOffset(std::vector<unsigned char> const& bytes, unsigned
     return 0;
 }
 
-// Rewrites the frame header's size: the data stays that of the picture it was written for.
+// Rewrites the frame header's size, baseline or progressive: the data stays that of the picture it was written
+// for.
 inline bool PatchJpegSize(std::string const& path, uint16_t width, uint16_t height)
 {
     std::vector<unsigned char> bytes = ReadFileBytes(path);
-    size_t const frame = JpegMarkerOffset(bytes, 0xC0);
+    size_t frame = JpegMarkerOffset(bytes, 0xC0);
+    if (frame == 0)
+        frame = JpegMarkerOffset(bytes, 0xC2);
     if (frame == 0 || frame + 9 > bytes.size())
         return false;
     // FF C0, length (2), precision (1), height (2), width (2).
