@@ -4,17 +4,18 @@
 #include "bench/quietStderr.h"
 #include "bench/require.h"
 #include "core/net/socket.h"
+#include "core/net/socketHttp.h"
 #include "core/storage/database.h"
 #include "data/emailer.h"
 #include "data/feedback.h"
 #include "data/settings.h"
 #include "tests/support/core/mailPeer.h"
-#include "tests/support/core/socketPolling.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -30,6 +31,10 @@ class MailRun {
 public:
     MailRun()
     {
+        // A secure socket held open for the run stands for the server's HTTPS listener, whose share of the TLS
+        // library keeps the client context (with the system's trust store read once) alive between the mails;
+        // with no secure socket open, every connection would read the store again.
+        Require(m_tlsShare.Open(true, false), "open a secure socket");
         ClsSettings::Free();
         ClsDatabase::FreeSingleton();
         Require(ClsDatabase::GetSingleton()->Connect(m_folder.File("server.db").c_str(), 30000), "open server.db");
@@ -83,6 +88,7 @@ private:
     MailPeer m_peer { m_certificates.localhost.chain, m_certificates.localhost.key };
     std::vector<ClsFeedback> m_feedbacks;
     int m_texts = 0;
+    ClsSocketHttp m_tlsShare;
 };
 
 MailRun& Shared()
@@ -99,13 +105,18 @@ void BM_FeedbackMailsThroughTheQueue(benchmark::State& state)
         size_t const before = run.Peer().Count();
         for (ClsFeedback& feedback : run.Feedbacks())
             Require(feedback.SendEmail(), "queue a feedback mail");
-        Require(PollUntil(
-                    [&] {
-                        ClsEmailer::Tick();
-                        return run.Peer().Count() >= before + kMails && !ClsEmailer::GetSingleton()->Sending();
-                    },
-                    600),
-            "all mails arrive");
+        // Driven as the server's poll loop drives it; the queue is watched rather than the peer's spool folder,
+        // whose listing would compete with the peer.
+        ClsEmailer* emailer = ClsEmailer::GetSingleton();
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (emailer->Waiting() > 0 || emailer->Sending()) {
+            Require(std::chrono::steady_clock::now() < deadline, "the queue is sent");
+            ClsSocket::Poll(200);
+            ClsEmailer::Tick();
+        }
+        state.PauseTiming();
+        Require(run.Peer().Count() == before + kMails, "all mails arrive");
+        state.ResumeTiming();
     }
     state.counters["mails_per_s"]
         = benchmark::Counter(double(state.iterations()) * kMails, benchmark::Counter::kIsRate);
