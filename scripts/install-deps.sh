@@ -14,6 +14,7 @@ packages=(
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read
   sox # `make run` makes its demo song's sound
+  zenity # the program's file dialog: own pictures, videos and fonts are chosen in it
   xvfb x11-apps xdotool # the window tests run the program on a virtual screen, press keys and take a screenshot
   vpx-tools # vpxdec checks the video tests' frames; vpxenc makes the benchmark's video
   clang-format # `make test` checks the formatting of the tracked C++ files
@@ -30,6 +31,7 @@ case "${1:-}" in
   bench) packages+=(libbenchmark-dev libpugixml-dev libtinyxml2-dev rapidjson-dev nlohmann-json3-dev
     mpg123 rubberband-cli # the audio chain is measured against the libraries' own tools
     zip # the diagnostics upload is measured against zip and curl doing the same
+    libjpeg-turbo-progs # own pictures' small copies are measured against djpeg and cjpeg
     libpixman-1-dev libcairo2-dev) ;; # the raster primitives, text and scenes are measured against them
 esac
 

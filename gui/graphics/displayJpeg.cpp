@@ -100,7 +100,25 @@ uint64_t CoefficientBytes(jpeg_decompress_struct const& jpeg)
     return bytes;
 }
 
-void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurface& surface)
+// The eighths of the picture's size to decode at: the fewest that still give at least width × height; all
+// eight for 0 × 0.
+unsigned int ScaleEighths(jpeg_decompress_struct const& jpeg, int width, int height)
+{
+    if (width <= 0 && height <= 0)
+        return 8;
+    auto covers = [&](unsigned int eighths) {
+        return (uint64_t(jpeg.image_width) * eighths + 7) / 8 >= uint64_t(width)
+            && (uint64_t(jpeg.image_height) * eighths + 7) / 8 >= uint64_t(height);
+    };
+    unsigned int eighths = 1;
+    while (eighths < 8 && !covers(eighths))
+        eighths++;
+    return eighths;
+}
+
+// At least atLeastWidth × atLeastHeight; 0 × 0 for the whole picture.
+void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurface& surface, int atLeastWidth = 0,
+    int atLeastHeight = 0)
 {
     // libjpeg's own memory is held to the picture budget too: past it the library fails rather than allocates.
     jpeg.mem->max_memory_to_use = long(g_nPictureMaxBytes);
@@ -116,6 +134,8 @@ void Decompress(jpeg_decompress_struct& jpeg, JpegErrors const& errors, ClsSurfa
         throw JpegFailed();
     }
     jpeg.out_color_space = JCS_RGB;
+    jpeg.scale_num = ScaleEighths(jpeg, atLeastWidth, atLeastHeight);
+    jpeg.scale_denom = 8;
     jpeg_start_decompress(&jpeg);
     int const width = int(jpeg.output_width);
     if (!surface.Alloc(width, int(jpeg.output_height), 1, 0))
@@ -175,13 +195,18 @@ void Compress(jpeg_compress_struct& jpeg, ClsSurface const& surface, int quality
 
 bool ClsDisplayJpeg::OpenFile(ClsString const& file, ClsSurface& surface)
 {
+    return OpenFile(file, surface, 0, 0);
+}
+
+bool ClsDisplayJpeg::OpenFile(ClsString const& file, ClsSurface& surface, int width, int height)
+{
     ClsFile input;
     if (!input.Open(file, false, false))
         return false;
     return WithJpeg<jpeg_decompress_struct>([&](jpeg_decompress_struct& jpeg, JpegErrors const& errors) {
         jpeg_create_decompress(&jpeg);
         jpeg_stdio_src(&jpeg, input.GetStream());
-        Decompress(jpeg, errors, surface);
+        Decompress(jpeg, errors, surface, width, height);
     });
 }
 

@@ -3,13 +3,12 @@
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/system/file.h"
-#include "core/system/newFile.h"
+#include "core/system/stagedFile.h"
 #include "data/settings.h"
 #include "gui/graphics/displayJpeg.h"
 #include "gui/graphics/displayPng.h"
 #include "gui/graphics/displayTiff.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -178,18 +177,9 @@ void ClsBackgroundHelper::OnReceivedResponse(
 
 bool ClsBackgroundHelper::Store(ClsString const& path, unsigned char const* body, unsigned long length)
 {
-    char const* text = path;
-    ClsString const folder = path.Left(static_cast<unsigned long>(strrchr(text, '/') + 1 - text));
-    ClsString letters;
-    if (!ClsFile::MakePath(path) || !RandomFile(folder, ".part", letters))
-        return false;
-    ClsString const part = folder + letters + ".part";
-    ClsFile file;
-    bool whole = file.Open(part, true, false) && (length == 0 || file.Write(body, length) == length);
-    whole = file.Close() && whole;
-    if (whole && rename(part, path) == 0)
+    ClsStagedFile staged;
+    if (staged.Write(path, body, length) && staged.Commit())
         return true;
     Trace("Error: Background \"%s\" could not be stored\n", static_cast<char const*>(m_strFileName));
-    remove(part);
     return false;
 }

@@ -42,6 +42,37 @@ TEST(DisplayJpegTest, ReadsRgbWithOpaqueAlpha)
     }
 }
 
+TEST(DisplayJpegTest, ReadingForASizeDecodesTheFewestEighthsThatCoverIt)
+{
+    TempFolder folder;
+    ASSERT_TRUE(WriteJpegFixture(folder.File("in.jpg"), 800, 400, Gradient(800, 400), 95));
+    std::vector<unsigned char> const whole = ReadFileBytes(folder.File("in.jpg"));
+    ASSERT_TRUE(WriteFileBytes(folder.File("cut.jpg"), { whole.begin(), whole.begin() + long(whole.size() * 3 / 4) }));
+    struct {
+        int width, height;
+        ClsRect read;
+    } const cases[] = {
+        { 100, 50, ClsRect(0, 0, 100, 50) },
+        { 101, 10, ClsRect(0, 0, 200, 100) },
+        { 10, 51, ClsRect(0, 0, 200, 100) },
+        { 144, 90, ClsRect(0, 0, 200, 100) },
+        { 288, 180, ClsRect(0, 0, 400, 200) },
+        { 900, 10, ClsRect(0, 0, 800, 400) },
+        { 0, 0, ClsRect(0, 0, 800, 400) },
+    };
+    for (auto const& c : cases) {
+        ClsSurface surface;
+        ASSERT_TRUE(ClsDisplayJpeg().OpenFile(folder.File("in.jpg").c_str(), surface, c.width, c.height));
+        EXPECT_EQ(SurfaceRect(surface), c.read) << c.width << " x " << c.height;
+    }
+    ClsSurface small;
+    ASSERT_TRUE(ClsDisplayJpeg().OpenFile(folder.File("in.jpg").c_str(), small, 100, 50));
+    EXPECT_LE(LargestDifference(SurfacePixels(small)[25 * 100 + 50], Rgba { 127, 127, 128, 255 }), 8)
+        << "the middle of the gradient";
+    // A file cut short fails however little of it is decoded.
+    StderrDuring([&] { EXPECT_FALSE(ClsDisplayJpeg().OpenFile(folder.File("cut.jpg").c_str(), small, 100, 50)); });
+}
+
 TEST(DisplayJpegTest, SavesEveryDevicePixelAndReadsItBack)
 {
     TempFolder folder;

@@ -1,6 +1,6 @@
-// Independent HTTP peers for the tests of the HTTP connection, the request pool and the benchmark: a Python
-// echo server (plain or TLS), a TLS server that drops requests, and tinyproxy as a CONNECT proxy. All bind
-// 127.0.0.1.
+// Independent HTTP peers for the tests of the HTTP connection, the request pool, the downloads and the benchmark:
+// a Python echo server (plain or TLS), a TLS server that drops requests, a plain one that cuts its replies short,
+// and tinyproxy as a CONNECT proxy. All bind 127.0.0.1.
 #pragma once
 
 #include "tests/support/core/childProcess.h"
@@ -167,4 +167,48 @@ private:
     unsigned short m_port;
     std::unique_ptr<ChildProcess> m_process;
     bool m_ready = false;
+};
+
+// A plain HTTP server that answers every GET with 200 and a Content-Length of twice what it sends (the first
+// bytes of a file's worth of "x"), then closes: a download cut short in its body. It prints its port, then the
+// path of each request.
+inline char const* CutShortServerScript()
+{
+    return R"PY(
+import socket
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print(listener.getsockname()[1], flush=True)
+while True:
+    connection, _ = listener.accept()
+    try:
+        data = b""
+        while b"\r\n\r\n" not in data:
+            more = connection.recv(4096)
+            if not more:
+                break
+            data += more
+        print(data.split(b" ")[1].decode(), flush=True)
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n" + b"x" * 100000)
+        connection.close()
+    except Exception:
+        pass
+)PY";
+}
+
+class CutShortServer {
+public:
+    CutShortServer()
+        : m_process({ "python3", "-c", CutShortServerScript() })
+        , m_port(ReadPortLine(m_process))
+    {
+    }
+    unsigned short Port() const { return m_port; }
+    // The path of the next request; empty when none came in time.
+    std::string NextRequest(int milliseconds = 20000) { return m_process.ReadLine(milliseconds); }
+
+private:
+    ChildProcess m_process;
+    unsigned short m_port = 0;
 };

@@ -52,13 +52,16 @@
 #include "tests/support/gui/widgetStatics.h"
 #include "view/control/coreControl.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // One table row as a screen built it.
@@ -170,6 +173,19 @@ protected:
     {
         m_display.SetSize(width, height, 1, false);
         Sync();
+    }
+    // Asks done on the loop thread until it answers true, while the loop's own socket poll moves the network on
+    // (polling from here would touch the loop's sockets from a second thread); false after a minute, when a test
+    // has gone wrong.
+    bool Until(std::function<bool()> const& done, int seconds = 60)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!Run(done)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     // Pointer input in window coordinates, through the display's routing.
     void MouseDown(int x, int y)

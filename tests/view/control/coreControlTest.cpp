@@ -9,11 +9,10 @@
 #include "core/base/singleton.h"
 #include "core/system/crashDump.h"
 #include "data/settings.h"
-#include "data/song.h"
 #include "gui/widgets/messageView.h"
 #include "gui/widgets/questionView.h"
 #include "media/multiPlayer.h"
-#include "tests/support/core/mp3Files.h"
+#include "tests/support/view/librarySong.h"
 #include "tests/support/view/screenFixture.h"
 
 #include <gtest/gtest.h>
@@ -60,25 +59,6 @@ protected:
                 questions.push_back(std::string(question->GetTitle()) + ": " + std::string(question->GetMessage()));
         }
         return questions;
-    }
-
-    // A three-second song of two pages: its audio in the cache, before the start, and its record in the
-    // library, on the loop.
-    void WriteSongAudio() const
-    {
-        std::filesystem::create_directory(File("cache"));
-        WriteWave(File("song.wav"), 44100, 2, 44100 * 3, false);
-        ASSERT_TRUE(EncodeMP3(File("song.wav"), File("cache/song.mp3")));
-    }
-    static void InsertSong()
-    {
-        ClsSong song;
-        song.filename = "song.mp3";
-        song.title = "Grace";
-        song.duration = 3;
-        song.slide = ClsPointer<ClsSlide>(new ClsSlide);
-        song.slide->SetText("Grace verse\n\nGrace chorus");
-        ASSERT_TRUE(song.Insert()) << song.GetError();
     }
 
     // Which of the data manager, the audio engine, the broadcaster and the player exist.
@@ -195,7 +175,7 @@ TEST_F(CoreControlTest, ANewDatabaseMovesTheOldOneAsideAndStartsAsANewInstallati
 
 TEST_F(CoreControlTest, ClosingIsRefusedWithAMessageOnlyWhilePlaying)
 {
-    ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
+    ASSERT_NO_FATAL_FAILURE(WriteSongAudio(m_support.Path()));
     RunCore([](ClsCoreControl& core) {
         ASSERT_NO_FATAL_FAILURE(InsertSong());
         EXPECT_TRUE(core.canClose());
@@ -215,7 +195,7 @@ TEST_F(CoreControlTest, ReturnStartsTheFirstSongAndSpaceStepsThroughItsPages)
         void textChanged(ClsString const& text) override { texts.emplace_back(static_cast<char const*>(text)); }
         std::vector<std::string> texts;
     };
-    ASSERT_NO_FATAL_FAILURE(WriteSongAudio());
+    ASSERT_NO_FATAL_FAILURE(WriteSongAudio(m_support.Path()));
     RunCore([](ClsCoreControl& core) {
         ASSERT_NO_FATAL_FAILURE(InsertSong());
         Shown shown;

@@ -2,7 +2,7 @@
 // by their exact ending, videos by ".webm" anywhere, and the download from a loopback content host: stored
 // whole or not at all, never outside "visual/".
 #include "view/output/backgroundView.h"
-#include "tests/support/core/childProcess.h"
+#include "tests/support/core/contentHost.h"
 #include "tests/support/core/pngFiles.h"
 #include "tests/support/core/socketPolling.h"
 #include "tests/support/gui/pictureFixtures.h"
@@ -17,46 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A plain HTTP server over a folder laid out as "contentV1/visual2/", printing its port and then the path of
-// each request it answers. "huge.png" announces 300 MB and sends a little of it.
-class ContentHost {
-public:
-    explicit ContentHost(std::string const& root)
-        : m_process({ "python3", "-c", Script(), root })
-        , m_port(static_cast<unsigned short>(std::stoi(m_process.ReadLine())))
-    {
-    }
-    unsigned short Port() const { return m_port; }
-    // The path of the next request answered; empty when none came in time.
-    std::string NextRequest() { return m_process.ReadLine(20000); }
-
-private:
-    static char const* Script()
-    {
-        return R"PY(
-import functools, http.server, sys
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def do_GET(self):
-        if self.path.endswith("/huge.png"):
-            self.send_response(200)
-            self.send_header("Content-Length", str(300 << 20))
-            self.end_headers()
-            self.wfile.write(b"x" * 4096)
-            return
-        super().do_GET()
-    def log_request(self, code="-", size="-"):
-        print(self.path, flush=True)
-    def log_message(self, *args):
-        pass
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=sys.argv[1]))
-print(server.server_address[1], flush=True)
-server.serve_forever()
-)PY";
-    }
-    ChildProcess m_process;
-    unsigned short m_port;
-};
 
 TestPicture Solid(int width, int height, unsigned char r, unsigned char g, unsigned char b)
 {
@@ -91,7 +51,7 @@ protected:
         if (!m_host) {
             std::filesystem::create_directories(m_served.File("contentV1/visual2"));
             m_host = std::make_unique<ContentHost>(m_served.Path());
-            Setting("data_host", ClsString(("127.0.0.1:" + std::to_string(m_host->Port())).c_str()));
+            Setting("data_host", ClsString(m_host->Host().c_str()));
         }
         return *m_host;
     }

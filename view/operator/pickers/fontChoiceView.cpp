@@ -1,0 +1,318 @@
+#include "view/operator/pickers/fontChoiceView.h"
+
+#include "app/corePlayer.h"
+#include "core/base/directories.h"
+#include "core/base/trace.h"
+#include "core/formats/jsonParser.h"
+#include "core/system/file.h"
+#include "core/system/stagedFile.h"
+#include "data/settings.h"
+#include "gui/graphics/displayFont.h"
+#include "gui/tables/tableHeaderFooterView.h"
+#include "gui/tables/tableTextRowView.h"
+#include "gui/views/platformServices.h"
+#include "gui/widgets/messageView.h"
+#include "view/output/backgroundHelper.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char g_contentPath[] = "/contentV2/font/";
+// Fonts and the cached index, relative to the support folder.
+constexpr char g_fontFolder[] = "visual/User/";
+// The largest index kept on disk that is read back.
+constexpr unsigned long g_indexLimit = 16UL << 20;
+
+ClsString ContentHost()
+{
+    ClsString host;
+    ClsSettings::GetSingleton()->Get("data_host", host);
+    return host;
+}
+
+// Whether the screen can fetch anything at all.
+bool CanFetch()
+{
+    return networkAvailable() && ContentHost().HasContent();
+}
+
+ClsString FontPath(ClsString const& filename)
+{
+    return g_directoryContent + g_fontFolder + filename;
+}
+
+ClsPointer<ClsTableTextRowView> TextRow(ClsString const& text, int icon, bool selectable)
+{
+    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
+    row->SetText(text);
+    if (icon)
+        row->SetIcon(icon);
+    row->SetSelectable(selectable);
+    return row;
+}
+
+ClsPointer<ClsTableHeaderFooterView> Header(char const* text)
+{
+    ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
+    header->SetText(text);
+    return header;
+}
+
+} // namespace
+
+char const* get_filename_from_path(char const* path)
+{
+    char const* slash = strrchr(path, '/');
+    char const* backslash = strrchr(path, '\\');
+    char const* last = slash > backslash ? slash : backslash;
+    return last ? last + 1 : path;
+}
+
+ClsFontChoiceView::ClsFontChoiceView()
+{
+    m_socket.SetTarget(this, nullptr);
+    m_socket.SetBodyLimit(ClsBackgroundHelper::s_downloadLimit);
+}
+
+ClsFontChoiceView::~ClsFontChoiceView()
+{
+    m_socket.Close(60000);
+    // The spinner is a member: the tree's unowned link to it must not outlive it.
+    RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    ClsTableView::Free();
+}
+
+bool ClsFontChoiceView::Init()
+{
+    ClsTableView::Init();
+    SetTitle("Font");
+    m_spinner.Init();
+    m_file = strIndex;
+    unsigned long length = 0;
+    ClsMallocPtr<unsigned char[]> cached = ReadWholeFile(FontPath(strIndex), length, g_indexLimit);
+    if (cached)
+        ReadIndex(ClsString(reinterpret_cast<char const*>(cached.get()), length));
+    StartDownload(strIndex);
+    return ReloadAll();
+}
+
+bool ClsFontChoiceView::SetCallback(ClsPointer<ClsView> view, ClsViewCallback callback)
+{
+    m_callback.Set(view, callback);
+    return true;
+}
+
+bool ClsFontChoiceView::IsLibraryFileName(ClsString const& name)
+{
+    static constexpr char ending[] = ".ttf";
+    size_t const n = sizeof ending - 1;
+    char const* text = name;
+    if (strlen(text) != name.Length() || name.Length() <= n || strcmp(text + name.Length() - n, ending) != 0)
+        return false;
+    for (char const* p = text; *p; ++p) {
+        unsigned char const c = static_cast<unsigned char>(*p);
+        if (c == '/' || c == '\\' || c < ' ' || c == 0x7f)
+            return false;
+    }
+    return strstr(text, "..") == nullptr;
+}
+
+bool ClsFontChoiceView::ReadIndex(ClsString const& text)
+{
+    ClsJson index;
+    ClsString error;
+    if (!ClsJsonParser().Parse(text, index, error)) {
+        Trace("Error: %s\n", static_cast<char const*>(error));
+        return false;
+    }
+    if (index.GetType() != ClsJson::jsonArray) {
+        Trace("Error: The font index is no list\n");
+        return false;
+    }
+    m_fonts.RemoveAll();
+    for (unsigned long i = 0; i < index.GetCount(); i++) {
+        Item item { index[i]["name"].GetString(), index[i]["filename"].GetString() };
+        if (IsLibraryFileName(item.filename))
+            m_fonts.Add(item);
+    }
+    return true;
+}
+
+bool ClsFontChoiceView::ReloadAll()
+{
+    m_font.Free();
+    ClsSettings::GetSingleton()->Get("font", m_font);
+    // Offline only what is on disk can be chosen.
+    bool const online = CanFetch();
+    RemoveAllRows();
+    AddHeader(Header(""));
+    AddRow(TextRow(strOriginalFont, m_font.IsEmpty() ? 2 : 0, m_font.HasContent()), true);
+    AddRow(TextRow(strMyFont, 1, true), true);
+    AddSection();
+    AddHeader(Header("Font Library"));
+    for (unsigned long i = 0; i < m_fonts.GetCount(); i++) {
+        ClsString const font = ClsString(g_fontFolder) + m_fonts[i].filename;
+        if (!online && !ClsFileExists(g_directoryContent + font))
+            continue;
+        bool const current = font == m_font;
+        ClsPointer<ClsTableTextRowView> row = TextRow(m_fonts[i].name, current ? 2 : 0, !current);
+        row->m_nUserData = int64_t(i);
+        AddRow(row, true);
+    }
+    return FinishedRows();
+}
+
+bool ClsFontChoiceView::StartDownload(ClsString const& file)
+{
+    if (!CanFetch() || !m_socket.Open(false, true) || !m_socket.Connect(ContentHost(), false)) {
+        m_socket.Close(0);
+        return false;
+    }
+    m_file = file;
+    m_bRequested = false;
+    SizeAtOnce(m_spinner, FinalWidth(*this), FinalHeight(*this));
+    AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    return true;
+}
+
+void ClsFontChoiceView::StopSpinner()
+{
+    RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+}
+
+bool ClsFontChoiceView::LoadsAsFont(ClsString const& path)
+{
+    ClsDisplayFont font;
+    font.Init(path, ClsTableTextRowView::s_text_size);
+    return font.IsInitialized();
+}
+
+bool ClsFontChoiceView::Choose(ClsString const& font)
+{
+    m_font = font;
+    bool const answer = m_callback.Call(GetThis());
+    ReloadAll();
+    return answer;
+}
+
+bool ClsFontChoiceView::OnRowSelected(unsigned long section, unsigned long row)
+{
+    if (section == 0 && row == 0) {
+        Choose(ClsString());
+    } else if (section == 0 && row == 1) {
+        if (ClsCorePlayer::GetSingleton()->isPlaying()) {
+            ClsMessageView::Show("PsalmLantern", "Please stop playback whilst chosing user fonts.");
+            return true;
+        }
+        return ChooseFont();
+    } else if (section == 1) {
+        ClsPointer<ClsTableRowView> shown;
+        if (!GetRow(section, row, shown) || size_t(shown->m_nUserData) >= m_fonts.GetCount())
+            return true;
+        ClsString const filename = m_fonts[size_t(shown->m_nUserData)].filename;
+        if (ClsFileExists(FontPath(filename))) {
+            if (LoadsAsFont(FontPath(filename)))
+                Choose(ClsString(g_fontFolder) + filename);
+            else
+                ClsMessageView::Show("Error", "Failed to load font");
+        } else if (!IsDownloading()) {
+            // One download at a time: a click meanwhile waits for the spinner to stop.
+            StartDownload(filename);
+        }
+    }
+    return true;
+}
+
+bool ClsFontChoiceView::ChooseFont()
+{
+    ClsList<ClsString> extensions;
+    extensions.AddTail("ttf");
+    ClsString path;
+    if (!chooseFile(extensions, path))
+        return false;
+    ClsString const name = get_filename_from_path(path);
+    // A copy that fails, or that is no font, leaves the namesake the setting may name as it was.
+    ClsStagedFile copy;
+    if (!copy.Copy(FontPath(name), path))
+        return false;
+    if (!LoadsAsFont(copy.GetPartPath())) {
+        ClsMessageView::Show("Error", "Failed to load font");
+        return false;
+    }
+    if (copy.Commit())
+        Choose(ClsString(g_fontFolder) + name);
+    return false;
+}
+
+bool ClsFontChoiceView::OnResize(int width, int height)
+{
+    SizeAtOnce(m_spinner, width, height);
+    return ClsTableView::OnResize(width, height);
+}
+
+void ClsFontChoiceView::OnConnect(void*, int result)
+{
+    if (result != 0) {
+        StopSpinner();
+        m_socket.Close(60000);
+        return;
+    }
+    if (m_bRequested)
+        return;
+    m_bRequested = true;
+    ClsHttpRequest request;
+    request.method = "GET";
+    request.host = ContentHost();
+    request.path = ClsString(g_contentPath) + m_file;
+    if (!m_socket.SendRequest(request, nullptr, 0)) {
+        Trace("Error: Font request for \"%s\" not sent\n", static_cast<char const*>(m_file));
+        StopSpinner();
+        m_socket.Close(60000);
+    }
+}
+
+void ClsFontChoiceView::OnClose(void*, int)
+{
+    StopSpinner();
+}
+
+void ClsFontChoiceView::OnReceivedResponse(
+    void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
+{
+    StopSpinner();
+    if (!ok || !response || response->status < 200 || response->status > 299)
+        Trace("Error: %s\n", response ? static_cast<char const*>(response->reason) : "no reply");
+    else if (m_file == strIndex)
+        ReceiveIndex(body, length);
+    else
+        ReceiveFont(body, length);
+    m_socket.Close(60000);
+    m_bRequested = false;
+}
+
+void ClsFontChoiceView::ReceiveIndex(unsigned char const* body, unsigned long length)
+{
+    // An index that does not read, an error page say, leaves the cached one for the next offline opening.
+    if (!ReadIndex(body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString()))
+        return;
+    ReloadAll();
+    ClsStagedFile cache;
+    if (!cache.Write(FontPath(strIndex), body, length) || !cache.Commit())
+        Trace("Error: The font index could not be stored\n");
+}
+
+void ClsFontChoiceView::ReceiveFont(unsigned char const* body, unsigned long length)
+{
+    ClsStagedFile font;
+    if (!font.Write(FontPath(m_file), body, length)) {
+        Trace("Error: Font \"%s\" could not be stored\n", static_cast<char const*>(m_file));
+        return;
+    }
+    if (!LoadsAsFont(font.GetPartPath())) {
+        ClsMessageView::Show("Error", "Failed to load font");
+        return;
+    }
+    if (font.Commit())
+        Choose(ClsString(g_fontFolder) + m_file);
+}

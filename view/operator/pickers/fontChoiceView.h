@@ -1,0 +1,96 @@
+// ClsFontChoiceView: the screen on which the operator picks the font of the output text: the output's own font
+// ("Reset to original font"), an own TrueType file ("Choose own font"), or one of the font library the content
+// host offers. The library's index and its fonts are downloaded over plain HTTP into the support folder's
+// "visual/User/" and kept there, so a font is fetched once and the list shows at once from the cached index the
+// next time. The text style screen owns it and stores the choice, m_font, as the setting "font".
+//
+// Outside input: the index arrives unauthenticated, so only plain ".ttf" file names are listed; fonts are
+// written whole or not at all and become the choice only once they load. Offline (no network or no content
+// host) the rows that need no host are there, and of the library the fonts already downloaded.
+//
+// Loop thread only: the socket's callbacks come from the application's socket poll, and choosing an own font
+// blocks the loop while the platform's chooser runs.
+#pragma once
+
+#include "core/base/array.h"
+#include "core/net/socketHttp.h"
+#include "gui/tables/tableView.h"
+#include "gui/views/widgetCallback.h"
+#include "gui/widgets/spinnerView.h"
+
+class ClsFontChoiceView : public ClsTableView, public ClsSocketHttpTarget {
+public:
+    // A font of the library.
+    struct Item {
+        ClsString name; // the row's text
+        ClsString filename; // on the content host and in "visual/User/"
+    };
+
+    static constexpr char const* strOriginalFont = "Reset to original font";
+    static constexpr char const* strMyFont = "Choose own font";
+    // The library's index, on the content host and cached in "visual/User/".
+    static constexpr char const* strIndex = "index.json";
+
+    ClsFontChoiceView();
+    // Closes the connection; the owner is not released (it was never counted).
+    ~ClsFontChoiceView() override;
+
+    // Titles the screen, shows the cached library and, with a network and a content host, starts fetching the
+    // index; the spinner turns while a download runs. True.
+    bool Init();
+    // The owner is held weakly: it lies below the screen in the stack and outlives it. True.
+    bool SetCallback(ClsPointer<ClsView> view, ClsViewCallback callback);
+    // The rows, from the library and the setting "font", the current choice marked. True.
+    bool ReloadAll();
+    // Copies an own font into "visual/User/" (replacing its namesake only once whole and loadable) and makes it
+    // the choice. False, always: the row's selection stays the table's.
+    bool ChooseFont();
+
+    // Whether a library entry names a file the screen may write: a plain name ending in ".ttf".
+    static bool IsLibraryFileName(ClsString const& name);
+
+    bool OnResize(int width, int height) override;
+    bool OnRowSelected(unsigned long section, unsigned long row) override;
+    void OnConnect(void* user, int result) override;
+    // A connection that ends without a reply stops the spinner too.
+    void OnClose(void* user, int result) override;
+    void OnReceivedResponse(
+        void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& keep) override;
+
+    ClsArray<Item> const& GetFonts() const { return m_fonts; }
+    ClsSpinnerView& GetSpinner() { return m_spinner; }
+    // Whether a download's connection is open: the spinner turns meanwhile.
+    bool IsDownloading() const { return m_socket.IsConnected(); }
+
+    // The result, read by the owner in its callback: "visual/User/" and the font's file name, relative to the
+    // support folder; empty for the output's own font.
+    ClsString m_font;
+
+private:
+    // Fills m_fonts from the index text; false, with the list as it was, when the text is no index.
+    bool ReadIndex(ClsString const& text);
+    // Opens a connection to the content host to fetch the file; false when none opens.
+    bool StartDownload(ClsString const& file);
+    void StopSpinner();
+    // Whether the file can be loaded as a font.
+    static bool LoadsAsFont(ClsString const& path);
+    // Makes the font (relative to the support folder; empty: the output's own) the choice and tells the owner.
+    bool Choose(ClsString const& font);
+    void ReceiveIndex(unsigned char const* body, unsigned long length);
+    void ReceiveFont(unsigned char const* body, unsigned long length);
+
+    ClsArray<Item> m_fonts; // the library, in index order
+    ClsSocketHttp m_socket;
+    bool m_bRequested = false; // the request for m_file went out on this connection
+    ClsString m_file; // what the next connection asks for
+    ClsWidgetCallback m_callback; // the owner, weak
+    ClsSpinnerView m_spinner; // a child while a download runs
+};
+
+// Two strings, neither pointing into itself.
+template <> struct ClsRelocatable<ClsFontChoiceView::Item> : std::true_type {
+};
+
+// The text after the path's last '/' or '\', whichever comes later; the whole path when it holds neither. A
+// pointer into path.
+char const* get_filename_from_path(char const* path);

@@ -1,0 +1,105 @@
+#include "view/operator/pickers/ownBackground.h"
+
+#include "core/base/directories.h"
+#include "core/system/file.h"
+#include "core/system/fileOperations.h"
+#include "core/system/newFile.h"
+#include "core/system/stagedFile.h"
+#include "gui/graphics/displayJpeg.h"
+#include "gui/graphics/displayPng.h"
+#include "gui/graphics/displayTiff.h"
+
+#include <cstring>
+
+namespace {
+
+struct Ending {
+    char const* written;
+    char const* stored;
+};
+
+// Exactly these endings: a name in mixed case is refused.
+constexpr Ending g_endings[] = {
+    { ".jpg", ".jpg" },
+    { ".JPG", ".jpg" },
+    { ".jpeg", ".jpg" },
+    { ".JPEG", ".jpg" },
+    { ".png", ".png" },
+    { ".PNG", ".png" },
+    { ".tiff", ".tiff" },
+    { ".TIFF", ".tiff" },
+    { ".webm", ".webm" },
+    { ".WEBM", ".webm" },
+};
+
+bool EndsWith(ClsString const& text, char const* ending)
+{
+    size_t const n = strlen(ending);
+    return text.Length() >= n && memcmp(static_cast<char const*>(text) + text.Length() - n, ending, n) == 0;
+}
+
+// The picture for its small copy. A JPEG is decoded straight at the smallest size that still covers the small
+// copy, which is a fraction of the work of a camera's full picture and still reads all of its data.
+bool ReadPicture(ClsString const& extension, ClsString const& path, int width, int height, ClsSurface& picture)
+{
+    if (extension == ".jpg")
+        return ClsDisplayJpeg().OpenFile(path, picture, width, height);
+    if (extension == ".png")
+        return ClsDisplayPng().OpenFile(path, picture);
+    return ClsDisplayTiff().OpenFile(path, picture);
+}
+
+// Writes the small copy of the picture; false, leaving no file, when it cannot be written.
+bool WriteSmallCopy(ClsSurface const& picture, int scale, ClsString const& path)
+{
+    ClsSurface small;
+    if (small.ScaleFrom(picture, g_ownSmallWidth, g_ownSmallHeight, scale)
+        && ClsDisplayJpeg().SaveFile(path, small, g_ownSmallQuality))
+        return true;
+    ClsFileRemove(path);
+    return false;
+}
+
+} // namespace
+
+bool OwnBackgroundExtension(ClsString const& path, ClsString& extension)
+{
+    for (Ending const& ending : g_endings) {
+        if (EndsWith(path, ending.written)) {
+            extension = ending.stored;
+            return true;
+        }
+    }
+    return false;
+}
+
+eOwnImport ImportOwnBackground(
+    ClsString const& path, ClsString const& extension, int scale, ClsString& file, ClsString& fileSmall)
+{
+    ClsString const folder = g_directoryContent + "visual/" + g_ownFolder;
+    ClsString name;
+    if (!ClsFile::MakePath(folder) || !RandomFile(folder, extension, name))
+        return eOwnImport::notCopied;
+    // RandomFile holds the name with an empty file, which the whole copy replaces.
+    ClsString const stored = folder + name + extension;
+    ClsStagedFile copy;
+    if (!copy.Copy(stored, path) || !copy.Commit()) {
+        ClsFileRemove(stored);
+        return eOwnImport::notCopied;
+    }
+    ClsString const own = ClsString(g_ownFolder) + name + extension;
+    if (extension == ".webm") {
+        file = own;
+        fileSmall = own;
+        return eOwnImport::imported;
+    }
+    ClsSurface picture;
+    if (!ReadPicture(extension, stored, g_ownSmallWidth * scale, g_ownSmallHeight * scale, picture)) {
+        ClsFileRemove(stored);
+        return eOwnImport::unreadable;
+    }
+    ClsString const small = ClsString(g_ownFolder) + name + "(sm).jpg";
+    file = own;
+    fileSmall = WriteSmallCopy(picture, scale, g_directoryContent + "visual/" + small) ? small : own;
+    return eOwnImport::imported;
+}

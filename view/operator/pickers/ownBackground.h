@@ -1,0 +1,30 @@
+// The operator's own pictures and videos as the background chooser imports them: each chosen file copied whole
+// into the support folder's "visual/User/" under eight random letters and its extension made regular, and a
+// picture read back and given a small JPEG copy for the tiles and previews ("(sm)" before ".jpg").
+// Loop thread: it blocks the operator window while it runs, for a large photograph about as long as a decode.
+#pragma once
+
+#include "core/base/string2.h"
+
+// Where own files go under "visual/", and their small copies' size (at the display scale) and quality.
+inline constexpr char g_ownFolder[] = "User/";
+inline constexpr int g_ownSmallWidth = 144;
+inline constexpr int g_ownSmallHeight = 90;
+inline constexpr int g_ownSmallQuality = 90;
+
+// The stored extension of a chosen file by its ending, exactly as written: ".jpg", ".JPG", ".jpeg", ".JPEG",
+// ".png", ".PNG", ".tiff", ".TIFF", ".webm", ".WEBM". False for any other ending.
+bool OwnBackgroundExtension(ClsString const& path, ClsString& extension);
+
+enum class eOwnImport {
+    imported,
+    notCopied, // nothing could be stored: the file is skipped
+    unreadable, // a picture that cannot be read: its copy was removed again
+};
+
+// Copies the file at path (of the stored extension given) into "visual/User/", making the folder when
+// missing. A picture is read back and its small copy written at the display scale; when that cannot be written
+// the picture is its own small picture, as a video always is. file and fileSmall receive the names relative to
+// "visual/" when imported and are left alone otherwise.
+eOwnImport ImportOwnBackground(
+    ClsString const& path, ClsString const& extension, int scale, ClsString& file, ClsString& fileSmall);
