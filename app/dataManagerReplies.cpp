@@ -29,7 +29,7 @@ ClsString const ClsDataManager::strLoggedOutMessage = "This device has been logg
 
 namespace {
 
-constexpr unsigned long s_closeTimeout = 60000;
+constexpr unsigned long s_replyCloseTimeout = 60000;
 // How much of a failed reply's body the error message quotes.
 constexpr unsigned long s_quotedBytes = 100;
 
@@ -94,7 +94,7 @@ void ClsDataManager::OnReceivedResponse(
 {
     unsigned long long const started = ClsTime::GetMilliseconds();
     if (m_queue.IsEmpty()) {
-        m_socket.Close(s_closeTimeout);
+        m_socket.Close(s_replyCloseTimeout);
         return;
     }
     Request const request = m_queue.RemoveHead();
@@ -113,7 +113,7 @@ void ClsDataManager::OnReceivedResponse(
     }
 
     if (m_queue.IsEmpty()) {
-        m_socket.Close(s_closeTimeout);
+        m_socket.Close(s_replyCloseTimeout);
         NotifyDataChange();
     } else {
         OnConnect(user, 0);
@@ -345,7 +345,7 @@ void ClsDataManager::HandleUnknownClient()
     ClsString const moved = g_directoryContent + ClsDateTime::GetSystemDateTime().Format("client_%Y_%m_%d_%H_%M_%S.db");
     if (std::rename(g_directoryContent + "client.db", moved) != 0)
         Trace("Moving the client database aside failed\n");
-    m_socket.Close(s_closeTimeout);
+    m_socket.Close(s_replyCloseTimeout);
     m_queue.RemoveAll();
     ShowQuestion("Error",
         "Client information missing from PsalmLantern server.\n\nThis is probably due to using a Beta "

@@ -16,8 +16,8 @@ namespace {
 
 int s_implicitTlsPort = 465;
 int s_submissionPort = 587;
-constexpr unsigned long s_timeout = 60000;
-unsigned char s_lineEnd[] = { '\r', '\n' };
+constexpr unsigned long s_smtpTimeout = 60000;
+unsigned char s_smtpLineEnd[] = { '\r', '\n' };
 
 bool HasLineBreak(ClsString const& text)
 {
@@ -94,7 +94,7 @@ bool ClsSocketSmtp::Connect(ClsString const& host, ClsString const& user, ClsStr
     m_replyLength = 0;
     m_replyEnded = true;
     // A failed connect is reported through OnConnect, which ends the dialogue and tells the listener.
-    (void)ClsSocket::Connect(m_host, port, s_timeout);
+    (void)ClsSocket::Connect(m_host, port, s_smtpTimeout);
     return true;
 }
 
@@ -130,7 +130,7 @@ bool ClsSocketSmtp::SendCommand(ClsString const& command)
 
 bool ClsSocketSmtp::ReceiveSingleReply()
 {
-    return ReceiveDataUntilDelimiter(s_lineEnd, sizeof s_lineEnd, 65536);
+    return ReceiveDataUntilDelimiter(s_smtpLineEnd, sizeof s_smtpLineEnd, 65536);
 }
 
 bool ClsSocketSmtp::Step(ClsString const& command, eState next)
@@ -175,7 +175,7 @@ void ClsSocketSmtp::OnReceivedData(bool ok, unsigned long length, unsigned char*
         m_replyLength = 0;
         m_replyEnded = false;
     }
-    m_replyLength += length + sizeof s_lineEnd;
+    m_replyLength += length + sizeof s_smtpLineEnd;
     if (m_replyLength > s_replyLimit) {
         Trace("Error: the mail server's reply is longer than %lu bytes\n", s_replyLimit);
         Fail();
@@ -222,7 +222,7 @@ void ClsSocketSmtp::Advance()
         m_state = eStartingTls;
         m_startTlsOffered = false;
         // The handshake reports through OnSecure, which sends the second EHLO.
-        Secure(m_host, s_timeout);
+        Secure(m_host, s_smtpTimeout);
         return;
     case eAuthSent:
         started = Step(base64(m_user), eUserSent);
@@ -254,7 +254,7 @@ void ClsSocketSmtp::Advance()
         m_state = eIdle;
         // A server that hangs up right after its reply can make the socket's own close fail; the session
         // has ended all the same.
-        bool closed = ClsSocket::Close(s_timeout) || GetDescriptor() < 0;
+        bool closed = ClsSocket::Close(s_smtpTimeout) || GetDescriptor() < 0;
         if (m_pTarget)
             m_pTarget->OnClose(m_pUser, closed);
         return;
@@ -292,7 +292,7 @@ void ClsSocketSmtp::Fail()
         break;
     case eQuitSent:
         m_state = eIdle;
-        ClsSocket::Close(s_timeout);
+        ClsSocket::Close(s_smtpTimeout);
         if (m_pTarget)
             m_pTarget->OnClose(m_pUser, false);
         break;

@@ -11,7 +11,7 @@ namespace {
 constexpr unsigned long s_transferTimeout = 60000;
 constexpr unsigned long long s_firstBlock = 65536;
 // A result that ends the transfer as a failure; the socket's own negative results other than -1 do too.
-constexpr long long s_failed = -2;
+constexpr long long s_transferFailed = -2;
 
 } // namespace
 
@@ -120,7 +120,7 @@ bool ClsSocketData::BeginTransfer(eDirection d, unsigned char* buffer, bool owne
 void ClsSocketData::OnSend(int result)
 {
     // -1 means parked, or timed out when no send step waits any more: that ends the transfer.
-    m_result[eSend] = result == -1 && !IsParked(&ClsSocketData::Send2) ? s_failed : result;
+    m_result[eSend] = result == -1 && !IsParked(&ClsSocketData::Send2) ? s_transferFailed : result;
     Cycle(eSend);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 int const glideMs = 300;
 double const glideBase = 1.7;
-int const layoutPasses = 3; // as in ClsTableView: a width that kept changing must not hang the loop thread
+int const editLayoutPasses = 3; // as in ClsTableView: a width that kept changing must not hang the loop thread
 
 // The screen hears of -1 as the largest unsigned long.
 unsigned long Told(int position)
@@ -130,7 +130,7 @@ bool ClsTableEditView::RepositionAll()
     }
     ClsTableRowView const* dragged = m_pDragged.Get();
     int const gap = dragged ? FinalHeight(*dragged) : 0;
-    for (int pass = 0; pass < layoutPasses; pass++) {
+    for (int pass = 0; pass < editLayoutPasses; pass++) {
         int const cx = Scroll().GetCX();
         int y = 0;
         auto edge = [&](ClsTableHeaderFooterView* view) {

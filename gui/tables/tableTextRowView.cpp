@@ -21,7 +21,7 @@ int ClsTableTextRowView::s_empty_height = 40;
 
 namespace {
 
-int const alignLeft = 3; // any alignment but centred, right and justified
+int const rowAlignLeft = 3; // any alignment but centred, right and justified
 int const textTop = 15;
 int const textTopWithDetail = 10;
 
@@ -181,7 +181,7 @@ bool ClsTableTextRowView::OnDraw(ClsViewDraw& node)
     bool const detail = !m_detailText.GetText().IsEmpty();
     int const y = detail ? textTopWithDetail : textTop;
     node.Add(new ClsFontWrappedDraw(
-        m_textFont, m_text.GetText(), LeftInset(), y, m_textColour, AtOnce(255), 0, wrap, alignLeft));
+        m_textFont, m_text.GetText(), LeftInset(), y, m_textColour, AtOnce(255), 0, wrap, rowAlignLeft));
     if (detail)
         node.Add(new ClsFontDraw(m_detailFont, m_detailText.GetText(), AtOnce(LeftInset()),
             y + m_textFont.HeightWrapped(m_text.GetText(), wrap), m_detailColour, AtOnce(255), 0, 0));

@@ -3,18 +3,11 @@
 #include "gui/graphics/draw.h"
 #include "gui/graphics/textDraw.h"
 #include "gui/views/application.h"
+#include "gui/views/atOnce.h"
 #include "gui/views/displayView.h"
 #include "gui/views/platformServices.h"
 
 std::atomic<bool> ClsDisplay::s_modal { false };
-
-namespace {
-
-// The root view's size is set at once, as every setting the tree makes for itself.
-constexpr AnimationType kAtOnceType = animationEaseOut;
-constexpr double kAtOnceBase = 1.2;
-
-} // namespace
 
 ClsDisplayThread::~ClsDisplayThread()
 {
@@ -144,7 +137,8 @@ bool ClsDisplay::OnMessage(int id, void* data)
         if (view) {
             Batch(*view, [&] {
                 view->SetRotation(landscape);
-                view->SetSize(width, height, 0, kAtOnceType, kAtOnceBase);
+                // At once, as every setting the tree makes for itself.
+                SizeAtOnce(*view, width, height);
                 view->SetChanged(true);
                 return true;
             });

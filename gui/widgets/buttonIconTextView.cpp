@@ -17,12 +17,12 @@ int ClsButtonIconTextView::s_vertical_adjustment = -3;
 int ClsButtonIconTextView::s_stroke = 0;
 
 namespace {
-constexpr int kHotLevel = 92;
+constexpr int kIconTextHotLevel = 92;
 constexpr int kSelected = 255;
 } // namespace
 
 ClsButtonIconTextView::ClsButtonIconTextView()
-    : ClsPressableView(kHotLevel)
+    : ClsPressableView(kIconTextHotLevel)
     , m_colour(ClsButtonView::s_default_background_colour())
     , m_textColour(ClsButtonView::s_default_text_colour())
     , m_selectedLevel(AtOnce(0))

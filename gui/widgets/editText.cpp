@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr unsigned long kLineFeed = 10;
-constexpr unsigned long kReturn = 13;
+constexpr unsigned long kLineFeedCode = 10;
+constexpr unsigned long kReturnCode = 13;
 // Clicks further apart than this start over at one.
 constexpr unsigned long long kMultiClickMs = 499;
 
@@ -86,7 +86,7 @@ ClsString ClsEditText::GetText() const
 bool ClsEditText::IsLineBreak(unsigned long i) const
 {
     unsigned long const c = At(i);
-    return i < m_text.GetCount() && (c == kLineFeed || c == kReturn);
+    return i < m_text.GetCount() && (c == kLineFeedCode || c == kReturnCode);
 }
 
 void ClsEditText::NotifyTextChanged()

@@ -3,6 +3,7 @@
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
+#include "gui/views/atOnce.h"
 #include "gui/views/view.h"
 #include "gui/widgets/editText.h"
 
@@ -24,11 +25,6 @@ bool IsBlank(unsigned long c)
 bool EndsWord(unsigned long c)
 {
     return IsBlank(c) || c == kLineFeed || c == kReturn;
-}
-
-ClsAnimatedValue Fixed(double value)
-{
-    return ClsAnimatedValue(value, 0, animationEaseOut, 1.2);
 }
 
 } // namespace
@@ -214,13 +210,13 @@ void ClsEditText::DrawText(ClsViewDraw& node, bool focused) const
     int const width = LayoutWidth();
     int const height = LayoutHeight();
     ClsColour const background = ClsView::s_background_colour.contrast(s_background_contrast, 0);
-    node.Add(new ClsRoundedRectDraw(Fixed(0), Fixed(0), Fixed(width), Fixed(height), background, Fixed(255),
+    node.Add(new ClsRoundedRectDraw(AtOnce(0), AtOnce(0), AtOnce(width), AtOnce(height), background, AtOnce(255),
         ClsView::s_use_rounded_corners ? s_corner : 0, 0));
     int x, y;
     Origin(x, y);
     if (m_text.IsEmpty() && !m_hint.IsEmpty()) {
         ClsColour const hint = ClsView::s_text_colour.contrast(s_hint_contrast, 0);
-        node.Add(new ClsFontDraw(m_font, m_hint, Fixed(x), y, hint, Fixed(255), 0, 0));
+        node.Add(new ClsFontDraw(m_font, m_hint, AtOnce(x), y, hint, AtOnce(255), 0, 0));
     }
     int const lineHeight = LineHeight();
     unsigned long const start = SelectionStart();
@@ -230,12 +226,12 @@ void ClsEditText::DrawText(ClsViewDraw& node, bool focused) const
         bool visible;
         LayoutCharacter(i, x, y, w, visible);
         if (focused && i >= start && i < end && w >= 1)
-            node.Add(new ClsRectDraw(Fixed(x), y, Fixed(x + w), y + lineHeight, s_selection_colour, Fixed(255)));
+            node.Add(new ClsRectDraw(AtOnce(x), y, AtOnce(x + w), y + lineHeight, s_selection_colour, AtOnce(255)));
         if (m_bPassword)
-            node.Add(new ClsRoundedRectDraw(Fixed(x + 2), Fixed(y + lineHeight / 2 - 4), Fixed(x + 9),
-                Fixed(y + lineHeight / 2 + 4), ClsView::s_text_colour, Fixed(255), 3, 0));
+            node.Add(new ClsRoundedRectDraw(AtOnce(x + 2), AtOnce(y + lineHeight / 2 - 4), AtOnce(x + 9),
+                AtOnce(y + lineHeight / 2 + 4), ClsView::s_text_colour, AtOnce(255), 3, 0));
         else if (visible)
-            node.Add(new ClsFont2Draw(m_font, m_text[i], x, y, ClsView::s_text_colour, Fixed(255), 0));
+            node.Add(new ClsFont2Draw(m_font, m_text[i], x, y, ClsView::s_text_colour, AtOnce(255), 0));
         AdvanceCharacter(i, x, y, w);
     }
     if (focused && !HasSelection()) {

@@ -8,12 +8,12 @@
 int ClsIconView::s_corner = 3;
 
 namespace {
-constexpr int kHotLevel = 128;
+constexpr int kIconHotLevel = 128;
 constexpr int kStartSize = 20;
 } // namespace
 
 ClsIconView::ClsIconView()
-    : ClsPressableView(kHotLevel)
+    : ClsPressableView(kIconHotLevel)
     , m_foreground(ClsButtonView::s_default_text_colour())
     , m_background(s_main_colour)
 {

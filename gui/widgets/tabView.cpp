@@ -21,7 +21,7 @@ int ClsTabView::s_bar_height = 6;
 
 namespace {
 
-constexpr int kHotLevel = 64;
+constexpr int kTabHotLevel = 64;
 
 int Width(ClsView const& view)
 {
@@ -46,7 +46,7 @@ void PictureSize(ClsSurface const& picture, int& width, int& height)
 } // namespace
 
 ClsTabButtonView::ClsTabButtonView()
-    : ClsPressableView(kHotLevel)
+    : ClsPressableView(kTabHotLevel)
 {
 }
 

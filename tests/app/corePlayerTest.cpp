@@ -69,7 +69,7 @@ private:
     CallLog& m_log;
 };
 
-class Host : public ClsCorePlayerHostTarget {
+class PlayerHost : public ClsCorePlayerHostTarget {
 public:
     void PreventSleep(bool prevent) override { preventing += prevent ? 1 : -1; }
     void ShowLogo(bool show) override { logo = show; }
@@ -142,7 +142,7 @@ protected:
     CallLog log;
     Controller controller { log };
     Display display { log };
-    Host host;
+    PlayerHost host;
     RecordingTarget engineTarget;
 
 private:

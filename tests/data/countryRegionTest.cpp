@@ -20,7 +20,7 @@ protected:
     }
 };
 
-struct Seed {
+struct RegionSeed {
     long long id;
     char const* name;
     char const* code;
@@ -29,7 +29,7 @@ struct Seed {
 
 TEST_F(CountryRegionTest, ANewDatabaseHolds72RegionsOfTheirSeededCountries)
 {
-    Seed const seeds[] = {
+    RegionSeed const seeds[] = {
         { 1, "Alabama", "AL", "United States" },
         { 9, "District of Columbia", "DC", "United States" },
         { 51, "Wyoming", "WY", "United States" },
@@ -41,7 +41,7 @@ TEST_F(CountryRegionTest, ANewDatabaseHolds72RegionsOfTheirSeededCountries)
     ClsCountryRegionSet set;
     ASSERT_TRUE(set.Load(ClsString()));
     EXPECT_EQ(set.GetCount(), 72u);
-    for (Seed const& seed : seeds) {
+    for (RegionSeed const& seed : seeds) {
         ClsPointer<ClsCountryRegion> const* region = set.Lookup(seed.id);
         ASSERT_TRUE(region) << seed.id;
         EXPECT_STREQ((*region)->name, seed.name);

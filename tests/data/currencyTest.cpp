@@ -18,7 +18,7 @@ protected:
     }
 };
 
-struct Seed {
+struct CurrencySeed {
     long long id;
     char const* name;
     char const* code;
@@ -27,7 +27,7 @@ struct Seed {
 
 TEST_F(CurrencyTest, ANewDatabaseHoldsTheSixSeededCurrencies)
 {
-    Seed const seeds[] = {
+    CurrencySeed const seeds[] = {
         { 1, "US Dollars", "usd", "$%.2lf" },
         { 2, "UK Pounds", "gbp", "\xC2\xA3%.2lf" },
         { 3, "Australian Dollars", "aud", "$%.2lf" },
@@ -38,7 +38,7 @@ TEST_F(CurrencyTest, ANewDatabaseHoldsTheSixSeededCurrencies)
     ClsCurrencySet set;
     ASSERT_TRUE(set.Load(ClsString()));
     EXPECT_EQ(set.GetCount(), 6u);
-    for (Seed const& seed : seeds) {
+    for (CurrencySeed const& seed : seeds) {
         ClsPointer<ClsCurrency> const* currency = set.Lookup(seed.id);
         ASSERT_TRUE(currency) << seed.id;
         EXPECT_STREQ((*currency)->name, seed.name);

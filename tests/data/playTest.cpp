@@ -86,7 +86,7 @@ TEST_F(PlayTest, ThePlaysReportListsTheUsersLongerPlaysNewestFirst)
     EXPECT_TRUE(set.IsEmpty());
 }
 
-struct FilterCase {
+struct PlayFilterCase {
     std::vector<std::pair<char const*, char const*>> parameters;
     bool accepted;
     char const* where;
@@ -94,7 +94,7 @@ struct FilterCase {
 
 TEST_F(PlayTest, FilterParametersBecomeCheckedConditions)
 {
-    FilterCase const cases[] = {
+    PlayFilterCase const cases[] = {
         { {}, true, "" },
         { { { "since", "2024-01-01" }, { "longer", "30" } }, true, "datetime > '2024-01-01' AND length > 30" },
         { { { "idSong", "40" }, { "upto", "2024-02-10" }, { "shorter", "60.5" } }, true,
@@ -105,7 +105,7 @@ TEST_F(PlayTest, FilterParametersBecomeCheckedConditions)
         { { { "externalScreen", "true" } }, false, "" },
         { { { "since", "2024' OR '1'='1" } }, true, "datetime > '2024'' OR ''1''=''1'" },
     };
-    for (FilterCase const& c : cases) {
+    for (PlayFilterCase const& c : cases) {
         ClsList<ClsHttpParameter> parameters = Parameters(c.parameters);
         ClsString where;
         EXPECT_EQ(ClsPlay::ProcessFilterParameters(parameters, where), c.accepted) << c.where;

@@ -190,7 +190,7 @@ TEST_F(ServiceTest, LoadsSeeTheSignedInUsersServicesOrTheUnownedOnes)
     EXPECT_TRUE(none.IsEmpty());
 }
 
-struct FilterCase {
+struct ServiceFilterCase {
     char const* name;
     std::string value;
     bool accepted;
@@ -206,7 +206,7 @@ TEST_F(ServiceTest, ContentFiltersSelectServicesThroughTheirItems)
     other.items.AddTail(Item(s_otherSong, 0, 0));
     ASSERT_TRUE(mine.Insert() && other.Insert());
 
-    FilterCase const cases[] = {
+    ServiceFilterCase const cases[] = {
         { "idSong", "40", true, "mine" },
         { "idSong", "41", true, "other" },
         { "idSlide", std::to_string(m_slide), true, "mine" },
@@ -217,7 +217,7 @@ TEST_F(ServiceTest, ContentFiltersSelectServicesThroughTheirItems)
         { "idSong", "40 OR 1=1", false, "none" },
         { "sequence", "0", false, "none" },
     };
-    for (FilterCase const& c : cases) {
+    for (ServiceFilterCase const& c : cases) {
         ClsList<ClsHttpParameter> parameters = Parameters({ { c.name, c.value.c_str() } });
         ClsServiceSet set;
         EXPECT_EQ(set.Load(parameters), c.accepted) << c.name << "=" << c.value;

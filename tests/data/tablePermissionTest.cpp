@@ -61,7 +61,7 @@ protected:
     }
 };
 
-struct LoadCase {
+struct PermissionLoadCase {
     long long user;
     char const* table;
     bool loaded;
@@ -70,7 +70,7 @@ struct LoadCase {
 
 TEST_F(TablePermissionTest, LoadGivesTheSignedInUsersRightsOnOneTable)
 {
-    LoadCase const cases[] = {
+    PermissionLoadCase const cases[] = {
         { s_nAdministrator, "Songs", true, "111 5" }, // a stored level of 2 or more is kept
         { s_nAdministrator, "Plays", true, "111 1" }, // everything else gives the administrator level 1
         { s_nAdministrator, "Users", true, "111 1" },
@@ -80,7 +80,7 @@ TEST_F(TablePermissionTest, LoadGivesTheSignedInUsersRightsOnOneTable)
         { s_nUser, "Songs' OR tableName <> '", false, "000 0" }, // the name is only ever a name
         { 0, "Plays", false, "000 0" },
     };
-    for (LoadCase const& c : cases) {
+    for (PermissionLoadCase const& c : cases) {
         SCOPED_TRACE(std::to_string(c.user) + " " + c.table);
         SignIn(c.user);
         ClsTablePermission permission = AllRights();

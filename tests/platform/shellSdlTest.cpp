@@ -69,18 +69,18 @@ private:
     ClsString m_savedContent;
 };
 
-ClsScreenRect const kLaptop { 0, 0, 800, 600 };
-ClsScreenRect const kProjector { 800, 0, 640, 480 };
+ClsScreenRect const kSmallLaptop { 0, 0, 800, 600 };
+ClsScreenRect const kSmallProjector { 800, 0, 640, 480 };
 
 TEST_F(ShellSdlTest, OneScreenShowsNoOutputWindowAndASecondScreenGetsOneAtItsFrame)
 {
-    m_shell.SetScreensForTesting({ kLaptop });
+    m_shell.SetScreensForTesting({ kSmallLaptop });
     ASSERT_TRUE(m_shell.Launch(false));
     EXPECT_NE(m_shell.OperatorWindow(), nullptr);
     EXPECT_EQ(m_shell.OutputWindow(), nullptr);
     EXPECT_EQ(m_shell.Core()->IsOutputShown(), false);
 
-    m_shell.SetScreensForTesting({ kLaptop, kProjector });
+    m_shell.SetScreensForTesting({ kSmallLaptop, kSmallProjector });
     m_shell.ScreenChange();
     ASSERT_NE(m_shell.OutputWindow(), nullptr);
     int width = 0, height = 0;
@@ -90,14 +90,14 @@ TEST_F(ShellSdlTest, OneScreenShowsNoOutputWindowAndASecondScreenGetsOneAtItsFra
     EXPECT_TRUE(SDL_GetWindowFlags(m_shell.OutputWindow()) & SDL_WINDOW_BORDERLESS);
     EXPECT_TRUE(m_shell.Core()->IsOutputShown());
 
-    m_shell.SetScreensForTesting({ kLaptop });
+    m_shell.SetScreensForTesting({ kSmallLaptop });
     m_shell.ScreenChange();
     EXPECT_EQ(m_shell.OutputWindow(), nullptr);
 }
 
 TEST_F(ShellSdlTest, AStyleChangeRebuildsTheOutputWindowOnceAndAMoveNever)
 {
-    m_shell.SetScreensForTesting({ kLaptop, kProjector });
+    m_shell.SetScreensForTesting({ kSmallLaptop, kSmallProjector });
     ASSERT_TRUE(m_shell.Launch(false));
     ASSERT_EQ(m_shell.GetOutputWindowsMade(), 1);
 
@@ -109,7 +109,7 @@ TEST_F(ShellSdlTest, AStyleChangeRebuildsTheOutputWindowOnceAndAMoveNever)
     SDL_GetWindowSize(m_shell.OutputWindow(), &width, &height);
     EXPECT_EQ(width, 640 - 20);
 
-    m_shell.SetScreensForTesting({ kLaptop, { 800, 100, 1024, 768 } });
+    m_shell.SetScreensForTesting({ kSmallLaptop, { 800, 100, 1024, 768 } });
     m_shell.ScreenChange();
     external.setMonitor(3);
     m_shell.ScreenChange();
@@ -120,7 +120,7 @@ TEST_F(ShellSdlTest, AStyleChangeRebuildsTheOutputWindowOnceAndAMoveNever)
 
 TEST_F(ShellSdlTest, AQuitRequestEndsTheProgramWhenTheCoreAllowsIt)
 {
-    m_shell.SetScreensForTesting({ kLaptop });
+    m_shell.SetScreensForTesting({ kSmallLaptop });
     ASSERT_TRUE(m_shell.Launch(false));
     SDL_Event quit {};
     quit.type = SDL_QUIT;

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Utf8(unsigned long cp)
+std::string EncodedUtf8(unsigned long cp)
 {
     char encoded[5] = {};
     char* end = encoded;
@@ -80,8 +80,8 @@ TEST(CaseMappingTest, LettersOfEveryBlockConvertBothWays)
 {
     for (Pair const& pair : kRoundTrip) {
         SCOPED_TRACE(testing::Message() << std::hex << "U+" << pair.capital);
-        EXPECT_EQ(Lowered(Utf8(pair.capital)), Utf8(pair.small));
-        EXPECT_EQ(Uppered(Utf8(pair.small)), Utf8(pair.capital));
+        EXPECT_EQ(Lowered(EncodedUtf8(pair.capital)), EncodedUtf8(pair.small));
+        EXPECT_EQ(Uppered(EncodedUtf8(pair.small)), EncodedUtf8(pair.capital));
     }
 }
 
@@ -113,7 +113,7 @@ TEST(CaseMappingTest, CapitalsThatLowerOneWayOnly)
     };
     for (Pair const& pair : oneWay) {
         SCOPED_TRACE(testing::Message() << std::hex << "U+" << pair.capital);
-        EXPECT_EQ(Lowered(Utf8(pair.capital)), Utf8(pair.small));
+        EXPECT_EQ(Lowered(EncodedUtf8(pair.capital)), EncodedUtf8(pair.small));
     }
 }
 
@@ -156,7 +156,7 @@ TEST(CaseMappingTest, UpperCaseChoicesAndExceptions)
     };
     for (Pair const& pair : upper) {
         SCOPED_TRACE(testing::Message() << std::hex << "U+" << pair.capital);
-        EXPECT_EQ(Uppered(Utf8(pair.capital)), Utf8(pair.small));
+        EXPECT_EQ(Uppered(EncodedUtf8(pair.capital)), EncodedUtf8(pair.small));
     }
 }
 

@@ -23,7 +23,7 @@ std::vector<int> Forward(ClsList<int> const& list)
     return values;
 }
 
-ClsList<int> Make(std::vector<int> const& values)
+ClsList<int> MakeList(std::vector<int> const& values)
 {
     ClsList<int> list;
     for (int value : values)
@@ -61,7 +61,7 @@ TEST(ListTest, RemovingFromAnEmptyListIsReportedAndGivesADefault)
 
 TEST(ListTest, RemoveHeadAndTailGiveTheEnds)
 {
-    ClsList<int> list = Make({ 1, 2, 3, 4 });
+    ClsList<int> list = MakeList({ 1, 2, 3, 4 });
     EXPECT_EQ(list.RemoveHead(), 1);
     EXPECT_EQ(list.RemoveTail(), 4);
     EXPECT_EQ(Forward(list), (std::vector<int> { 2, 3 }));
@@ -78,22 +78,22 @@ TEST(ListTest, RemoveUnlinksAnyNode)
         std::vector<int> left;
     };
     for (Case const& c : { Case { 1, { 2, 3 } }, Case { 2, { 1, 3 } }, Case { 3, { 1, 2 } } }) {
-        ClsList<int> list = Make({ 1, 2, 3 });
+        ClsList<int> list = MakeList({ 1, 2, 3 });
         auto* node = list.GetHead();
         while (node->data != c.removed)
             node = node->next;
         EXPECT_TRUE(list.Remove(node));
         EXPECT_EQ(Forward(list), c.left) << c.removed;
     }
-    ClsList<int> list = Make({ 1 });
+    ClsList<int> list = MakeList({ 1 });
     EXPECT_FALSE(list.Remove(nullptr));
     EXPECT_EQ(Forward(list), std::vector<int> { 1 });
 }
 
 TEST(ListTest, CopiesAreInOrderAndSmallOnesAreNotWarnedAbout)
 {
-    ClsList<int> source = Make({ 1, 2, 3 });
-    ClsList<int> copy = Make({ 9 });
+    ClsList<int> source = MakeList({ 1, 2, 3 });
+    ClsList<int> copy = MakeList({ 9 });
     testing::internal::CaptureStderr();
     copy = source;
     ClsList<int> constructed(source);
@@ -126,7 +126,7 @@ TEST(ListTest, ClearingReleasesPointerElements)
 TEST(ListTest, RangeForVisitsHeadToTail)
 {
     std::vector<int> seen;
-    for (int value : Make({ 3, 1, 2 }))
+    for (int value : MakeList({ 3, 1, 2 }))
         seen.push_back(value);
     EXPECT_EQ(seen, (std::vector<int> { 3, 1, 2 }));
 }

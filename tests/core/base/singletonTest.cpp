@@ -8,12 +8,12 @@ namespace {
 std::string s_events;
 
 // Each kind notes its making and its end, and the engine looks for the player from its own destructor.
-template <char Name> struct Object {
-    Object() { s_events += std::string("+") + Name; }
-    ~Object() { s_events += std::string("-") + Name; }
+template <char Name> struct OwnedObject {
+    OwnedObject() { s_events += std::string("+") + Name; }
+    ~OwnedObject() { s_events += std::string("-") + Name; }
 };
-using Player = Object<'p'>;
-using Broadcaster = Object<'b'>;
+using Player = OwnedObject<'p'>;
+using Broadcaster = OwnedObject<'b'>;
 struct Engine {
     ~Engine() { s_events += ClsSingleton<Player>::Get() ? "-e(player)" : "-e"; }
 };

@@ -12,17 +12,17 @@
 
 namespace {
 
-std::string Text(ClsString const& text)
+std::string JsonText(ClsString const& text)
 {
     return std::string(text, text.Length());
 }
 
-std::string Print(ClsJson const& value)
+std::string Reprinted(ClsJson const& value)
 {
     ClsJsonPrinter printer;
     ClsString output;
     printer.Print(value, output, false);
-    return Text(output);
+    return JsonText(output);
 }
 
 struct ParseCase {
@@ -97,9 +97,9 @@ TEST(JsonParserTest, ReadsValues)
         ClsJson value;
         ClsString error = "left over";
         EXPECT_TRUE(parser.Parse(c.text, value, error));
-        EXPECT_TRUE(error.IsEmpty()) << Text(error);
+        EXPECT_TRUE(error.IsEmpty()) << JsonText(error);
         EXPECT_EQ(value.GetType(), c.type);
-        EXPECT_EQ(Print(value), c.printed);
+        EXPECT_EQ(Reprinted(value), c.printed);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(JsonParserTest, ReportsFailuresWithTheirLine)
         ClsJson value;
         ClsString error;
         EXPECT_FALSE(parser.Parse(c.text, value, error));
-        EXPECT_EQ(Text(error), "Error: invalid Json (line " + std::to_string(c.line) + ")");
+        EXPECT_EQ(JsonText(error), "Error: invalid Json (line " + std::to_string(c.line) + ")");
     }
 }
 
@@ -165,26 +165,26 @@ TEST(JsonParserTest, FillsAnExistingTargetInPlace)
     object.AddObject("keep", 1);
     object.AddObject("a", 0);
     ASSERT_TRUE(parser.Parse("{\"a\":2,\"b\":3}", object, error));
-    EXPECT_EQ(Print(object), "{\"keep\":1,\"a\":2,\"b\":3}");
+    EXPECT_EQ(Reprinted(object), "{\"keep\":1,\"a\":2,\"b\":3}");
 
     ClsJson array;
     array[2ul] = 3;
     ASSERT_TRUE(parser.Parse("[9]", array, error));
-    EXPECT_EQ(Print(array), "[9,null,3]");
+    EXPECT_EQ(Reprinted(array), "[9,null,3]");
 
     ClsJson text("kept");
     ASSERT_TRUE(parser.Parse("{}", text, error));
-    EXPECT_EQ(Print(text), "\"kept\"");
+    EXPECT_EQ(Reprinted(text), "\"kept\"");
     ASSERT_TRUE(parser.Parse("", text, error));
     EXPECT_EQ(text.GetType(), ClsJson::jsonNull);
 
     // What was read before a failure stays, the element being read as null.
     ClsJson partial;
     EXPECT_FALSE(parser.Parse("[1,\"two\",x]", partial, error));
-    EXPECT_EQ(Print(partial), "[1,\"two\",null]");
+    EXPECT_EQ(Reprinted(partial), "[1,\"two\",null]");
     ClsJson unterminated;
     EXPECT_FALSE(parser.Parse("{\"a\":[1,\"two", unterminated, error));
-    EXPECT_EQ(Print(unterminated), "{\"a\":[1,null]}");
+    EXPECT_EQ(Reprinted(unterminated), "{\"a\":[1,null]}");
     // The same parser reads on after a failure.
     ClsJson next;
     EXPECT_TRUE(parser.Parse("[1]", next, error));
@@ -198,10 +198,10 @@ TEST(JsonParserTest, StartsAtTheGivenOffset)
     ClsString error;
     ClsString text = "body: {\"a\":1}";
     ASSERT_TRUE(parser.Parse(text, value, error, 6));
-    EXPECT_EQ(Print(value), "{\"a\":1}");
+    EXPECT_EQ(Reprinted(value), "{\"a\":1}");
     ClsJson beyond;
     EXPECT_FALSE(parser.Parse(text, beyond, error, 100));
-    EXPECT_EQ(Text(error), "Error: invalid Json (line 1)");
+    EXPECT_EQ(JsonText(error), "Error: invalid Json (line 1)");
 }
 
 std::string Nested(int depth, char const* open, char const* close)
@@ -232,18 +232,18 @@ TEST(JsonParserTest, RefusesNestingDeeperThan512Levels)
         // Everything that walks the tree recurses as deep.
         ClsJson copy(accepted);
         EXPECT_TRUE(copy == accepted);
-        EXPECT_EQ(Print(accepted), deepest);
+        EXPECT_EQ(Reprinted(accepted), deepest);
 
         ClsJson refused;
         EXPECT_FALSE(parser.Parse(Nested(512 / form.levels + 1, form.open, form.close).c_str(), refused, error));
-        EXPECT_EQ(Text(error), "Error: invalid Json (line 1)");
+        EXPECT_EQ(JsonText(error), "Error: invalid Json (line 1)");
     }
     ClsJsonParser parser;
     ClsJson value;
     ClsString error;
     std::string flood(1000000, '[');
     EXPECT_FALSE(parser.Parse(flood.c_str(), value, error));
-    EXPECT_EQ(Text(error), "Error: invalid Json (line 1)");
+    EXPECT_EQ(JsonText(error), "Error: invalid Json (line 1)");
 }
 
 struct ReadBackCase {
@@ -271,7 +271,7 @@ TEST(JsonParserTest, PrintedRealsReadBack)
         ClsJsonParser parser;
         ClsJson value;
         ClsString error;
-        ASSERT_TRUE(parser.Parse(Print(ClsJson(c.value)).c_str(), value, error));
+        ASSERT_TRUE(parser.Parse(Reprinted(ClsJson(c.value)).c_str(), value, error));
         EXPECT_EQ(value.GetType(), c.type);
         EXPECT_EQ(value.GetReal(), c.value);
     }
@@ -303,11 +303,11 @@ TEST(JsonParserTest, RecordRoundTrip)
         item.AddObject("key", CreateJsonString("C#m"));
     }
 
-    std::string printed = Print(service);
+    std::string printed = Reprinted(service);
     ClsJsonParser parser;
     ClsJson read;
     ClsString error;
-    ASSERT_TRUE(parser.Parse(printed.c_str(), read, error)) << Text(error);
+    ASSERT_TRUE(parser.Parse(printed.c_str(), read, error)) << JsonText(error);
     EXPECT_TRUE(read == service) << printed;
 
     long long id = 0;
@@ -315,12 +315,12 @@ TEST(JsonParserTest, RecordRoundTrip)
     EXPECT_EQ(id, 0);
     ClsDate date;
     RetrieveJsonDate(date, read.GetObject("date"));
-    EXPECT_EQ(Text(date.GetString()), "2024-05-05");
+    EXPECT_EQ(JsonText(date.GetString()), "2024-05-05");
     RetrieveJsonDate(date, read.GetObject("deleted"));
     EXPECT_TRUE(date.IsNull());
     ClsString name;
     RetrieveJsonString(name, read.GetObject("name"));
-    EXPECT_EQ(Text(name), Text(service["name"].GetString(false)));
+    EXPECT_EQ(JsonText(name), JsonText(service["name"].GetString(false)));
     EXPECT_EQ(read.GetObject("items").GetCount(), 3u);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Text(ClsString const& text)
+std::string PrintedText(ClsString const& text)
 {
     return std::string(text, text.Length());
 }
@@ -20,7 +20,7 @@ std::string Print(ClsJson const& value, bool pretty = false)
     ClsJsonPrinter printer;
     ClsString output = "left over";
     EXPECT_TRUE(printer.Print(value, output, pretty));
-    return Text(output);
+    return PrintedText(output);
 }
 
 struct PrintCase {
@@ -92,10 +92,10 @@ TEST(JsonPrinterTest, EscapesStrings)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Text(JsonEscape(c.text)), c.escaped);
+        EXPECT_EQ(PrintedText(JsonEscape(c.text)), c.escaped);
         EXPECT_EQ(Print(ClsJson(c.text)), std::string("\"") + c.escaped + "\"");
     }
-    EXPECT_EQ(Text(JsonEscape(ClsString())), "");
+    EXPECT_EQ(PrintedText(JsonEscape(ClsString())), "");
 }
 
 TEST(JsonPrinterTest, ObjectsListMembersInMapOrder)
@@ -163,7 +163,7 @@ TEST(JsonPrinterTest, PrettyFormIndentsTwoSpacesALevel)
     ClsString output;
     printer.Print(value, output, true);
     printer.Print(value, output, false);
-    EXPECT_EQ(Text(output), "{\"a\":1,\"b\":[1,2]}");
+    EXPECT_EQ(PrintedText(output), "{\"a\":1,\"b\":[1,2]}");
 }
 
 // The program follows the user's locale; a decimal comma would split a real into two JSON tokens.
@@ -173,7 +173,7 @@ TEST(JsonPrinterTest, RealsKeepTheDecimalPointUnderAnyLocale)
     if (!german.IsSet())
         GTEST_SKIP() << s_germanLocaleMissing;
     std::string printed = Print(ClsJson(1.5));
-    std::string text = Text(ClsJson(1.5).GetString(false));
+    std::string text = PrintedText(ClsJson(1.5).GetString(false));
     double read = ClsJson("2.5").GetReal();
     EXPECT_EQ(printed, "1.5");
     EXPECT_EQ(text, "1.500000");

@@ -11,7 +11,7 @@
 
 namespace {
 
-ClsVariant Array(std::initializer_list<ClsVariant> elements)
+ClsVariant VariantArray(std::initializer_list<ClsVariant> elements)
 {
     // Adding makes an array; emptying it then keeps the type, so an empty list gives an empty array.
     ClsVariant array;
@@ -90,11 +90,11 @@ TEST(VariantTest, ReadsEveryTypeAsEveryOther)
         { "with time", DateTime(2023, 7, 4, 9, 5, 0), 45111, 45111.0 + (9 * 3600 + 5 * 60) / 86400.0, true,
             "04/07/2023 09:05:00" },
         { "null date-time", ClsVariant(ClsDateTime()), 0, 0.0, false, "" },
-        { "integer array sums", Array({ 1, 2, 3 }), 6, 6.0, true, "1,2,3" },
-        { "double array sums", Array({ 0.5, 0.25 }), 0, 0.75, true, "0.500000,0.250000" },
-        { "mixed array", Array({ 1, "a" }), 1, 1.0, true, "1,a" },
-        { "array of falsehoods", Array({ 0, false, "no" }), 0, 0.0, false, "0,FALSE,no" },
-        { "empty array", Array({}), 0, 0.0, false, "" },
+        { "integer array sums", VariantArray({ 1, 2, 3 }), 6, 6.0, true, "1,2,3" },
+        { "double array sums", VariantArray({ 0.5, 0.25 }), 0, 0.75, true, "0.500000,0.250000" },
+        { "mixed array", VariantArray({ 1, "a" }), 1, 1.0, true, "1,a" },
+        { "array of falsehoods", VariantArray({ 0, false, "no" }), 0, 0.0, false, "0,FALSE,no" },
+        { "empty array", VariantArray({}), 0, 0.0, false, "" },
         { "map", TextMap({ { "k", 1 } }), 0, 0.0, false, "k:1" },
         { "error", Error("oops"), 0, 0.0, false, "oops" },
     };
@@ -121,7 +121,7 @@ TEST(VariantTest, ReadsNumbersOutOfRangeWithoutOverflow)
         { "infinity", ClsVariant(INFINITY), INT32_MAX },
         { "text above 64 bits", ClsVariant("99999999999999999999"), LONG_MAX },
         { "text below 64 bits", ClsVariant("-99999999999999999999"), LONG_MIN },
-        { "sum wraps", Array({ LONG_MAX, 1 }), LONG_MIN },
+        { "sum wraps", VariantArray({ LONG_MAX, 1 }), LONG_MIN },
     };
     for (Case const& c : cases)
         EXPECT_EQ(c.value.GetInteger(), c.integer) << c.name;
@@ -155,7 +155,7 @@ TEST(VariantTest, ReadsDateTimes)
         { "integer is days", ClsVariant(45111), ClsDateTime(2023, 7, 4, 0, 0, 0) },
         { "double has the time", ClsVariant(45111.5), ClsDateTime(2023, 7, 4, 12, 0, 0) },
         { "boolean", ClsVariant(true), ClsDateTime() },
-        { "latest element", Array({ DateTime(2023, 7, 4), DateTime(2024, 1, 1, 8, 0, 0), DateTime(2022, 1, 1) }),
+        { "latest element", VariantArray({ DateTime(2023, 7, 4), DateTime(2024, 1, 1, 8, 0, 0), DateTime(2022, 1, 1) }),
             ClsDateTime(2024, 1, 1, 8, 0, 0) },
         { "map", TextMap({ { "k", DateTime(2023, 7, 4) } }), ClsDateTime() },
     };
@@ -219,11 +219,11 @@ TEST(VariantTest, ViewsOfOtherTypesLeaveTheTypeAlone)
 
 TEST(VariantTest, ItemsPastTheEndAndMissingKeysAreNull)
 {
-    ClsVariant const array = Array({ 1, 2 });
+    ClsVariant const array = VariantArray({ 1, 2 });
     EXPECT_EQ(array.GetArrayItem(1).GetInteger(), 2);
     EXPECT_EQ(array.GetArrayItem(5).GetType(), ClsVariant::variantNull);
 
-    ClsVariant growing = Array({ 1 });
+    ClsVariant growing = VariantArray({ 1 });
     growing.GetArrayItem(3) = ClsVariant("d");
     ASSERT_EQ(growing.GetArray().GetCount(), 4u);
     EXPECT_EQ(growing.GetArrayItem(2).GetType(), ClsVariant::variantNull);
@@ -265,13 +265,13 @@ TEST(VariantTest, ComparesByTheLeftHandType)
         { "zero against null", 0, ClsVariant(), true, false, false, false },
         { "error against null", Error("e"), ClsVariant(), true, false, false, false },
         { "errors", Error("e"), Error("e"), false, true, true, false },
-        { "prefix array", Array({ 1, 2 }), Array({ 1, 2, 3 }), true, false, false, false },
-        { "empty array", Array({}), Array({ 5 }), true, false, false, false },
-        { "arrays", Array({ 1, 3 }), Array({ 1, 2 }), false, true, false, true },
-        { "array against scalar", Array({ 1 }), 1, true, false, false, false },
-        { "elements by their own left side", Array({ 5 }), Array({ "abc" }), false, true, false, true },
+        { "prefix array", VariantArray({ 1, 2 }), VariantArray({ 1, 2, 3 }), true, false, false, false },
+        { "empty array", VariantArray({}), VariantArray({ 5 }), true, false, false, false },
+        { "arrays", VariantArray({ 1, 3 }), VariantArray({ 1, 2 }), false, true, false, true },
+        { "array against scalar", VariantArray({ 1 }), 1, true, false, false, false },
+        { "elements by their own left side", VariantArray({ 5 }), VariantArray({ "abc" }), false, true, false, true },
         { "map against itself", map, map, false, false, false, false },
-        { "arrays of maps", Array({ map }), Array({ map }), false, false, false, false },
+        { "arrays of maps", VariantArray({ map }), VariantArray({ map }), false, false, false, false },
     };
     for (Case const& c : cases) {
         EXPECT_EQ(c.left == c.right, c.equal) << c.name;
@@ -358,7 +358,7 @@ TEST(VariantTest, ComparingWithAMapLeavesItFreeToGrow)
     for (long key = 0; key < 8; key++)
         map.AddMap(key, key);
     EXPECT_FALSE(ClsVariant("x") == map);
-    EXPECT_FALSE(Array({ 1 }) == map);
+    EXPECT_FALSE(VariantArray({ 1 }) == map);
     std::vector<std::string> reports = AssertionsDuring([&] { map.AddMap(8, 8); });
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(map.GetMap().GetBucketCount(), 16u);
@@ -366,7 +366,7 @@ TEST(VariantTest, ComparingWithAMapLeavesItFreeToGrow)
 
 TEST(VariantTest, CopiesAreDeepAndMovesExchange)
 {
-    ClsVariant original = TextMap({ { "list", Array({ 1, "two" }) } });
+    ClsVariant original = TextMap({ { "list", VariantArray({ 1, "two" }) } });
     ClsVariant copy = original;
     copy.GetMapItem("list").AddArray(3);
     EXPECT_EQ(Text(original), "list:1,two");
@@ -377,7 +377,7 @@ TEST(VariantTest, CopiesAreDeepAndMovesExchange)
     EXPECT_EQ(copy.GetMap().GetCount(), 0u);
 
     // Sources inside the target's own tree: the old tree is freed without taking the source with it.
-    ClsVariant nested = Array({ Array({ 1, 2 }), 3 });
+    ClsVariant nested = VariantArray({ VariantArray({ 1, 2 }), 3 });
     nested = nested.GetArrayItem(0);
     EXPECT_EQ(Text(nested), "1,2");
     nested = std::move(nested.GetArrayItem(1));
@@ -386,7 +386,7 @@ TEST(VariantTest, CopiesAreDeepAndMovesExchange)
     keyed = std::move(keyed.GetMapItem("inner"));
     EXPECT_EQ(Text(keyed), "x:1");
 
-    ClsVariant self = Array({ 1 });
+    ClsVariant self = VariantArray({ 1 });
     self.AddArray(self);
     EXPECT_EQ(Text(self), "1,1");
     ClsVariant scalar(4);

@@ -84,14 +84,14 @@ TEST(XmlParserTest, BuildsTheNodesOfEachConstruct)
     }
 }
 
-struct ErrorCase {
+struct XmlErrorCase {
     char const* text;
     char const* error;
 };
 
 TEST(XmlParserTest, ReportsEachFailureWithItsLine)
 {
-    ErrorCase const cases[] = {
+    XmlErrorCase const cases[] = {
         // The XML declaration.
         { "<?xml?><a/>", "Error on line 1 parsing XmlDecl, expected VersionInfo got '?'" },
         { "<?xml version'1.0'?><a/>", "Error on line 1 parsing VersionInfo, expected Equals got '''" },
@@ -201,7 +201,7 @@ TEST(XmlParserTest, ReportsEachFailureWithItsLine)
         { "<?xml version='1.0'\n?>\n<!DOCTYPE a [\n<!ELEMENT a (b)\n]>",
             "Error on line 5 parsing ElementDecl, expected '>' got ']'" },
     };
-    for (ErrorCase const& c : cases) {
+    for (XmlErrorCase const& c : cases) {
         ParseResult result = ParseText(c.text);
         EXPECT_FALSE(result.parsed) << c.text;
         EXPECT_EQ(result.error, c.error) << c.text;

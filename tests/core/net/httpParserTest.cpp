@@ -6,20 +6,20 @@
 
 namespace {
 
-std::string Text(ClsString const& s)
+std::string HttpText(ClsString const& s)
 {
     return static_cast<char const*>(s);
 }
 
-std::string Pairs(ClsList<ClsHttpParameter> const& list)
+std::string PairsText(ClsList<ClsHttpParameter> const& list)
 {
     std::string text;
     for (ClsHttpParameter const& p : list) {
         if (!text.empty())
             text += "&";
-        text += Text(p.name);
+        text += HttpText(p.name);
         text += "=";
-        text += Text(p.value);
+        text += HttpText(p.value);
     }
     return text;
 }
@@ -31,11 +31,11 @@ std::string Headers(ClsHttpData const& message)
     for (ClsHttpHeader const& header : message.headers) {
         if (!text.empty())
             text += " | ";
-        text += Text(header.name) + ": " + Text(header.value) + " ";
+        text += HttpText(header.name) + ": " + HttpText(header.value) + " ";
         for (ClsHttpParameter const& attribute : header.attributes) {
             text += "<";
-            text += attribute.name.IsEmpty() ? Text(attribute.value)
-                                             : Text(attribute.name) + "=" + Text(attribute.value);
+            text += attribute.name.IsEmpty() ? HttpText(attribute.value)
+                                             : HttpText(attribute.name) + "=" + HttpText(attribute.value);
             text += ">";
         }
     }
@@ -68,16 +68,16 @@ TEST(HttpParserTest, RequestLinesGiveTheirParts)
         ClsHttpParser parser;
         ClsHttpRequest request;
         ClsString error("stale");
-        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << Text(error);
+        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << HttpText(error);
         EXPECT_TRUE(error.IsEmpty());
-        EXPECT_EQ(Text(request.method), c.method);
-        EXPECT_EQ(Text(request.scheme), c.scheme);
-        EXPECT_EQ(Text(request.host), c.host);
-        EXPECT_EQ(Text(request.port), c.port);
-        EXPECT_EQ(Text(request.path), c.path);
-        EXPECT_EQ(Pairs(request.parameters), c.parameters);
-        EXPECT_EQ(Text(request.fragment), c.fragment);
-        EXPECT_EQ(Text(request.version), c.version);
+        EXPECT_EQ(HttpText(request.method), c.method);
+        EXPECT_EQ(HttpText(request.scheme), c.scheme);
+        EXPECT_EQ(HttpText(request.host), c.host);
+        EXPECT_EQ(HttpText(request.port), c.port);
+        EXPECT_EQ(HttpText(request.path), c.path);
+        EXPECT_EQ(PairsText(request.parameters), c.parameters);
+        EXPECT_EQ(HttpText(request.fragment), c.fragment);
+        EXPECT_EQ(HttpText(request.version), c.version);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(HttpParserTest, HeadersKeepTheirValueAndSplitIntoAttributes)
                                     "Empty:\r\n"
                                     "X-Odd:  =v;;w",
         request, error))
-        << Text(error);
+        << HttpText(error);
     EXPECT_EQ(Headers(request),
         "Host: example.org:8080 <example.org:8080> | "
         "Content-Type: text/html; charset=utf-8 <text/html><charset=utf-8> | "
@@ -103,7 +103,7 @@ TEST(HttpParserTest, HeadersKeepTheirValueAndSplitIntoAttributes)
         "X-Odd: =v;;w <v><w>");
     ClsString cookie;
     EXPECT_TRUE(request.getCookie("b", cookie));
-    EXPECT_EQ(Text(cookie), "2");
+    EXPECT_EQ(HttpText(cookie), "2");
 }
 
 TEST(HttpParserTest, TheEarliestSeparatorEndsEachToken)
@@ -128,9 +128,9 @@ TEST(HttpParserTest, TheEarliestSeparatorEndsEachToken)
         ClsHttpParser parser;
         ClsHttpRequest request;
         ClsString error;
-        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << Text(error);
-        EXPECT_EQ(Text(request.path), c.path);
-        EXPECT_EQ(Pairs(request.parameters), c.parameters);
+        ASSERT_TRUE(parser.ParseRequest(c.text, request, error)) << HttpText(error);
+        EXPECT_EQ(HttpText(request.path), c.path);
+        EXPECT_EQ(PairsText(request.parameters), c.parameters);
         EXPECT_EQ(Headers(request), c.headers);
     }
 }
@@ -143,7 +143,7 @@ TEST(HttpParserTest, HostileHeaderBlocksParseToTheirPlainMeaning)
     ClsHttpResponse response;
     ClsString error;
     std::string semicolons = "HTTP/1.1 200 OK\r\nX: " + std::string(1000000, ';');
-    ASSERT_TRUE(parser.ParseResponse(semicolons.c_str(), response, error)) << Text(error);
+    ASSERT_TRUE(parser.ParseResponse(semicolons.c_str(), response, error)) << HttpText(error);
     ASSERT_EQ(response.headers.GetCount(), 1u);
     EXPECT_EQ(response.headers.GetHead()->data.value.Length(), 1000000u);
     EXPECT_TRUE(response.headers.GetHead()->data.attributes.IsEmpty());
@@ -152,10 +152,10 @@ TEST(HttpParserTest, HostileHeaderBlocksParseToTheirPlainMeaning)
     for (int i = 0; i < 200000; i++)
         lines += "a:b\r\n";
     ClsHttpResponse many;
-    ASSERT_TRUE(parser.ParseResponse(lines.c_str(), many, error)) << Text(error);
+    ASSERT_TRUE(parser.ParseResponse(lines.c_str(), many, error)) << HttpText(error);
     ASSERT_EQ(many.headers.GetCount(), 200000u);
     ClsHttpHeader const& last = many.headers.GetTail()->data;
-    EXPECT_EQ(Text(last.name) + ":" + Text(last.value), "a:b");
+    EXPECT_EQ(HttpText(last.name) + ":" + HttpText(last.value), "a:b");
 }
 
 TEST(HttpParserTest, StatusLinesGiveVersionStatusAndReason)
@@ -182,10 +182,10 @@ TEST(HttpParserTest, StatusLinesGiveVersionStatusAndReason)
         ClsHttpParser parser;
         ClsHttpResponse response;
         ClsString error;
-        ASSERT_TRUE(parser.ParseResponse(c.text, response, error)) << Text(error);
-        EXPECT_EQ(Text(response.version), c.version);
+        ASSERT_TRUE(parser.ParseResponse(c.text, response, error)) << HttpText(error);
+        EXPECT_EQ(HttpText(response.version), c.version);
         EXPECT_EQ(response.status, c.status);
-        EXPECT_EQ(Text(response.reason), c.reason);
+        EXPECT_EQ(HttpText(response.reason), c.reason);
         EXPECT_EQ(Headers(response), c.headers);
     }
 }
@@ -231,7 +231,7 @@ TEST(HttpParserTest, BadTextFailsWithItsReason)
             parsed = parser.ParseParameters(c.text, list, error);
         }
         EXPECT_FALSE(parsed);
-        EXPECT_EQ(Text(error), c.error);
+        EXPECT_EQ(HttpText(error), c.error);
     }
 }
 
@@ -268,8 +268,8 @@ TEST(HttpParserTest, ParameterTextsDecodeTheirValues)
         ClsHttpParser parser;
         ClsList<ClsHttpParameter> list;
         ClsString error;
-        ASSERT_TRUE(parser.ParseParameters(c.text, list, error)) << Text(error);
-        EXPECT_EQ(Pairs(list), c.pairs);
+        ASSERT_TRUE(parser.ParseParameters(c.text, list, error)) << HttpText(error);
+        EXPECT_EQ(PairsText(list), c.pairs);
     }
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Text(ClsString const& s)
+std::string WireText(ClsString const& s)
 {
     return static_cast<char const*>(s);
 }
@@ -18,7 +18,7 @@ std::string Print(ClsHttpRequest const& request)
     ClsHttpPrinter printer;
     ClsString text;
     EXPECT_TRUE(printer.PrintRequest(request, text));
-    return Text(text);
+    return WireText(text);
 }
 
 ClsHttpRequest Request(char const* method, char const* scheme, char const* host, char const* port, char const* path)
@@ -73,7 +73,7 @@ TEST(HttpPrinterTest, ResponsesPrintStatusLineAndAttributeHeaders)
     ClsHttpPrinter printer;
     ClsString text;
     ASSERT_TRUE(printer.PrintResponse(response, text));
-    EXPECT_EQ(Text(text),
+    EXPECT_EQ(WireText(text),
         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nSet-Cookie: SESSIONID=XYZ; Path=/; Secure\r\n"
         "Empty: \r\n\r\n");
 }
@@ -99,7 +99,7 @@ TEST(HttpPrinterTest, LineBreaksAndNulsInFieldsAreRefused)
     };
     for (auto const& c : requestCases) {
         for (ClsString const& bad : { ClsString("x\r\nInjected: 1"), ClsString("x\ny"), ClsString("x\ry"), nul }) {
-            SCOPED_TRACE(std::string(c.field) + " " + Text(bad));
+            SCOPED_TRACE(std::string(c.field) + " " + WireText(bad));
             ClsHttpRequest request = Request("GET", "http", "h", "8080", "/");
             c.spoil(request, bad);
             ClsHttpPrinter printer;
@@ -139,20 +139,20 @@ TEST(HttpPrinterTest, PrintedRequestsParseBackToTheSameMessage)
     ClsHttpParser parser;
     ClsHttpRequest parsed;
     ClsString error;
-    ASSERT_TRUE(parser.ParseRequest(text.substr(0, text.size() - 4).c_str(), parsed, error)) << Text(error);
-    EXPECT_EQ(Text(parsed.method), "PUT");
-    EXPECT_EQ(Text(parsed.path), "/songs/Amazing Grace (1779)/ü.mp3");
+    ASSERT_TRUE(parser.ParseRequest(text.substr(0, text.size() - 4).c_str(), parsed, error)) << WireText(error);
+    EXPECT_EQ(WireText(parsed.method), "PUT");
+    EXPECT_EQ(WireText(parsed.path), "/songs/Amazing Grace (1779)/ü.mp3");
     ClsString value;
     ASSERT_TRUE(parsed.getParameter("a", value));
-    EXPECT_EQ(Text(value), "1 & 2 = 3");
+    EXPECT_EQ(WireText(value), "1 & 2 = 3");
     ASSERT_TRUE(parsed.getParameter("b", value));
-    EXPECT_EQ(Text(value), "100%");
+    EXPECT_EQ(WireText(value), "100%");
     ASSERT_TRUE(parsed.getHeader("content-type", value));
-    EXPECT_EQ(Text(value), "application/json; charset=utf-8");
+    EXPECT_EQ(WireText(value), "application/json; charset=utf-8");
     ASSERT_TRUE(parsed.getHeader("X-Long", value));
     EXPECT_EQ(value.Length(), 200000u);
     ASSERT_TRUE(parsed.getHeader("Host", value));
-    EXPECT_EQ(Text(value), "example.org");
+    EXPECT_EQ(WireText(value), "example.org");
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-class Recorder : public ClsSocketSmtpTarget {
+class SmtpRecorder : public ClsSocketSmtpTarget {
 public:
     std::vector<std::string> events;
     void OnConnect(void*, bool ok) override { events.push_back(ok ? "connect ok" : "connect failed"); }
@@ -74,7 +74,7 @@ protected:
         return PollUntil([&] { return recorder.events.size() >= count; });
     }
 
-    Recorder recorder;
+    SmtpRecorder recorder;
     ClsSocketSmtp socket;
 };
 
@@ -190,7 +190,7 @@ TEST_F(SmtpTest, LoginFailuresAreReportedOnceAndKeepThePasswordBack)
         bool untrusted = std::string(c.what) == "untrusted certificate";
         auto const& leaf = untrusted ? certificates.untrustedLocalhost : certificates.localhost;
         ScriptedPeer peer(c.script, leaf.chain, leaf.key);
-        Recorder recorder;
+        SmtpRecorder recorder;
         ClsSocketSmtp socket;
         socket.SetTarget(&recorder, nullptr);
         ClsSocketSmtp::SetPorts(peer.Port(), peer.Port());

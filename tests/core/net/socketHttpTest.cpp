@@ -20,7 +20,7 @@
 namespace {
 
 // Records what a connection reports, with the body as text.
-class Recorder : public ClsSocketHttpTarget {
+class HttpRecorder : public ClsSocketHttpTarget {
 public:
     std::vector<std::string> events;
     int status = 0;
@@ -104,7 +104,7 @@ protected:
     }
 
     // Connects asynchronously to the port on 127.0.0.1 and waits for the outcome.
-    int ConnectTo(ClsSocketHttp& connection, Recorder& recorder, unsigned short port, bool secure,
+    int ConnectTo(ClsSocketHttp& connection, HttpRecorder& recorder, unsigned short port, bool secure,
         char const* host = "localhost", bool keepAlive = true)
     {
         ClsSocketHttp::SetPorts(port, port);
@@ -132,7 +132,7 @@ TEST_F(HttpTest, WritesTheRequestWithHostLengthAndConnectionHeaders)
         PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), PeerStep::ExpectUntil("\r\n\r\nbody"),
         PeerStep::Send("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"), PeerStep::ReadUntilClose() });
     ClsSocketHttp connection;
-    Recorder recorder;
+    HttpRecorder recorder;
     ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
     ClsHttpRequest request = Get("/a b");
     request.addParameter("q", "x&y");
@@ -215,7 +215,7 @@ TEST_F(HttpTest, ReadsEveryKindOfReplyBody)
         script.push_back(c.closeAfter ? PeerStep::Close() : PeerStep::Hold());
         ScriptedPeer peer(script);
         ClsSocketHttp connection;
-        Recorder recorder;
+        HttpRecorder recorder;
         recorder.keepBody = true;
         ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
         ClsHttpRequest request = Get("/");
@@ -243,7 +243,7 @@ TEST_F(HttpTest, AnHttp10ReplyLowersTheVersionOfLaterRequests)
         PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nho"),
         PeerStep::ReadUntilClose() });
     ClsSocketHttp connection;
-    Recorder recorder;
+    HttpRecorder recorder;
     ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
     ClsHttpRequest request = Get("/a");
     ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
@@ -262,7 +262,7 @@ TEST_F(HttpTest, ClosesAfterTheReplyWhenNotKeptAlive)
     ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"),
         PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"), PeerStep::ReadUntilClose() });
     ClsSocketHttp connection;
-    Recorder recorder;
+    HttpRecorder recorder;
     ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false, "localhost", false), 0);
     ClsHttpRequest request = Get("/");
     ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
@@ -276,7 +276,7 @@ TEST_F(HttpTest, RefusesHeaderValuesThatWouldSplitTheRequest)
 {
     ScriptedPeer peer({ PeerStep::Hold() });
     ClsSocketHttp connection;
-    Recorder recorder;
+    HttpRecorder recorder;
     ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
     ClsHttpRequest request = Get("/");
     request.setHeader("X-Name", "a\r\nX-Injected: 1");
@@ -298,7 +298,7 @@ TEST_F(HttpTest, TalksToIndependentServers)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         ClsSocketHttp connection;
-        Recorder recorder;
+        HttpRecorder recorder;
         ASSERT_EQ(ConnectTo(connection, recorder, c.port, c.secure), 0);
         ClsHttpRequest post;
         post.method = "POST";
@@ -380,7 +380,7 @@ TEST_F(HttpTest, ReadsABodyThatEndsWithTheConnection)
         certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
     ASSERT_TRUE(WaitForPort(port));
     ClsSocketHttp connection;
-    Recorder recorder;
+    HttpRecorder recorder;
     ASSERT_EQ(ConnectTo(connection, recorder, port, true), 0);
     ClsHttpRequest request = Get("/");
     ASSERT_TRUE(connection.SendRequest(request, nullptr, 0));
@@ -417,7 +417,7 @@ TEST_F(HttpTest, AHostWithItsPortConnectsThereAndKeepsThePortInTheHostHeader)
         certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
     ASSERT_TRUE(WaitForPort(port));
     ClsSocketHttp secure;
-    Recorder recorder;
+    HttpRecorder recorder;
     secure.SetTarget(&recorder, nullptr);
     ASSERT_TRUE(secure.Open(true, true));
     ASSERT_TRUE(secure.Connect(("localhost:" + std::to_string(port)).c_str(), false));
@@ -453,7 +453,7 @@ TEST_F(HttpTest, ABodyLimitFailsALargerReplyAsSoonAsItShows)
         SCOPED_TRACE(c.what);
         ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send(c.reply), PeerStep::Close() });
         ClsSocketHttp connection;
-        Recorder recorder;
+        HttpRecorder recorder;
         connection.SetBodyLimit(4);
         ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
         ClsHttpRequest request = Get("/");
@@ -497,7 +497,7 @@ TEST_F(HttpTest, ABodyTakesMemoryAsItArrivesNotAsItIsClaimed)
         SCOPED_TRACE(c.what);
         ScriptedPeer peer({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Send(c.reply), PeerStep::Close() });
         ClsSocketHttp connection;
-        Recorder recorder;
+        HttpRecorder recorder;
         ASSERT_EQ(ConnectTo(connection, recorder, peer.Port(), false), 0);
         std::optional<size_t> peak = AllocationPeakDuring([&] {
             ClsHttpRequest request = Get("/");
@@ -529,7 +529,7 @@ TEST_F(HttpProxyTest, AsksTheProxyForATunnelAndVerifiesTheOriginThroughIt)
     UseProxy(proxy.Port());
     ClsSocketHttp::SetPorts(8080, 8443);
     ClsSocketHttp refused;
-    Recorder recorder;
+    HttpRecorder recorder;
     refused.SetTarget(&recorder, nullptr);
     ASSERT_TRUE(refused.Open(true, true));
     EXPECT_TRUE(refused.Connect("origin.example", true));
@@ -546,7 +546,7 @@ TEST_F(HttpProxyTest, AsksTheProxyForATunnelAndVerifiesTheOriginThroughIt)
     for (char const* host : { "localhost", "127.0.0.1" }) {
         SCOPED_TRACE(host);
         ClsSocketHttp connection;
-        Recorder through;
+        HttpRecorder through;
         ASSERT_EQ(ConnectTo(connection, through, origin.Port(), true, host), 0);
         EXPECT_TRUE(connection.IsSecure());
         ClsHttpRequest request = Get("/tunnelled");
@@ -557,7 +557,7 @@ TEST_F(HttpProxyTest, AsksTheProxyForATunnelAndVerifiesTheOriginThroughIt)
     }
     // An origin whose certificate names another host is refused inside the tunnel as well.
     ClsSocketHttp wrongName;
-    Recorder refusedName;
+    HttpRecorder refusedName;
     EXPECT_LT(ConnectTo(wrongName, refusedName, otherName.Port(), true, "localhost"), 0);
 }
 
@@ -590,7 +590,7 @@ TEST_F(HttpProxyTest, PlainRequestsGoToTheProxyWithTheAbsoluteUrl)
     UseProxy(proxy.Port());
     ClsSocketHttp::SetPorts(80, 443);
     ClsSocketHttp connection;
-    Recorder recorder;
+    HttpRecorder recorder;
     connection.SetTarget(&recorder, nullptr);
     ASSERT_TRUE(connection.Open(false, true));
     EXPECT_TRUE(connection.Connect("content.example", true));
@@ -608,7 +608,7 @@ TEST_F(HttpProxyTest, PlainRequestsGoToTheProxyWithTheAbsoluteUrl)
     ASSERT_TRUE(tinyproxy.Ready());
     UseProxy(tinyproxy.Port());
     ClsSocketHttp viaTinyproxy;
-    Recorder through;
+    HttpRecorder through;
     ASSERT_EQ(ConnectTo(viaTinyproxy, through, origin.Port(), false, "127.0.0.1"), 0);
     request = Get("/proxied");
     ASSERT_TRUE(viaTinyproxy.SendRequest(request, nullptr, 0));

@@ -32,8 +32,6 @@ protected:
     void TearDown() override { ClsDataObjectBase::setServer(false); }
 };
 
-} // namespace
-
 TEST_F(DataObjectTest, AnswersPermissionsThroughCanChange)
 {
     struct Case {
@@ -95,3 +93,5 @@ TEST_F(DataObjectTest, ACopyStartsWithoutAnError)
     EXPECT_STREQ(assigned.GetError(), "Bad Request");
     EXPECT_STREQ(record.GetError(), "Not Found");
 }
+
+} // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-unsigned FileMode(std::string const& path)
+unsigned PermissionsOf(std::string const& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
@@ -39,7 +39,7 @@ TEST(NewFile, RandomFileTakesThePrefixAndModeItIsGiven)
     TempFolder folder;
     ClsString name;
     ASSERT_TRUE(RandomFile((folder.Path() + "upload-").c_str(), ".zip", name, 0600));
-    EXPECT_EQ(FileMode(folder.File("upload-" + std::string(name) + ".zip")), 0600u);
+    EXPECT_EQ(PermissionsOf(folder.File("upload-" + std::string(name) + ".zip")), 0600u);
 }
 
 TEST(NewFile, RandomFileFailsInAFolderThatDoesNotExist)
@@ -60,13 +60,13 @@ TEST(NewFile, APrivateFileIsTheOwnersAloneAndAnExistingOneIsLeftAlone)
     mode_t saved = umask(0);
     EXPECT_TRUE(CreatePrivateFile(folder.File("new.db").c_str()));
     umask(saved);
-    EXPECT_EQ(FileMode(folder.File("new.db")), 0600u);
+    EXPECT_EQ(PermissionsOf(folder.File("new.db")), 0600u);
 
     std::string existing = folder.File("existing.db");
     std::ofstream(existing) << "content";
     chmod(existing.c_str(), 0640);
     EXPECT_TRUE(CreatePrivateFile(existing.c_str()));
-    EXPECT_EQ(FileMode(existing), 0640u);
+    EXPECT_EQ(PermissionsOf(existing), 0640u);
     EXPECT_EQ(std::filesystem::file_size(existing), 7u);
 
     StderrDuring([&] { EXPECT_FALSE(CreatePrivateFile(folder.File("missing/x.db").c_str())); });

@@ -25,7 +25,7 @@ long long MillisecondsSince(Clock::time_point start)
 }
 
 // A generous bound for "soon": a busy CI machine may be slow, but not this slow.
-constexpr int kPatienceMs = 10000;
+constexpr int kThreadPatienceMs = 10000;
 
 TEST(BitsTest, MaskFunctionsTakeBitNumbersModulo32)
 {
@@ -70,8 +70,8 @@ TEST(EventTest, SignalsAboveFourAreLatchedButNotReturned)
     EXPECT_EQ(event.Wait(), 0);
     // Signal 5 is still pending, so neither wait blocks.
     EXPECT_EQ(event.Wait(), 0);
-    EXPECT_EQ(event.WaitTime(kPatienceMs), 0);
-    EXPECT_LT(MillisecondsSince(start), kPatienceMs);
+    EXPECT_EQ(event.WaitTime(kThreadPatienceMs), 0);
+    EXPECT_LT(MillisecondsSince(start), kThreadPatienceMs);
     event.Signal(4);
     EXPECT_EQ(event.Wait(), 4);
     event.Reset();
@@ -101,7 +101,7 @@ TEST(EventTest, SignalWakesWaiterOnAnotherThread)
     waiter.join();
     EXPECT_EQ(got, 3);
 
-    std::thread timedWaiter([&] { got = event.WaitTime(kPatienceMs); });
+    std::thread timedWaiter([&] { got = event.WaitTime(kThreadPatienceMs); });
     event.Signal(4);
     timedWaiter.join();
     EXPECT_EQ(got, 4);
@@ -166,7 +166,7 @@ TEST(MutexTest, TimedLockGivesUpOnlyAfterItsTime)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         release.Signal(1);
     });
-    EXPECT_TRUE(mutex.LockTimed(kPatienceMs));
+    EXPECT_TRUE(mutex.LockTimed(kThreadPatienceMs));
     mutex.Unlock();
     releaser.join();
     holder.join();
@@ -229,7 +229,7 @@ bool WaitForWork(ProbeThread& thread, int count)
 {
     Clock::time_point start = Clock::now();
     while (thread.works < count) {
-        if (thread.worked.WaitTime(kPatienceMs) == 0 && MillisecondsSince(start) >= kPatienceMs)
+        if (thread.worked.WaitTime(kThreadPatienceMs) == 0 && MillisecondsSince(start) >= kThreadPatienceMs)
             return false;
     }
     return true;
@@ -293,7 +293,7 @@ TEST(ThreadTest, TimedThreadWorksEachPeriodAndEndsOnAnySignal)
     // A work request ends a timed loop; the thread then reports it no longer runs, and starts again.
     thread.Signal();
     Clock::time_point start = Clock::now();
-    while (thread.IsRunning() && MillisecondsSince(start) < kPatienceMs)
+    while (thread.IsRunning() && MillisecondsSince(start) < kThreadPatienceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_EQ(thread.ends, 1);
@@ -387,7 +387,7 @@ TEST_F(ThreadCrashTest, ExceptionInWorkWritesCrashDumpAndStopStillReturns)
     ASSERT_TRUE(thread.Start(0));
     thread.Signal();
     Clock::time_point start = Clock::now();
-    while (thread.IsRunning() && MillisecondsSince(start) < kPatienceMs)
+    while (thread.IsRunning() && MillisecondsSince(start) < kThreadPatienceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_TRUE(thread.Stop());

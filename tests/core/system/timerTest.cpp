@@ -13,7 +13,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kPatienceMs = 10000;
+constexpr int kTimerPatienceMs = 10000;
 
 // Counts its ticks and remembers what came with them; optionally stops a timer on its first tick, as a
 // field that reports once after typing stops does.
@@ -35,7 +35,7 @@ public:
         Clock::time_point start = Clock::now();
         while (ticks < count) {
             ticked.WaitTime(100);
-            if (Clock::now() - start > std::chrono::milliseconds(kPatienceMs))
+            if (Clock::now() - start > std::chrono::milliseconds(kTimerPatienceMs))
                 return false;
         }
         return true;
@@ -188,7 +188,7 @@ TEST(TimerLogTest, TimerWithoutLoopReportsEveryInterval)
     std::vector<std::string> reports = AssertionsDuring([&] {
         ASSERT_TRUE(timer.Start(nullptr, &counter, 0, nullptr, 10));
         Clock::time_point start = Clock::now();
-        while (AssertionsSoFar() < 2 && Clock::now() - start < std::chrono::milliseconds(kPatienceMs))
+        while (AssertionsSoFar() < 2 && Clock::now() - start < std::chrono::milliseconds(kTimerPatienceMs))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         timer.Stop();
     });

@@ -6,21 +6,21 @@
 
 namespace {
 
-using Rgb = std::tuple<int, int, int>;
+using RgbBytes = std::tuple<int, int, int>;
 
-Rgb Of(colourRGB c)
+RgbBytes RgbOf(colourRGB c)
 {
     return { c.r, c.g, c.b };
 }
 
-Rgb HsbBytes(float h, float s, float v)
+RgbBytes HsbBytes(float h, float s, float v)
 {
     unsigned char r, g, b;
     HSBtoRGB(h, s, v, r, g, b);
     return { r, g, b };
 }
 
-Rgb HslBytes(float h, float s, float l)
+RgbBytes HslBytes(float h, float s, float l)
 {
     unsigned char r, g, b;
     HSLtoRGB(h, s, l, r, g, b);
@@ -63,7 +63,7 @@ TEST(ColourModelTest, EightBitConversionsTruncateAndHoldTheChannelsInRange)
 {
     struct Case {
         float h, s, x;
-        Rgb rgb;
+        RgbBytes rgb;
     };
     Case const hsb[] = {
         { 120, 1, 1, { 0, 255, 0 } },
@@ -135,16 +135,16 @@ TEST_F(ColourTest, ConstructorsSetTheChannelsAtOnce)
 {
     ClsColour none;
     EXPECT_FALSE(none.IsSet());
-    EXPECT_EQ(Of(none), Rgb(0, 0, 0));
+    EXPECT_EQ(RgbOf(none), RgbBytes(0, 0, 0));
 
     ClsColour accent(210.0f, 0.7f, 1.0f);
     EXPECT_TRUE(accent.IsSet());
-    EXPECT_EQ(Of(accent), Rgb(76, 165, 255));
+    EXPECT_EQ(RgbOf(accent), RgbBytes(76, 165, 255));
     EXPECT_FALSE(accent.DoAnimation());
 
     ClsColour packed(colourRGB { 0x33, 0x29, 0x66 });
     EXPECT_TRUE(packed.IsSet());
-    EXPECT_EQ(Of(packed), Rgb(0x33, 0x29, 0x66));
+    EXPECT_EQ(RgbOf(packed), RgbBytes(0x33, 0x29, 0x66));
     float h, s, b;
     packed.getHSB(h, s, b);
     EXPECT_NEAR(h, 249.84, 0.01);
@@ -156,18 +156,18 @@ TEST_F(ColourTest, SetColourFadesTheChannelsToTheOthersHsb)
     ClsColour colour((unsigned char)0, 0, 0);
     ClsColour target(210.0f, 0.7f, 1.0f);
     colour.setColour(target, 300);
-    EXPECT_EQ(Of(colour), Rgb(0, 0, 0));
+    EXPECT_EQ(RgbOf(colour), RgbBytes(0, 0, 0));
     float h, s, b;
     colour.getHSB(h, s, b);
     EXPECT_EQ(h, 210);
     m_clock.Advance(150);
     EXPECT_TRUE(colour.DoAnimation());
-    Rgb const halfway = Of(colour);
+    RgbBytes const halfway = RgbOf(colour);
     EXPECT_GT(std::get<2>(halfway), 0);
     EXPECT_LT(std::get<2>(halfway), 255);
     m_clock.Advance(150);
     EXPECT_TRUE(colour.DoAnimation());
-    EXPECT_EQ(Of(colour), Rgb(76, 165, 255));
+    EXPECT_EQ(RgbOf(colour), RgbBytes(76, 165, 255));
     EXPECT_FALSE(colour.DoAnimation());
     EXPECT_TRUE(colour == target);
 }
@@ -181,15 +181,15 @@ TEST_F(ColourTest, SetRgbDerivesHsbAtOnceAndMovesTheChannelsAtTheNextAdvance)
     // A grey keeps the hue it had.
     EXPECT_EQ(h, 210);
     EXPECT_EQ(s, 0);
-    EXPECT_EQ(Of(colour), Rgb(76, 165, 255));
+    EXPECT_EQ(RgbOf(colour), RgbBytes(76, 165, 255));
     EXPECT_TRUE(colour.DoAnimation());
-    EXPECT_EQ(Of(colour), Rgb(128, 128, 128));
+    EXPECT_EQ(RgbOf(colour), RgbBytes(128, 128, 128));
     EXPECT_FALSE(colour == ClsColour(210.0f, 0.7f, 1.0f));
 
     colour.setHSB(210, 0.7f, 1, 0);
-    EXPECT_EQ(Of(colour), Rgb(76, 165, 255));
+    EXPECT_EQ(RgbOf(colour), RgbBytes(76, 165, 255));
     colour.setHSL(120, 1, 0.5f, 0);
-    EXPECT_EQ(Of(colour), Rgb(0, 255, 0));
+    EXPECT_EQ(RgbOf(colour), RgbBytes(0, 255, 0));
     float l;
     colour.getHSL(h, s, l);
     EXPECT_EQ(h, 120);
@@ -216,14 +216,14 @@ TEST_F(ColourTest, ShadesWorkOnBrightnessAndHue)
         EXPECT_FLOAT_EQ(h, c.h);
         EXPECT_FLOAT_EQ(s, c.s);
         EXPECT_NEAR(b, c.b, 1e-6);
-        EXPECT_EQ(Of(c.colour), HsbBytes(c.h, c.s, b));
+        EXPECT_EQ(RgbOf(c.colour), HsbBytes(c.h, c.s, b));
     }
     ClsColour base(210.0f, 0.7f, 1.0f);
     ClsColour faded = base.darker(0.5f, 300);
-    EXPECT_EQ(Of(faded), Of(base));
+    EXPECT_EQ(RgbOf(faded), RgbOf(base));
     m_clock.Advance(300);
     faded.DoAnimation();
-    EXPECT_EQ(Of(faded), HsbBytes(210, 0.7f, 0.5f));
+    EXPECT_EQ(RgbOf(faded), HsbBytes(210, 0.7f, 0.5f));
 }
 
 } // namespace

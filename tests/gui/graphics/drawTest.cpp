@@ -245,13 +245,13 @@ ClsSurface& Picture()
     return picture;
 }
 
-ClsString const g_regular = (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str();
+ClsString const g_interRegular = (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str();
 
 // The interface font at 20 logical pixels, as a view holds it.
 ClsDisplayFont const& Regular20()
 {
     static ClsDisplayFont font;
-    font.Init(g_regular, 20);
+    font.Init(g_interRegular, 20);
     return font;
 }
 
@@ -263,7 +263,7 @@ template <typename Drawing> void WithFont(ClsSurface const& surface, int shadowO
     unsigned long stride;
     surface.Get(pixels, x1, y1, x2, y2, scale, stride);
     ClsFont font;
-    font.Init(g_regular, 20 * scale);
+    font.Init(g_interRegular, 20 * scale);
     font.SetShadowOffset(shadowOffset);
     drawing(font);
 }

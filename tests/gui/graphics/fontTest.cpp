@@ -32,8 +32,8 @@ struct ClsFontTestAccess {
 
 namespace {
 
-std::string const g_regular = std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf";
-std::string const g_bold = std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf";
+std::string const g_regularFace = std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf";
+std::string const g_boldFace = std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf";
 
 // The font file as FreeType itself reads it: the tests' own reading, independent of ClsFont.
 class FreeTypeFace {
@@ -76,10 +76,10 @@ double DesignAdvance(std::string const& path, unsigned long codePoint, int size)
 TEST(FontTest, WidthsAreAdvancesAtSizePixelsPerEm)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 50));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 50));
     unsigned long const codePoints[] = { 'W', 'i', 'a', ' ', 0xE9 /* é */, 0x2014 /* em dash */ };
     for (unsigned long codePoint : codePoints) {
-        double const expected = DesignAdvance(g_regular, codePoint, 50);
+        double const expected = DesignAdvance(g_regularFace, codePoint, 50);
         ASSERT_GT(expected, 0) << codePoint;
         float const width = font.Width(codePoint);
         // Hinting may round the advance to whole pixels.
@@ -92,9 +92,9 @@ TEST(FontTest, WidthsAreAdvancesAtSizePixelsPerEm)
 TEST(FontTest, OpeningAgainMeasuresAtTheNewSize)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 50));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 50));
     float const at50 = font.Width('W');
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 100));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 100));
     EXPECT_NEAR(font.Width('W'), 2 * at50, 1.0);
 }
 
@@ -102,8 +102,8 @@ TEST(FontTest, TheBuildShipsTheRegularAndBoldInterfaceFaces)
 {
     ClsFont regular;
     ClsFont bold;
-    ASSERT_TRUE(regular.Init(g_regular.c_str(), 50));
-    ASSERT_TRUE(bold.Init(g_bold.c_str(), 50));
+    ASSERT_TRUE(regular.Init(g_regularFace.c_str(), 50));
+    ASSERT_TRUE(bold.Init(g_boldFace.c_str(), 50));
     EXPECT_GT(bold.Width('W'), regular.Width('W'));
 }
 
@@ -120,7 +120,7 @@ TEST(FontTest, FilesThatAreNotFontsLeaveAnEmptyFontAndSayWhy)
     };
     for (auto const& c : cases) {
         ClsFont font;
-        ASSERT_TRUE(font.Init(g_regular.c_str(), 50));
+        ASSERT_TRUE(font.Init(g_regularFace.c_str(), 50));
         EXPECT_EQ(StderrDuring([&] { EXPECT_FALSE(font.Init(c.path.c_str(), 50)) << c.path; }), c.trace) << c.path;
         EXPECT_EQ(font.Width('W'), 0) << "the previous face is gone: " << c.path;
     }
@@ -130,7 +130,7 @@ TEST(FontTest, AnEmptyFontMeasuresNothing)
 {
     ClsFont font;
     EXPECT_EQ(font.Width('W'), 0);
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 50));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 50));
     EXPECT_TRUE(font.Free());
     EXPECT_EQ(font.Width('W'), 0);
     EXPECT_TRUE(font.Free());
@@ -165,13 +165,13 @@ TEST(FontTest, VariableFontsOpenAtWeight600AndKeepTheirOtherAxes)
     // The fixture's square grows from 500 units at weight 400 by 200 at 900: 580 units at 600.
     EXPECT_NEAR(font.Height('A'), 80 * 0.58, 1.0);
     ClsFont interface;
-    ASSERT_TRUE(interface.Init(g_regular.c_str(), 40));
+    ASSERT_TRUE(interface.Init(g_regularFace.c_str(), 40));
     EXPECT_TRUE(ClsFontTestAccess::DesignCoordinates(interface).empty()) << "a static face has no axes";
 }
 
 class FontMeasureTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_font.Init(g_regular.c_str(), 40)); }
+    void SetUp() override { ASSERT_TRUE(m_font.Init(g_regularFace.c_str(), 40)); }
     float W(char const* text) { return m_font.Width(ClsString(text)); }
 
     ClsFont m_font;
@@ -296,7 +296,7 @@ TEST(FontDrawTest, GlyphsAreFreeTypesCoverageBlendedBelowTheirBaseline)
     std::mt19937 random(7);
     for (auto const& c : cases) {
         ClsFont font;
-        ASSERT_TRUE(font.Init(g_regular.c_str(), c.size));
+        ASSERT_TRUE(font.Init(g_regularFace.c_str(), c.size));
         font.SetShadowColour(shadowColour);
         font.SetShadowAlpha(200);
         TestSurface drawn(40, 40, c.scale);
@@ -306,7 +306,7 @@ TEST(FontDrawTest, GlyphsAreFreeTypesCoverageBlendedBelowTheirBaseline)
 
         float const x = 3.7f;
         float const y = 2.5f;
-        RenderedGlyph const glyph = RenderWithFreeType(g_regular, 'g', c.size);
+        RenderedGlyph const glyph = RenderWithFreeType(g_regularFace, 'g', c.size);
         ASSERT_FALSE(glyph.bitmap.IsEmpty());
         float const baseline = y + float(c.size) / float(c.scale);
         if (c.shadow) {
@@ -329,7 +329,7 @@ TEST(FontDrawTest, GlyphsAreFreeTypesCoverageBlendedBelowTheirBaseline)
 TEST(FontDrawTest, AStringAdvancesByEachCharacterLessTheTracking)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 80));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 80));
     TestSurface drawn(200, 50, 2);
     ClsString const text("Way");
     float width = 0;
@@ -353,7 +353,7 @@ TEST(FontDrawTest, AStringAdvancesByEachCharacterLessTheTracking)
 TEST(FontDrawTest, NothingIsDrawnOrMeasuredAtAlphaZeroOrWithoutAFace)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 40));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 40));
     ClsFont empty;
     TestSurface drawn(60, 60, 1, Rgba { 1, 2, 3, 4 });
     struct {
@@ -374,7 +374,7 @@ TEST(FontDrawTest, NothingIsDrawnOrMeasuredAtAlphaZeroOrWithoutAFace)
 TEST(FontDrawTest, ShadowsFollowTheGlyphAndTheBlur)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 40));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 40));
     // A space has an advance and no coverage: no shadow either.
     TestSurface spaced(60, 60, 1, Rgba { 200, 200, 200, 255 });
     float width = 0;
@@ -390,7 +390,7 @@ TEST(FontDrawTest, ShadowsFollowTheGlyphAndTheBlur)
     TestSurface redrawn(60, 60, 1);
     font.Draw(redrawn.Surface(), 'A', 5, 5, colourRGB { 255, 255, 255 }, 255, true, width, height);
     ClsFont fresh;
-    ASSERT_TRUE(fresh.Init(g_regular.c_str(), 40));
+    ASSERT_TRUE(fresh.Init(g_regularFace.c_str(), 40));
     fresh.SetShadowBlur(6);
     TestSurface atSix(60, 60, 1);
     fresh.Draw(atSix.Surface(), 'A', 5, 5, colourRGB { 255, 255, 255 }, 255, true, width, height);
@@ -401,8 +401,8 @@ TEST(FontDrawTest, ShadowsFollowTheGlyphAndTheBlur)
 TEST(FontDrawTest, ATinyGlyphsWideShadowStaysInsideTheClip)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 3));
-    ASSERT_LE(RenderWithFreeType(g_regular, '.', 3).bitmap.width, 2);
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 3));
+    ASSERT_LE(RenderWithFreeType(g_regularFace, '.', 3).bitmap.width, 2);
     font.SetShadowBlur(6);
     for (int scale : { 1, 2 }) {
         TestSurface drawn(6, 6, scale, Rgba { 255, 255, 255, 255 });
@@ -418,7 +418,7 @@ TEST(FontDrawTest, ATinyGlyphsWideShadowStaysInsideTheClip)
 TEST(FontDrawTest, AShadowedLyricLine)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_regular.c_str(), 36));
+    ASSERT_TRUE(font.Init(g_regularFace.c_str(), 36));
     TestSurface drawn(250, 56, 1, Rgba { 30, 60, 120, 255 });
     float width = 0;
     float height = 0;
@@ -433,7 +433,7 @@ TEST(FontThreadsTest, TwoRenderThreadsDrawTextAtOnce)
     ClsString const text("Amazing grace");
     auto draw = [&](TestSurface& surface) {
         ClsFont font;
-        if (!font.Init(g_regular.c_str(), 20))
+        if (!font.Init(g_regularFace.c_str(), 20))
             return;
         float width = 0;
         float height = 0;

@@ -30,7 +30,7 @@ ClsArray<ClsPoint> PointsOf(ClsRect const& r)
 }
 
 // A small opaque source picture for the two surface copies.
-ClsSurface const& Picture()
+ClsSurface const& Opaque()
 {
     static ClsSurface const picture = [] {
         ClsSurface s;
@@ -83,12 +83,11 @@ std::vector<Primitive> const& Primitives()
                 drawGradientFill1(s, r.m_x1, r.m_y1, r.m_x2, r.m_y2, 200, 10, 90, 0, 255, 30, a);
             },
             true },
-        { "drawSurface", [](auto& s, auto& r, int a) { drawSurface(s, Picture(), r.m_x1, r.m_y1, a, false); }, true },
-        { "drawSurface opaque", [](auto& s, auto& r, int a) { drawSurface(s, Picture(), r.m_x1, r.m_y1, a, true); },
+        { "drawSurface", [](auto& s, auto& r, int a) { drawSurface(s, Opaque(), r.m_x1, r.m_y1, a, false); }, true },
+        { "drawSurface opaque", [](auto& s, auto& r, int a) { drawSurface(s, Opaque(), r.m_x1, r.m_y1, a, true); },
             true },
         // No alpha test: even alpha 0 writes alpha bytes.
-        { "drawSurface1", [](auto& s, auto& r, int a) { drawSurface1(s, Picture(), r.m_x2, r.m_y2, a, false); },
-            false },
+        { "drawSurface1", [](auto& s, auto& r, int a) { drawSurface1(s, Opaque(), r.m_x2, r.m_y2, a, false); }, false },
         { "colourize", [](auto& s, auto&, int) { colourize(s, 1, 2, 3); }, false },
         { "drawLine", [](auto& s, auto& r, int a) { drawLine(s, PointsOf(r), 3, 2, true, 200, 10, 90, a); }, true },
         { "drawLine2",

@@ -7,11 +7,11 @@ namespace {
 
 using Pixels = std::vector<unsigned char>;
 
-struct Picture {
+struct SourcePicture {
     int width, height;
     Pixels rgba;
 
-    Picture(int w, int h, std::initializer_list<unsigned char> fill = { 0, 0, 0, 0 })
+    SourcePicture(int w, int h, std::initializer_list<unsigned char> fill = { 0, 0, 0, 0 })
         : width(w)
         , height(h)
         , rgba(size_t(w * h) * 4)
@@ -27,22 +27,22 @@ struct Picture {
     Pixels Pixel(int x, int y) { return Pixels(At(x, y), At(x, y) + 4); }
 };
 
-Picture Resized(Picture& source, int w2, int h2,
+SourcePicture Resized(SourcePicture& source, int w2, int h2,
     void (*resize)(unsigned char const*, int, int, unsigned char*, int, int) = Resize_HQ_4ch)
 {
-    Picture out(w2, h2, { 1, 2, 3, 4 });
+    SourcePicture out(w2, h2, { 1, 2, 3, 4 });
     resize(source.rgba.data(), source.width, source.height, out.rgba.data(), w2, h2);
     return out;
 }
 
 TEST(ResampleTest, HalvingAveragesEachBlockAndTheLastRowAndColumnWeighOneLess)
 {
-    Picture source(4, 4);
+    SourcePicture source(4, 4);
     for (int y = 0; y < 4; y++) {
         for (int x = 0; x < 4; x++)
             source.Put(x, y, { (unsigned char)(10 * x), (unsigned char)(10 * y), (unsigned char)(x * y * 20), 255 });
     }
-    Picture out = Resized(source, 2, 2);
+    SourcePicture out = Resized(source, 2, 2);
     // Plain means of the top-left block.
     EXPECT_EQ(out.Pixel(0, 0), (Pixels { 5, 5, 5, 255 }));
     // Columns 2 and 3 weigh 256 and 255: (20 × 256 + 30 × 255) / 511 = 24.99.
@@ -52,31 +52,31 @@ TEST(ResampleTest, HalvingAveragesEachBlockAndTheLastRowAndColumnWeighOneLess)
 
 TEST(ResampleTest, ColoursAreWeightedByAlphaAndTransparentBlocksStayEmpty)
 {
-    Picture source(4, 4, { 0, 255, 0, 0 });
+    SourcePicture source(4, 4, { 0, 255, 0, 0 });
     source.Put(0, 0, { 255, 0, 0, 255 });
     source.Put(1, 1, { 255, 0, 0, 255 });
-    Picture out = Resized(source, 2, 2);
+    SourcePicture out = Resized(source, 2, 2);
     EXPECT_EQ(out.Pixel(0, 0), (Pixels { 255, 0, 0, 127 }));
     EXPECT_EQ(out.Pixel(1, 1), (Pixels { 0, 0, 0, 0 }));
 }
 
 TEST(ResampleTest, EqualSizesCopyEveryPixelExceptThatTransparentOnesBecomeZero)
 {
-    Picture source(3, 2, { 10, 20, 30, 200 });
+    SourcePicture source(3, 2, { 10, 20, 30, 200 });
     source.Put(2, 1, { 40, 50, 60, 0 });
     source.Put(0, 1, { 250, 1, 128, 1 });
-    Picture out = Resized(source, 3, 2);
-    Picture expected = source;
+    SourcePicture out = Resized(source, 3, 2);
+    SourcePicture expected = source;
     expected.Put(2, 1, { 0, 0, 0, 0 });
     EXPECT_EQ(out.rgba, expected.rgba);
 }
 
 TEST(ResampleTest, EnlargingInterpolatesBetweenNeighboursUpToTheLastSourcePixel)
 {
-    Picture source(2, 2, { 0, 0, 0, 255 });
+    SourcePicture source(2, 2, { 0, 0, 0, 255 });
     source.Put(1, 0, { 200, 0, 0, 255 });
     source.Put(1, 1, { 200, 0, 0, 255 });
-    Picture out = Resized(source, 4, 4);
+    SourcePicture out = Resized(source, 4, 4);
     // Positions 0, 128, 255 and 255 in 1/256 source pixels: the last two stop at w1 × 256 − 257.
     unsigned char const expected[] = { 0, 100, 199, 199 };
     for (int y = 0; y < 4; y++) {
@@ -85,17 +85,17 @@ TEST(ResampleTest, EnlargingInterpolatesBetweenNeighboursUpToTheLastSourcePixel)
     }
 
     // One source row is repeated in every destination row.
-    Picture row(2, 1, { 0, 0, 0, 255 });
+    SourcePicture row(2, 1, { 0, 0, 0, 255 });
     row.Put(1, 0, { 0, 0, 200, 255 });
-    Picture tall = Resized(row, 4, 3);
+    SourcePicture tall = Resized(row, 4, 3);
     for (int y = 0; y < 3; y++)
         EXPECT_EQ(tall.Pixel(1, y), (Pixels { 0, 0, 100, 255 })) << y;
 }
 
 TEST(ResampleTest, SizesBelowOneOrMissingBuffersWriteNothing)
 {
-    Picture source(2, 2, { 9, 9, 9, 9 });
-    Picture out(2, 2, { 1, 2, 3, 4 });
+    SourcePicture source(2, 2, { 9, 9, 9, 9 });
+    SourcePicture out(2, 2, { 1, 2, 3, 4 });
     Pixels const untouched = out.rgba;
     int const sizes[][4] = { { 0, 2, 2, 2 }, { 2, 0, 2, 2 }, { 2, 2, 0, 2 }, { 2, 2, 2, -1 } };
     for (auto const& s : sizes) {
@@ -109,14 +109,14 @@ TEST(ResampleTest, SizesBelowOneOrMissingBuffersWriteNothing)
 
 TEST(ResampleTest, TheOlderFormIgnoresAlphaAndWritesItAsZero)
 {
-    Picture source(4, 4, { 0, 255, 0, 0 });
+    SourcePicture source(4, 4, { 0, 255, 0, 0 });
     source.Put(0, 0, { 255, 0, 0, 255 });
     source.Put(1, 1, { 255, 0, 0, 255 });
-    Picture out = Resized(source, 2, 2, Resize_HQ_4ch_OLD);
+    SourcePicture out = Resized(source, 2, 2, Resize_HQ_4ch_OLD);
     EXPECT_EQ(out.Pixel(0, 0), (Pixels { 127, 127, 0, 0 }));
     EXPECT_EQ(out.Pixel(1, 1), (Pixels { 0, 255, 0, 0 }));
 
-    Picture row(2, 1, { 0, 0, 0, 255 });
+    SourcePicture row(2, 1, { 0, 0, 0, 255 });
     row.Put(1, 0, { 0, 0, 200, 0 });
     // Enlarging sums the two weighted neighbours and shifts by 16: 200 × 128 × 256 >> 16.
     EXPECT_EQ(Resized(row, 4, 2, Resize_HQ_4ch_OLD).Pixel(1, 1), (Pixels { 0, 0, 100, 0 }));
@@ -125,7 +125,7 @@ TEST(ResampleTest, TheOlderFormIgnoresAlphaAndWritesItAsZero)
 TEST(ResampleTest, AGreatReductionStillAveragesTheWholeSource)
 {
     // 600 × 600 to 1 × 1: the weights lose 11 bits, the mean of a flat picture does not change.
-    Picture source(600, 600, { 30, 60, 90, 255 });
+    SourcePicture source(600, 600, { 30, 60, 90, 255 });
     EXPECT_EQ(Resized(source, 1, 1).Pixel(0, 0), (Pixels { 30, 60, 90, 255 }));
     EXPECT_EQ(Resized(source, 1, 1, Resize_HQ_4ch_OLD).Pixel(0, 0), (Pixels { 30, 60, 90, 0 }));
 }

@@ -13,24 +13,24 @@
 
 namespace {
 
-ClsString const g_regular = (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str();
-ClsString const g_bold = (std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf").c_str();
+ClsString const g_regularFont = (std::string(PSALM_RESOURCE_DIR) + "inter-regular.ttf").c_str();
+ClsString const g_boldFont = (std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf").c_str();
 Rgba const g_white { 255, 255, 255, 255 };
-ClsColour const g_black(colourRGB { 0, 0, 0 });
+ClsColour const g_blackText(colourRGB { 0, 0, 0 });
 
 class TextDrawTest : public testing::Test {
 protected:
     TextDrawTest()
     {
-        m_font.Init(g_regular, 20);
-        m_measure.Init(g_regular, 20);
+        m_font.Init(g_regularFont, 20);
+        m_measure.Init(g_regularFont, 20);
     }
     ~TextDrawTest() override { ClsFontDrawCache::Free(); }
 
     // A block drawn at (4, 2) on white, in black, 300 logical pixels wide at most.
     void DrawBlock(TestSurface& surface, char const* text, int width, int alignment)
     {
-        ClsFontWrappedDraw node(m_font, text, 4, 2, g_black, Fixed(255), 0, width, alignment);
+        ClsFontWrappedDraw node(m_font, text, 4, 2, g_blackText, Fixed(255), 0, width, alignment);
         ClsRect dirty;
         int nextMs = 0;
         node.Draw(surface.Surface(), 255, ClsRect(0, 0, surface.Width(), surface.Height()), dirty, nextMs);
@@ -63,40 +63,40 @@ public:
 
 TEST_F(TextDrawTest, FontsAreSharedPerNameSizeAndThread)
 {
-    ClsFont* const regular20 = ClsFontDrawCache::Find(g_regular, 20);
-    EXPECT_EQ(ClsFontDrawCache::Find(g_regular, 20), regular20);
-    EXPECT_NE(ClsFontDrawCache::Find(g_regular, 21), regular20);
-    EXPECT_NE(ClsFontDrawCache::Find(g_bold, 20), regular20);
+    ClsFont* const regular20 = ClsFontDrawCache::Find(g_regularFont, 20);
+    EXPECT_EQ(ClsFontDrawCache::Find(g_regularFont, 20), regular20);
+    EXPECT_NE(ClsFontDrawCache::Find(g_regularFont, 21), regular20);
+    EXPECT_NE(ClsFontDrawCache::Find(g_boldFont, 20), regular20);
     EXPECT_GT(regular20->Width('W'), 0);
 
     ClsFont* elsewhere = nullptr;
     std::thread([&] {
-        elsewhere = ClsFontDrawCache::Find(g_regular, 20);
-        EXPECT_EQ(ClsFontDrawCache::Find(g_regular, 20), elsewhere);
+        elsewhere = ClsFontDrawCache::Find(g_regularFont, 20);
+        EXPECT_EQ(ClsFontDrawCache::Find(g_regularFont, 20), elsewhere);
         ClsFontDrawCache::Free();
     }).join();
     EXPECT_NE(elsewhere, regular20) << "each thread opens its own";
 
     // Nodes take their font at the device size: two of one handle share it, another size has its own.
     ClsDisplayFont larger;
-    larger.Init(g_regular, 30);
-    PeekFontDraw first(m_font, "a", Fixed(0), 0, g_black, Fixed(255), 0, 0);
-    PeekFontDraw second(m_font, "b", Fixed(0), 0, g_black, Fixed(255), 0, 0);
-    PeekFontDraw other(larger, "c", Fixed(0), 0, g_black, Fixed(255), 0, 0);
+    larger.Init(g_regularFont, 30);
+    PeekFontDraw first(m_font, "a", Fixed(0), 0, g_blackText, Fixed(255), 0, 0);
+    PeekFontDraw second(m_font, "b", Fixed(0), 0, g_blackText, Fixed(255), 0, 0);
+    PeekFontDraw other(larger, "c", Fixed(0), 0, g_blackText, Fixed(255), 0, 0);
     TestSurface surface(20, 20, 2);
     ClsRect dirty;
     int nextMs = 0;
     for (PeekFontDraw* node : { &first, &second, &other })
         node->Draw(surface.Surface(), 255, ClsRect(0, 0, 20, 20), dirty, nextMs);
-    EXPECT_EQ(first.Font(), ClsFontDrawCache::Find(g_regular, 40));
+    EXPECT_EQ(first.Font(), ClsFontDrawCache::Find(g_regularFont, 40));
     EXPECT_EQ(second.Font(), first.Font());
-    EXPECT_EQ(other.Font(), ClsFontDrawCache::Find(g_regular, 60));
+    EXPECT_EQ(other.Font(), ClsFontDrawCache::Find(g_regularFont, 60));
 }
 
 TEST_F(TextDrawTest, ANodeDrawnByALaterThreadOrAtAnotherScaleTakesAFontOfItsOwnCache)
 {
     // A display paused and resumed draws its kept tree on a new render thread; the old thread freed its fonts.
-    PeekFontDraw node(m_font, "a", Fixed(0), 0, g_black, Fixed(255), 0, 0);
+    PeekFontDraw node(m_font, "a", Fixed(0), 0, g_blackText, Fixed(255), 0, 0);
     ClsRect dirty;
     int nextMs = 0;
     auto draw = [&](int scale) {
@@ -109,10 +109,10 @@ TEST_F(TextDrawTest, ANodeDrawnByALaterThreadOrAtAnotherScaleTakesAFontOfItsOwnC
         ClsFontDrawCache::Free();
     }).join();
     std::thread([&] {
-        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regular, 20));
+        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regularFont, 20));
         ClsFontDrawCache::Free();
-        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regular, 20)) << "the same thread after a Free";
-        EXPECT_EQ(draw(2), ClsFontDrawCache::Find(g_regular, 40)) << "a window moved to a denser screen";
+        EXPECT_EQ(draw(1), ClsFontDrawCache::Find(g_regularFont, 20)) << "the same thread after a Free";
+        EXPECT_EQ(draw(2), ClsFontDrawCache::Find(g_regularFont, 40)) << "a window moved to a denser screen";
         ClsFontDrawCache::Free();
     }).join();
 }
@@ -191,9 +191,9 @@ TEST_F(TextDrawTest, AnimatedTextReportsItsOwnExtentAndAsksForFrames)
     FakeClock clock;
     ClsAnimatedValue fading = Fixed(0);
     fading.AddAnimation(255, 300, animationEaseOut, 1.2);
-    ClsFontDraw line(m_font, "Grace", Fixed(10), 20, g_black, fading, 0, 0);
-    ClsFontDraw still(m_font, "Grace", Fixed(10), 20, g_black, Fixed(255), 0, 0);
-    ClsFontWrappedDraw block(m_font, "Amazing grace how sweet", 10, 20, g_black, fading, 0, 80, 0);
+    ClsFontDraw line(m_font, "Grace", Fixed(10), 20, g_blackText, fading, 0, 0);
+    ClsFontDraw still(m_font, "Grace", Fixed(10), 20, g_blackText, Fixed(255), 0, 0);
+    ClsFontWrappedDraw block(m_font, "Amazing grace how sweet", 10, 20, g_blackText, fading, 0, 80, 0);
     TestSurface surface(200, 120, 1, g_white);
     clock.Advance(150);
     struct Result {

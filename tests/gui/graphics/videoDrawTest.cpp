@@ -17,10 +17,10 @@
 
 namespace {
 
-Rgba const g_white { 255, 255, 255, 255 };
+Rgba const g_opaqueWhite { 255, 255, 255, 255 };
 
 // A frame of one colour, w × h, as the decoder hands it over.
-std::vector<unsigned char> Solid(unsigned int w, unsigned int h, Rgba colour)
+std::vector<unsigned char> SolidPixels(unsigned int w, unsigned int h, Rgba colour)
 {
     std::vector<unsigned char> frame;
     for (unsigned int i = 0; i < w * h; i++)
@@ -85,7 +85,7 @@ TEST(VideoDrawTest, DrawsBlackOfTheRenderersSizeUntilAFrameArrivesThenTheNewestF
     renderer->Resize(6, 4);
     ClsVideoDraw node(renderer, 2, 3, nullptr);
     auto drawn = [&node](unsigned char alpha) {
-        auto surface = std::make_unique<TestSurface>(12, 10, 1, g_white);
+        auto surface = std::make_unique<TestSurface>(12, 10, 1, g_opaqueWhite);
         int nextMs = 0;
         node.Draw(surface->Surface(), alpha, nextMs);
         return surface;
@@ -100,12 +100,12 @@ TEST(VideoDrawTest, DrawsBlackOfTheRenderersSizeUntilAFrameArrivesThenTheNewestF
     }
 
     // At the renderer's size, so the scaler passes the frame through unchanged.
-    std::vector<unsigned char> const red = Solid(6, 4, Rgba { 250, 10, 20, 255 });
+    std::vector<unsigned char> const red = SolidPixels(6, 4, Rgba { 250, 10, 20, 255 });
     renderer->OnDecode(red.data(), 6, 4);
     auto after = drawn(255);
     EXPECT_TRUE(after->PixelIs(2, 3, Rgba { 250, 10, 20, 255 }));
     EXPECT_TRUE(after->PixelIs(7, 6, Rgba { 250, 10, 20, 255 }));
-    EXPECT_TRUE(after->PixelIs(8, 6, g_white));
+    EXPECT_TRUE(after->PixelIs(8, 6, g_opaqueWhite));
     // At the parent's alpha: the rounded blend of white and red at 128.
     EXPECT_TRUE(drawn(128)->PixelIs(4, 4, Rgba { 253, 133, 138, 255 }));
 
@@ -127,7 +127,7 @@ TEST(DrawTreeThreadsTest, ATreeDrawsOnWhileItsRendererIsDroppedElsewhere)
     std::atomic<int> frames { 0 };
     std::thread decoderThread([renderer = view.get(), &viewGone] {
         std::vector<unsigned char> const frames[]
-            = { Solid(8, 6, Rgba { 200, 0, 0, 255 }), Solid(8, 6, Rgba { 0, 200, 0, 255 }) };
+            = { SolidPixels(8, 6, Rgba { 200, 0, 0, 255 }), SolidPixels(8, 6, Rgba { 0, 200, 0, 255 }) };
         for (int i = 0; !viewGone; i++)
             renderer->OnDecode(frames[i % 2].data(), 8, 6);
     });

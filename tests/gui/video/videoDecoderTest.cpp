@@ -41,7 +41,7 @@ Colour const g_colours[12]
 int const g_frames = 12;
 
 // A copy of a renderer's front image, taken under its lock as a draw node would.
-struct Frame {
+struct DecodedFrame {
     unsigned int width = 0;
     unsigned int height = 0;
     unsigned int stride = 0;
@@ -56,9 +56,9 @@ struct Frame {
     Colour Centre() const { return At(width / 2, height / 2); }
 };
 
-Frame FrontOf(ClsVideoRenderer& renderer)
+DecodedFrame FrontOf(ClsVideoRenderer& renderer)
 {
-    Frame frame;
+    DecodedFrame frame;
     unsigned char* pixels = nullptr;
     EXPECT_TRUE(renderer.GetImage(pixels, frame.width, frame.height, frame.stride));
     frame.hasPixels = pixels != nullptr;
@@ -99,12 +99,12 @@ void Subscribe(ClsVideoDecoder& decoder, std::string const& path, bool loop,
 }
 
 // Every frame a 64 x 48 renderer receives, until the video (without loop) ends.
-std::vector<Frame> PlayAll(std::string const& path)
+std::vector<DecodedFrame> PlayAll(std::string const& path)
 {
     ClsVideoDecoder decoder;
     ClsVideoRenderer renderer;
     Subscribe(decoder, path, false, { { &renderer, { 64, 48 } } });
-    std::vector<Frame> frames;
+    std::vector<DecodedFrame> frames;
     for (int tick = 0; tick < 100 && decoder.OnMessage(1, nullptr); tick++)
         frames.push_back(FrontOf(renderer));
     return frames;
@@ -141,7 +141,7 @@ TEST(VideoDecoderTest, PlaysVp8AndVp9AndTheVideoTrackBehindAnAudioTrack)
         EXPECT_EQ(renderer.GetFrameRate(), 25) << video;
         for (int k = 0; k < g_frames; k++) {
             ASSERT_TRUE(decoder.OnMessage(1, nullptr)) << video << " frame " << k + 1;
-            Frame frame = FrontOf(renderer);
+            DecodedFrame frame = FrontOf(renderer);
             ASSERT_EQ(frame.width, 64u);
             ASSERT_EQ(frame.height, 48u);
             EXPECT_TRUE(Near(frame.Centre(), g_colours[k])) << video << " frame " << k + 1;
@@ -159,7 +159,7 @@ TEST(VideoDecoderTest, FramesEqualLibyuvsConversionOfVpxdecsDecode)
         std::string const planes = ReadFile(raw);
         size_t const planeBytes = 64 * 48 * 3 / 2;
         ASSERT_EQ(planes.size(), planeBytes * g_frames) << "vpxdec (vpx-tools) is needed: " << command;
-        std::vector<Frame> const frames = PlayAll(Fixture(video));
+        std::vector<DecodedFrame> const frames = PlayAll(Fixture(video));
         ASSERT_EQ(frames.size(), size_t(g_frames)) << video;
         for (int k = 0; k < g_frames; k++) {
             auto const* y = reinterpret_cast<uint8_t const*>(planes.data()) + k * planeBytes;
@@ -324,13 +324,13 @@ TEST(VideoDecoderTest, EndsOnTheLastFrameWithoutLoopAndStartsAgainWithIt)
 TEST(VideoDecoderTest, HostileFilesPlayTheirRealFramesWithoutFault)
 {
     TempFolder folder;
-    std::vector<Frame> const real = PlayAll(Fixture("colours-vp9.webm"));
+    std::vector<DecodedFrame> const real = PlayAll(Fixture("colours-vp9.webm"));
     ASSERT_EQ(real.size(), size_t(g_frames));
     // The track header claims another width than the frames have: converted at their own size regardless.
     for (int claimed : { 16, 200 }) {
         std::string const path = WriteFile(folder, "width.webm",
             Patched("colours-vp9.webm", std::string("\xB0\x81\x40", 3), std::string("\xB0\x81", 2) + char(claimed)));
-        std::vector<Frame> const frames = PlayAll(path);
+        std::vector<DecodedFrame> const frames = PlayAll(path);
         ASSERT_EQ(frames.size(), real.size()) << claimed;
         for (size_t k = 0; k < frames.size(); k++)
             EXPECT_TRUE(frames[k].bytes == real[k].bytes) << claimed << " frame " << k + 1;
@@ -341,7 +341,7 @@ TEST(VideoDecoderTest, HostileFilesPlayTheirRealFramesWithoutFault)
     size_t const cues = bytes.rfind("\x1C\x53\xBB\x6B");
     ASSERT_NE(cues, std::string::npos);
     std::string const cut = WriteFile(folder, "cut.webm", bytes.substr(0, cues - 10));
-    std::vector<Frame> const frames = PlayAll(cut);
+    std::vector<DecodedFrame> const frames = PlayAll(cut);
     ASSERT_GE(frames.size(), 1u);
     ASSERT_LT(frames.size(), size_t(g_frames));
     for (size_t k = 0; k < frames.size(); k++)
@@ -371,7 +371,7 @@ TEST(VideoRendererTest, RenderersOfDifferentSizesEachGetTheFrameScaled)
     Subscribe(decoder, Fixture("colours-vp8.webm"), true, { { &small, { 16, 12 } }, { &wide, { 150, 20 } } });
     ASSERT_TRUE(decoder.OnMessage(1, nullptr));
     for (auto [renderer, w, h] : { std::tuple(&small, 16u, 12u), std::tuple(&wide, 150u, 20u) }) {
-        Frame frame = FrontOf(*renderer);
+        DecodedFrame frame = FrontOf(*renderer);
         ASSERT_EQ(frame.width, w);
         ASSERT_EQ(frame.height, h);
         EXPECT_EQ(frame.stride, w * 4);
@@ -380,11 +380,11 @@ TEST(VideoRendererTest, RenderersOfDifferentSizesEachGetTheFrameScaled)
     }
     // A resize keeps the picture on show, scaled, and the next frame arrives at the new size.
     ASSERT_TRUE(small.Resize(40, 30));
-    Frame resized = FrontOf(small);
+    DecodedFrame resized = FrontOf(small);
     ASSERT_EQ(resized.width, 40u);
     EXPECT_TRUE(Near(resized.Centre(), g_colours[0]));
     ASSERT_TRUE(decoder.OnMessage(1, nullptr));
-    Frame next = FrontOf(small);
+    DecodedFrame next = FrontOf(small);
     ASSERT_EQ(next.width, 40u);
     ASSERT_EQ(next.height, 30u);
     EXPECT_TRUE(Near(next.Centre(), g_colours[1]));
@@ -396,14 +396,14 @@ TEST(VideoRendererTest, ResizeRefusesNegativeSizesAndEmptiesAtZero)
     ClsVideoRenderer renderer;
     Subscribe(decoder, Fixture("colours-vp8.webm"), true, { { &renderer, { 32, 24 } } });
     ASSERT_TRUE(decoder.OnMessage(1, nullptr));
-    Frame const before = FrontOf(renderer);
+    DecodedFrame const before = FrontOf(renderer);
     EXPECT_FALSE(renderer.Resize(-1, 5));
-    Frame const after = FrontOf(renderer);
+    DecodedFrame const after = FrontOf(renderer);
     EXPECT_EQ(after.width, 32u);
     EXPECT_TRUE(after.bytes == before.bytes);
 
     EXPECT_TRUE(renderer.Resize(0, 0));
-    Frame empty = FrontOf(renderer);
+    DecodedFrame empty = FrontOf(renderer);
     EXPECT_FALSE(empty.hasPixels);
     EXPECT_EQ(empty.width, 0u);
     EXPECT_EQ(empty.height, 0u);
@@ -463,7 +463,7 @@ TEST(VideoThreadsTest, TheTimerPacesFramesAndStopsAfterTheLastWithoutLoop)
     renderer.Start();
     auto const deadline = start + 30s;
     while (std::chrono::steady_clock::now() < deadline) {
-        Frame frame = FrontOf(renderer);
+        DecodedFrame frame = FrontOf(renderer);
         if (frame.hasPixels && Near(frame.Centre(), g_colours[g_frames - 1]))
             break;
         std::this_thread::sleep_for(5ms);

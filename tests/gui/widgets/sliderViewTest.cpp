@@ -14,7 +14,7 @@
 
 namespace {
 
-class Counter : public ClsView {
+class SliderCounter : public ClsView {
 public:
     bool OnChange(ClsPointer<ClsView> sender)
     {
@@ -34,11 +34,11 @@ protected:
     {
         m_slider = Make<ClsSliderView>(0, 0, 200, 22);
         m_slider->Init();
-        m_slider->SetCallback(m_counter, ViewCallback(&Counter::OnChange));
+        m_slider->SetCallback(m_counter, ViewCallback(&SliderCounter::OnChange));
     }
     int Knob() const { return int(m_slider->GetKnobPosition().FinalValue()); }
 
-    ClsPointer<Counter> m_counter { new Counter };
+    ClsPointer<SliderCounter> m_counter { new SliderCounter };
     ClsPointer<ClsSliderView> m_slider;
 };
 
@@ -128,9 +128,9 @@ protected:
     {
         m_toggle = Make<ClsToggleView>(0, 0, 180, 30);
         m_toggle->Init();
-        m_toggle->SetCallback(m_counter, ViewCallback(&Counter::OnChange));
+        m_toggle->SetCallback(m_counter, ViewCallback(&SliderCounter::OnChange));
     }
-    ClsPointer<Counter> m_counter { new Counter };
+    ClsPointer<SliderCounter> m_counter { new SliderCounter };
     ClsPointer<ClsToggleView> m_toggle;
 };
 
