@@ -91,7 +91,7 @@ private:
     ClsSocketHttp m_tlsShare;
 };
 
-MailRun& Shared()
+MailRun& SharedMailRun()
 {
     static MailRun s_run;
     return s_run;
@@ -99,7 +99,7 @@ MailRun& Shared()
 
 void BM_FeedbackMailsThroughTheQueue(benchmark::State& state)
 {
-    MailRun& run = Shared();
+    MailRun& run = SharedMailRun();
     QuietStderr quiet;
     for (auto _ : state) {
         size_t const before = run.Peer().Count();
@@ -127,7 +127,7 @@ BENCHMARK(BM_FeedbackMailsThroughTheQueue)->Iterations(3)->UseRealTime()->Unit(b
 // its start is not counted.
 void BM_SmtplibSameMails(benchmark::State& state)
 {
-    MailRun& run = Shared();
+    MailRun& run = SharedMailRun();
     std::string const script = run.Folder() + "send.py";
     std::ofstream(script) << "import smtplib, ssl, sys, time\n"
                              "folder, ca, port, user, password, count = sys.argv[1:7]\n"
