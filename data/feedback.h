@@ -7,6 +7,8 @@
 #include "core/system/datetime.h"
 #include "data/feedbackItem.h"
 
+class ClsUser;
+
 class ClsFeedback : public ClsDataObject<ClsFeedback> {
 public:
     static ClsRecordDescription<ClsFeedback> const& Description();
@@ -21,14 +23,19 @@ public:
     [[nodiscard]] bool Update() const override { return false; }
     [[nodiscard]] bool Delete() override { return false; }
 
-    // The notification mail to support about this feedback. Mail sending is not built yet: it says so in the
-    // error text and gives false, so no mail pretends to go out.
+    // Queues the notification mail about this feedback from "email_address_noreply" to
+    // "email_address_support", its reply address the sender's (an "email" field's, else the account's); the
+    // queue's result. False with "Cannot load user" when the sending account cannot be loaded.
     bool SendEmail();
 
     long long idUser = 0; // the sender; 0 = anonymous
     ClsString name; // the form's name
     ClsDateTime datetime; // when the server stored it
     ClsFeedbackItemList items; // in form order, compared pairwise; copies share the item records
+
+private:
+    // The mail's HTML: the sender's name (a "name" field's, else the account's), the account, and the fields.
+    ClsString MailBody(ClsUser const& user, ClsString const& sender) const;
 };
 
 class ClsFeedbackSet : public ClsDataObjectSet<ClsFeedback> {

@@ -3,6 +3,7 @@
 #include "core/base/directories.h"
 #include "core/formats/codecs.h"
 #include "data/emailer.h"
+#include "data/mailText.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/user.h"
@@ -57,13 +58,7 @@ ClsString RequestMail(ClsString const& support, ClsString const& email, ClsStrin
                 "reset please click on the following link:<br><br>\n%s<br><br>\nIf you did not expect this email, "
                 "please contact %s<br><br>\nkind regards,<br>\nThe PsalmLantern Support Team\n</body>\n</html>",
         static_cast<char const*>(link), static_cast<char const*>(HtmlEscape(support)));
-    ClsString text;
-    text.Format("From: %s\nTo: %s\nDate: %s\nSubject: %s\nMIME-Version: 1.0\nContent-Type: text/html; "
-                "charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n%s\n",
-        static_cast<char const*>(support), static_cast<char const*>(email),
-        static_cast<char const*>(ClsDateTime::GetLocalDateTime().InternetFormat()), "Password reset",
-        static_cast<char const*>(body));
-    return text;
+    return ComposeMail(support, ClsString(), email, "Password reset", body);
 }
 
 bool MarkDone(long long id)

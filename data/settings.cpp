@@ -206,3 +206,10 @@ bool shouldShareSetting(ClsString const& key)
     }
     return false;
 }
+
+ClsString SettingText(ClsString const& key)
+{
+    ClsString value;
+    ClsSettings::GetSingleton()->Get(key, value);
+    return value;
+}

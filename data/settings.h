@@ -65,3 +65,5 @@ private:
 
 // The settings the server publishes to its clients.
 bool shouldShareSetting(ClsString const& key);
+// The text of a setting of the store; empty when absent.
+ClsString SettingText(ClsString const& key);

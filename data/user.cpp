@@ -45,8 +45,6 @@ constexpr ClsRecordDescription<ClsUser> s_description {
     .filters = s_filters,
 };
 
-constexpr char s_serverModeOnly[] = " is not available in this program";
-
 bool IsUsernameByte(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
@@ -245,28 +243,6 @@ bool ClsUser::SetPassword(ClsString const& plain)
     password = encryptPassword(plain, fresh);
     salt = fresh;
     return true;
-}
-
-bool ClsUser::ProcessStripe()
-{
-    if (!isServer())
-        return true;
-    m_strError = ClsString("Payment processing with Stripe") + s_serverModeOnly;
-    return false;
-}
-
-bool ClsUser::ProcessPaddle()
-{
-    if (!isServer())
-        return true;
-    m_strError = ClsString("Payment processing with Paddle") + s_serverModeOnly;
-    return false;
-}
-
-bool ClsUser::SendEmail()
-{
-    m_strError = ClsString("Sending e-mail") + s_serverModeOnly;
-    return false;
 }
 
 bool ClsUser::InsertStripe()

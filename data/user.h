@@ -38,10 +38,14 @@ public:
     // A fresh salt and the hash of the plain password with it; false when no salt could be had.
     bool SetPassword(ClsString const& plain);
 
-    // The payment-service customer and the welcome mail. Outside server mode the first two succeed at once;
-    // this program carries no payment or mail service, so in server mode all three fail with their reason.
+    // The user's customer at Stripe, with the billing address: created (its id stored in stripeID and the row)
+    // or, when stripeID is set, updated. Outside server mode true at once, without a request. False with the
+    // reason in the error text.
     bool ProcessStripe();
+    // The same at Paddle, the customer (paddleID) and then its billing address (the address's paddleID); a
+    // customer created before the address failed keeps its stored id.
     bool ProcessPaddle();
+    // Queues the welcome mail to the user's address; the queue's result. Server mode only.
     bool SendEmail();
     // The customer only where there is none yet.
     [[nodiscard]] bool InsertStripe();

@@ -22,6 +22,7 @@ packages=(
   # Independent HTTP peers of the network tests: servers, a client and a CONNECT proxy. tinyproxy-bin is the
   # bare program; the tinyproxy package would start a daemon on install.
   python3 curl openssl tinyproxy-bin
+  python3-aiosmtpd # the mail server the mail queue's tests and benchmark send to
 )
 case "${1:-}" in
   # `make fuzz-json` and the other fuzz targets need clang for libFuzzer.

@@ -141,6 +141,8 @@ int Serve(ClsString const& address, int port)
     while (!s_stop) {
         ClsSocket::Poll(200);
         server.ForgetEnded();
+        // The mail queue's later tries start between polls.
+        ClsEmailer::Tick();
     }
     Trace("PsalmLantern server stopped\n");
     return 0;

@@ -2,7 +2,8 @@
 //     psalmlantern --serve <folder> [--listen <address>:<port>]   answers the program's requests over HTTPS
 //     psalmlantern --serve <folder> --set <key> <value>           stores one setting, then exits
 // The process works in <folder>: "server.db", "server.log", the field cipher's key "field.key", the TLS files
-// "fullchain.pem" and "privkey.pem", and the uploads. It runs on one thread, the socket poll loop, until SIGTERM
+// "fullchain.pem" and "privkey.pem", the uploads, and the payment services' logs "stripe2.log" and
+// "paddle_api.log". It runs on one thread, the socket poll loop, which also drives the mail queue, until SIGTERM
 // or SIGINT. platform/main.cpp hands the arguments over before anything of the desktop program starts.
 #pragma once
 

@@ -1,9 +1,14 @@
 #include "server/uploads.h"
 
 #include "core/base/trace.h"
+#include "core/formats/codecs.h"
 #include "core/system/datetime.h"
 #include "core/system/file.h"
 #include "core/system/newFile.h"
+#include "data/mailText.h"
+#include "data/session.h"
+#include "data/settings.h"
+#include "data/user.h"
 #include "server/restReply.h"
 
 #include <cerrno>
@@ -14,6 +19,34 @@ namespace {
 bool MakeUploadsFolder()
 {
     return mkdir(uploadsFolder, 0700) == 0 || errno == EEXIST;
+}
+
+// The account signed in with the upload, as the notice names it.
+ClsString Sender()
+{
+    long long const idUser = ClsSession::GetCurrentSession()->idUser;
+    ClsUser user;
+    if (idUser == 0 || !user.Load(idUser))
+        return "not signed in";
+    ClsString account;
+    account.Format("%s &lt;%s&gt; (user %lld)", static_cast<char const*>(HtmlEscape(user.name)),
+        static_cast<char const*>(HtmlEscape(user.email)), idUser);
+    return account;
+}
+
+// The request's own texts reach the mail only escaped, and its subject only as one line.
+void MailNotice(ClsHttpRequest const& request, ClsString const& stored)
+{
+    ClsString subject;
+    ClsString name;
+    request.getParameter("subject", subject);
+    request.getParameter("filename", name);
+    ClsString const body = "<!doctype html><html><body><h2 style=\"color:#4798F2\">PsalmLantern upload</h2>\n"
+                           "<fieldset style=\"max-width:640px;\">\n<li><b>Stored as</b> : "
+        + HtmlEscape(stored) + "</li>\n<li><b>File name</b> : " + HtmlEscape(name) + "</li>\n<li><b>Subject</b> : "
+        + HtmlEscape(subject) + "</li>\n<li><b>Account</b> : " + Sender() + "</li>\n</fieldset>\n</body></html>";
+    QueueMail(SettingText("email_address_noreply"), ClsString(), SettingText("email_address_support"),
+        MailSubject("PsalmLantern " + (subject.HasContent() ? subject : ClsString("upload"))), body);
 }
 
 } // namespace
@@ -32,6 +65,9 @@ void StoreUpload(ClsHttpRequest const& request, unsigned char const* body, unsig
         Trace("Error: Storing an upload failed\n");
         return Fail(response, text, 500, "Internal Server Error");
     }
-    Trace("Stored upload %s%s.zip\n", static_cast<char const*>(prefix), static_cast<char const*>(letters));
+    ClsString const stored = prefix + letters + ".zip";
+    Trace("Stored upload %s\n", static_cast<char const*>(stored));
+    // The support staff learn of it by mail; a mail that cannot be queued does not undo the upload.
+    MailNotice(request, stored);
     SetStatus(response, 200, "OK");
 }

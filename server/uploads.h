@@ -5,7 +5,8 @@
 
 #include "core/net/httpMessage.h"
 
-// POST stores the body and answers 200, signed in or not; any other method 405.
+// POST stores the body, queues a notice of it to the support address ("email_address_support") naming the stored
+// file and the signed-in account, and answers 200, signed in or not; any other method 405.
 void StoreUpload(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
     ClsHttpResponse& response, ClsString& text);
 

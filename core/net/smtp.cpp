@@ -3,6 +3,7 @@
 #include "core/base/trace.h"
 #include "core/base/utilities.h"
 #include "core/formats/codecs.h"
+#include "core/net/hostPort.h"
 #include "core/system/datetime.h"
 
 #include <cstdio>
@@ -77,7 +78,13 @@ void ClsSocketSmtp::SetTarget(ClsSocketSmtpTarget* target, void* user)
 
 bool ClsSocketSmtp::Connect(ClsString const& host, ClsString const& user, ClsString const& password)
 {
-    m_host = host;
+    int port = 0;
+    if (!SplitHostPort(host, m_host, port)) {
+        Trace("Error: No mail server host and port in \"%s\"\n", static_cast<char const*>(host));
+        return false;
+    }
+    if (port == 0)
+        port = IsSecure() ? s_implicitTlsPort : s_submissionPort;
     m_user = user;
     m_password = password;
     m_state = eConnecting;
@@ -87,7 +94,7 @@ bool ClsSocketSmtp::Connect(ClsString const& host, ClsString const& user, ClsStr
     m_replyLength = 0;
     m_replyEnded = true;
     // A failed connect is reported through OnConnect, which ends the dialogue and tells the listener.
-    (void)ClsSocket::Connect(host, IsSecure() ? s_implicitTlsPort : s_submissionPort, s_smtpTimeout);
+    (void)ClsSocket::Connect(m_host, port, s_smtpTimeout);
     return true;
 }
 

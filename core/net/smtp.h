@@ -52,8 +52,10 @@ public:
     ~ClsSocketSmtp() override;
 
     void SetTarget(ClsSocketSmtpTarget* target, void* user);
-    // Connects to the server on 465 (secure socket) or 587 and logs in; always true, failures arrive as
-    // OnConnect(user, false). On a blocking socket the whole login runs inside the call.
+    // Connects to the server on 465 (secure socket) or 587, or on the port of a "host:port" form, and logs in;
+    // the certificate must name the host alone. False at once for an empty host or a port that is not a number
+    // from 1 to 65535; every later failure arrives as OnConnect(user, false). On a blocking socket the whole
+    // login runs inside the call.
     [[nodiscard]] bool Connect(ClsString const& host, ClsString const& user, ClsString const& password);
     // Sends one mail: from and to as the server expects them after "MAIL FROM:" and "RCPT TO:", text the
     // whole mail with its headers (line ends "\n" or "\r\n"); dot-stuffing and the terminating "." are added

@@ -5,6 +5,7 @@
 #include "core/net/socketHttp.h"
 
 #include "core/base/trace.h"
+#include "core/net/hostPort.h"
 #include "core/net/proxy.h"
 
 #include <cstdlib>
@@ -16,22 +17,6 @@ namespace {
 
 int s_plainPort = 80;
 int s_securePort = 443;
-
-// Splits "host:port" at its last colon; a host without one keeps port 0, the scheme's own.
-bool SplitHostPort(ClsString const& text, ClsString& host, int& port)
-{
-    host = text;
-    port = 0;
-    char const* colon = strrchr(text, ':');
-    if (!colon)
-        return host.HasContent();
-    host = text.Left(static_cast<unsigned long>(colon - static_cast<char const*>(text)));
-    char const* digits = colon + 1;
-    if (*digits == '\0' || strspn(digits, "0123456789") != strlen(digits) || strlen(digits) > 5)
-        return false;
-    port = atoi(digits);
-    return host.HasContent() && port >= 1 && port <= 65535;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Feedback: the JSON the client posts, the server's store of a feedback with its fields (all or nothing,
 // the mail only after the commit), who may send one, the scoped load, and the labels of field names.
 #include "data/feedback.h"
+#include "data/emailer.h"
 #include "tests/data/accountFixture.h"
 #include "tests/support/core/statementLog.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,13 @@ TEST_F(FeedbackTest, TheClientsFeedbackTravelsWithItsFieldsInOrder)
 
 TEST_F(FeedbackTest, TheServerStoresTheFeedbackWithItsFieldsThenMailsAboutIt)
 {
+    std::vector<std::string> mails;
+    ClsEmailer::SetSinkForTesting([&](ClsString const&, ClsString const&, ClsString const& text) {
+        mails.emplace_back(text);
+        return true;
+    });
+    ClsDataObjectBase::setServer(true);
+    SignIn(m_user);
     ClsFeedback feedback = AppFeedback(m_user, { "one", "two" });
     feedback.datetime = ClsDateTime(2001, 1, 1, 0, 0, 0);
     ClsDateTime const before = ClsDateTime::GetSystemDateTime();
@@ -111,12 +120,19 @@ TEST_F(FeedbackTest, TheServerStoresTheFeedbackWithItsFieldsThenMailsAboutIt)
     EXPECT_EQ(Database().Scalar("SELECT datetime FROM Feedbacks"), std::string(feedback.datetime.GetString()));
     for (ClsPointer<ClsFeedbackItem> const& item : feedback.items)
         EXPECT_EQ(item->idFeedback, feedback.id);
-    // The mail was tried after the commit; this build has no sender, which it says.
-    EXPECT_STRNE(feedback.GetError(), "");
+    // The mail was queued after the commit (its text is the mail tests' to check).
+    EXPECT_EQ(mails.size(), 1u);
 
     ClsFeedback empty = AppFeedback(0, {});
     ASSERT_TRUE(empty.Insert());
     EXPECT_EQ(Stored(), "2,2");
+    EXPECT_EQ(mails.size(), 2u);
+
+    // A sender whose account cannot be loaded gets no mail.
+    ClsFeedback orphan = AppFeedback(m_user + 1000, { "three" });
+    EXPECT_FALSE(orphan.SendEmail());
+    EXPECT_STREQ(orphan.GetError(), "Cannot load user");
+    EXPECT_EQ(mails.size(), 2u);
 }
 
 TEST_F(FeedbackTest, AFieldThatFailsLeavesNothingStoredAndSendsNoMail)

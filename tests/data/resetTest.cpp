@@ -173,7 +173,7 @@ TEST_F(ResetTest, ARequestMailsALinkWithTheEncodedAddressAndTokenAndStoresItForT
 
 TEST_F(ResetTest, ARequestThatCannotBeMailedStoresNothing)
 {
-    enum class Sink { accepting, refusing, none };
+    enum class Sink { accepting, refusing };
     struct {
         char const* name;
         char const* email;
@@ -186,15 +186,11 @@ TEST_F(ResetTest, ARequestThatCannotBeMailedStoresNothing)
         { "an empty address", "", Sink::accepting, "Unknown email", 0, "" },
         { "a sink that refuses", "anna@example.org", Sink::refusing, "Error sending reset request email", 1,
             "Error: Emailer failed to add email to queue. Email lost\n" },
-        { "no sink at all", "anna@example.org", Sink::none, "Error sending reset request email", 0,
-            "Error: Emailer failed to add email to queue. Email lost\n" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         m_mails.clear();
         m_bSinkAccepts = c.sink == Sink::accepting;
-        if (c.sink == Sink::none)
-            ClsEmailer::SetSinkForTesting(nullptr);
         ClsReset reset;
         reset.email = c.email;
         EXPECT_EQ(StderrDuring([&] { EXPECT_FALSE(reset.Insert()); }), c.traced);

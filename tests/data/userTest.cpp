@@ -93,9 +93,10 @@ TEST_F(UserTest, TheServerStoresASaltedHashEncipheredTextsAndThreeClients)
     ClsDataObjectBase::setServer(true);
     ClsUser user = Account("anna");
     user.maxClients = 50;
-    // The welcome needs a payment customer, which this program cannot make: the account is kept anyway.
+    // The welcome follows the payment customer, which needs a Stripe key: without one the account is kept all the
+    // same, unwelcomed.
     ASSERT_TRUE(user.Insert()) << user.GetError();
-    EXPECT_STREQ(user.GetError(), "Payment processing with Stripe is not available in this program");
+    EXPECT_STREQ(user.GetError(), "No Stripe key found");
 
     EXPECT_EQ(user.salt.Length(), 64u);
     EXPECT_EQ(std::string(user.password), std::string(ClsUser::encryptPassword("password", user.salt)));
@@ -226,17 +227,15 @@ TEST_F(UserTest, PaymentCustomersAndMailAreKeptUpOnlyOnTheServer)
     ClsUser customer = user;
     customer.name = "Anna Maria";
     EXPECT_FALSE(customer.Update());
-    EXPECT_STREQ(customer.GetError(), "Payment processing with Stripe is not available in this program");
+    EXPECT_STREQ(customer.GetError(), "No Stripe key found");
     // The row was written before the customer was to be updated.
     EXPECT_EQ(Database().Scalar("SELECT name FROM Users"), "Anna Maria");
 
     customer.stripeID = "";
     EXPECT_FALSE(customer.Update());
-    EXPECT_STREQ(customer.GetError(), "Payment processing with Paddle is not available in this program");
+    EXPECT_STREQ(customer.GetError(), "No Paddle API key found");
     EXPECT_TRUE(customer.InsertPaddle()); // it has one already
     EXPECT_FALSE(customer.InsertStripe());
-    EXPECT_FALSE(customer.SendEmail());
-    EXPECT_STREQ(customer.GetError(), "Sending e-mail is not available in this program");
 }
 
 TEST_F(UserTest, JsonCarriesThePasswordOnlyWhereItMayTravel)

@@ -7,10 +7,12 @@
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
+#include "data/emailer.h"
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/report.h"
 #include "data/reset.h"
+#include "data/settings.h"
 #include "data/subscribable.h"
 #include "data/subscription.h"
 #include "server/uploads.h"
@@ -89,6 +91,13 @@ TEST_F(DispatcherTest, ABodyOverTheLimitTouchesNothingButAnUploadIsTaken)
     EXPECT_EQ(Send("POST", "/services/", big.substr(1), annaToken).status, 400) << "at the limit the body is read";
     EXPECT_EQ(Rows(), before);
 
+    // The support staff learn of each upload by mail.
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("email_address_support", "support@example.org"));
+    std::vector<std::string> notices;
+    ClsEmailer::SetSinkForTesting([&](ClsString const&, ClsString const& to, ClsString const& text) {
+        notices.push_back(std::string(to) + "|" + std::string(text));
+        return true;
+    });
     std::string upload = big + std::string("PK\0\x03 zip", 7);
     ServerReply stored
         = Send("POST", "/emailFile?filename=..%2F..%2Fevil.sh&subject=Application%20Diagnostics", upload);
@@ -106,6 +115,16 @@ TEST_F(DispatcherTest, ABodyOverTheLimitTouchesNothingButAnUploadIsTaken)
     EXPECT_EQ(Send("POST", "/emailFile", "x", annaToken).status, 200) << "signed in or not";
     EXPECT_EQ(Send("GET", "/emailFile").status, 405);
     EXPECT_EQ(Uploads().size(), 2u);
+
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].rfind("support@example.org|", 0), 0u) << notices[0];
+    for (std::string const& part : { std::string("\nSubject: PsalmLantern Application Diagnostics\n"),
+             "<li><b>Stored as</b> : uploads/" + file.filename().string() + "</li>",
+             std::string("<li><b>File name</b> : ../../evil.sh</li>"),
+             std::string("<li><b>Account</b> : not signed in</li>") })
+        EXPECT_NE(notices[0].find(part), std::string::npos) << part << "\n" << notices[0];
+    EXPECT_NE(notices[1].find("\nSubject: PsalmLantern upload\n"), std::string::npos) << notices[1];
+    EXPECT_NE(notices[1].find("(user " + std::to_string(anna) + ")</li>"), std::string::npos) << notices[1];
 }
 
 // The filters of a resource's records, named by the resource.

@@ -2,15 +2,22 @@
 // curl as an independent client, a setting stored with --set and served after a restart, the field key's file
 // and its mode, the arguments it refuses, and the stop by SIGTERM.
 #include "tests/support/core/childProcess.h"
+#include "tests/support/core/loopback.h"
+#include "tests/support/core/mailPeer.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +70,11 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
     std::string const stored = Run("--serve " + folder.Path() + " --set news 'Service at ten'");
     EXPECT_NE(stored.find("Setting news stored\nexit=0"), std::string::npos) << stored;
     EXPECT_NE(Run("--serve " + folder.Path() + " --set stripe_key sk_test_secret").find("exit=0"), std::string::npos);
+    // The sign-up below makes a Stripe customer: it is refused here, never sent out of the machine.
+    RefusingPort stripe;
+    EXPECT_NE(Run("--serve " + folder.Path() + " --set stripe_api_host 127.0.0.1:" + std::to_string(stripe.Port()))
+                  .find("exit=0"),
+        std::string::npos);
     EXPECT_EQ(Mode(folder.File("field.key")), 0600u);
     EXPECT_EQ(std::filesystem::file_size(folder.File("field.key")), 64u);
 
@@ -102,6 +114,40 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
     std::string const log = RunCommand("cat " + folder.File("server.log"));
     EXPECT_NE(log.find("GET /settings/ 200"), std::string::npos) << log;
     EXPECT_NE(log.find("PsalmLantern server stopped"), std::string::npos) << log;
+}
+
+TEST_F(ServerProcessTest, AFeedbackIsMailedToSupportThroughTheMailServerOfTheSettings)
+{
+    MailPeer mail(certificates.localhost.chain, certificates.localhost.key);
+    std::pair<char const*, std::string> const settings[] = { { "email_server", mail.Host() },
+        { "email_username", MailPeer::kUser }, { "email_password", MailPeer::kPassword },
+        { "email_address_noreply", "noreply@example.org" }, { "email_address_support", "support@example.org" } };
+    for (auto const& [key, value] : settings)
+        ASSERT_NE(
+            Run("--serve " + folder.Path() + " --set " + key + " '" + value + "'").find("exit=0"), std::string::npos)
+            << key;
+    // The mail server's certificate is of the test CA.
+    setenv("PSALMLANTERN_CA_FILE", certificates.caFile.c_str(), 1);
+    std::optional<ChildProcess> server;
+    int const port = Start(server);
+    unsetenv("PSALMLANTERN_CA_FILE");
+    ASSERT_NE(port, 0);
+
+    EXPECT_EQ(Curl(port, "/feedbacks/",
+                  "-o /dev/null -w '%{http_code}' -d '{\"name\":\"App Feedback\",\"items\":[{\"name\":\"Feedback\","
+                  "\"value\":\"The fade is too short\"}]}'"),
+        "200");
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (mail.Count() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<SpooledMail> const mails = mail.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].from, "noreply@example.org");
+    EXPECT_EQ(mails[0].to, "support@example.org");
+    EXPECT_NE(mails[0].text.find("\r\nSubject: PsalmLantern App Feedback\r\n"), std::string::npos) << mails[0].text;
+    EXPECT_NE(mails[0].text.find("<li><b> Feedback</b> : The fade is too short</li>"), std::string::npos)
+        << mails[0].text;
+    EXPECT_EQ(server->Stop(), 0);
 }
 
 TEST_F(ServerProcessTest, AKeyFileOthersMayReadStopsTheStart)

@@ -115,6 +115,27 @@ TEST_F(SmtpTest, LogsInSendsAMailAndQuitsOverImplicitTls)
     EXPECT_EQ(Replies(socket), (std::vector<std::string> { "221 bye" }));
 }
 
+TEST_F(SmtpTest, AHostWithAPortIsReachedOnThatPortAndABadFormIsRefusedAtOnce)
+{
+    RefusingPort refusing;
+    ClsSocketSmtp::SetPorts(refusing.Port(), refusing.Port());
+    for (char const* bad : { "localhost:", "localhost:0", "localhost:65536", "localhost:2x", ":25", "" }) {
+        ASSERT_TRUE(socket.Open(true, true, true));
+        EXPECT_FALSE(socket.Connect(bad, "user@test", "secret")) << bad;
+        socket.Close3();
+    }
+    EXPECT_TRUE(recorder.events.empty());
+
+    ScriptedPeer peer(WithTls(Login({ PeerStep::Send("235 ok\r\n"), PeerStep::Hold() })), certificates.localhost.chain,
+        certificates.localhost.key);
+    ASSERT_TRUE(socket.Open(true, true, true));
+    // The certificate names localhost: the port is not part of the name it is checked against.
+    EXPECT_TRUE(socket.Connect(("localhost:" + std::to_string(peer.Port())).c_str(), "user@test", "secret"));
+    ASSERT_TRUE(Await(1));
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "connect ok" }));
+    peer.Release();
+}
+
 TEST_F(SmtpTest, SubmissionPortStartsTlsBeforeTheLogin)
 {
     std::vector<PeerStep> script = {
