@@ -62,8 +62,10 @@ protected:
     // nothing of it may be touched. Guards nest; deleting the socket marks every one of them.
     class Alive {
     public:
-        explicit Alive(ClsSocketData& socket);
-        ~Alive();
+        // Out of line: inlined into a caller, g++ takes the guard registering itself with the socket for a
+        // dangling store (the destructor takes it back before the guard goes).
+        [[gnu::noinline]] explicit Alive(ClsSocketData& socket);
+        [[gnu::noinline]] ~Alive();
         Alive(Alive const&) = delete;
         Alive& operator=(Alive const&) = delete;
         explicit operator bool() const { return m_alive; }
