@@ -37,7 +37,9 @@ private:
     static char const* Script()
     {
         return R"PY(
-import functools, http.server, sys
+import functools, http.server, sys, threading
+# Requests are answered on threads of their own; one line each, whole, for the tests to read.
+log_lock = threading.Lock()
 class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         if self.path.endswith("/huge.png"):
@@ -48,7 +50,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return
         super().do_GET()
     def log_request(self, code="-", size="-"):
-        print(self.path, flush=True)
+        with log_lock:
+            sys.stdout.write(self.path + "\n")
+            sys.stdout.flush()
     def log_message(self, *args):
         pass
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=sys.argv[1]))
