@@ -39,6 +39,8 @@ public:
     // Whether a name stays inside "visual/": no ".." segment, no leading "/", no NUL byte. Names come from
     // slides and from the content host.
     static bool IsSafeName(ClsString const& name);
+    // The content host from the setting "data_host"; empty: none.
+    static ClsString ContentHost();
 
     // Loads the picture from disk by its ending (".jpg", ".png" or ".tiff", exactly as written), telling the
     // targets when it loaded; else, with download, starts fetching it. True when it loaded or the connection
@@ -70,7 +72,6 @@ private:
     // A name that is not safe, reported.
     static bool Refuses(ClsString const& name);
     static ClsString PathOf(ClsString const& name);
-    static ClsString ContentHost();
     bool StartDownload(ClsString const& name);
     // Writes the body beside its final name and renames it there once it is whole; nothing is left on failure.
     bool Store(ClsString const& path, unsigned char const* body, unsigned long length);

@@ -5,7 +5,6 @@
 #include "core/formats/propertyList.h"
 #include "core/formats/xml.h"
 #include "core/formats/xmlParser.h"
-#include "data/settings.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/tables/tableGenericRowView.h"
 #include "gui/views/platformServices.h"
@@ -24,13 +23,6 @@ constexpr colourRGB g_tileGrey { 128, 128, 128 };
 constexpr int g_tileTextSize = 12;
 // Between and beside the two columns of tiles.
 constexpr int g_tileMargin = 20;
-
-ClsString ContentHost()
-{
-    ClsString host;
-    ClsSettings::GetSingleton()->Get("data_host", host);
-    return host;
-}
 
 bool HasBackslashOrControl(ClsString const& text)
 {
@@ -91,7 +83,7 @@ bool ClsBackgroundChoiceView::Init(ClsString const& name)
     bool const ready = ClsTable2DView::Init(2);
     SetTitle("Background");
     // With no content host there is nothing to connect to: the own tiles are all there is.
-    ClsString const host = ContentHost();
+    ClsString const host = ClsBackgroundHelper::ContentHost();
     if (host.IsEmpty() || !m_socket.Open(false, true) || !m_socket.Connect(host, false)) {
         m_socket.Close(0);
         m_bIndexEnded = true;
@@ -358,7 +350,7 @@ void ClsBackgroundChoiceView::OnConnect(void*, int result)
     m_bRequested = true;
     ClsHttpRequest request;
     request.method = "GET";
-    request.host = ContentHost();
+    request.host = ClsBackgroundHelper::ContentHost();
     // The path is held plain: the printer percent-encodes it, keeping the "/".
     request.path = "/contentV1/visual2/" + m_name + "index.plist";
     if (!m_socket.SendRequest(request, nullptr, 0)) {

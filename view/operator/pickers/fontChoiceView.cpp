@@ -24,17 +24,10 @@ constexpr char g_fontFolder[] = "visual/User/";
 // The largest index kept on disk that is read back.
 constexpr unsigned long g_indexLimit = 16UL << 20;
 
-ClsString FontContentHost()
-{
-    ClsString host;
-    ClsSettings::GetSingleton()->Get("data_host", host);
-    return host;
-}
-
 // Whether the screen can fetch anything at all.
 bool CanFetch()
 {
-    return networkAvailable() && FontContentHost().HasContent();
+    return networkAvailable() && ClsBackgroundHelper::ContentHost().HasContent();
 }
 
 ClsString FontPath(ClsString const& filename)
@@ -165,7 +158,7 @@ bool ClsFontChoiceView::ReloadAll()
 
 bool ClsFontChoiceView::StartDownload(ClsString const& file)
 {
-    if (!CanFetch() || !m_socket.Open(false, true) || !m_socket.Connect(FontContentHost(), false)) {
+    if (!CanFetch() || !m_socket.Open(false, true) || !m_socket.Connect(ClsBackgroundHelper::ContentHost(), false)) {
         m_socket.Close(0);
         return false;
     }
@@ -263,7 +256,7 @@ void ClsFontChoiceView::OnConnect(void*, int result)
     m_bRequested = true;
     ClsHttpRequest request;
     request.method = "GET";
-    request.host = FontContentHost();
+    request.host = ClsBackgroundHelper::ContentHost();
     request.path = ClsString(g_contentPath) + m_file;
     if (!m_socket.SendRequest(request, nullptr, 0)) {
         Trace("Error: Font request for \"%s\" not sent\n", static_cast<char const*>(m_file));
