@@ -55,6 +55,22 @@ public:
     using ClsOrderItemSet::Load;
 };
 
+// What the server alone decides of a new order: its status, its checkout and the amounts, which the checkout
+// takes from the catalogue. A buyer's figures would otherwise be recorded as paid.
+void ClearServerFields(ClsOrder& order)
+{
+    order.status = ClsOrder::statusPlaced;
+    order.failureMessage = ClsString();
+    order.stripeCheckoutSessionID = ClsString();
+    order.paddleCheckoutTransactionID = ClsString();
+    order.amount = 0;
+    for (ClsPointer<ClsOrderItem> const& line : order.items) {
+        // A plan line's external id is what the subscription events find the order by.
+        line->externalID = ClsString();
+        line->amount = 0;
+    }
+}
+
 } // namespace
 
 ClsRecordDescription<ClsOrder> const& ClsOrder::Description()
@@ -84,7 +100,10 @@ bool ClsOrder::InsertInternal()
 
 bool ClsOrder::Insert()
 {
-    return InTransaction([this] { return InsertInternal(); });
+    if (!isServer())
+        return InTransaction([this] { return InsertInternal(); });
+    ClearServerFields(*this);
+    return InTransaction([this] { return InsertInternal() && OpenCheckout(); });
 }
 
 bool ClsOrder::Update() const
@@ -172,9 +191,4 @@ bool ClsOrderSet::LoadAll(ClsString const& where)
         return false;
     }
     return true;
-}
-
-int Round2(double x)
-{
-    return static_cast<int>(x > 0 ? x + 0.5 : x - 0.5);
 }

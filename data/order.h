@@ -67,6 +67,10 @@ public:
     ClsString cancelURL; // where it returns when abandoned
     ClsString paymentType;
     ClsOrderItemList items;
+
+private:
+    // Chooses the payment service of the buyer's billing address and opens the checkout there.
+    [[nodiscard]] bool OpenCheckout();
 };
 
 // x rounded half away from zero to a whole number.
