@@ -108,8 +108,18 @@ private:
         for (auto const& [request, reply] : script) {
             if (json.size() > 1)
                 json += ",";
-            json += Quoted(request) + ":"
-                + (reply.drop ? "\"drop\"" : "[" + std::to_string(reply.status) + "," + Quoted(reply.body) + "]");
+            // Appended piece by piece: GCC 12 takes a prepended literal for an overlapping copy in optimised builds.
+            json += Quoted(request);
+            json += ":";
+            if (reply.drop) {
+                json += "\"drop\"";
+                continue;
+            }
+            json += "[";
+            json += std::to_string(reply.status);
+            json += ",";
+            json += Quoted(reply.body);
+            json += "]";
         }
         return json + "}";
     }
