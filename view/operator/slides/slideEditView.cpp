@@ -26,38 +26,38 @@
 
 namespace {
 
-constexpr char const* s_iconFont = "material_icons.ttf";
-constexpr int kGlyphStop = 0xE047;
-constexpr int kGlyphPlay = 0xE037;
-constexpr int kGlyphPause = 0xE034;
-constexpr int kGlyphForward10 = 0xE056;
-constexpr int kGlyphReplay10 = 0xE059;
-constexpr int kGlyphInfo = 0xE88E;
-constexpr int kIconSize = 30;
-constexpr int kTransportY = 10;
+constexpr char const* s_editorIconFont = "material_icons.ttf";
+constexpr int kEditGlyphStop = 0xE047;
+constexpr int kEditGlyphPlay = 0xE037;
+constexpr int kEditGlyphPause = 0xE034;
+constexpr int kEditGlyphForward10 = 0xE056;
+constexpr int kEditGlyphReplay10 = 0xE059;
+constexpr int kEditGlyphInfo = 0xE88E;
+constexpr int kTransportIconSize = 30;
+constexpr int kTransportTop = 10;
 constexpr int kTransportHeight = 50;
-constexpr int kBackgroundWidth = 300;
-constexpr int kBackgroundHeight = 169;
-constexpr int kAlignmentWidth = 280;
+constexpr int kEditBackgroundWidth = 300;
+constexpr int kEditBackgroundHeight = 169;
+constexpr int kEditAlignmentWidth = 280;
 // The text field stands 10 pixels in from each side of its row, and as far from its top and bottom.
-constexpr int kTextInset = 20;
-constexpr int kSamplesPerFrame = 2;
-constexpr double kFramesPerSecond = 44100;
+constexpr int kEditTextInset = 20;
+constexpr int kEditSamplesPerFrame = 2;
+constexpr double kEditFramesPerSecond = 44100;
 
-bool EndsWithText(ClsString const& text, char const* ending)
+bool BackgroundEndsWith(ClsString const& text, char const* ending)
 {
     size_t const n = strlen(ending);
     return text.Length() >= n && memcmp(static_cast<char const*>(text) + text.Length() - n, ending, n) == 0;
 }
 
 // A member view leaves whatever row held it before it joins another.
-void Detach(ClsView& view)
+void DetachFromRow(ClsView& view)
 {
     if (ClsPointer<ClsView> const parent = view.GetParent())
         parent->RemoveChild(ClsPointer<ClsView>::NotOwning(&view));
 }
 
-ClsPointer<ClsTableButtonRowView> ButtonRow(int tag, char const* text, ClsColour const& colour)
+ClsPointer<ClsTableButtonRowView> EditorButtonRow(int tag, char const* text, ClsColour const& colour)
 {
     ClsPointer<ClsTableButtonRowView> row(new ClsTableButtonRowView);
     row->m_nTag = tag;
@@ -68,7 +68,7 @@ ClsPointer<ClsTableButtonRowView> ButtonRow(int tag, char const* text, ClsColour
 }
 
 // The segment of the default in the interface's colour, the others in a grey of its hue.
-ClsColour SegmentColour(bool isDefault)
+ClsColour AlignmentSegmentColour(bool isDefault)
 {
     if (isDefault)
         return ClsView::s_main_colour;
@@ -92,7 +92,7 @@ ClsSlideEditView::~ClsSlideEditView()
     for (ClsView* member :
         { static_cast<ClsView*>(&m_edit), static_cast<ClsView*>(&m_stopIcon), static_cast<ClsView*>(&m_playIcon),
             static_cast<ClsView*>(&m_jumpIcon), static_cast<ClsView*>(&m_position) })
-        Detach(*member);
+        DetachFromRow(*member);
 }
 
 bool ClsSlideEditView::IsPictureSlide(ClsSlide const& slide)
@@ -100,7 +100,7 @@ bool ClsSlideEditView::IsPictureSlide(ClsSlide const& slide)
     if (slide.content.HasContent() || strncmp(slide.background, "User/", 5) != 0)
         return false;
     for (char const* ending : { ".jpg", ".png", ".tiff" }) {
-        if (EndsWithText(slide.background, ending))
+        if (BackgroundEndsWith(slide.background, ending))
             return true;
     }
     return false;
@@ -126,13 +126,13 @@ bool ClsSlideEditView::Init(ClsPointer<ClsSlide> slide, bool hideActions, ClsPoi
     m_position.SetCallback(GetThis(), ViewCallback(&ClsSlideEditView::OnPositionChanged));
     m_position.SetValue(0, false);
     for (ClsIconView* icon : { &m_stopIcon, &m_playIcon, &m_jumpIcon }) {
-        icon->Init(s_iconFont);
-        SizeAtOnce(*icon, kIconSize, kIconSize);
+        icon->Init(s_editorIconFont);
+        SizeAtOnce(*icon, kTransportIconSize, kTransportIconSize);
     }
-    m_stopIcon.SetIcon(kGlyphStop);
+    m_stopIcon.SetIcon(kEditGlyphStop);
     m_stopIcon.SetCallback(GetThis(), ViewCallback(&ClsSlideEditView::OnStop));
-    PlaceAtOnce(m_stopIcon, -45, kTransportY);
-    m_jumpIcon.SetIcon(kGlyphForward10);
+    PlaceAtOnce(m_stopIcon, -45, kTransportTop);
+    m_jumpIcon.SetIcon(kEditGlyphForward10);
     m_jumpIcon.SetCallback(GetThis(), ViewCallback(&ClsSlideEditView::OnJump10));
 
     m_font.Init(g_directoryResource + ClsView::s_font_name, ClsEditView::s_text_size);
@@ -141,8 +141,8 @@ bool ClsSlideEditView::Init(ClsPointer<ClsSlide> slide, bool hideActions, ClsPoi
     if (m_pSong) {
         unsigned long long frames = 0;
         if (!ClsAudioMP3Unit::GetSamples(SongPath(), frames))
-            frames = static_cast<unsigned long long>(std::max(0.0, m_pSong->duration) * kFramesPerSecond);
-        m_nSamples = frames * kSamplesPerFrame;
+            frames = static_cast<unsigned long long>(std::max(0.0, m_pSong->duration) * kEditFramesPerSecond);
+        m_nSamples = frames * kEditSamplesPerFrame;
         m_position.SetRange(0, m_nSamples ? double(m_nSamples) : 1.0);
     }
     SetTitle(m_pSlide->name);
@@ -192,15 +192,15 @@ void ClsSlideEditView::ReloadAll()
         AddHeader(header);
     };
     if (!m_pSong && !m_bHideActions) {
-        AddRow(ButtonRow(rowPlay, "Play Slide", ClsColour(colourRGB { 50, 255, 50 })));
+        AddRow(EditorButtonRow(rowPlay, "Play Slide", ClsColour(colourRGB { 50, 255, 50 })));
         newSection(ClsString());
     }
     if (!m_pSong) {
         m_bTextSlide = !IsPictureSlide(*m_pSlide);
         if (m_bTextSlide) {
-            ClsPointer<ClsTableHeaderButtonView> contents(new ClsTableHeaderButtonView(false, s_iconFont));
+            ClsPointer<ClsTableHeaderButtonView> contents(new ClsTableHeaderButtonView(false, s_editorIconFont));
             contents->SetText("Contents");
-            contents->SetIcon(kGlyphInfo, GetThis(), ViewCallback(&ClsSlideEditView::OnHelp), 0);
+            contents->SetIcon(kEditGlyphInfo, GetThis(), ViewCallback(&ClsSlideEditView::OnHelp), 0);
             header = contents;
             AddHeader(header);
         }
@@ -209,14 +209,14 @@ void ClsSlideEditView::ReloadAll()
         ClsPointer<ClsTableGenericRowView> transport(new ClsTableGenericRowView);
         transport->m_nTag = rowTransport;
         ClsPointer<ClsIconView> rewind(new ClsIconView);
-        rewind->Init(s_iconFont);
-        PlaceAtOnce(*rewind, 15, kTransportY, kIconSize, kIconSize);
-        rewind->SetIcon(kGlyphReplay10);
+        rewind->Init(s_editorIconFont);
+        PlaceAtOnce(*rewind, 15, kTransportTop, kTransportIconSize, kTransportIconSize);
+        rewind->SetIcon(kEditGlyphReplay10);
         rewind->SetCallback(GetThis(), ViewCallback(&ClsSlideEditView::OnRewind10));
         transport->AddChild(ClsPointer<ClsView>(rewind));
         for (ClsView* member : { static_cast<ClsView*>(&m_stopIcon), static_cast<ClsView*>(&m_playIcon),
                  static_cast<ClsView*>(&m_position), static_cast<ClsView*>(&m_jumpIcon) }) {
-            Detach(*member);
+            DetachFromRow(*member);
             transport->AddChild(ClsPointer<ClsView>::NotOwning(member));
         }
         SizeAtOnce(*transport, FinalWidth(*this), kTransportHeight);
@@ -225,9 +225,9 @@ void ClsSlideEditView::ReloadAll()
         header->SetText("Full Lyrics");
     }
     if (m_bTextSlide) {
-        int const width = std::max(1, FinalWidth(*this) - kTextInset);
+        int const width = std::max(1, FinalWidth(*this) - kEditTextInset);
         int const wrap = std::max(1, width - 2 * ClsEditView::s_gap);
-        Detach(m_edit);
+        DetachFromRow(m_edit);
         SizeAtOnce(m_edit, width, TextHeight(wrap));
         ClsPointer<ClsTableGenericRowView> text(new ClsTableGenericRowView);
         text->m_nTag = rowText;
@@ -242,11 +242,11 @@ void ClsSlideEditView::ReloadAll()
         ClsPointer<ClsTableToggleRowView> alignment(new ClsTableToggleRowView);
         alignment->m_nTag = rowAlignment;
         alignment->SetText("Alignment");
-        alignment->SetToggleWidth(kAlignmentWidth);
+        alignment->SetToggleWidth(kEditAlignmentWidth);
         alignment->SetCount(4);
         char const* const segments[] = { "Left", "Centre", "Right", "Justify" };
         for (unsigned long i = 0; i < 4; i++)
-            alignment->SetItem(i, segments[i], SegmentColour(i == 1));
+            alignment->SetItem(i, segments[i], AlignmentSegmentColour(i == 1));
         alignment->SetValue(static_cast<unsigned long>(std::clamp(m_pSlide->align + 1, 0L, 3L)));
         AddRow(alignment);
         newSection(ClsString());
@@ -254,7 +254,7 @@ void ClsSlideEditView::ReloadAll()
     header->SetText("Background");
     ClsPointer<ClsBackgroundView> preview(new ClsBackgroundView);
     preview->Init();
-    SizeAtOnce(*preview, kBackgroundWidth, kBackgroundHeight);
+    SizeAtOnce(*preview, kEditBackgroundWidth, kEditBackgroundHeight);
     ClsString name;
     colourRGB from {};
     colourRGB to {};
@@ -270,7 +270,7 @@ void ClsSlideEditView::ReloadAll()
     background->SetSelectable(true);
     AddRow(background);
     if (m_bTextSlide)
-        AddRow(ButtonRow(rowUseDefault, "Use default", ClsView::s_main_colour));
+        AddRow(EditorButtonRow(rowUseDefault, "Use default", ClsView::s_main_colour));
     AddSection();
     if (!m_pSong) {
         AddHeader(PlainHeader("Details"));
@@ -296,7 +296,7 @@ void ClsSlideEditView::ReloadAll()
     }
     if (!m_pSong && !m_bHideActions) {
         newSection(ClsString());
-        AddRow(ButtonRow(rowDelete, "Delete slide", ClsColour(colourRGB { 255, 50, 50 })));
+        AddRow(EditorButtonRow(rowDelete, "Delete slide", ClsColour(colourRGB { 255, 50, 50 })));
         AddFooter(ClsPointer<ClsTableHeaderFooterView>(new ClsTableHeaderFooterView(false, false)));
     }
     FinishedRows();
@@ -304,19 +304,19 @@ void ClsSlideEditView::ReloadAll()
 
 void ClsSlideEditView::UpdateContentSize(int width)
 {
-    int const w = std::max(width, kTextInset + 1);
-    int const editWidth = w - kTextInset;
+    int const w = std::max(width, kEditTextInset + 1);
+    int const editWidth = w - kEditTextInset;
     int const height = TextHeight(std::max(1, editWidth - 2 * ClsEditView::s_gap));
     SizeAtOnce(m_edit, editWidth, height);
     ClsPointer<ClsTableRowView> row;
     if (GetRow(m_nEditSection, m_nEditRow, row) && row->m_nTag == rowText)
-        SetRowHeight(m_nEditSection, m_nEditRow, height + kTextInset);
+        SetRowHeight(m_nEditSection, m_nEditRow, height + kEditTextInset);
 }
 
 void ClsSlideEditView::UpdateTransportControls()
 {
     bool const playing = m_bPlaying;
-    m_playIcon.SetIcon(playing ? kGlyphPause : kGlyphPlay);
+    m_playIcon.SetIcon(playing ? kEditGlyphPause : kEditGlyphPlay);
     m_playIcon.SetCallback(
         GetThis(), playing ? ViewCallback(&ClsSlideEditView::OnPause) : ViewCallback(&ClsSlideEditView::OnPlay));
     LayoutAudioControls(FinalWidth(*this));
@@ -327,11 +327,11 @@ void ClsSlideEditView::LayoutAudioControls(int width)
     bool const active = m_bPlaying || m_bPaused;
     int const stopX = active ? 60 : -45;
     int const playX = active ? 105 : 60;
-    PlaceAtOnce(m_stopIcon, stopX, kTransportY);
-    PlaceAtOnce(m_playIcon, playX, kTransportY);
+    PlaceAtOnce(m_stopIcon, stopX, kTransportTop);
+    PlaceAtOnce(m_playIcon, playX, kTransportTop);
     int const sliderX = playX + 45;
-    PlaceAtOnce(m_position, sliderX, kTransportY, std::max(width - sliderX, 90) - 60, kIconSize);
-    PlaceAtOnce(m_jumpIcon, width - 45, kTransportY);
+    PlaceAtOnce(m_position, sliderX, kTransportTop, std::max(width - sliderX, 90) - 60, kTransportIconSize);
+    PlaceAtOnce(m_jumpIcon, width - 45, kTransportTop);
 }
 
 bool ClsSlideEditView::OnResize(int width, int height)

@@ -209,6 +209,41 @@ TEST_F(SlideEditViewTest, ClosingStoresWhatTheDelayStillHeldAndAFailedStoreIsSai
     EXPECT_EQ(std::string(Stored(slide->id)->content), "Drafted!?.");
 }
 
+TEST_F(SlideEditViewTest, TheNameIsStoredAsTypedAndDeletingAsksFirst)
+{
+    ClsPointer<ClsSlide> const slide = NewSlide("Words", "", kFirstSeededFolder);
+    ClsSlideEditView* editor = Open(slide);
+    Run([&] {
+        ClsPointer<ClsTableRowView> const row = RowOf(*editor, EditRow::rowName);
+        dynamic_cast<ClsTableEditRowView&>(*row).GetEditor().SetText("Welcome");
+        editor->OnRowChanged(row->GetSection(), row->GetRow());
+    });
+    EXPECT_EQ(std::string(Stored(slide->id)->name), "Welcome");
+    EXPECT_EQ(Run([&] { return std::string(editor->GetTitle()); }), "Welcome");
+
+    EXPECT_TRUE(Run([&] { return editor->OnHelp(ClsPointer<ClsView>()); }));
+    Settle();
+    EXPECT_EQ(Run([&] {
+        auto* help = dynamic_cast<ClsTableView*>(Root().GetStack().GetStack().GetTail()->data.view.Get());
+        return help ? std::string(help->GetTitle()) : std::string();
+    }),
+        "How slides work");
+    Close();
+
+    ClickRowOf(*editor, EditRow::rowDelete);
+    ScreenModal const question = TopModal();
+    EXPECT_EQ(question.title, "Delete Slide");
+    EXPECT_EQ(question.message, "Are you sure you want to delete this slide?");
+    EXPECT_EQ(question.defaultButton, "Yes");
+    ASSERT_TRUE(Press("No"));
+    EXPECT_TRUE(Stored(slide->id));
+    ClickRowOf(*editor, EditRow::rowDelete);
+    ASSERT_TRUE(Press("Yes"));
+    Settle();
+    EXPECT_FALSE(Stored(slide->id));
+    EXPECT_EQ(Top(), nullptr) << "the editor is gone";
+}
+
 TEST_F(SlideEditViewTest, APictureSlideHasNoTextAndNoAlignment)
 {
     struct Case {

@@ -3,6 +3,8 @@
 #include "data/service.h"
 #include "data/serviceItem.h"
 #include "tests/view/operator/slides/slidesFixture.h"
+#include "view/operator/live/liveView.h"
+#include "view/operator/live/playingListView.h"
 #include "view/operator/slides/slideEditView.h"
 
 #include <filesystem>
@@ -107,6 +109,17 @@ TEST_F(SlideListViewTest, EachLevelShowsItsRowsInTheirSections)
         (std::vector<std::string> { "Play Folder", "Psalms", "John 3:16", "Psalm 23", "Create a text slide...",
             "Import a picture slide...", "Copy a slide...", "Create a folder...", "Folder Name",
             "Delete this folder..." }));
+}
+
+TEST_F(SlideListViewTest, PlayFolderHandsTheFolderToTheLiveSide)
+{
+    AddSlide("Welcome", kNotices, "Welcome\n\nPlease be seated");
+    AddSlide("Notices", kNotices, "Coffee after");
+    ClsSlideListView* list = PushList(kNotices);
+    ASSERT_TRUE(ClickText(*list, "Play Folder"));
+    EXPECT_EQ(Run([&] { return Root().GetLive().GetPlayingList().GetItems().GetCount(); }), 1u)
+        << "the folder, one item";
+    EXPECT_TRUE(Run([&] { return Root().GetLeftRight().IsShowingRight(); }));
 }
 
 TEST_F(SlideListViewTest, SignedInTheListShowsOnlyTheUsersOwnFolders)
