@@ -12,11 +12,11 @@
 
 namespace {
 
-struct Caption {
+struct HelpCaption {
     bool header;
     std::string text;
-    bool operator==(Caption const&) const = default;
-    friend void PrintTo(Caption const& caption, std::ostream* out)
+    bool operator==(HelpCaption const&) const = default;
+    friend void PrintTo(HelpCaption const& caption, std::ostream* out)
     {
         *out << (caption.header ? "header \"" : "footer \"") << caption.text << "\"";
     }
@@ -41,10 +41,10 @@ protected:
         Settle();
     }
     // The headers and footers the table holds, in the order they are shown.
-    std::vector<Caption> Captions(ClsTableView& table)
+    std::vector<HelpCaption> Captions(ClsTableView& table)
     {
         return Run([&] {
-            std::vector<Caption> captions;
+            std::vector<HelpCaption> captions;
             Collect(table.GetScrollView(), captions);
             return captions;
         });
@@ -71,7 +71,7 @@ protected:
     }
 
 private:
-    static void Collect(ClsView const& view, std::vector<Caption>& captions)
+    static void Collect(ClsView const& view, std::vector<HelpCaption>& captions)
     {
         for (ClsPointer<ClsView> const& child : view.GetChildren()) {
             if (!child)
@@ -90,7 +90,7 @@ TEST_F(HelpViewTest, ATopicWithoutSectionsShowsItsTitleAndTheBlankFooter)
     Push(help);
     EXPECT_EQ(Run([&] { return std::string(help->GetTitle()); }), "Nothing yet");
     EXPECT_TRUE(Rows(*help).empty());
-    EXPECT_EQ(Captions(*help), (std::vector<Caption> { { false, " " } }));
+    EXPECT_EQ(Captions(*help), (std::vector<HelpCaption> { { false, " " } }));
     Run([&] { help = ClsPointer<ClsHelpView>(); });
 }
 
@@ -107,12 +107,12 @@ TEST_F(HelpViewTest, HowSlidesWorkRewrapsEveryParagraphAtTheNewWidth)
         "begin.");
     for (ScreenRow const& row : rows)
         EXPECT_FALSE(row.selectable);
-    std::vector<Caption> const captions = Captions(*help);
+    std::vector<HelpCaption> const captions = Captions(*help);
     ASSERT_EQ(captions.size(), 4u);
-    EXPECT_EQ(captions[0], (Caption { true, "SIMPLE BY DESIGN" })) << "the style shows headers in capitals";
-    EXPECT_EQ(captions[1], (Caption { true, "BLANK LINES MAKE PAGES" }));
-    EXPECT_EQ(captions[2], (Caption { true, "FAST PREPARATION" }));
-    EXPECT_EQ(captions[3], (Caption { false, " " }));
+    EXPECT_EQ(captions[0], (HelpCaption { true, "SIMPLE BY DESIGN" })) << "the style shows headers in capitals";
+    EXPECT_EQ(captions[1], (HelpCaption { true, "BLANK LINES MAKE PAGES" }));
+    EXPECT_EQ(captions[2], (HelpCaption { true, "FAST PREPARATION" }));
+    EXPECT_EQ(captions[3], (HelpCaption { false, " " }));
 
     std::vector<Built> const wide = Paragraphs(*help);
     int const wideScreen = Run([&] { return FinalWidth(*help); });
@@ -143,7 +143,7 @@ TEST_F(HelpViewTest, TheAcknowledgementsShowTheNoticeAndTheTimeStretcher)
     EXPECT_EQ(rows[1].section, 1u);
     for (ScreenRow const& row : rows)
         EXPECT_FALSE(row.selectable);
-    EXPECT_EQ(Captions(*acknowledgements), (std::vector<Caption> { { true, "" }, { true, "" } }));
+    EXPECT_EQ(Captions(*acknowledgements), (std::vector<HelpCaption> { { true, "" }, { true, "" } }));
     Run([&] { acknowledgements = ClsPointer<ClsAcknowledgementsView>(); });
 }
 

@@ -15,27 +15,27 @@
 
 namespace {
 
-using Tags = std::vector<std::pair<unsigned long, int>>; // section and tag of each row
-using Row = ClsSlideListView::eRow;
+using ListTags = std::vector<std::pair<unsigned long, int>>; // section and tag of each row
+using ListRow = ClsSlideListView::eRow;
 
-Tags const s_actions(unsigned long section)
+ListTags ListActions(unsigned long section)
 {
-    return { { section, Row::rowCreateSlide }, { section, Row::rowImportPicture }, { section, Row::rowCopySlide },
-        { section, Row::rowCreateFolder } };
+    return { { section, ListRow::rowCreateSlide }, { section, ListRow::rowImportPicture },
+        { section, ListRow::rowCopySlide }, { section, ListRow::rowCreateFolder } };
 }
-Tags Join(std::initializer_list<Tags> parts)
+ListTags JoinTags(std::initializer_list<ListTags> parts)
 {
-    Tags all;
-    for (Tags const& part : parts)
+    ListTags all;
+    for (ListTags const& part : parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
 class SlideListViewTest : public SlidesTest {
 protected:
-    Tags TagsOf(ClsSlideListView& list)
+    ListTags TagsOf(ClsSlideListView& list)
     {
-        Tags tags;
+        ListTags tags;
         for (ScreenRow const& row : RowsOf(list))
             tags.push_back({ row.section, row.tag });
         return tags;
@@ -71,22 +71,23 @@ TEST_F(SlideListViewTest, EachLevelShowsItsRowsInTheirSections)
     AddSlide("John 3:16", kBibleVerses);
     AddSlide("Psalm 23", kBibleVerses);
     (void)psalms;
-    Tags const seededFolders(6, { 0, Row::rowFolder });
-    Tags const folderEnd = { { 4, Row::rowFolderName }, { 4, Row::rowDeleteFolder } };
+    ListTags const seededFolders(6, { 0, ListRow::rowFolder });
+    ListTags const folderEnd = { { 4, ListRow::rowFolderName }, { 4, ListRow::rowDeleteFolder } };
     struct Case {
         char const* what;
         long long idFolder;
         char const* title;
-        Tags tags;
+        ListTags tags;
     };
     Case const cases[] = {
-        { "the top level", 0, "Slides", Join({ seededFolders, s_actions(1) }) },
-        { "a folder that is gone", 999, "Slides", Join({ seededFolders, s_actions(1) }) },
+        { "the top level", 0, "Slides", JoinTags({ seededFolders, ListActions(1) }) },
+        { "a folder that is gone", 999, "Slides", JoinTags({ seededFolders, ListActions(1) }) },
         { "folder with a subfolder and slides", kBibleVerses, "Bible Verses",
-            Join({ { { 0, Row::rowPlayFolder }, { 1, Row::rowFolder }, { 2, Row::rowSlide }, { 2, Row::rowSlide } },
-                s_actions(3), folderEnd }) },
+            JoinTags({ { { 0, ListRow::rowPlayFolder }, { 1, ListRow::rowFolder }, { 2, ListRow::rowSlide },
+                           { 2, ListRow::rowSlide } },
+                ListActions(3), folderEnd }) },
         { "an empty folder", kNotices, "Notices",
-            Join({ s_actions(0), { { 1, Row::rowFolderName }, { 1, Row::rowDeleteFolder } } }) },
+            JoinTags({ ListActions(0), { { 1, ListRow::rowFolderName }, { 1, ListRow::rowDeleteFolder } } }) },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,11 +96,11 @@ TEST_F(SlideListViewTest, EachLevelShowsItsRowsInTheirSections)
         EXPECT_EQ(TagsOf(*list), c.tags);
         EXPECT_EQ(Title(*list), c.title);
         for (ScreenRow const& row : RowsOf(*list)) {
-            EXPECT_EQ(row.selectable, row.tag != Row::rowFolderName) << row.text;
-            if (row.tag == Row::rowFolderName) {
+            EXPECT_EQ(row.selectable, row.tag != ListRow::rowFolderName) << row.text;
+            if (row.tag == ListRow::rowFolderName) {
                 EXPECT_EQ(row.text, "Folder Name");
             }
-            if (row.tag == Row::rowSlide || row.tag == Row::rowFolder) {
+            if (row.tag == ListRow::rowSlide || row.tag == ListRow::rowFolder) {
                 EXPECT_NE(row.icon, 0u) << row.text;
             }
         }
@@ -126,7 +127,7 @@ TEST_F(SlideListViewTest, SignedInTheListShowsOnlyTheUsersOwnFolders)
 {
     long long const user = SignIn();
     ClsSlideListView* list = PushList(0);
-    EXPECT_EQ(TagsOf(*list), s_actions(0)) << "no folders of the user's own: the actions stand first";
+    EXPECT_EQ(TagsOf(*list), ListActions(0)) << "no folders of the user's own: the actions stand first";
     AddFolder("Mine", 0, user);
     AddSlide("Shared", 0);
     list = PushList(0);
@@ -158,7 +159,7 @@ TEST_F(SlideListViewTest, ImportedPicturesBecomeSlidesUntilAFileIsRefused)
     std::ifstream copy(File(("visual/User/" + stored).c_str()), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), jpeg);
     std::vector<ScreenRow> const rows = RowsOf(*list);
-    ASSERT_EQ(rows[1].tag, Row::rowSlide) << "the imported slide is shown at once";
+    ASSERT_EQ(rows[1].tag, ListRow::rowSlide) << "the imported slide is shown at once";
     EXPECT_EQ(Run([&] { return std::string(list->GetSlides().GetHead()->data->background); }), "User/" + stored);
 
     struct Case {
@@ -313,7 +314,7 @@ TEST_F(SlideListViewTest, TheFolderNameIsStoredAsTyped)
         Run([&] {
             for (unsigned long section = 0; section < list->GetSectionCount(); section++) {
                 ClsPointer<ClsTableRowView> row;
-                if (list->GetRow(section, 0, row) && row->m_nTag == Row::rowFolderName) {
+                if (list->GetRow(section, 0, row) && row->m_nTag == ListRow::rowFolderName) {
                     dynamic_cast<ClsTableEditRowView&>(*row).GetEditor().SetText(name);
                     list->OnRowChanged(section, 0);
                 }
@@ -350,7 +351,8 @@ TEST_F(SlideListViewTest, TheCreateFolderDialogWantsANameAndOpensTheNewFolder)
     ClsPointer<ClsSlideFolder> const folder = Run([&] { return youth->GetFolder(); });
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->idParent, kNotices);
-    EXPECT_EQ(TagsOf(*youth), Join({ s_actions(0), { { 1, Row::rowFolderName }, { 1, Row::rowDeleteFolder } } }));
+    EXPECT_EQ(TagsOf(*youth),
+        JoinTags({ ListActions(0), { { 1, ListRow::rowFolderName }, { 1, ListRow::rowDeleteFolder } } }));
     EXPECT_FALSE(Run([&] { return bool(list->GetFolderNameEdit()); }));
 
     ASSERT_TRUE(ClickText(*youth, "Create a folder..."));

@@ -11,7 +11,7 @@ using TextList = std::vector<std::string>;
 
 TextList const s_seededFolders { "Bible Verses", "Notices", "Other", "Prayers", "Sermon Notes", "Song Lyrics" };
 
-TextList With(TextList texts, TextList const& more)
+TextList WithRows(TextList texts, TextList const& more)
 {
     texts.insert(texts.end(), more.begin(), more.end());
     return texts;
@@ -69,15 +69,15 @@ TEST_F(SlidePickersTest, EachLevelListsItsFoldersAndSlides)
         TextList texts;
     };
     Case const cases[] = {
-        { "top level", 0, false, "Select a slide", With(s_seededFolders, { "Add your own slides here..." }) },
+        { "top level", 0, false, "Select a slide", WithRows(s_seededFolders, { "Add your own slides here..." }) },
         { "top level, folders allowed", 0, true, "Select a slide",
-            With(s_seededFolders, { "Add your own slides here..." }) },
+            WithRows(s_seededFolders, { "Add your own slides here..." }) },
         { "folder with slides", kBibleVerses, false, "Bible Verses", { "Gospels", "John 3:16", "Psalm 23" } },
         { "folder allowed", kBibleVerses, true, "Bible Verses",
             { "Add this folder", "Gospels", "John 3:16", "Psalm 23" } },
         { "empty folder", kNotices, true, "Notices", { "Add this folder", "Add your own slides here..." } },
         { "a folder that is gone", 999, true, "Select a slide",
-            With(s_seededFolders, { "Add your own slides here..." }) },
+            WithRows(s_seededFolders, { "Add your own slides here..." }) },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +190,7 @@ TEST_F(SlidePickersTest, SignedInThePickersListOnlyTheUsersOwnFolders)
     EXPECT_FALSE(Run([&] { return ClsSlideFolderSelectView::HasChildFolders(mine); }));
 
     Run([&] { ClsSession::SetCurrentSession(ClsSession()); });
-    EXPECT_EQ(Texts(*SlidePicker(0, false)), With(s_seededFolders, { "Add your own slides here..." }));
+    EXPECT_EQ(Texts(*SlidePicker(0, false)), WithRows(s_seededFolders, { "Add your own slides here..." }));
 }
 
 } // namespace
