@@ -1,11 +1,13 @@
 // The demo support folder of `make run`: imports the songs found in its "cache/" folder into its database, as the
-// song screens import a file, and gives it a gradient background; on a machine with one screen the output shows
-// as a window beside the operator's. Run by scripts/seed-demo.sh with XDG_DATA_HOME pointing at the demo folder;
-// the program itself knows nothing of it.
+// song screens import a file, adds the slide folder "Demo" with two text slides, and gives it a gradient background; on
+// a machine with one screen the output shows as a window beside the operator's. Run by scripts/seed-demo.sh with
+// XDG_DATA_HOME pointing at the demo folder; the program itself knows nothing of it.
 #include "core/base/directories.h"
 #include "core/storage/database.h"
 #include "data/data.h"
 #include "data/settings.h"
+#include "data/slide.h"
+#include "data/slideFolder.h"
 #include "data/song.h"
 #include "platform/supportFolder.h"
 
@@ -38,6 +40,37 @@ bool ImportSong(std::string const& filename)
     return true;
 }
 
+// A shared folder at the top level, as the slides list shows it to an operator who is not signed in.
+bool AddDemoSlides()
+{
+    ClsSlideFolder folder;
+    folder.name = "Demo";
+    if (!folder.Insert()) {
+        fprintf(stderr, "Error: Could not add the demo slide folder\n");
+        return false;
+    }
+    struct DemoSlide {
+        char const* name;
+        char const* text;
+    };
+    DemoSlide const slides[] = {
+        { "Welcome", "Welcome to our service\n\nPlease silence your phones" },
+        { "Notices", "Coffee after the service\nin the hall" },
+    };
+    for (DemoSlide const& demo : slides) {
+        ClsSlide slide;
+        slide.name = demo.name;
+        slide.idFolder = folder.id;
+        slide.sequence = ClsSlide::NextSequence(folder.id);
+        slide.SetText(demo.text);
+        if (!slide.Insert()) {
+            fprintf(stderr, "Error: Could not add the demo slide %s\n", demo.name);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SetDemoSettings()
 {
     ClsSettings& settings = *ClsSettings::GetSingleton();
@@ -65,6 +98,7 @@ int main()
         return 1;
     }
     bool ok = SetDemoSettings();
+    ok = AddDemoSlides() && ok;
     std::error_code ignored;
     for (auto const& entry : std::filesystem::directory_iterator(folder + "cache", ignored)) {
         if (entry.path().extension() == ".mp3")

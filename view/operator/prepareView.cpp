@@ -16,21 +16,24 @@ bool ClsPrepareView::Init()
 {
     m_tabs.Init();
     // The order the screens are made in, which the tabs' order need not follow.
-    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_slides, &m_songs, &m_services, &m_settings })
+    m_slides.Init(0);
+    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_songs, &m_services, &m_settings })
         screen->Init();
     struct Tab {
         char const* icon; // in the resources folder
         char const* title;
-        ClsTableView* screen;
+        ClsStackableView* screen;
+        ClsTableView* standIn; // titled as the tab until its screen is built
     };
     Tab const tabs[] = {
-        { "events.png", "Services", &m_services },
-        { "songs.png", "Songs", &m_songs },
-        { "show.png", "Slides", &m_slides },
-        { "settings.png", "Settings", &m_settings },
+        { "events.png", "Services", &m_services, &m_services },
+        { "songs.png", "Songs", &m_songs, &m_songs },
+        { "show.png", "Slides", &m_slides, nullptr },
+        { "settings.png", "Settings", &m_settings, &m_settings },
     };
     for (Tab const& tab : tabs) {
-        tab.screen->SetTitle(tab.title);
+        if (tab.standIn)
+            tab.standIn->SetTitle(tab.title);
         ClsPointer<ClsStackView> stack(new ClsStackView);
         stack->Init();
         stack->AddView(ClsPointer<ClsStackableView>::NotOwning(tab.screen));
@@ -44,8 +47,9 @@ bool ClsPrepareView::Init()
 bool ClsPrepareView::Free()
 {
     m_tabs.Free();
-    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_services, &m_songs, &m_slides, &m_settings })
+    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_services, &m_songs, &m_settings })
         screen->Free();
+    m_slides.Free();
     return true;
 }
 

@@ -1,8 +1,9 @@
 // ClsPrepareView: the prepare side of the operator window, the library where services, songs and slides are
 // prepared and settings changed. A tab bar at the bottom switches between four tabs, Services, Songs, Slides
 // and Settings, each with a navigation stack of its own, so that every tab keeps its own trail of detail
-// screens. Until their screens are built each tab's root screen is an empty table titled as the tab; the Songs
-// tab lists the library's songs by title, each ready to go live.
+// screens. The Slides tab's root is the top level of the slides list. Until their screens are built the other
+// tabs' root screens are empty tables titled as the tab; the Songs tab lists the library's songs by title, each
+// ready to go live.
 // The operator root holds it by value. Loop thread only.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "gui/widgets/stackView.h"
 #include "gui/widgets/tabView.h"
 #include "view/operator/prepare/songTitlesView.h"
+#include "view/operator/slides/slideListView.h"
 
 class ClsPrepareView : public ClsView {
 public:
@@ -42,6 +44,6 @@ private:
     ClsTabView m_tabs;
     ClsTableView m_services;
     ClsSongTitlesView m_songs;
-    ClsTableView m_slides;
+    ClsSlideListView m_slides;
     ClsTableView m_settings;
 };

@@ -387,6 +387,13 @@ void ClsOutputView::keyChanged(ClsString const& key, int pitch, int capo)
 
 void ClsOutputView::slideChanged(ClsPointer<ClsSlide> slide, int page)
 {
+    // While a service is live the congregation's screen shows the live line alone: an editor's drafts, and the
+    // blank its closing sends, stay on the operator's previews.
+    if (m_bExternal) {
+        ClsCorePlayer const* player = ClsCorePlayer::GetSingleton();
+        if (player && (player->isPlaying() || player->isShowing()))
+            return;
+    }
     long align = 0;
     if (slide)
         align = slide->align;

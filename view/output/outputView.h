@@ -85,7 +85,8 @@ public:
     void marginsChanged(float left, float right, float top, float bottom) override;
     void keyChanged(ClsString const& key, int pitch, int capo) override;
     void ccliChanged(ClsString const& text) override;
-    // The broadcaster's preview: the slide's page replaces the text, an empty slide clears it.
+    // The broadcaster's preview: the slide's page replaces the text, an empty slide clears it. The output
+    // window's view ignores it while the player plays or pauses.
     void slideChanged(ClsPointer<ClsSlide> slide, int page) override;
     // The removal tick: children whose fade ended and that are leaving go; the timer stops once nothing fades.
     bool OnMessage(int id, void* data) override;
@@ -95,6 +96,8 @@ public:
     ClsList<ClsPointer<ClsNextTextViewEx>> const& GetNextTexts() const { return m_nextTexts; }
     ClsList<ClsPointer<ClsNextTextViewEx>> const& GetCcliTexts() const { return m_ccliTexts; }
     int GetTransitionTime() const { return m_nTransitionTime; }
+    // The text shown now, as the player or a preview last gave it.
+    ClsString const& GetText() const { return m_strText; }
     // The lyric font size measured for the current pages; 0 when not measured.
     int GetTextSize() const { return m_nTextSize; }
     bool IsRemovalTimerRunning() const { return m_timer.IsRunning(); }
