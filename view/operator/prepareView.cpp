@@ -16,8 +16,10 @@ bool ClsPrepareView::Init()
 {
     m_tabs.Init();
     // The order the screens are made in, which the tabs' order need not follow.
-    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_slides, &m_songs, &m_services, &m_settings })
-        screen->Init();
+    m_slides.Init();
+    m_songs.Init();
+    m_services.Init();
+    m_settings.Init();
     struct Tab {
         char const* icon; // in the resources folder
         char const* title;
@@ -30,7 +32,9 @@ bool ClsPrepareView::Init()
         { "settings.png", "Settings", &m_settings },
     };
     for (Tab const& tab : tabs) {
-        tab.screen->SetTitle(tab.title);
+        // The library screens title themselves.
+        if (tab.screen->GetTitle().IsEmpty())
+            tab.screen->SetTitle(tab.title);
         ClsPointer<ClsStackView> stack(new ClsStackView);
         stack->Init();
         stack->AddView(ClsPointer<ClsStackableView>::NotOwning(tab.screen));
