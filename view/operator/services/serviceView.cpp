@@ -49,6 +49,7 @@ bool ClsServiceView::Init(ClsPointer<ClsService> service)
     SetTitle(m_pService->name);
     ReloadAll();
     m_songSelectView.m_pTarget = this;
+    m_slideSelectView.SetTarget(this);
     return ClsTableEditView::Init();
 }
 
@@ -135,16 +136,21 @@ bool ClsServiceView::OnRowSelected(unsigned long section, unsigned long row)
     ClsPointer<ClsTableRowView> shown;
     if (!GetRow(section, row, shown))
         return true;
-    ClsInternalView* root = ClsInternalView::GetSingleton();
     switch (shown->m_nTag) {
-    case kRunServiceRow:
-        if (ClsLiveView* live = ClsLiveView::GetSingleton(); live && live->AddServiceItems(m_pService->items) && root)
+    case kRunServiceRow: {
+        ClsLiveView* live = ClsLiveView::GetSingleton();
+        ClsInternalView* root = ClsInternalView::GetSingleton();
+        if (live && live->AddServiceItems(m_pService->items) && root)
             root->GetLeftRight().ShowRight(ClsPointer<ClsView>());
         break;
+    }
     case kAddSongRow:
         m_songSelectView.Init();
-        if (root)
-            root->GetStack().PopupView(ClsPointer<ClsStackableView>::NotOwning(&m_songSelectView), Self());
+        OpenPicker(m_songSelectView);
+        break;
+    case kAddSlideRow:
+        m_slideSelectView.Init(0, true);
+        OpenPicker(m_slideSelectView);
         break;
     case kAddPauseRow:
         if (AddItem(0, 0, 0))
@@ -217,14 +223,36 @@ void ClsServiceView::ClosePickers()
         root->GetStack().PopToView(ClsPointer<ClsView>::NotOwning(&root->GetLeftRight()));
 }
 
-bool ClsServiceView::OnSongClicked(ClsPointer<ClsSong> song)
+void ClsServiceView::OpenPicker(ClsStackableView& picker)
 {
-    if (song && AddItem(song->id, 0, 0))
+    if (ClsInternalView* root = ClsInternalView::GetSingleton())
+        root->GetStack().PopupView(ClsPointer<ClsStackableView>::NotOwning(&picker), Self());
+}
+
+bool ClsServiceView::AddPicked(
+    bool picked, long long idSong, long long idSlide, long long idSlideFolder, char const* failure)
+{
+    if (picked && AddItem(idSong, idSlide, idSlideFolder))
         ReloadAll();
     else
-        ClsMessageView::Show("Error", "Failed to insert service item.");
+        ClsMessageView::Show("Error", "%s", failure);
     ClosePickers();
     return true;
+}
+
+bool ClsServiceView::OnSongClicked(ClsPointer<ClsSong> song)
+{
+    return AddPicked(bool(song), song ? song->id : 0, 0, 0, "Failed to insert service item.");
+}
+
+bool ClsServiceView::OnSlideClicked(ClsPointer<ClsSlide> slide)
+{
+    return AddPicked(bool(slide), 0, slide ? slide->id : 0, 0, "Failed to insert service item.");
+}
+
+bool ClsServiceView::OnSlideFolderClicked(ClsPointer<ClsSlideFolder> folder)
+{
+    return AddPicked(bool(folder), 0, 0, folder ? folder->id : 0, "Failed to add folder slides.");
 }
 
 bool ClsServiceView::FindItemsSection(unsigned long& section) const

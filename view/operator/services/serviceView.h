@@ -8,9 +8,10 @@
 
 #include "data/service.h"
 #include "gui/tables/tableEditView.h"
+#include "view/operator/slides/slideSelectView.h"
 #include "view/operator/songs/songSelectView.h"
 
-class ClsServiceView : public ClsTableEditView, public ClsSongSelectViewTarget {
+class ClsServiceView : public ClsTableEditView, public ClsSongSelectViewTarget, public ClsSlideSelectViewTarget {
 public:
     ClsServiceView();
     ~ClsServiceView() override;
@@ -42,11 +43,14 @@ public:
     // Stores the items in their new table order, numbered from 0, deleting those dragged out.
     void DroppedRow(unsigned long section, unsigned long row, bool flag) override;
 
-    // The song picker's choice joins the service at its end; the picker closes either way. True.
+    // A picker's choice joins the service at its end; every picker closes either way. True.
     bool OnSongClicked(ClsPointer<ClsSong> song) override;
+    bool OnSlideClicked(ClsPointer<ClsSlide> slide) override;
+    bool OnSlideFolderClicked(ClsPointer<ClsSlideFolder> folder) override;
 
     ClsPointer<ClsService> const& GetService() const { return m_pService; }
     ClsSongSelectView& GetSongPicker() { return m_songSelectView; }
+    ClsSlideSelectView& GetSlidePicker() { return m_slideSelectView; }
 
 private:
     // A new item at the end of the service, of the kind its one set id says (none: a pause), stored. False
@@ -54,6 +58,10 @@ private:
     bool AddItem(long long idSong, long long idSlide, long long idSlideFolder);
     // After a pick, failed or not: every picker goes, down to the switcher.
     void ClosePickers();
+    // Pops the picker up over the left column.
+    void OpenPicker(ClsStackableView& picker);
+    // A picked record joins the service, or the failure is told; then every picker goes. True.
+    bool AddPicked(bool picked, long long idSong, long long idSlide, long long idSlideFolder, char const* failure);
     // The row of one item, filled from its song, slide or folder.
     ClsPointer<ClsTableRowView> ItemRow(ClsServiceItem const& item) const;
     // The first section holding an item row; false when there is none.
@@ -63,6 +71,7 @@ private:
 
     ClsPointer<ClsService> m_pService;
     ClsSongSelectView m_songSelectView;
+    ClsSlideSelectView m_slideSelectView;
     ClsArray<ClsPointer<ClsServiceItem>> m_items; // the items of the item rows of the last build
     bool m_bDeleted = false;
 };
