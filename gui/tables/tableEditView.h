@@ -27,7 +27,7 @@ public:
     bool FinishedRows();
     // The title bar takes room exactly when the title is not empty.
     bool SetTitle(ClsString const& title);
-    ClsString const& GetTitle() { return m_frame.Title().GetText(); }
+    ClsString const& GetTitle() const { return m_frame.Title().GetText(); }
     bool SetTitleColours(ClsColour const& background, ClsColour const& text);
     bool AddSection();
     bool AddHeader(ClsPointer<ClsTableHeaderFooterView> header);

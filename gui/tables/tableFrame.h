@@ -9,6 +9,7 @@
 class ClsTableFrame {
 public:
     ClsTableTitle& Title() { return m_title; }
+    ClsTableTitle const& Title() const { return m_title; }
     ClsTableList& List() { return m_list; }
     ClsScrollView& Scroll() { return m_list.Scroll(); }
     // The title bar's height while the title is set, else 0.

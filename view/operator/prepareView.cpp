@@ -16,25 +16,25 @@ bool ClsPrepareView::Init()
 {
     m_tabs.Init();
     // The order the screens are made in, which the tabs' order need not follow.
-    m_slides.Init();
+    m_slides.Init(0);
     m_songs.Init();
     m_services.Init();
     m_settings.Init();
     struct Tab {
         char const* icon; // in the resources folder
         char const* title;
-        ClsTableView* screen;
+        ClsStackableView* screen;
+        ClsTableView* standIn; // titled as the tab until its screen is built
     };
     Tab const tabs[] = {
-        { "events.png", "Services", &m_services },
-        { "songs.png", "Songs", &m_songs },
-        { "show.png", "Slides", &m_slides },
-        { "settings.png", "Settings", &m_settings },
+        { "events.png", "Services", &m_services, nullptr },
+        { "songs.png", "Songs", &m_songs, nullptr },
+        { "show.png", "Slides", &m_slides, nullptr },
+        { "settings.png", "Settings", &m_settings, &m_settings },
     };
     for (Tab const& tab : tabs) {
-        // The library screens title themselves.
-        if (tab.screen->GetTitle().IsEmpty())
-            tab.screen->SetTitle(tab.title);
+        if (tab.standIn)
+            tab.standIn->SetTitle(tab.title);
         ClsPointer<ClsStackView> stack(new ClsStackView);
         stack->Init();
         stack->AddView(ClsPointer<ClsStackableView>::NotOwning(tab.screen));
@@ -48,8 +48,9 @@ bool ClsPrepareView::Init()
 bool ClsPrepareView::Free()
 {
     m_tabs.Free();
-    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_services, &m_songs, &m_slides, &m_settings })
+    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_services, &m_songs, &m_settings })
         screen->Free();
+    m_slides.Free();
     return true;
 }
 

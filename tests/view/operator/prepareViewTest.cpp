@@ -33,8 +33,12 @@ protected:
     {
         std::vector<std::string> titles;
         for (ClsStackView::Entry const& entry : m_prepare->GetStack(tab)->GetStack()) {
-            auto* table = dynamic_cast<ClsTableView*>(entry.view.Get());
-            titles.push_back(table ? std::string(table->GetTitle()) : "pushed");
+            if (auto* table = dynamic_cast<ClsTableView*>(entry.view.Get()))
+                titles.push_back(std::string(table->GetTitle()));
+            else if (auto* list = dynamic_cast<ClsTableEditView*>(entry.view.Get()))
+                titles.push_back(std::string(list->GetTitle()));
+            else
+                titles.push_back("pushed");
         }
         return titles;
     }

@@ -73,20 +73,28 @@ bool OwnBackgroundExtension(ClsString const& path, ClsString& extension)
     return false;
 }
 
-eOwnImport ImportOwnBackground(
-    ClsString const& path, ClsString const& extension, int scale, ClsString& file, ClsString& fileSmall)
+bool CopyIntoOwnFolder(ClsString const& path, ClsString const& extension, ClsString& name)
 {
     ClsString const folder = g_directoryContent + "visual/" + g_ownFolder;
-    ClsString name;
     if (!ClsFile::MakePath(folder) || !RandomFile(folder, extension, name))
-        return eOwnImport::notCopied;
+        return false;
     // RandomFile holds the name with an empty file, which the whole copy replaces.
     ClsString const stored = folder + name + extension;
     ClsStagedFile copy;
     if (!copy.Copy(stored, path) || !copy.Commit()) {
         ClsFileRemove(stored);
-        return eOwnImport::notCopied;
+        return false;
     }
+    return true;
+}
+
+eOwnImport ImportOwnBackground(
+    ClsString const& path, ClsString const& extension, int scale, ClsString& file, ClsString& fileSmall)
+{
+    ClsString name;
+    if (!CopyIntoOwnFolder(path, extension, name))
+        return eOwnImport::notCopied;
+    ClsString const stored = g_directoryContent + "visual/" + g_ownFolder + name + extension;
     ClsString const own = ClsString(g_ownFolder) + name + extension;
     if (extension == ".webm") {
         file = own;

@@ -16,6 +16,10 @@ inline constexpr int g_ownSmallQuality = 90;
 // ".png", ".PNG", ".tiff", ".TIFF", ".webm", ".WEBM". False for any other ending.
 bool OwnBackgroundExtension(ClsString const& path, ClsString& extension);
 
+// Copies the file at path byte for byte into "visual/User/" (made when missing) under 8 fresh random lower-case
+// letters and the stored extension; name receives the letters. False, leaving no file, when it cannot be stored.
+bool CopyIntoOwnFolder(ClsString const& path, ClsString const& extension, ClsString& name);
+
 enum class eOwnImport {
     imported,
     notCopied, // nothing could be stored: the file is skipped

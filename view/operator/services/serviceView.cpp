@@ -11,6 +11,8 @@
 #include "view/operator/prepare/screenRows.h"
 #include "view/operator/services/serviceItemTextRowView.h"
 #include "view/operator/slideDisplayView.h"
+#include "view/operator/slides/slideEditView.h"
+#include "view/operator/slides/slideListView.h"
 #include "view/operator/songs/songView.h"
 
 namespace {
@@ -179,6 +181,16 @@ bool ClsServiceView::OnRowSelected(unsigned long section, unsigned long row)
                 detail->Init(song, false);
                 stack->PushView(detail, Self());
             }
+        } else if (item.idSlide) {
+            if (ClsPointer<ClsSlide> slide = LoadById(ClsSlideSet(false), item.idSlide)) {
+                ClsPointer<ClsSlideEditView> editor(new ClsSlideEditView);
+                editor->Init(slide, false, ClsPointer<ClsSong>());
+                stack->PushView(editor, Self());
+            }
+        } else if (item.idSlideFolder) {
+            ClsPointer<ClsSlideListView> slides(new ClsSlideListView);
+            slides->Init(item.idSlideFolder);
+            stack->PushView(slides, Self());
         }
         break;
     }

@@ -27,7 +27,9 @@ ClsSlideFolderSelectView::~ClsSlideFolderSelectView()
 
 bool ClsSlideFolderSelectView::Init(long long idFolder)
 {
-    ClsTableView::Init();
+    // The slide editor opens the one it holds again each time.
+    if (!GetScrollView().GetParent())
+        ClsTableView::Init();
     m_idFolder = idFolder;
     LoadCurrentFolder();
     ReloadAll();

@@ -5,6 +5,7 @@
 #include "gui/views/atOnce.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/slideDisplayView.h"
+#include "view/operator/slides/slideListView.h"
 #include "view/operator/slides/slideTree.h"
 
 namespace {
@@ -115,8 +116,14 @@ bool ClsSlideSelectView::OnRowSelected(unsigned long section, unsigned long row)
     }
     case rowAddFolder:
         return m_pFolder && m_pTarget && m_pTarget->OnSlideFolderClicked(m_pFolder);
-    case rowAddSlides:
-        return false;
+    case rowAddSlides: {
+        if (!stack)
+            return false;
+        ClsPointer<ClsSlideListView> list(new ClsSlideListView);
+        list->Init(m_idFolder);
+        stack->PushView(list, ClsPointer<ClsStackableView>(GetThis()));
+        return true;
+    }
     default:
         return false;
     }

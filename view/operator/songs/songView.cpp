@@ -8,6 +8,7 @@
 #include "view/operator/internalView.h"
 #include "view/operator/live/liveView.h"
 #include "view/operator/prepare/screenRows.h"
+#include "view/operator/slides/slideEditView.h"
 #include "view/operator/songs/songLabels.h"
 
 namespace {
@@ -113,8 +114,15 @@ bool ClsSongView::OnRowSelected(unsigned long section, unsigned long row)
         question->Show();
         return false;
     }
-    case kLyricsRow:
+    case kLyricsRow: {
+        ClsStackView* stack = Stack();
+        if (!stack || !m_pSong->slide)
+            return false;
+        ClsPointer<ClsSlideEditView> editor(new ClsSlideEditView);
+        editor->Init(m_pSong->slide, m_bTemporary, m_pSong);
+        stack->PushView(editor, ClsPointer<ClsStackableView>(GetThis()));
         return false;
+    }
     case kPlaySongRow: {
         if (!m_pSong->fileOK()) {
             ClsMessageView::Show(

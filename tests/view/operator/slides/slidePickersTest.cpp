@@ -10,8 +10,6 @@ namespace {
 using TextList = std::vector<std::string>;
 
 TextList const s_seededFolders { "Bible Verses", "Notices", "Other", "Prayers", "Sermon Notes", "Song Lyrics" };
-constexpr long long kBibleVerses = 1; // the first folder the schema seeds
-constexpr long long kNotices = 2;
 
 TextList With(TextList texts, TextList const& more)
 {

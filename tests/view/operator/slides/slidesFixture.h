@@ -3,17 +3,23 @@
 // window's stack that listens to the slide and folder pickers and answers as the test says.
 #pragma once
 
+#include "core/storage/database.h"
 #include "data/slide.h"
 #include "data/slideFolder.h"
 #include "data/user.h"
 #include "tests/view/operator/pickers/pickerFixture.h"
 #include "view/operator/slides/slideFolderSelectView.h"
+#include "view/operator/slides/slideListView.h"
 #include "view/operator/slides/slideSelectView.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The first two of the folders the schema seeds, shared and at the top level.
+inline constexpr long long kBibleVerses = 1;
+inline constexpr long long kNotices = 2;
 
 // The screen that opened a picker: it keeps what the pickers told it.
 class SlidesOpener : public ClsStackableView, public ClsSlideSelectViewTarget, public ClsSlideFolderSelectViewTarget {
@@ -173,6 +179,84 @@ protected:
                 return ClickRowOf(table, row.section, row.row);
         }
         return false;
+    }
+
+    // A slides list of the level pushed on the operator window's stack, as a tab or the service editor would
+    // show it; the stack owns it.
+    ClsSlideListView* PushList(long long idFolder)
+    {
+        Run([&] {
+            ClsPointer<ClsSlideListView> list(new ClsSlideListView);
+            list->Init(idFolder);
+            ClsPointer<ClsStackableView> below = ClsPointer<ClsStackableView>::NotOwning(&Root().GetLeftRight());
+            Root().GetStack().PushView(list, below);
+        });
+        return Shown<ClsSlideListView>();
+    }
+    // Where a view is shown: its left, top, width and height in window coordinates.
+    struct Place {
+        int x, y, width, height;
+    };
+    template <typename Table> Place PlaceOfRow(Table& table, unsigned long section, unsigned long row)
+    {
+        return Run([&] {
+            ClsPointer<ClsTableRowView> shown;
+            if (!table.GetRow(section, row, shown))
+                return Place {};
+            int x = 0, y = 0;
+            shown->LocalToRoot(x, y);
+            return Place { x, y, FinalWidth(*shown), FinalHeight(*shown) };
+        });
+    }
+    // Dismisses the message box on top with its button.
+    void Dismiss()
+    {
+        ScreenModal const modal = TopModal();
+        ASSERT_FALSE(modal.buttons.empty()) << "no message is up";
+        ASSERT_TRUE(Press(modal.buttons.front()));
+    }
+    // Clicks the OK or Cancel button of the dialog on top.
+    bool PressDialog(bool ok)
+    {
+        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
+            ClsView* top = nullptr;
+            for (ClsPointer<ClsView> const& modal : Root().GetModals()) {
+                if (modal)
+                    top = modal.Get();
+            }
+            auto* dialog = dynamic_cast<ClsDialogView*>(top);
+            if (!dialog)
+                return std::nullopt;
+            ClsButtonView& button = ok ? dialog->GetOKButton() : dialog->GetCancelButton();
+            int x = FinalWidth(button) / 2;
+            int y = FinalHeight(button) / 2;
+            button.LocalToRoot(x, y);
+            return std::make_pair(x, y);
+        });
+        if (!at)
+            return false;
+        Click(at->first, at->second);
+        return true;
+    }
+    // Runs the SQL on the test's database.
+    void Execute(char const* sql)
+    {
+        Run([&] { ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(sql)) << sql; });
+    }
+    // The stored slides of the folder by name, in their stored order.
+    std::vector<std::string> StoredOrder(long long idFolder)
+    {
+        return Run([&] {
+            ClsSlideList slides(false);
+            ClsString where("idFolder IS NULL");
+            if (idFolder)
+                where.Format("idFolder = %lld", idFolder);
+            EXPECT_TRUE(slides.Load(where, "sequence, id"));
+            std::vector<std::string> names;
+            for (ClsPointer<ClsSlide> const& slide : slides)
+                names.push_back(std::string(slide->name));
+            return names;
+        });
     }
 
     ClsPointer<SlidesOpener> m_opener;
