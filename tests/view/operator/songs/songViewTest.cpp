@@ -3,6 +3,7 @@
 // temporary value; "Play Song" with the audio missing, and deleting.
 #include "view/operator/songs/songView.h"
 #include "tests/support/view/libraryFixture.h"
+#include "view/operator/slides/slideEditView.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -249,6 +250,19 @@ TEST_F(SongViewTest, PlaySongWithoutItsAudioSaysSoAndDeletingAsksFirst)
         return songs.GetCount();
     }),
         0u);
+}
+
+TEST_F(SongViewTest, TheLyricsRowOpensTheSongsSlideInTheSlideEditor)
+{
+    ClsPointer<ClsSong> const song = StoreSong("Grace", "Grace verse");
+    ShowTab(kSongsTab);
+    Run([&] { Root().GetPrepare().GetSongs().ReloadAll(); });
+    ClsStackView& stack = TabStack(kSongsTab);
+    ASSERT_TRUE(ClickRow(Root().GetPrepare().GetSongs(), 1, 0));
+    ClsSongView* detail = TopOf<ClsSongView>(stack);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(ClickRow(*detail, 1, 0));
+    EXPECT_NE(TopOf<ClsSlideEditView>(stack), nullptr);
 }
 
 TEST_F(SongViewTest, ThePlayingListsInformationIconOpensTheTemporaryDetailOverTheLeftColumn)
