@@ -1,10 +1,12 @@
 // The demo support folder of `make run`: imports the songs found in its "cache/" folder into its database, as the
-// song screens import a file, adds the slide folder "Demo" with two text slides, and gives it a gradient background; on
-// a machine with one screen the output shows as a window beside the operator's. Run by scripts/seed-demo.sh with
-// XDG_DATA_HOME pointing at the demo folder; the program itself knows nothing of it.
+// song screens import a file, adds the slide folder "Demo" with two text slides, sets out the service "Sunday" (the
+// first song, a pause and the slide folder "Demo"), and gives it a gradient background; on a machine with one screen
+// the output shows as a window beside the operator's. Run by scripts/seed-demo.sh with XDG_DATA_HOME pointing at the
+// demo folder; the program itself knows nothing of it.
 #include "core/base/directories.h"
 #include "core/storage/database.h"
 #include "data/data.h"
+#include "data/service.h"
 #include "data/settings.h"
 #include "data/slide.h"
 #include "data/slideFolder.h"
@@ -27,7 +29,7 @@ int ScreenCount()
     return count;
 }
 
-bool ImportSong(std::string const& filename)
+bool ImportSong(std::string const& filename, long long& id)
 {
     ClsSong song;
     song.filename = filename.c_str();
@@ -37,6 +39,38 @@ bool ImportSong(std::string const& filename)
         return false;
     }
     printf("Imported %s: %s\n", filename.c_str(), static_cast<char const*>(song.title));
+    id = song.id;
+    return true;
+}
+
+// The id of the demo's slide folder "Demo"; 0 when it has none.
+long long DemoFolder()
+{
+    ClsString where;
+    ClsSlideFolderList folders;
+    if (!MakeFilter("name", "Demo", false, where) || !folders.Load(where, "id") || folders.IsEmpty())
+        return 0;
+    return folders.GetHead()->data->id;
+}
+
+bool SeedService(long long idSong)
+{
+    ClsService service;
+    service.name = "Sunday";
+    auto add = [&](long long song, long long folder) {
+        ClsPointer<ClsServiceItem> item(new ClsServiceItem);
+        item->idSong = song;
+        item->idSlideFolder = folder;
+        service.items.AddTail(item);
+    };
+    add(idSong, 0);
+    add(0, 0); // a pause
+    if (long long const folder = DemoFolder())
+        add(0, folder);
+    if (!service.Insert()) {
+        fprintf(stderr, "Error: Could not store the service: %s\n", static_cast<char const*>(service.GetError()));
+        return false;
+    }
     return true;
 }
 
@@ -100,10 +134,16 @@ int main()
     bool ok = SetDemoSettings();
     ok = AddDemoSlides() && ok;
     std::error_code ignored;
+    long long first = 0;
     for (auto const& entry : std::filesystem::directory_iterator(folder + "cache", ignored)) {
+        long long id = 0;
         if (entry.path().extension() == ".mp3")
-            ok = ImportSong(entry.path().filename().string()) && ok;
+            ok = ImportSong(entry.path().filename().string(), id) && ok;
+        if (!first)
+            first = id;
     }
+    if (first)
+        ok = SeedService(first) && ok;
     ClsSettings::Free();
     ClsDatabase::FreeSingleton();
     return ok ? 0 : 1;

@@ -1,7 +1,7 @@
 // The program as a process with a fresh support folder: on SDL's dummy drivers it starts and logs, ends with exit
 // code 0 when asked to quit, and a fault kills it by its signal with the crash dump written; on a virtual X
-// screen (Xvfb) the demo of `make run` shows the background, and once the song is clicked in the Songs tab, after
-// Return the lyrics and after Space their second page, in real pixels.
+// screen (Xvfb) the demo of `make run` shows the background, and once its service "Sunday" is run from the Services
+// tab, after Return the lyrics of its song and after Space their second page, in real pixels.
 #include "core/system/crashDump.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/tempFolder.h"
@@ -259,8 +259,9 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
     EXPECT_EQ(before.WhitePixels(10, 10, 128, 500), 0);
     EXPECT_EQ(white(before, large), 0);
 
-    // The live side is empty until a song is sent there: the switcher's button to the Prepare side, its Songs
-    // tab, and a click on the demo song, which lists it on the live side under the title "PsalmLantern".
+    // The live side is empty until something is sent there: the switcher's button to the Prepare side, its Services
+    // tab, the demo service "Sunday" and its "Run Service" row (green), which lists its items on the live side under
+    // the title "PsalmLantern".
     auto click = [&](int x, int y) {
         RunCommand(
             "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
@@ -270,10 +271,23 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
                   .WhitePixels(128, 615, 528, 680),
         500)
         << "the Prepare side's tabs";
-    click(128 + 150, 40 + 605);
-    auto songRow = [](WindowDump const& dump) { return dump.WhitePixels(138, 92, 300, 120, 180) > 50; };
-    EXPECT_TRUE(songRow(Screenshot(display, songRow))) << "the demo song in the Songs tab";
-    click(128 + 122, 40 + 66);
+    click(128 + 50, 40 + 605);
+    auto serviceRow = [](WindowDump const& dump) { return dump.WhitePixels(138, 40 + 160, 300, 40 + 190, 180) > 50; };
+    EXPECT_TRUE(serviceRow(Screenshot(display, serviceRow))) << "the demo service in the Services tab";
+    click(128 + 200, 40 + 175);
+    auto runRow = [](WindowDump const& dump) {
+        int green = 0;
+        for (int y = 40 + 80; y < 40 + 110; y++) {
+            for (int x = 128 + 100; x < 128 + 300; x++) {
+                int r, g, b;
+                dump.Pixel(x, y, r, g, b);
+                green += g > 180 && r < 140 && b < 140;
+            }
+        }
+        return green > 50;
+    };
+    EXPECT_TRUE(runRow(Screenshot(display, runRow))) << "the service editor's \"Run Service\"";
+    click(128 + 200, 40 + 95);
     auto liveTitle = [](WindowDump const& dump) { return dump.WhitePixels(250, 45, 400, 75) > 400; };
     EXPECT_TRUE(liveTitle(Screenshot(display, liveTitle))) << "the live side's list";
 

@@ -17,8 +17,9 @@ bool ClsPrepareView::Init()
     m_tabs.Init();
     // The order the screens are made in, which the tabs' order need not follow.
     m_slides.Init(0);
-    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_songs, &m_services, &m_settings })
-        screen->Init();
+    m_songs.Init();
+    m_services.Init();
+    m_settings.Init();
     struct Tab {
         char const* icon; // in the resources folder
         char const* title;
@@ -26,8 +27,8 @@ bool ClsPrepareView::Init()
         ClsTableView* standIn; // titled as the tab until its screen is built
     };
     Tab const tabs[] = {
-        { "events.png", "Services", &m_services, &m_services },
-        { "songs.png", "Songs", &m_songs, &m_songs },
+        { "events.png", "Services", &m_services, nullptr },
+        { "songs.png", "Songs", &m_songs, nullptr },
         { "show.png", "Slides", &m_slides, nullptr },
         { "settings.png", "Settings", &m_settings, &m_settings },
     };

@@ -1,17 +1,18 @@
 // ClsPrepareView: the prepare side of the operator window, the library where services, songs and slides are
 // prepared and settings changed. A tab bar at the bottom switches between four tabs, Services, Songs, Slides
 // and Settings, each with a navigation stack of its own, so that every tab keeps its own trail of detail
-// screens. The Slides tab's root is the top level of the slides list. Until their screens are built the other
-// tabs' root screens are empty tables titled as the tab; the Songs tab lists the library's songs by title, each
-// ready to go live.
+// screens. The Services tab lists the services, the Songs tab the song library and the Slides tab's root is the
+// top level of the slides list; until its screen is built the Settings tab's root is an empty table titled as the
+// tab.
 // The operator root holds it by value. Loop thread only.
 #pragma once
 
 #include "gui/tables/tableView.h"
 #include "gui/widgets/stackView.h"
 #include "gui/widgets/tabView.h"
-#include "view/operator/prepare/songTitlesView.h"
+#include "view/operator/services/serviceListView.h"
 #include "view/operator/slides/slideListView.h"
+#include "view/operator/songs/songListView.h"
 
 class ClsPrepareView : public ClsView {
 public:
@@ -32,6 +33,8 @@ public:
     bool ShowSettings();
 
     ClsTabView& GetTabs() { return m_tabs; }
+    ClsServiceListView& GetServices() { return m_services; }
+    ClsSongListView& GetSongs() { return m_songs; }
     // The stack of the tab at the index (0 Services to 3 Settings); empty before Init.
     ClsPointer<ClsStackView> GetStack(unsigned long index) const;
 
@@ -42,8 +45,8 @@ public:
 
 private:
     ClsTabView m_tabs;
-    ClsTableView m_services;
-    ClsSongTitlesView m_songs;
+    ClsServiceListView m_services;
+    ClsSongListView m_songs;
     ClsSlideListView m_slides;
     ClsTableView m_settings;
 };

@@ -319,6 +319,18 @@ protected:
         return nullptr;
     }
 
+    // A six-second MP3 made once per test program: longer than any run of ticks in a test.
+    static std::string const& SongAudio()
+    {
+        static TempFolder folder;
+        static std::string const path = [] {
+            WriteWave(folder.File("song.wav"), 44100, 2, 6 * 44100, false);
+            EXPECT_TRUE(EncodeMP3(folder.File("song.wav"), folder.File("song.mp3")));
+            return folder.File("song.mp3");
+        }();
+        return path;
+    }
+
 private:
     struct Watch : ClsCorePlayerDisplayTarget {
         void textChanged(ClsString const& changed) override { text = static_cast<char const*>(changed); }
@@ -336,17 +348,6 @@ private:
         a.getHSB(ha, sa, ba);
         b.getHSB(hb, sb, bb);
         return std::abs(ha - hb) < 0.5f && std::abs(sa - sb) < 0.01f && std::abs(ba - bb) < 0.01f;
-    }
-    // A six-second MP3 made once per test program: longer than any run of ticks in a test.
-    static std::string const& SongAudio()
-    {
-        static TempFolder folder;
-        static std::string const path = [] {
-            WriteWave(folder.File("song.wav"), 44100, 2, 6 * 44100, false);
-            EXPECT_TRUE(EncodeMP3(folder.File("song.wav"), folder.File("song.mp3")));
-            return folder.File("song.mp3");
-        }();
-        return path;
     }
     static ClsAudioPlayerUnit* MakeOutput() { return s_output = new ClsAudioPlayerUnitOffline(); }
 

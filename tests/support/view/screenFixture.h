@@ -259,8 +259,8 @@ protected:
     // Lets every slide and fade started so far end, the ticks that follow them included.
     void Settle() { Advance(animationSpeedSlow); }
 
-    // The rows of the table as its screen built them, section by section.
-    std::vector<ScreenRow> Rows(ClsTableView& table)
+    // The rows of the table (a ClsTableView or a ClsTableEditView) as its screen built them, section by section.
+    template <typename Table> std::vector<ScreenRow> Rows(Table& table)
     {
         return Run([&] {
             std::vector<ScreenRow> rows;

@@ -54,10 +54,12 @@ TEST_F(PrepareViewTest, FourTabsWithTheirPicturesAndTheServicesTabFirst)
     ClsTabView& tabs = m_prepare->GetTabs();
     ASSERT_EQ(tabs.GetTabCount(), 4u);
     Titles const expected = { "Services", "Songs", "Slides", "Settings" };
+    // The services list calls itself "Service".
+    Titles const screens = { "Service", "Songs", "Slides", "Settings" };
     for (unsigned long i = 0; i < 4; i++) {
         EXPECT_EQ(std::string(tabs.GetTab(i).button->GetTitle()), expected[i]);
         EXPECT_TRUE(tabs.GetTab(i).button->HasPicture()) << expected[i];
-        EXPECT_EQ(Screens(i), Titles { expected[i] }) << "the root screen alone";
+        EXPECT_EQ(Screens(i), Titles { screens[i] }) << "the root screen alone";
     }
     EXPECT_EQ(Shown(), 0);
     EXPECT_TRUE(tabs.GetTab(0).button->IsSelected());

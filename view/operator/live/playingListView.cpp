@@ -6,6 +6,9 @@
 #include "core/formats/json.h"
 #include "core/formats/jsonPrinter.h"
 #include "gui/views/widgetCallback.h"
+#include "gui/widgets/stackView.h"
+#include "view/operator/internalView.h"
+#include "view/operator/songs/songView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -605,7 +608,14 @@ void ClsPlayingListView::RecordPlayed(ClsPlayingListHeaderView const& header) co
 
 bool ClsPlayingListView::OnInfo(ClsPointer<ClsView> sender)
 {
-    (void)sender;
+    ClsPlayingListHeaderView* header = HeaderOf(sender);
+    ClsInternalView* root = ClsInternalView::GetSingleton();
+    if (!header || !header->m_song || !root)
+        return true;
+    // The list's own song object: what the detail changes is what plays.
+    ClsPointer<ClsSongView> detail(new ClsSongView);
+    detail->Init(header->m_song, true);
+    root->GetStack().PopupView(detail, ClsPointer<ClsStackableView>(GetThis()));
     return true;
 }
 

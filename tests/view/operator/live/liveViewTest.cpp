@@ -4,6 +4,7 @@
 #include "view/operator/live/liveView.h"
 
 #include "tests/support/view/liveFixture.h"
+#include "view/operator/internalView.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -225,29 +226,39 @@ TEST_F(LiveViewTest, TheListFillsTheScreenAndTheWelcomePaneSitsBelowTheBand)
     });
 }
 
-TEST_F(LiveViewTest, TheSongsTabHandsAClickedSongToTheLiveSide)
+TEST_F(LiveViewTest, TheSongsTabHandsASongToTheLiveSideFromItsDetail)
 {
     StoreSong("Joy", "Joy to the world");
     StoreSong("Amazing Grace", kGraceTwoPages);
     ShowSide(false);
-    Run([&] { Root().GetPrepare().ShowSongs(); });
-    Settle();
-    ClsTableView& songs = *Run([&] {
-        return dynamic_cast<ClsTableView*>(Root().GetPrepare().GetStack(1)->GetStack().GetHead()->data.view.Get());
+    Run([&] {
+        Root().GetPrepare().GetSongs().ReloadAll();
+        Root().GetPrepare().ShowSongs();
     });
+    Settle();
+    ClsSongListView& songs = *Run([&] { return &Root().GetPrepare().GetSongs(); });
     std::vector<ScreenRow> const rows = Rows(songs);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].text, "Amazing Grace") << "by title";
-    EXPECT_EQ(rows[1].text, "Joy");
-    std::pair<int, int> const joy = Run([&] {
-        ClsPointer<ClsTableRowView> row;
-        songs.GetRow(0, 1, row);
-        int x = 100, y = 25;
-        row->LocalToRoot(x, y);
-        return std::make_pair(x, y);
+    ASSERT_EQ(rows.size(), 3u) << "the import row and the two songs";
+    EXPECT_EQ(rows[1].text, "Amazing Grace") << "by title";
+    EXPECT_EQ(rows[2].text, "Joy");
+    // The song's row opens its detail, whose first row plays it.
+    auto click = [&](ClsTableView& table, unsigned long section, unsigned long index) {
+        std::pair<int, int> const at = Run([&] {
+            ClsPointer<ClsTableRowView> row;
+            table.GetRow(section, index, row);
+            int x = 100, y = 20;
+            row->LocalToRoot(x, y);
+            return std::make_pair(x, y);
+        });
+        Click(at.first, at.second);
+        Settle();
+    };
+    click(songs, 1, 1);
+    ClsTableView& detail = *Run([&] {
+        return dynamic_cast<ClsTableView*>(Root().GetPrepare().GetStack(1)->GetStack().GetTail()->data.view.Get());
     });
-    Click(joy.first, joy.second);
-    Settle();
+    EXPECT_EQ(Run([&] { return std::string(detail.GetTitle()); }), "Joy");
+    click(detail, 0, 0);
     EXPECT_EQ(Sections(), std::vector<std::string> { "joy" });
     EXPECT_TRUE(Run([&] { return Root().GetLeftRight().IsShowingRight(); }));
     EXPECT_EQ(Positions(), "c- f0.0 p- s-");

@@ -8,6 +8,8 @@
 #include "tests/support/gui/goldens.h"
 #include "tests/support/gui/renderTree.h"
 #include "tests/support/view/liveFixture.h"
+#include "view/operator/internalView.h"
+#include "view/operator/songs/songView.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -240,8 +242,13 @@ TEST_F(PlayingListViewTest, AServiceGivesEachItemASectionAndAMissingRecordAPause
     Run([&] {
         ClsPlayingListHeaderView const& header = *List().GetItems().GetHead()->data.header;
         EXPECT_EQ(IconOf(header, 1)->GetIcon(), (unsigned long)ClsPlayingListView::kInfoIcon);
-        EXPECT_TRUE(List().OnInfo(IconOf(header, 1)->GetThis())) << "drawn, and nothing yet behind it";
+        EXPECT_TRUE(List().OnInfo(IconOf(header, 1)->GetThis()));
+        ClsStackView& stack = Root().GetStack();
+        EXPECT_NE(dynamic_cast<ClsSongView*>(stack.GetStack().GetTail()->data.view.Get()), nullptr)
+            << "the song's detail over the list";
+        stack.PopView(ClsPointer<ClsView>());
     });
+    Settle();
     Play("the pause", { { "click 1.0", "c1.0 f1.0 p- s-", "" } });
 }
 

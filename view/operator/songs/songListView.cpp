@@ -1,0 +1,77 @@
+#include "view/operator/songs/songListView.h"
+
+#include "core/base/trace.h"
+#include "gui/widgets/stackView.h"
+#include "view/operator/prepare/screenRows.h"
+#include "view/operator/songs/songImport.h"
+#include "view/operator/songs/songView.h"
+
+namespace {
+
+enum SongListRow { kImportNewSongRow = 1, kLibrarySongRow = 2 };
+
+} // namespace
+
+bool ClsSongListView::Init()
+{
+    SetTitle("Songs");
+    ReloadAll();
+    return ClsTableView::Init();
+}
+
+void ClsSongListView::ReloadAll()
+{
+    if (!m_songs.Load(ClsString(), "title, subtitle, id"))
+        Trace("Error: Failed to load the songs: %s\n", static_cast<char const*>(m_songs.GetError()));
+    RemoveAllRows();
+    AddHeader(ScreenHeader());
+    AddRow(ScreenTextRow(kImportNewSongRow, "Import New Song..."));
+    AddSection();
+    AddHeader(ScreenHeader());
+    for (auto* node = m_songs.GetHead(); node; node = node->next) {
+        ClsPointer<ClsTableTextRowView> row
+            = ScreenTextRow(kLibrarySongRow, node->data->title, node->data->subtitle, 1);
+        // The list's own entry, valid until the next load.
+        row->m_nUserData = int64_t(reinterpret_cast<intptr_t>(&node->data));
+        AddRow(row);
+    }
+    FinishedRows();
+}
+
+void ClsSongListView::OpenSong(ClsPointer<ClsSong> const& song)
+{
+    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    if (!stack)
+        return;
+    ClsPointer<ClsSongView> detail(new ClsSongView);
+    detail->Init(song, false);
+    stack->PushView(detail, ClsPointer<ClsStackableView>(GetThis()));
+}
+
+bool ClsSongListView::OnRowSelected(unsigned long section, unsigned long row)
+{
+    ClsPointer<ClsTableRowView> shown;
+    if (!GetRow(section, row, shown))
+        return true;
+    if (shown->m_nTag == kLibrarySongRow) {
+        OpenSong(*reinterpret_cast<ClsPointer<ClsSong> const*>(intptr_t(shown->m_nUserData)));
+        m_bReloadOnPop = true;
+    } else if (shown->m_nTag == kImportNewSongRow) {
+        ClsPointer<ClsSong> song;
+        if (ImportSong(song)) {
+            ReloadAll();
+            OpenSong(song);
+        }
+    }
+    return true;
+}
+
+bool ClsSongListView::OnPopView(ClsPointer<ClsStackableView> popped)
+{
+    (void)popped;
+    if (m_bReloadOnPop) {
+        ReloadAll();
+        m_bReloadOnPop = false;
+    }
+    return true;
+}

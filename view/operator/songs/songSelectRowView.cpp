@@ -1,0 +1,3 @@
+#include "view/operator/songs/songSelectRowView.h"
+
+ClsSongSelectRowView::~ClsSongSelectRowView() = default;
