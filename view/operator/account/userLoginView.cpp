@@ -401,14 +401,14 @@ void ClsUserLoginView::Fail(unsigned char const* body, unsigned long length)
 bool ClsUserLoginView::OnChoosenSession(ClsPointer<ClsView> sender)
 {
     if (ClsPointer<ClsView> const parent = sender->GetParent())
-        parent->PopModal();
+        parent->RemoveModal(sender);
     return OnButton(ClsPointer<ClsView>::NotOwning(&m_buttonLogin));
 }
 
 bool ClsUserLoginView::OnCancelSession(ClsPointer<ClsView> sender)
 {
     if (ClsPointer<ClsView> const parent = sender->GetParent())
-        parent->PopModal();
+        parent->RemoveModal(sender);
     return true;
 }
 
