@@ -2,6 +2,7 @@
 
 #include "app/dataManager.h"
 #include "core/base/directories.h"
+#include "core/base/trace.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
 #include "core/storage/database.h"
@@ -355,8 +356,11 @@ bool ClsUserLoginView::TakeSession(ClsJson const& json)
     if (record->GetType() != ClsJson::jsonObject)
         return false;
     ClsSession session;
-    if (!session.FromJson(*record) || !session.Insert())
+    if (!session.FromJson(*record) || !session.Insert()) {
+        Trace("Error: Cannot store the session: %s\n",
+            static_cast<char const*>(session.user ? session.user->GetError() : session.GetError()));
         return false;
+    }
     ClsSession::SetCurrentSession(session);
     long const id = long(session.id);
     return ClsSettings::GetSingleton()->Set("session", id);
