@@ -89,6 +89,15 @@ protected:
         });
         Click(x, y);
     }
+    // Clicks the row of the table where it is shown.
+    void ClickRow(ClsTableView& table, unsigned long section, unsigned long row)
+    {
+        ClickOn([&]() -> ClsView& {
+            ClsPointer<ClsTableRowView> shown;
+            EXPECT_TRUE(table.GetRow(section, row, shown));
+            return *shown;
+        });
+    }
     void SetText(std::function<ClsEditView&()> const& field, char const* text)
     {
         Run([&] { field().SetText(text); });
