@@ -67,6 +67,11 @@ ClsPointer<ClsUserLoginView> ClsUserLoginView::GetSingleton()
 
 void ClsUserLoginView::Free()
 {
+    if (!s_pSingleton)
+        return;
+    // A form still up is let go of by its host too, so that it goes now, with the loop still running.
+    if (ClsPointer<ClsView> const parent = s_pSingleton->GetParent())
+        parent->RemoveModal(s_pSingleton);
     s_pSingleton.Free();
 }
 
@@ -173,6 +178,7 @@ void ClsUserLoginView::PlaceField(ClsEditView& field, char const* hint, bool pas
         return;
     }
     if (!field.GetParent()) {
+        field.Init();
         field.SetHint(hint);
         field.SetPassword(password);
         AddChild(ClsPointer<ClsView>::NotOwning(&field));

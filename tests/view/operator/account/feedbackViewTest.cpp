@@ -161,6 +161,7 @@ TEST_F(FeedbackViewTest, TheLayoutFollowsTheInvitationsHeight)
         EXPECT_EQ(int(form.GetSendButton().GetY().FinalValue()), th + 220);
         EXPECT_EQ(int(form.GetCancelButton().GetY().FinalValue()), th + 220);
         EXPECT_EQ(int(form.GetCancelButton().GetX().FinalValue()), 178);
+        EXPECT_TRUE(form.GetEdit().GetFont().IsInitialized()) << "the field can draw its hint and text";
     });
 }
 

@@ -142,6 +142,9 @@ TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
     OpenLogin();
     ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
     EXPECT_EQ(Run([] { return Form().GetUsernameEdit().HasFocus(); }), true);
+    EXPECT_TRUE(Run([] {
+        return Form().GetUsernameEdit().GetFont().IsInitialized() && Form().GetPasswordEdit().GetFont().IsInitialized();
+    })) << "the fields can draw their hints and text";
     Type("operator");
     Key(keyTab);
     Type("pass word");
