@@ -170,23 +170,27 @@ TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
 TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInComputers)
 {
     std::string const account = "https://" + m_server->Host() + "/account";
+    std::string const object = SessionJson(51);
+    std::string const array = "[" + SessionJson(52) + "]";
     struct Case {
         char const* what;
-        FakeServer::Reply reply;
-        std::string message; // empty: signed in, or the signed-in computers view
+        int status;
+        char const* body;
+        bool drop; // the connection closes instead of answering
+        char const* message; // empty: signed in, or the signed-in computers view
         bool computers;
     };
     Case const cases[] = {
-        { "an object", { 200, SessionJson(51) }, "", false },
-        { "an array of one", { 200, "[" + SessionJson(52) + "]" }, "", false },
-        { "an empty array", { 200, "[]" }, "Login failed; '[]'.", false },
-        { "not JSON", { 200, "<html>busy</html>" }, "Login failed; '<html>busy</html>'.", false },
-        { "a refusal", { 400, "Incorrect password" }, "Login failed; 'Incorrect password'.", false },
-        { "line ends", { 400, "First line\nSecond line" }, "Login failed; 'First line\n\nSecond line'.", false },
-        { "no body", { 400, "" }, "Login failed; ''.", false },
-        { "a dropped connection", { 200, "", 0, true }, "Login failed; ''.", false },
-        { "too many computers",
-            { 400, "Maximum number of sessions reached.\nPlease logout of another client to continue." }, "", true },
+        { "an object", 200, object.c_str(), false, "", false },
+        { "an array of one", 200, array.c_str(), false, "", false },
+        { "an empty array", 200, "[]", false, "Login failed; '[]'.", false },
+        { "not JSON", 200, "<html>busy</html>", false, "Login failed; '<html>busy</html>'.", false },
+        { "a refusal", 400, "Incorrect password", false, "Login failed; 'Incorrect password'.", false },
+        { "line ends", 400, "First line\nSecond line", false, "Login failed; 'First line\n\nSecond line'.", false },
+        { "no body", 400, "", false, "Login failed; ''.", false },
+        { "a dropped connection", 200, "", true, "Login failed; ''.", false },
+        { "too many computers", 400,
+            "Maximum number of sessions reached.\nPlease logout of another client to continue.", false, "", true },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,21 +198,25 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
             ClsSession::SetCurrentSession(ClsSession());
             ClsMessageView::Free();
         });
-        m_server->Script("POST", "/sessions/", c.reply);
+        FakeServer::Reply reply;
+        reply.status = c.status;
+        reply.body = c.body;
+        reply.close = c.drop;
+        m_server->Script("POST", "/sessions/", reply);
         Open(false);
         LogIn("operator", "secret");
         ASSERT_TRUE(AttemptEnded());
-        bool const signedIn = c.message.empty() && !c.computers;
+        bool const signedIn = *c.message == 0 && !c.computers;
         EXPECT_EQ(Run([] { return CurrentSessionId() != 0; }), signedIn);
         if (signedIn) {
             EXPECT_EQ(TopModal().message, "");
         }
         EXPECT_EQ(Run([&] { return TopView() == &Form().GetSessionsView(); }), c.computers);
-        if (!c.message.empty()) {
+        if (*c.message) {
             ASSERT_TRUE(MessageUp());
             ScreenModal const modal = TopModal();
             EXPECT_EQ(modal.title, "PsalmLantern Store.");
-            EXPECT_EQ(modal.message, c.message + kMoreInformation);
+            EXPECT_EQ(modal.message, std::string(c.message) + kMoreInformation);
             EXPECT_TRUE(Run([] { return Form().GetLoginButton().IsEnabled(); })) << "armed again";
             EXPECT_TRUE(Run([] { return Form().GetParent().Get() != nullptr; })) << "the form stays";
         }
