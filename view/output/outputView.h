@@ -95,6 +95,8 @@ public:
     ClsList<ClsPointer<ClsNextTextViewEx>> const& GetNextTexts() const { return m_nextTexts; }
     ClsList<ClsPointer<ClsNextTextViewEx>> const& GetCcliTexts() const { return m_ccliTexts; }
     int GetTransitionTime() const { return m_nTransitionTime; }
+    bool GetShowText() const { return m_bShowText; }
+    bool GetShowChords() const { return m_bShowChords; }
     // The lyric font size measured for the current pages; 0 when not measured.
     int GetTextSize() const { return m_nTextSize; }
     bool IsRemovalTimerRunning() const { return m_timer.IsRunning(); }
