@@ -87,6 +87,8 @@ protected:
                 table.ScrollRowIntoView(shown);
         });
         Settle();
+        // A frame moves the scroll to where its animation has come.
+        Frame();
         return ClickRow(table, section, row);
     }
     // Clicks the middle of the toggle row's segment; false when there is no such row or segment.
@@ -98,6 +100,8 @@ protected:
                 table.ScrollRowIntoView(shown);
         });
         Settle();
+        // A frame moves the scroll to where its animation has come.
+        Frame();
         std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
             auto* toggle = Toggle(table, section, row);
             if (!toggle || segment >= toggle->GetCount())
