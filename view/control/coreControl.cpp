@@ -15,6 +15,7 @@
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/messageView.h"
 #include "gui/widgets/questionView.h"
+#include "view/operator/account/userLoginView.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -242,6 +243,8 @@ bool ClsCoreControl::OnExit()
     ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     for (ClsOutputView* view : OutputViews())
         player->RemoveDisplay(view);
+    // The form's connection and its signed-in computers view go while the loop and the sockets still run.
+    ClsUserLoginView::Free();
     m_internal.Free();
     m_external.GetOutput().Free();
     m_programObjects.Close();

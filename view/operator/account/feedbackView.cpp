@@ -1,0 +1,211 @@
+#include "view/operator/account/feedbackView.h"
+
+#include "core/base/directories.h"
+#include "core/formats/jsonPrinter.h"
+#include "data/feedback.h"
+#include "data/session.h"
+#include "gui/graphics/shapeDraw.h"
+#include "gui/graphics/textDraw.h"
+#include "gui/views/atOnce.h"
+#include "gui/widgets/messageView.h"
+
+#include <cstdlib>
+#include <cstring>
+
+char const* const ClsFeedbackView::s_invitation
+    = "We would love your feedback. PsalmLantern is shaped by real churches using it week by week, so your ideas, "
+      "frustrations, and rough edges help us decide what to improve next.";
+
+namespace {
+
+constexpr int kFeedbackWidth = 350;
+constexpr int kFeedbackMargin = 20;
+constexpr int kFeedbackWrap = 310;
+constexpr int kFeedbackTextSize = 16;
+constexpr unsigned long kFeedbackCloseTimeoutMs = 60000;
+// The text alignment ClsFontWrappedDraw reads as left.
+constexpr int kFeedbackAlignLeft = 3;
+constexpr unsigned char kFeedbackWhite = 255;
+
+} // namespace
+
+ClsFeedbackView::ClsFeedbackView()
+{
+    m_socket.SetTarget(this, nullptr);
+}
+
+ClsFeedbackView::~ClsFeedbackView()
+{
+    m_socket.SetTarget(nullptr, nullptr);
+    RemoveAllChilds();
+}
+
+int ClsFeedbackView::TextHeight() const
+{
+    return m_font.HeightWrapped(m_text, kFeedbackWrap);
+}
+
+bool ClsFeedbackView::Init()
+{
+    if (!m_font.IsInitialized())
+        m_font.Init(g_directoryResource + s_font_name, kFeedbackTextSize);
+    m_text = s_invitation;
+    int const th = TextHeight();
+
+    float h, s, b;
+    s_main_colour.getHSB(h, s, b);
+    if (!m_bLaidOut) {
+        m_edit.SetHint("Feedback");
+        m_edit.SetMultiline(true);
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_edit));
+        m_buttonSend.Init();
+        m_buttonSend.SetColour(ClsColour(h, 0.7f, 1.0f));
+        m_buttonSend.SetTitle("Send");
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_buttonSend));
+        m_buttonCancel.Init();
+        m_buttonCancel.SetTextColour(ClsColour(h, 0.5f, 0.8f));
+        m_buttonCancel.SetColour(ClsColour(h, 0, 0));
+        m_buttonCancel.SetTitle("Cancel");
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_buttonCancel));
+        m_edit.SetNext(ClsPointer<ClsFocusView>::NotOwning(&m_buttonSend));
+        m_buttonSend.SetNext(ClsPointer<ClsFocusView>::NotOwning(&m_buttonCancel));
+        m_bLaidOut = true;
+    }
+    ArmSend();
+    m_buttonCancel.SetCallback(GetThis(), ViewCallback(&ClsFeedbackView::OnButton));
+    m_edit.SetText("");
+    PlaceAtOnce(m_edit, kFeedbackMargin, th + 40, kFeedbackWrap, 160);
+    m_edit.SetFocus();
+    PlaceAtOnce(m_buttonSend, kFeedbackMargin, th + 220, 152, 40);
+    PlaceAtOnce(m_buttonCancel, 178, th + 220, 152, 40);
+
+    if (m_spinner.GetWidth().FinalValue() == 0)
+        m_spinner.Init();
+    SizeAtOnce(m_spinner, kFeedbackWidth, th + 280);
+    SizeAtOnce(*this, kFeedbackWidth, th + 280);
+    SetChanged(true);
+    return true;
+}
+
+void ClsFeedbackView::ArmSend()
+{
+    m_buttonSend.SetCallback(GetThis(), ViewCallback(&ClsFeedbackView::OnButton));
+}
+
+bool ClsFeedbackView::Validate()
+{
+    if (!m_edit.GetText().IsEmpty())
+        return true;
+    ClsMessageView::Show("Error", "Please enter feedback.");
+    m_edit.SetFocus();
+    return false;
+}
+
+void ClsFeedbackView::Close()
+{
+    if (ClsPointer<ClsView> const parent = GetParent()) {
+        parent->PopModal();
+        parent->SetChanged(true);
+    }
+}
+
+bool ClsFeedbackView::OnButton(ClsPointer<ClsView> sender)
+{
+    if (sender.Get() == &m_buttonCancel) {
+        Close();
+        return true;
+    }
+    if (sender.Get() != &m_buttonSend || !Validate())
+        return true;
+    // Offline there is no server to reach: no socket is opened for nothing.
+    if (!g_hostConfigured) {
+        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
+        return true;
+    }
+    // Disarmed until the attempt ends, so a second press sends nothing.
+    m_buttonSend.SetCallback(ClsPointer<ClsView>(), nullptr);
+    if (!m_socket.Open(true, true)) {
+        ArmSend();
+        ClsMessageView::Show("Error", "Cannot open connection to PsalmLantern server");
+        return true;
+    }
+    if (!m_socket.Connect(g_host, true)) {
+        m_socket.Close(kFeedbackCloseTimeoutMs);
+        ArmSend();
+        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
+        return true;
+    }
+    if (!m_spinner.GetParent())
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    SetChanged(true);
+    return true;
+}
+
+void ClsFeedbackView::EndAttempt()
+{
+    if (m_spinner.GetParent())
+        RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    ArmSend();
+    SetChanged(true);
+}
+
+void ClsFeedbackView::OnConnect(void*, int result)
+{
+    if (result != 0) {
+        m_socket.Close(kFeedbackCloseTimeoutMs);
+        EndAttempt();
+        ClsMessageView::Show("Error", "Could not connect to PsalmLantern server.");
+        return;
+    }
+    ClsSession const* session = ClsSession::GetCurrentSession();
+    ClsFeedback feedback;
+    feedback.idUser = session->idUser;
+    feedback.name = "App Feedback";
+    ClsPointer<ClsFeedbackItem> item(new ClsFeedbackItem);
+    item->name = "Feedback";
+    item->value = m_edit.GetText();
+    feedback.items.AddTail(item);
+    ClsJson json;
+    feedback.ToJson(json);
+    ClsString text;
+    ClsJsonPrinter().Print(json, text, false);
+    // The connection takes the block and frees it, also when it cannot send it.
+    auto* body = static_cast<unsigned char*>(malloc(text.Length()));
+    if (body)
+        memcpy(body, static_cast<char const*>(text), text.Length());
+
+    m_request = ClsHttpRequest();
+    m_request.method = "POST";
+    m_request.host = g_host;
+    m_request.path = "/feedbacks/";
+    if (!session->value.IsEmpty())
+        m_request.setCookie("SESSIONID", session->value);
+    if (body && m_socket.SendRequest(m_request, body, text.Length()))
+        return;
+    m_socket.Close(kFeedbackCloseTimeoutMs);
+    EndAttempt();
+    ClsMessageView::Show("Error", "Could not send feedback.");
+}
+
+void ClsFeedbackView::OnReceivedResponse(
+    void*, bool ok, ClsHttpResponse* response, unsigned char*, unsigned long, bool&)
+{
+    m_socket.Close(kFeedbackCloseTimeoutMs);
+    EndAttempt();
+    if (ok && response && response->status >= 200 && response->status <= 299) {
+        Close();
+        ClsMessageView::Show("Feedback", "Thank you for your feedback.");
+    } else {
+        ClsMessageView::Show("Error", "Could not send feedback.");
+    }
+}
+
+bool ClsFeedbackView::OnDraw(ClsViewDraw& node)
+{
+    int const width = int(GetWidth().FinalValue());
+    int const height = int(GetHeight().FinalValue());
+    node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, s_modal_background_colour, AtOnce(255)));
+    node.Add(new ClsFontWrappedDraw(m_font, m_text, kFeedbackMargin, kFeedbackMargin,
+        ClsColour(kFeedbackWhite, kFeedbackWhite, kFeedbackWhite), AtOnce(255), 0, kFeedbackWrap, kFeedbackAlignLeft));
+    return true;
+}

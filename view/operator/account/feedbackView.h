@@ -1,0 +1,56 @@
+// ClsFeedbackView: the modal form in which the operator writes a message to the makers and sends it to the
+// web host as a feedback record. Sending needs no sign-in; signed in, the request carries the session's cookie
+// and the record the user's id. The welcome pane holds one by value and opens it from its "Feedback" button.
+// Loop thread only.
+#pragma once
+
+#include "core/net/socketHttp.h"
+#include "gui/graphics/displayFont.h"
+#include "gui/views/widgetCallback.h"
+#include "gui/widgets/buttonView.h"
+#include "gui/widgets/editView.h"
+#include "gui/widgets/spinnerView.h"
+
+class ClsFeedbackView : public ClsView, public ClsSocketHttpTarget {
+public:
+    ClsFeedbackView();
+    ~ClsFeedbackView() override;
+
+    // Lays the form out with an empty message that has the focus. True.
+    bool Init();
+    // "Send" posts the message, "Cancel" closes the form. True.
+    bool OnButton(ClsPointer<ClsView> sender);
+    // False, with a message and the focus on the field, when the message is empty.
+    bool Validate();
+    // Takes the form off its parent's modals.
+    void Close();
+
+    bool OnDraw(ClsViewDraw& node) override;
+    void OnConnect(void* user, int result) override;
+    void OnReceivedResponse(void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length,
+        bool& release) override;
+
+    // For the tests.
+    ClsEditView& GetEdit() { return m_edit; }
+    ClsButtonView& GetSendButton() { return m_buttonSend; }
+    ClsButtonView& GetCancelButton() { return m_buttonCancel; }
+    ClsSpinnerView& GetSpinner() { return m_spinner; }
+    int TextHeight() const;
+
+    static char const* const s_invitation;
+
+private:
+    void ArmSend();
+    // The spinner goes and "Send" is armed again.
+    void EndAttempt();
+
+    ClsDisplayFont m_font;
+    ClsString m_text;
+    ClsEditView m_edit;
+    ClsButtonView m_buttonSend;
+    ClsButtonView m_buttonCancel;
+    ClsSocketHttp m_socket;
+    ClsHttpRequest m_request;
+    ClsSpinnerView m_spinner;
+    bool m_bLaidOut = false; // the field and buttons were initialised and added
+};

@@ -1,0 +1,423 @@
+#include "view/operator/account/userLoginView.h"
+
+#include "app/dataManager.h"
+#include "core/base/directories.h"
+#include "core/formats/jsonParser.h"
+#include "core/formats/jsonPrinter.h"
+#include "core/storage/database.h"
+#include "data/session.h"
+#include "data/settings.h"
+#include "data/user.h"
+#include "gui/graphics/shapeDraw.h"
+#include "gui/graphics/textDraw.h"
+#include "gui/views/atOnce.h"
+#include "gui/views/platformServices.h"
+#include "gui/widgets/messageView.h"
+
+#include <cstdlib>
+#include <cstring>
+
+ClsPointer<ClsUserLoginView> ClsUserLoginView::s_pSingleton;
+
+namespace {
+
+constexpr int kLoginWidth = 350;
+constexpr int kLoginMargin = 20;
+constexpr int kLoginFieldWidth = 310;
+constexpr int kLoginRowHeight = 40;
+constexpr int kLoginFieldStep = 46;
+constexpr int kLoginLogoWidth = 180;
+constexpr int kLoginTitleSize = 16;
+constexpr unsigned long kLoginCloseTimeoutMs = 60000;
+// The text alignment ClsFontWrappedDraw reads as left.
+constexpr int kLoginAlignLeft = 3;
+
+float MainHue()
+{
+    float h, s, b;
+    ClsView::s_main_colour.getHSB(h, s, b);
+    return h;
+}
+
+ClsString HostPage(char const* path)
+{
+    return ClsString("https://") + g_host + path;
+}
+
+} // namespace
+
+ClsUserLoginView::ClsUserLoginView()
+{
+    m_socket.SetTarget(this, nullptr);
+}
+
+ClsUserLoginView::~ClsUserLoginView()
+{
+    m_socket.SetTarget(nullptr, nullptr);
+    RemoveAllChilds();
+}
+
+ClsPointer<ClsUserLoginView> ClsUserLoginView::GetSingleton()
+{
+    if (!s_pSingleton)
+        s_pSingleton = ClsPointer<ClsUserLoginView>(new ClsUserLoginView);
+    return s_pSingleton;
+}
+
+void ClsUserLoginView::Free()
+{
+    s_pSingleton.Free();
+}
+
+bool ClsUserLoginView::Init(bool signUp)
+{
+    m_bRegister = false;
+    if (signUp) {
+        if (canOpenStore())
+            openURL(HostPage("/register"));
+        else
+            m_bRegister = true;
+    }
+
+    m_nHeight = 20;
+    if (!m_logo.GetParent()) {
+        m_logo.Init(true);
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_logo));
+    }
+    m_nLogoHeight = m_logo.GetHeightFromWidth(kLoginLogoWidth);
+    PlaceAtOnce(m_logo, 85, m_nHeight + 15, kLoginLogoWidth, m_nLogoHeight);
+    m_nHeight += m_nLogoHeight + 50;
+
+    if (!m_font.IsInitialized())
+        m_font.Init(g_directoryResource + s_font_name, kLoginTitleSize);
+    m_title = m_bRegister ? "Create an PsalmLantern account:" : "Log into your PsalmLantern account:";
+    m_nHeight += 36;
+
+    PlaceField(m_editUsername, "Username", false, true);
+    PlaceField(m_editPassword, "Password", true, true);
+    PlaceField(m_editPasswordAgain, "Re-enter Password", true, m_bRegister);
+    PlaceField(m_editAccountName, "Account Name", false, m_bRegister);
+    PlaceField(m_editEmail, "Email", false, m_bRegister);
+    for (ClsEditView* field : { &m_editUsername, &m_editPassword, &m_editPasswordAgain, &m_editEmail })
+        field->SetText("");
+    m_editUsername.SetFocus();
+
+    m_nHeight += 20;
+    float const hue = MainHue();
+    if (!m_bLaidOut) {
+        m_buttonLogin.Init();
+        m_buttonLogin.SetColour(ClsColour(hue, 0.7f, 1.0f));
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_buttonLogin));
+        m_buttonCancel.Init();
+        m_buttonCancel.SetTextColour(ClsColour(hue, 0.5f, 0.8f));
+        m_buttonCancel.SetColour(ClsColour(hue, 0, 0));
+        m_buttonCancel.SetTitle("Cancel");
+        m_buttonCancel.SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnButton));
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_buttonCancel));
+        m_bLaidOut = true;
+    }
+    m_buttonLogin.SetTitle(m_bRegister ? "Register" : "Login");
+    ArmLogin();
+    PlaceAtOnce(m_buttonLogin, 20, m_nHeight, 152, kLoginRowHeight);
+    PlaceAtOnce(m_buttonCancel, 178, m_nHeight, 152, kLoginRowHeight);
+    m_nHeight += kLoginRowHeight;
+
+    double allowRegister = 0;
+    ClsSettings::GetSingleton()->Get("allowRegister", allowRegister);
+    bool const create = !m_bRegister && allowRegister != 0;
+    if (create) {
+        m_nHeight += kLoginRowHeight;
+        if (!m_buttonCreate.GetParent()) {
+            m_buttonCreate.Init();
+            m_buttonCreate.SetColour(ClsColour(hue, 0, 0.5f));
+            m_buttonCreate.SetTitle("Create an PsalmLantern account.");
+            m_buttonCreate.SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnButton));
+            AddChild(ClsPointer<ClsView>::NotOwning(&m_buttonCreate));
+        }
+        PlaceAtOnce(m_buttonCreate, 20, m_nHeight, kLoginFieldWidth, kLoginRowHeight);
+        m_nHeight += kLoginRowHeight;
+    } else if (m_buttonCreate.GetParent()) {
+        // Also where the setting went off since the last opening, which the Part's sign-up case alone misses.
+        RemoveChild(ClsPointer<ClsView>::NotOwning(&m_buttonCreate));
+    }
+
+    // The Tab order follows the fields shown, then the buttons.
+    ClsFocusView* chain[] = { &m_editUsername, &m_editPassword, &m_editPasswordAgain, &m_editAccountName, &m_editEmail,
+        &m_buttonLogin, &m_buttonCancel, &m_buttonCreate };
+    ClsFocusView* previous = nullptr;
+    for (ClsFocusView* view : chain) {
+        view->SetNext(ClsPointer<ClsFocusView>());
+        if (!view->GetParent())
+            continue;
+        if (previous)
+            previous->SetNext(ClsPointer<ClsFocusView>::NotOwning(view));
+        previous = view;
+    }
+
+    m_nHeight += 20;
+    if (m_spinner.GetWidth().FinalValue() == 0) {
+        m_spinner.Init();
+        SizeAtOnce(m_spinner, kLoginWidth, m_nHeight);
+    }
+    SizeAtOnce(*this, kLoginWidth, m_nHeight);
+    SetChanged(true);
+    return true;
+}
+
+void ClsUserLoginView::PlaceField(ClsEditView& field, char const* hint, bool password, bool shown)
+{
+    if (!shown) {
+        if (field.GetParent())
+            RemoveChild(ClsPointer<ClsView>::NotOwning(&field));
+        return;
+    }
+    if (!field.GetParent()) {
+        field.SetHint(hint);
+        field.SetPassword(password);
+        AddChild(ClsPointer<ClsView>::NotOwning(&field));
+    }
+    PlaceAtOnce(field, kLoginMargin, m_nHeight, kLoginFieldWidth, kLoginRowHeight);
+    m_nHeight += kLoginFieldStep;
+}
+
+bool ClsUserLoginView::SetCallback(
+    ClsPointer<ClsView> target, ClsViewCallback callbackOk, ClsViewCallback callbackCancel)
+{
+    m_callbackOk.Set(target, callbackOk);
+    m_callbackCancel.Set(target, callbackCancel);
+    return true;
+}
+
+void ClsUserLoginView::ArmLogin()
+{
+    m_buttonLogin.SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnButton));
+}
+
+bool ClsUserLoginView::OnButton(ClsPointer<ClsView> sender)
+{
+    ClsView* const pressed = sender.Get();
+    if (pressed == &m_buttonCancel)
+        return m_callbackCancel.Call(GetThis());
+    if (pressed == &m_buttonCreate) {
+        if (canOpenStore())
+            openURL(HostPage("/register"));
+        else
+            Init(!m_bRegister);
+        return true;
+    }
+    if (pressed != &m_buttonLogin || !Validate())
+        return true;
+    // Offline there is no server to reach: no socket is opened for nothing.
+    if (!g_hostConfigured) {
+        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
+        return true;
+    }
+    // Disarmed until the attempt ends, so a second press sends nothing.
+    m_buttonLogin.SetCallback(ClsPointer<ClsView>(), nullptr);
+    if (!m_socket.Open(true, true)) {
+        ClsMessageView::Show("Error", "Cannot open connection to PsalmLantern server");
+        ArmLogin();
+        return true;
+    }
+    if (!m_socket.Connect(g_host, true)) {
+        m_socket.Close(kLoginCloseTimeoutMs);
+        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
+        ArmLogin();
+        return true;
+    }
+    if (!m_spinner.GetParent())
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    SetChanged(true);
+    return true;
+}
+
+bool ClsUserLoginView::Validate()
+{
+    struct Check {
+        bool failed;
+        char const* text;
+        ClsEditView* field;
+    };
+    Check const checks[] = {
+        { m_editUsername.GetText().IsEmpty(), "Please enter username.", &m_editUsername },
+        { m_editPassword.GetText().IsEmpty(), "Password cannot be blank.", &m_editPassword },
+        { m_bRegister && m_editPasswordAgain.GetText() != m_editPassword.GetText(), "Passwords do not match.",
+            &m_editPasswordAgain },
+        { m_bRegister && m_editAccountName.GetText().IsEmpty(), "Please enter an account name.", &m_editAccountName },
+        { m_bRegister && m_editEmail.GetText().IsEmpty(), "Please enter email address.", &m_editEmail },
+    };
+    for (Check const& check : checks) {
+        if (check.failed) {
+            ClsMessageView::Show("Error", "%s", check.text);
+            check.field->SetFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ClsUserLoginView::SendSignIn()
+{
+    m_request = ClsHttpRequest();
+    m_request.method = "POST";
+    m_request.host = g_host;
+    m_request.path = "/sessions/";
+    m_request.addHeader("username", m_editUsername.GetText());
+    m_request.addHeader("password", m_editPassword.GetText());
+    ClsString client;
+    client.Format("%ld", ClsDatabase::GetSingleton()->GetClientId());
+    m_request.addHeader("client", client);
+    return m_socket.SendRequest(m_request, nullptr, 0);
+}
+
+void ClsUserLoginView::OnConnect(void*, int result)
+{
+    if (result == 0 && ClsSession::GetCurrentSession()->id == 0) {
+        bool sent;
+        if (m_bRegister) {
+            ClsUser user;
+            user.username = m_editUsername.GetText();
+            user.email = m_editEmail.GetText();
+            user.password = m_editPassword.GetText();
+            user.name = m_editAccountName.GetText();
+            ClsJson json;
+            user.ToJson(json);
+            ClsString text;
+            ClsJsonPrinter().Print(json, text, false);
+            // The connection takes the block and frees it, also when it cannot send it.
+            auto* body = static_cast<unsigned char*>(malloc(text.Length()));
+            if (body)
+                memcpy(body, static_cast<char const*>(text), text.Length());
+            m_request = ClsHttpRequest();
+            m_request.method = "POST";
+            m_request.host = g_host;
+            m_request.path = "/users/";
+            sent = body && m_socket.SendRequest(m_request, body, text.Length());
+        } else {
+            sent = SendSignIn();
+        }
+        if (sent)
+            return;
+        EndAttempt();
+        ClsMessageView::Show("Error", "Could not connect to PsalmLantern server.");
+        return;
+    }
+    EndAttempt();
+    // A Login press that cannot reach the server would otherwise end in silence.
+    if (result != 0)
+        ClsMessageView::Show("Error", "Could not connect to PsalmLantern server.");
+}
+
+void ClsUserLoginView::EndAttempt()
+{
+    if (m_spinner.GetParent())
+        RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    m_socket.Close(kLoginCloseTimeoutMs);
+    ArmLogin();
+    SetChanged(true);
+}
+
+void ClsUserLoginView::OnReceivedResponse(
+    void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
+{
+    bool const good = ok && response && response->status >= 200 && response->status <= 299;
+    ClsString const text(reinterpret_cast<char const*>(body), body ? length : 0);
+    ClsJson json;
+    ClsString error;
+    bool const parsed = good && ClsJsonParser().Parse(text, json, error);
+    if (parsed && m_request.path == "/users/") {
+        // The account exists: sign in with it on the same connection. The callers are told at once, and
+        // again once the session has come.
+        if (SendSignIn()) {
+            ClsDataManager::GetSingleton()->OnChangeUser();
+            m_callbackOk.Call(GetThis());
+            return;
+        }
+    } else if (parsed && m_request.path == "/sessions/") {
+        if (TakeSession(json)) {
+            Succeed();
+            return;
+        }
+    } else if (parsed) {
+        Assert("m_request.path == \"/sessions/\"", __FILE__, __LINE__);
+    }
+    Fail(body, body ? length : 0);
+}
+
+bool ClsUserLoginView::TakeSession(ClsJson const& json)
+{
+    ClsJson const* record = &json;
+    if (json.GetType() == ClsJson::jsonArray) {
+        if (json.GetCount() == 0)
+            return false;
+        record = &json[0UL];
+    }
+    if (record->GetType() != ClsJson::jsonObject)
+        return false;
+    ClsSession session;
+    if (!session.FromJson(*record) || !session.Insert())
+        return false;
+    ClsSession::SetCurrentSession(session);
+    long const id = long(session.id);
+    return ClsSettings::GetSingleton()->Set("session", id);
+}
+
+void ClsUserLoginView::Succeed()
+{
+    if (m_spinner.GetParent())
+        RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    m_socket.Close(kLoginCloseTimeoutMs);
+    SetChanged(true);
+    ClsDataManager::GetSingleton()->OnChangeUser();
+    m_callbackOk.Call(GetThis());
+}
+
+void ClsUserLoginView::Fail(unsigned char const* body, unsigned long length)
+{
+    EndAttempt();
+    ClsString text(reinterpret_cast<char const*>(body), length);
+    if (text.Find("session") != ClsString::NotFound) {
+        // The account is signed in on as many computers as it may be. In sign-in mode the e-mail field is
+        // empty, and the user name names the account as well.
+        ClsString const identity = m_editEmail.GetText().IsEmpty() ? m_editUsername.GetText() : m_editEmail.GetText();
+        m_sessionsView.Init(identity, m_editPassword.GetText());
+        m_sessionsView.SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnChoosenSession),
+            ViewCallback(&ClsUserLoginView::OnCancelSession));
+        if (s_pDefaultModal)
+            s_pDefaultModal->PushModal(ClsPointer<ClsView>::NotOwning(&m_sessionsView));
+        return;
+    }
+    text.Replace("\n", "\n\n");
+    bool const store = canOpenStore();
+    ClsString message;
+    message.Format(m_bRegister ? "Register failed; '%s'." : "Login failed; '%s'.", static_cast<char const*>(text));
+    if (store)
+        message += "\n\nClick here for more information...";
+    ClsMessageView::Show("PsalmLantern Store.", "%s", static_cast<char const*>(message));
+    if (store)
+        ClsMessageView::SetUrl(HostPage(m_bRegister ? "/register" : "/account"));
+}
+
+bool ClsUserLoginView::OnChoosenSession(ClsPointer<ClsView> sender)
+{
+    if (ClsPointer<ClsView> const parent = sender->GetParent())
+        parent->RemoveModal(sender);
+    return OnButton(ClsPointer<ClsView>::NotOwning(&m_buttonLogin));
+}
+
+bool ClsUserLoginView::OnCancelSession(ClsPointer<ClsView> sender)
+{
+    if (ClsPointer<ClsView> const parent = sender->GetParent())
+        parent->RemoveModal(sender);
+    return true;
+}
+
+bool ClsUserLoginView::OnDraw(ClsViewDraw& node)
+{
+    int const width = int(GetWidth().FinalValue());
+    int const height = int(GetHeight().FinalValue());
+    node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, s_modal_background_colour, AtOnce(255)));
+    node.Add(new ClsFontWrappedDraw(m_font, m_title, kLoginMargin, m_nLogoHeight + 70, s_main_colour, AtOnce(255), 0,
+        kLoginFieldWidth, kLoginAlignLeft));
+    return true;
+}

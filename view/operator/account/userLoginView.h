@@ -1,0 +1,106 @@
+// ClsUserLoginView: the modal form with which the operator signs in to the product's server and, where the
+// platform cannot send the operator to the web site, creates an account. One instance for the whole program;
+// the settings screen's account row and the live screen's welcome pane open it:
+//
+//     ClsPointer<ClsUserLoginView> form = ClsUserLoginView::GetSingleton();
+//     form->Init(false);
+//     form->SetCallback(GetThis(), ViewCallback(&MyView::OnDone), ViewCallback(&MyView::OnDone));
+//     ClsView::s_pDefaultModal->PushModal(form);
+//
+// The callers pop the form themselves, from their callbacks, when it still has a parent. A sign-in that the
+// server refuses for the account's number of signed-in computers opens the signed-in computers view, from
+// which the form tries again. Credentials go only to the web host, over verified TLS, and are never traced.
+// Loop thread only.
+#pragma once
+
+#include "core/formats/json.h"
+#include "core/net/socketHttp.h"
+#include "gui/graphics/displayFont.h"
+#include "gui/views/widgetCallback.h"
+#include "gui/widgets/buttonView.h"
+#include "gui/widgets/editView.h"
+#include "gui/widgets/spinnerView.h"
+#include "view/operator/account/userSessionsView.h"
+#include "view/output/logoView.h"
+
+class ClsUserLoginView : public ClsView, public ClsSocketHttpTarget {
+public:
+    ClsUserLoginView();
+    ~ClsUserLoginView() override;
+
+    // The form, made on first use.
+    static ClsPointer<ClsUserLoginView> GetSingleton();
+    // Lets go of the form; the application's exit calls it.
+    static void Free();
+
+    // Lays the form out for sign-in (false) or sign-up (true), emptying every field but the account name.
+    // Where the web site takes sign-ups, asking for sign-up opens its page and lays out the sign-in form.
+    // Called on every opening. True.
+    bool Init(bool signUp);
+    // The target is held without a reference; both callbacks get the form's own pointer. done follows a
+    // sign-in, cancel the Cancel button. True.
+    bool SetCallback(ClsPointer<ClsView> target, ClsViewCallback callbackOk, ClsViewCallback callbackCancel);
+    // The callback of Login (or Register), Cancel and the create button.
+    bool OnButton(ClsPointer<ClsView> sender);
+    // The fields a request needs; the first one missing is named in a message and takes the focus.
+    bool Validate();
+    // The signed-in computers view's callbacks: it goes, and after a sign-out the sign-in is tried again.
+    bool OnChoosenSession(ClsPointer<ClsView> sender);
+    bool OnCancelSession(ClsPointer<ClsView> sender);
+
+    bool OnDraw(ClsViewDraw& node) override;
+    void OnConnect(void* user, int result) override;
+    void OnReceivedResponse(void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length,
+        bool& release) override;
+
+    // For the callers' tests and the settings screen.
+    bool IsRegister() const { return m_bRegister; }
+    ClsString const& GetTitle() const { return m_title; }
+    ClsEditView& GetUsernameEdit() { return m_editUsername; }
+    ClsEditView& GetPasswordEdit() { return m_editPassword; }
+    ClsEditView& GetPasswordAgainEdit() { return m_editPasswordAgain; }
+    ClsEditView& GetAccountNameEdit() { return m_editAccountName; }
+    ClsEditView& GetEmailEdit() { return m_editEmail; }
+    ClsButtonView& GetLoginButton() { return m_buttonLogin; }
+    ClsButtonView& GetCancelButton() { return m_buttonCancel; }
+    ClsButtonView& GetCreateButton() { return m_buttonCreate; }
+    ClsSpinnerView& GetSpinner() { return m_spinner; }
+    ClsUserSessionsView& GetSessionsView() { return m_sessionsView; }
+
+    static ClsPointer<ClsUserLoginView> s_pSingleton;
+
+private:
+    void ArmLogin();
+    // Places a field at the running height on every layout; initialises and adds it on the first.
+    void PlaceField(ClsEditView& field, char const* hint, bool password, bool shown);
+    // The sign-in request of the field texts, sent on the open connection; false when it could not be.
+    bool SendSignIn();
+    // Stores the session the reply holds and makes it current; false when the reply holds none.
+    bool TakeSession(ClsJson const& json);
+    void Succeed();
+    void Fail(unsigned char const* body, unsigned long length);
+    void EndAttempt();
+
+    bool m_bRegister = false;
+    int m_nHeight = 0;
+    ClsString m_title;
+    ClsLogoView m_logo;
+    ClsDisplayFont m_font;
+    ClsEditView m_editAccountName;
+    ClsEditView m_editUsername;
+    ClsEditView m_editEmail;
+    ClsEditView m_editPassword;
+    ClsEditView m_editPasswordAgain;
+    ClsButtonView m_buttonLogin;
+    ClsButtonView m_buttonCancel;
+    ClsButtonView m_buttonCreate;
+    // The caller's view and handlers; the target is held weakly, so a caller that went is not called.
+    ClsWidgetCallback m_callbackOk;
+    ClsWidgetCallback m_callbackCancel;
+    ClsSocketHttp m_socket;
+    ClsHttpRequest m_request;
+    ClsSpinnerView m_spinner;
+    ClsUserSessionsView m_sessionsView;
+    bool m_bLaidOut = false; // the fields and buttons were initialised and added
+    int m_nLogoHeight = 0; // of the logo at 180 wide, where the title goes below
+};
