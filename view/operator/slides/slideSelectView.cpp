@@ -1,0 +1,123 @@
+#include "view/operator/slides/slideSelectView.h"
+
+#include "core/base/trace.h"
+#include "gui/tables/tableTextRowView.h"
+#include "gui/views/atOnce.h"
+#include "gui/widgets/stackView.h"
+#include "view/operator/slideDisplayView.h"
+#include "view/operator/slides/slideTree.h"
+
+namespace {
+
+constexpr char const* s_pickerTitle = "Select a slide";
+constexpr int kSlidePickerThumbWidth = 50;
+constexpr int kSlidePickerThumbHeight = 32;
+
+ClsPointer<ClsTableTextRowView> SlidePickerRow(int tag, ClsString const& text)
+{
+    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
+    row->m_nTag = tag;
+    row->SetText(text);
+    row->SetSelectable(true);
+    return row;
+}
+
+} // namespace
+
+ClsSlideSelectView::ClsSlideSelectView()
+    : m_slides(false)
+{
+}
+
+ClsSlideSelectView::~ClsSlideSelectView()
+{
+    ClsTableView::Free();
+}
+
+bool ClsSlideSelectView::Init(long long idFolder, bool allowFolder)
+{
+    ClsTableView::Init();
+    SetTitle(s_pickerTitle);
+    m_idFolder = idFolder;
+    m_bAllowFolder = allowFolder;
+    LoadCurrentFolder();
+    ReloadAll();
+    return true;
+}
+
+void ClsSlideSelectView::LoadCurrentFolder()
+{
+    FindSlideFolder(m_idFolder, m_pFolder);
+}
+
+void ClsSlideSelectView::ReloadAll()
+{
+    RemoveAllRows();
+    SetTitle(m_pFolder ? m_pFolder->name : ClsString(s_pickerTitle));
+    if (m_pFolder && m_bAllowFolder) {
+        ClsPointer<ClsTableTextRowView> row = SlidePickerRow(rowAddFolder, "Add this folder");
+        row->SetDetailText("Uses its current slides and order");
+        AddRow(row);
+        AddSection();
+    }
+    if (!m_folders.Load(SlideFolderFilter(m_idFolder), "name, id"))
+        Trace("Failed to load slide folders: %s\n", static_cast<char const*>(m_folders.GetError()));
+    if (!m_slides.Load(SlideFilter(m_idFolder), "sequence, id"))
+        Trace("Failed to load slides: %s\n", static_cast<char const*>(m_slides.GetError()));
+    for (ClsPointer<ClsSlideFolder> const& folder : m_folders) {
+        ClsPointer<ClsTableTextRowView> row = SlidePickerRow(rowFolder, folder->name);
+        row->SetIcon(1);
+        LinkRecord(*row, folder);
+        AddRow(row);
+    }
+    if (m_slides.IsEmpty())
+        AddRow(SlidePickerRow(rowAddSlides, "Add your own slides here..."));
+    for (ClsPointer<ClsSlide> const& slide : m_slides) {
+        ClsPointer<ClsTableTextRowView> row = SlidePickerRow(rowSlide, slide->name);
+        ClsPointer<ClsSlideDisplayView> thumbnail(new ClsSlideDisplayView);
+        thumbnail->Init(slide);
+        SizeAtOnce(*thumbnail, kSlidePickerThumbWidth, kSlidePickerThumbHeight);
+        row->SetEndView(thumbnail);
+        LinkRecord(*row, slide);
+        AddRow(row);
+    }
+    FinishedRows();
+}
+
+bool ClsSlideSelectView::OnPopView(ClsPointer<ClsStackableView> popped)
+{
+    (void)popped;
+    LoadCurrentFolder();
+    ReloadAll();
+    return true;
+}
+
+bool ClsSlideSelectView::OnRowSelected(unsigned long section, unsigned long row)
+{
+    ClsPointer<ClsTableRowView> shown;
+    if (!GetRow(section, row, shown))
+        return false;
+    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    switch (shown->m_nTag) {
+    case rowFolder: {
+        ClsPointer<ClsSlideFolder> const folder = LinkedRecord<ClsSlideFolder>(*shown);
+        if (!folder || !stack)
+            return false;
+        ClsPointer<ClsSlideSelectView> next(new ClsSlideSelectView);
+        next->SetTarget(m_pTarget);
+        next->Init(folder->id, m_bAllowFolder);
+        stack->PushView(next, ClsPointer<ClsStackableView>(GetThis()));
+        return true;
+    }
+    case rowSlide: {
+        ClsPointer<ClsSlide> const slide = LinkedRecord<ClsSlide>(*shown);
+        return slide && m_pTarget && m_pTarget->OnSlideClicked(slide);
+    }
+    case rowAddFolder:
+        return m_pFolder && m_pTarget && m_pTarget->OnSlideFolderClicked(m_pFolder);
+    case rowAddSlides:
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,36 @@
+// What the slide screens share about the slide-folder tree: the filters that pick one level of it for the
+// signed-in user (or the shared folders when nobody is signed in), the look-up of a level's own folder, and the
+// link a folder or slide row keeps to its record. Loop thread only.
+#pragma once
+
+#include "data/slide.h"
+#include "data/slideFolder.h"
+#include "gui/tables/tableHeaderFooterView.h"
+#include "gui/tables/tableRowView.h"
+
+#include <cstdint>
+
+// The folders directly inside idFolder (0 the top level) that belong to the signed-in user, or to nobody
+// while nobody is signed in.
+ClsString SlideFolderFilter(long long idFolder);
+// The slides directly inside idFolder (0 the top level), whoever owns them.
+ClsString SlideFilter(long long idFolder);
+// The folder whose id idFolder holds; a folder that is gone turns idFolder to 0, the top level. The folder is
+// empty at the top level.
+void FindSlideFolder(long long& idFolder, ClsPointer<ClsSlideFolder>& folder);
+// The user new slides and folders belong to: the signed-in one, or 0 (nobody) when signed out.
+long long SlideOwner();
+
+// A header in the table's plain look (not bold) with the text.
+ClsPointer<ClsTableHeaderFooterView> PlainHeader(ClsString const& text = ClsString());
+
+// A row's link to its record in the screen's loaded list: valid until the screen's next rebuild.
+template <typename T> void LinkRecord(ClsTableRowView& row, ClsPointer<T> const& record)
+{
+    row.m_nUserData = int64_t(reinterpret_cast<intptr_t>(&record));
+}
+template <typename T> ClsPointer<T> LinkedRecord(ClsTableRowView const& row)
+{
+    auto const* record = reinterpret_cast<ClsPointer<T> const*>(intptr_t(row.m_nUserData));
+    return record ? *record : ClsPointer<T>();
+}
