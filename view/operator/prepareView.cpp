@@ -16,8 +16,9 @@ bool ClsPrepareView::Init()
 {
     m_tabs.Init();
     // The order the screens are made in, which the tabs' order need not follow.
-    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_slides, &m_songs, &m_services, &m_settings })
+    for (ClsTableView* screen : std::initializer_list<ClsTableView*> { &m_slides, &m_songs, &m_services })
         screen->Init();
+    m_settings.Init();
     struct Tab {
         char const* icon; // in the resources folder
         char const* title;

@@ -2,7 +2,7 @@
 // prepared and settings changed. A tab bar at the bottom switches between four tabs, Services, Songs, Slides
 // and Settings, each with a navigation stack of its own, so that every tab keeps its own trail of detail
 // screens. Until their screens are built each tab's root screen is an empty table titled as the tab; the Songs
-// tab lists the library's songs by title, each ready to go live.
+// tab lists the library's songs by title, each ready to go live; the Settings tab has the settings screen.
 // The operator root holds it by value. Loop thread only.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "gui/widgets/stackView.h"
 #include "gui/widgets/tabView.h"
 #include "view/operator/prepare/songTitlesView.h"
+#include "view/operator/settings/settingsView.h"
 
 class ClsPrepareView : public ClsView {
 public:
@@ -43,5 +44,5 @@ private:
     ClsTableView m_services;
     ClsSongTitlesView m_songs;
     ClsTableView m_slides;
-    ClsTableView m_settings;
+    ClsSettingsView m_settings;
 };
