@@ -15,6 +15,7 @@
 #include "app/dataManager.h"
 #include "core/net/socketHttp.h"
 #include "gui/tables/tableView.h"
+#include "gui/views/widgetCallback.h"
 #include "gui/widgets/spinnerView.h"
 
 class ClsSettingsView : public ClsTableView, public ClsDataManagerTarget, public ClsSocketHttpTarget {
