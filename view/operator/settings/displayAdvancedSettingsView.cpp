@@ -1,8 +1,9 @@
 #include "view/operator/settings/displayAdvancedSettingsView.h"
 
 #include "app/corePlayer.h"
-#include "view/control/coreControl.h"
+#include "view/operator/internalView.h"
 #include "view/operator/settings/settingsRows.h"
+#include "view/output/externalView.h"
 
 ClsDisplayAdvancedSettingsView::~ClsDisplayAdvancedSettingsView()
 {
@@ -56,7 +57,7 @@ bool ClsDisplayAdvancedSettingsView::OnRowChanged(unsigned long section, unsigne
     ClsTableRowView* changed = SettingsRow<ClsTableRowView>(*this, section, row);
     if (!changed)
         return true;
-    ClsExternalView& output = *ClsCoreControl::GetSingleton()->GetExternalView();
+    ClsExternalView& output = *ClsExternalView::GetSingleton();
     auto* toggle = dynamic_cast<ClsTableToggleRowView*>(changed);
     auto* slider = dynamic_cast<ClsTableSliderRowView*>(changed);
     long const item = toggle ? long(toggle->GetValue()) : 0;

@@ -2,12 +2,13 @@
 
 #include "app/corePlayer.h"
 #include "gui/widgets/stackView.h"
-#include "view/control/coreControl.h"
+#include "view/operator/internalView.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
 #include "view/operator/settings/displayAdvancedSettingsView.h"
 #include "view/operator/settings/settingsRows.h"
 #include "view/operator/settings/textChoiceView.h"
 #include "view/output/backgroundView.h"
+#include "view/output/externalView.h"
 
 #include <cstdio>
 
@@ -27,14 +28,14 @@ ClsPointer<ClsBackgroundView> Swatch()
 // The previews of the operator window: the live screen's and the large one beside the left column.
 template <typename Fn> void EachPreview(Fn&& fn)
 {
-    ClsInternalView& root = *ClsCoreControl::GetSingleton()->GetInternalView();
+    ClsInternalView& root = *ClsInternalView::GetSingleton();
     fn(root.GetLive().GetOutput());
     fn(root.GetPreview());
 }
 
 ClsExternalView& OutputRoot()
 {
-    return *ClsCoreControl::GetSingleton()->GetExternalView();
+    return *ClsExternalView::GetSingleton();
 }
 
 } // namespace
