@@ -93,6 +93,8 @@ bool ClsMessageView::Show(char const* title, char const* format, ...)
         ClsKeyboardManager::GetSingleton()->AddResponder(&box, false);
     }
     box.m_title = ClsString(title ? title : "");
+    // A link belongs to the message it was set for: a later message must not open an earlier one's page.
+    box.m_url = ClsString();
     // A box pushed again with the text it had would otherwise stay unlaid: a 0 × 0 modal that swallows input.
     if (message != box.m_message.GetText() || pushed) {
         box.m_message = message;

@@ -23,7 +23,7 @@ public:
     static bool Free();
     // The OK button calls this instead of dismissing the box.
     static bool SetCallback(ClsPointer<ClsView> target, ClsViewCallback callback);
-    // The message works as a link to the URL; an empty one turns the link off.
+    // The message shown works as a link to the URL; an empty one turns the link off. Show drops the link.
     static bool SetUrl(ClsString const& url);
     static bool isShown();
 

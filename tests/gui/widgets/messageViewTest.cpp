@@ -193,6 +193,8 @@ TEST_F(MessageTest, LinkOpensOnlyWebAndMailAddresses)
     int const okX = int(Box().GetOKButton().GetX().FinalValue()) + 5;
     int const okY = int(Box().GetOKButton().GetY().FinalValue()) + 5;
     EXPECT_FALSE(Box().IsClickable(okX, okY)) << "the button is not the link";
+    ClsMessageView::Show("Error", "Please enter username.");
+    EXPECT_FALSE(Box().OnClick(20, 30)) << "the next message has no link of its own";
     EXPECT_EQ(
         platform.opened, (std::vector<std::string> { "https://example.com/download", "mailto:help@example.com" }));
 }

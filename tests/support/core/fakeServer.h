@@ -1,5 +1,6 @@
 // A scripted HTTPS server on 127.0.0.1 standing in for the product's server: it accepts any number of
-// keep-alive connections, records every request (method, path, Host, the SESSIONID cookie and the body),
+// keep-alive connections, records every request (method, path, Host, the SESSIONID cookie, the body, the
+// header block and which connection it came on),
 // counts connections, and answers each (method, path) from a script (status, body, a delay before the answer,
 // or closing without one); unscripted requests get 200 with "{}" for the settings and "[]" for the rest.
 // Written on plain POSIX sockets and OpenSSL like the scripted peer, so it shares no code with what it tests.
@@ -36,6 +37,11 @@ public:
         std::string host;
         std::string cookie; // the SESSIONID cookie's value; empty without one
         std::string body;
+        std::string head; // the request line and the header lines, each ending in CRLF
+        int connection = 0; // 1 for the first connection accepted, 2 for the next, ...
+
+        // The value of the first header of that name (as written), empty when there is none.
+        std::string Header(std::string const& name) const { return FakeServer::Header(head, name); }
     };
 
     FakeServer(std::string const& certificateChain, std::string const& key)
@@ -99,20 +105,21 @@ private:
             int connection = accept(m_listener, nullptr, nullptr);
             if (connection < 0)
                 continue;
-            m_nConnections++;
+            int const number = ++m_nConnections;
             std::lock_guard<std::mutex> lock(m_mutex);
             m_open.push_back(connection);
-            m_connections.emplace_back([this, connection] { Serve(connection); });
+            m_connections.emplace_back([this, connection, number] { Serve(connection, number); });
         }
     }
 
-    void Serve(int connection)
+    void Serve(int connection, int number)
     {
         SSL* session = SSL_new(m_context);
         SSL_set_fd(session, connection);
         std::string pending;
         if (SSL_accept(session) == 1) {
             Received request;
+            request.connection = number;
             while (ReadRequest(session, pending, request)) {
                 Reply const reply = Record(request);
                 if (reply.delayMs > 0)
@@ -190,6 +197,7 @@ private:
             ? std::string()
             : cookies.substr(cookie + 10, cookies.find(';', cookie) - cookie - 10);
         request.body = pending.substr(end + 4, length);
+        request.head = head;
         pending.erase(0, end + 4 + length);
         return true;
     }

@@ -55,6 +55,7 @@ bool ClsFeedbackView::Init()
     float h, s, b;
     s_main_colour.getHSB(h, s, b);
     if (!m_bLaidOut) {
+        m_edit.Init();
         m_edit.SetHint("Feedback");
         m_edit.SetMultiline(true);
         AddChild(ClsPointer<ClsView>::NotOwning(&m_edit));

@@ -2,6 +2,7 @@
 
 #include "app/dataManager.h"
 #include "core/base/directories.h"
+#include "core/base/trace.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
 #include "core/storage/database.h"
@@ -66,6 +67,11 @@ ClsPointer<ClsUserLoginView> ClsUserLoginView::GetSingleton()
 
 void ClsUserLoginView::Free()
 {
+    if (!s_pSingleton)
+        return;
+    // A form still up is let go of by its host too, so that it goes now, with the loop still running.
+    if (ClsPointer<ClsView> const parent = s_pSingleton->GetParent())
+        parent->RemoveModal(s_pSingleton);
     s_pSingleton.Free();
 }
 
@@ -172,6 +178,7 @@ void ClsUserLoginView::PlaceField(ClsEditView& field, char const* hint, bool pas
         return;
     }
     if (!field.GetParent()) {
+        field.Init();
         field.SetHint(hint);
         field.SetPassword(password);
         AddChild(ClsPointer<ClsView>::NotOwning(&field));
@@ -355,8 +362,11 @@ bool ClsUserLoginView::TakeSession(ClsJson const& json)
     if (record->GetType() != ClsJson::jsonObject)
         return false;
     ClsSession session;
-    if (!session.FromJson(*record) || !session.Insert())
+    if (!session.FromJson(*record) || !session.Insert()) {
+        Trace("Error: Cannot store the session: %s\n",
+            static_cast<char const*>(session.user ? session.user->GetError() : session.GetError()));
         return false;
+    }
     ClsSession::SetCurrentSession(session);
     long const id = long(session.id);
     return ClsSettings::GetSingleton()->Set("session", id);

@@ -220,7 +220,8 @@ TEST_F(LiveViewTest, TheListFillsTheScreenAndTheWelcomePaneSitsBelowTheBand)
         int const height = logo.GetHeightFromWidth(180);
         ASSERT_GT(height, 0);
         EXPECT_EQ(int(logo.GetX().FinalValue()), (400 - 180) / 2);
-        EXPECT_EQ(int(logo.GetY().FinalValue()), (-60 + 600 - height - 80) / 2);
+        // Signed out with sign-up offered: room for three buttons under it.
+        EXPECT_EQ(int(logo.GetY().FinalValue()), (-180 + 600 - height - 80) / 2);
         EXPECT_EQ(int(logo.GetWidth().FinalValue()), 180);
     });
 }

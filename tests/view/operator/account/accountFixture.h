@@ -1,0 +1,136 @@
+// AccountTest: the harness of the account forms' tests, on the screen harness. The forms open as the operator
+// opens them, from the welcome pane of the live side; the test reaches their fields and buttons through the
+// forms' accessors and clicks them where they are shown. The web host is a FakeServer (Serve) or the program's
+// own server as a process of its own (ServeProcess), each before Start.
+#pragma once
+
+#include "data/settings.h"
+#include "tests/support/core/serverProcess.h"
+#include "tests/support/view/screenFixture.h"
+#include "view/operator/account/userLoginView.h"
+#include "view/operator/live/emptyView.h"
+#include "view/operator/live/liveView.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The ids the server gives lie in the range of another computer than this one (the first 2^32 ids are a
+// computer's own), as they do once this computer is registered: this one, not registered, owns the range of 0.
+inline long long ServerId(long long id)
+{
+    return (1LL << 32) + id;
+}
+
+// A session as the server sends it after a sign-in, the session (of id ServerId(id)) with its user.
+inline std::string SessionJson(long long id, char const* token = "ABCDEFGHIJKLMNOPQRST")
+{
+    std::string const user = std::to_string(ServerId(7));
+    return "{\"id\":" + std::to_string(ServerId(id)) + ",\"value\":\"" + token + "\",\"idUser\":" + user
+        + ",\"idClient\":0,\"timeout\":46300.5,\"user\":{\"id\":" + user
+        + ",\"username\":\"operator\",\"email\":\"operator@example.org\",\"name\":\"Operator\",\"maxClients\":3}}";
+}
+
+class AccountTest : public ScreenTest {
+protected:
+    void TearDown() override
+    {
+        ScreenTest::TearDown();
+        if (m_process) {
+            EXPECT_EQ(m_process->Stop(), 0);
+        }
+        m_process.reset();
+    }
+
+    // The program's own server in a temp folder, trusted through the test CA, as the web host. Before Start.
+    ServerProcess& ServeProcess()
+    {
+        m_certificates.emplace(m_certificateFolder.Path());
+        m_process.emplace(PSALMLANTERN_PROGRAM, m_certificates->localhost, m_certificates->caFile);
+        EXPECT_TRUE(m_process->Start());
+        ClsSocket::SetTrustedCAFile(m_certificates->caFile.c_str());
+        g_host = m_process->Host().c_str();
+        g_hostConfigured = true;
+        return *m_process;
+    }
+
+    ClsEmptyView& Pane() { return Root().GetLive().GetEmptyView(); }
+    static ClsUserLoginView& Form() { return *ClsUserLoginView::GetSingleton(); }
+
+    // The modal on top of the operator window, or null; on the loop thread.
+    ClsView* TopView()
+    {
+        ClsView* top = nullptr;
+        for (ClsPointer<ClsView> const& modal : Root().GetModals()) {
+            if (modal)
+                top = modal.Get();
+        }
+        return top;
+    }
+    // Whether the view is on top of the operator window.
+    bool OnTop(std::function<ClsView&()> const& view)
+    {
+        return Run([&] { return TopView() == &view(); });
+    }
+    bool NoModal()
+    {
+        return Run([&] { return TopView() == nullptr; });
+    }
+
+    // Clicks the middle of the view where it is shown.
+    void ClickOn(std::function<ClsView&()> const& view)
+    {
+        auto const [x, y] = Run([&] {
+            ClsView& shown = view();
+            int x = int(shown.GetWidth().FinalValue()) / 2;
+            int y = int(shown.GetHeight().FinalValue()) / 2;
+            shown.LocalToRoot(x, y);
+            return std::make_pair(x, y);
+        });
+        Click(x, y);
+    }
+    // Clicks the row of the table where it is shown.
+    void ClickRow(ClsTableView& table, unsigned long section, unsigned long row)
+    {
+        ClickOn([&]() -> ClsView& {
+            ClsPointer<ClsTableRowView> shown;
+            EXPECT_TRUE(table.GetRow(section, row, shown));
+            return *shown;
+        });
+    }
+    void SetText(std::function<ClsEditView&()> const& field, char const* text)
+    {
+        Run([&] { field().SetText(text); });
+    }
+
+    // Opens the sign-in form from the welcome pane, as the operator does.
+    void OpenLogin()
+    {
+        Settle();
+        ClickOn([&]() -> ClsView& { return Pane().GetLogInButton(); });
+    }
+    // The user name and password typed into the open form, and Login pressed.
+    void LogIn(char const* username, char const* password)
+    {
+        SetText([]() -> ClsEditView& { return Form().GetUsernameEdit(); }, username);
+        SetText([]() -> ClsEditView& { return Form().GetPasswordEdit(); }, password);
+        ClickOn([]() -> ClsView& { return Form().GetLoginButton(); });
+    }
+    // Waits until the sign-in attempt under way has ended: the spinner gone.
+    bool AttemptEnded()
+    {
+        return Until([] { return !Form().GetSpinner().GetParent(); });
+    }
+
+    void SetSetting(char const* key, char const* value)
+    {
+        Run([&] { ASSERT_TRUE(ClsSettings::GetSingleton()->Set(key, value)); });
+    }
+    static long long CurrentSessionId() { return ClsSession::GetCurrentSession()->id; }
+
+    std::optional<ServerProcess> m_process;
+
+private:
+    TempFolder m_certificateFolder;
+    std::optional<TestCertificates> m_certificates;
+};

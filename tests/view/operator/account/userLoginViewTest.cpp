@@ -1,0 +1,358 @@
+// The sign-in form in the running core against a FakeServer: what it checks before a request, the sign-in request
+// and how each kind of reply ends, one request per press, the create button, sign-up where the web site cannot
+// take it, and what a connection that cannot be made shows.
+#include "view/operator/account/userLoginView.h"
+
+#include "core/formats/jsonPrinter.h"
+#include "data/user.h"
+#include "tests/support/core/loopback.h"
+#include "tests/view/operator/account/accountFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// A caller of the form that counts its callbacks and, as the real callers do, takes the form down while it is up.
+class LoginCaller : public ClsView {
+public:
+    bool OnDone(ClsPointer<ClsView> sender)
+    {
+        done++;
+        if (ClsPointer<ClsView> const parent = sender->GetParent())
+            parent->RemoveModal(sender);
+        return true;
+    }
+    bool OnCancel(ClsPointer<ClsView>)
+    {
+        cancelled++;
+        return true;
+    }
+    int done = 0;
+    int cancelled = 0;
+};
+
+char const* const kMoreInformation = "\n\nClick here for more information...";
+
+class UserLoginViewTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        // The server synchronisation stays quiet, so the replies scripted here meet the form alone.
+        m_platform.networkAvailable = false;
+        m_server = &Serve();
+        Start();
+    }
+    void TearDown() override
+    {
+        Run([&] { m_caller.Free(); });
+        AccountTest::TearDown();
+    }
+
+    // Opens the form in the mode with the test's caller, as the callers do.
+    void Open(bool signUp)
+    {
+        Run([&] {
+            if (!m_caller)
+                m_caller = ClsPointer<LoginCaller>(new LoginCaller);
+            ClsPointer<ClsUserLoginView> form = ClsUserLoginView::GetSingleton();
+            form->Init(signUp);
+            form->SetCallback(m_caller, ViewCallback(&LoginCaller::OnDone), ViewCallback(&LoginCaller::OnCancel));
+            ClsView::s_pDefaultModal->PushModal(form);
+        });
+    }
+    std::vector<FakeServer::Received> Sent(std::string const& line)
+    {
+        std::vector<FakeServer::Received> sent;
+        for (FakeServer::Received const& request : m_server->Requests()) {
+            if (request.method + " " + request.path == line)
+                sent.push_back(request);
+        }
+        return sent;
+    }
+    bool MessageUp()
+    {
+        return Until([&] { return ClsMessageView::isShown(); });
+    }
+    void DismissMessage()
+    {
+        Run([] { ClsMessageView::Free(); });
+    }
+    ClsString Setting(char const* key)
+    {
+        return Run([&] {
+            ClsString value;
+            ClsSettings::GetSingleton()->Get(key, value);
+            return value;
+        });
+    }
+
+    FakeServer* m_server = nullptr;
+    ClsPointer<LoginCaller> m_caller;
+};
+
+TEST_F(UserLoginViewTest, ValidateNamesTheFirstMissingFieldAndFocusesIt)
+{
+    m_platform.canOpenStore = false;
+    struct Case {
+        bool signUp;
+        char const *username, *password, *again, *account, *email;
+        char const* message; // empty: passes
+        int focus; // 0 user name, 1 password, 2 again, 3 account name, 4 e-mail
+    };
+    Case const cases[] = {
+        { false, "", "secret", "", "", "", "Please enter username.", 0 },
+        { false, "operator", "", "", "", "", "Password cannot be blank.", 1 },
+        { false, "operator", "secret", "", "", "", "", 0 },
+        { true, "operator", "secret", "secreT", "Grace", "op@example.org", "Passwords do not match.", 2 },
+        { true, "operator", "secret", "secret", "", "op@example.org", "Please enter an account name.", 3 },
+        { true, "operator", "secret", "secret", "Grace", "", "Please enter email address.", 4 },
+        { true, "operator", "secret", "secret", "Grace", "op@example.org", "", 0 },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.message);
+        Run([&] {
+            ClsUserLoginView& form = Form();
+            form.Init(c.signUp);
+            form.GetUsernameEdit().SetText(c.username);
+            form.GetPasswordEdit().SetText(c.password);
+            form.GetPasswordAgainEdit().SetText(c.again);
+            form.GetAccountNameEdit().SetText(c.account);
+            form.GetEmailEdit().SetText(c.email);
+            ClsEditView* fields[] = { &form.GetUsernameEdit(), &form.GetPasswordEdit(), &form.GetPasswordAgainEdit(),
+                &form.GetAccountNameEdit(), &form.GetEmailEdit() };
+            EXPECT_EQ(form.Validate(), *c.message == 0);
+            std::string const shown
+                = ClsMessageView::isShown() ? std::string(ClsMessageView::s_pSingleton->GetMessage()) : "";
+            EXPECT_EQ(shown, c.message);
+            if (*c.message) {
+                EXPECT_TRUE(fields[c.focus]->HasFocus());
+            }
+            ClsMessageView::Free();
+        });
+    }
+}
+
+TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
+{
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(41) });
+    OpenLogin();
+    ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+    EXPECT_EQ(Run([] { return Form().GetUsernameEdit().HasFocus(); }), true);
+    EXPECT_TRUE(Run([] {
+        return Form().GetUsernameEdit().GetFont().IsInitialized() && Form().GetPasswordEdit().GetFont().IsInitialized();
+    })) << "the fields can draw their hints and text";
+    Type("operator");
+    Key(keyTab);
+    Type("pass word");
+    Key(keyTab);
+    ASSERT_TRUE(Run([] { return Form().GetLoginButton().HasFocus(); }));
+    Key(keyReturn);
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(41); }));
+    EXPECT_TRUE(Until([&] { return TopView() == nullptr; })) << "the pane's done callback took the form down";
+
+    std::vector<FakeServer::Received> const sent = Sent("POST /sessions/");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Header("username"), "operator");
+    EXPECT_EQ(sent[0].Header("password"), "pass word");
+    EXPECT_EQ(sent[0].Header("client"), std::to_string(Run([] { return ClsDatabase::GetSingleton()->GetClientId(); })));
+    EXPECT_EQ(sent[0].host, m_server->Host());
+    EXPECT_EQ(sent[0].body, "");
+    EXPECT_EQ(std::string(Setting("session")), std::to_string(ServerId(41)));
+    EXPECT_EQ(Run([] { return std::string(ClsSession::GetCurrentSession()->value); }), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(Run([] { return std::string(ClsSession::GetCurrentSession()->user->username); }), "operator");
+    EXPECT_TRUE(Until([&] { return !Pane().GetLogInButton().GetParent(); })) << "the pane follows the sign-in";
+}
+
+TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInComputers)
+{
+    std::string const account = "https://" + m_server->Host() + "/account";
+    struct Case {
+        char const* what;
+        FakeServer::Reply reply;
+        std::string message; // empty: signed in, or the signed-in computers view
+        bool computers;
+    };
+    Case const cases[] = {
+        { "an object", { 200, SessionJson(51) }, "", false },
+        { "an array of one", { 200, "[" + SessionJson(52) + "]" }, "", false },
+        { "an empty array", { 200, "[]" }, "Login failed; '[]'.", false },
+        { "not JSON", { 200, "<html>busy</html>" }, "Login failed; '<html>busy</html>'.", false },
+        { "a refusal", { 400, "Incorrect password" }, "Login failed; 'Incorrect password'.", false },
+        { "line ends", { 400, "First line\nSecond line" }, "Login failed; 'First line\n\nSecond line'.", false },
+        { "no body", { 400, "" }, "Login failed; ''.", false },
+        { "a dropped connection", { 200, "", 0, true }, "Login failed; ''.", false },
+        { "too many computers",
+            { 400, "Maximum number of sessions reached.\nPlease logout of another client to continue." }, "", true },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run([] {
+            ClsSession::SetCurrentSession(ClsSession());
+            ClsMessageView::Free();
+        });
+        m_server->Script("POST", "/sessions/", c.reply);
+        Open(false);
+        LogIn("operator", "secret");
+        ASSERT_TRUE(AttemptEnded());
+        bool const signedIn = c.message.empty() && !c.computers;
+        EXPECT_EQ(Run([] { return CurrentSessionId() != 0; }), signedIn);
+        if (signedIn) {
+            EXPECT_EQ(TopModal().message, "");
+        }
+        EXPECT_EQ(Run([&] { return TopView() == &Form().GetSessionsView(); }), c.computers);
+        if (!c.message.empty()) {
+            ASSERT_TRUE(MessageUp());
+            ScreenModal const modal = TopModal();
+            EXPECT_EQ(modal.title, "PsalmLantern Store.");
+            EXPECT_EQ(modal.message, c.message + kMoreInformation);
+            EXPECT_TRUE(Run([] { return Form().GetLoginButton().IsEnabled(); })) << "armed again";
+            EXPECT_TRUE(Run([] { return Form().GetParent().Get() != nullptr; })) << "the form stays";
+        }
+        Run([&] {
+            if (c.computers)
+                Form().GetSessionsView().GetCancelButton().Activate();
+            else if (Form().GetParent())
+                Form().GetParent()->RemoveModal(Form().GetThis());
+        });
+    }
+    // The link of the last message leads to the account page.
+    Run([] { ClsSession::SetCurrentSession(ClsSession()); });
+    m_server->Script("POST", "/sessions/", { 400, "Incorrect password" });
+    Open(false);
+    LogIn("operator", "secret");
+    ASSERT_TRUE(MessageUp());
+    Run([] { ClsMessageView::s_pSingleton->OnClick(20, 30); });
+    EXPECT_EQ(m_platform.opened, std::vector<std::string> { account });
+}
+
+TEST_F(UserLoginViewTest, AFailureOnAStoreLessPlatformHasNoLink)
+{
+    m_platform.canOpenStore = false;
+    m_server->Script("POST", "/sessions/", { 400, "Incorrect password" });
+    Open(false);
+    LogIn("operator", "secret");
+    ASSERT_TRUE(MessageUp());
+    EXPECT_EQ(TopModal().message, "Login failed; 'Incorrect password'.");
+    Run([] { ClsMessageView::s_pSingleton->OnClick(20, 30); });
+    EXPECT_TRUE(m_platform.opened.empty());
+}
+
+TEST_F(UserLoginViewTest, LoginPressedTwiceQuicklySendsOneRequest)
+{
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(61), 300 });
+    Open(false);
+    LogIn("operator", "secret");
+    EXPECT_FALSE(Run([] { return Form().GetLoginButton().IsEnabled(); }));
+    ClickOn([]() -> ClsView& { return Form().GetLoginButton(); });
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(61); }));
+    EXPECT_EQ(Sent("POST /sessions/").size(), 1u);
+    EXPECT_EQ(Run([&] { return m_caller->done; }), 1);
+}
+
+TEST_F(UserLoginViewTest, ConnectionsThatCannotBeMadeSaySo)
+{
+    Open(false);
+    struct Case {
+        char const* what;
+        bool configured;
+        std::string message;
+    };
+    RefusingPort refusing;
+    for (Case const& c : { Case { "offline", false, "Cannot create connection to PsalmLantern server" },
+             Case { "refused", true, "Could not connect to PsalmLantern server." } }) {
+        SCOPED_TRACE(c.what);
+        g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str();
+        g_hostConfigured = c.configured;
+        LogIn("operator", "secret");
+        ASSERT_TRUE(MessageUp());
+        ASSERT_TRUE(AttemptEnded());
+        ScreenModal const modal = TopModal();
+        EXPECT_EQ(modal.title, "Error");
+        EXPECT_EQ(modal.message, c.message);
+        EXPECT_TRUE(Run([] { return Form().GetLoginButton().IsEnabled(); }));
+        DismissMessage();
+    }
+}
+
+TEST_F(UserLoginViewTest, TheCreateButtonFollowsAllowRegister)
+{
+    auto layout = [&](char const* allow) {
+        SetSetting("allowRegister", allow);
+        return Run([] {
+            ClsUserLoginView& form = Form();
+            form.Init(false);
+            return std::make_tuple(int(form.GetHeight().FinalValue()),
+                form.GetCreateButton().GetParent().Get() != nullptr, int(form.GetLoginButton().GetY().FinalValue()),
+                int(form.GetCreateButton().GetY().FinalValue()));
+        });
+    };
+    auto const [heightOff, createOff, loginOff, unusedOff] = layout("0");
+    auto const [heightOn, createOn, loginOn, createY] = layout("1");
+    (void)unusedOff;
+    EXPECT_FALSE(createOff);
+    EXPECT_TRUE(createOn);
+    EXPECT_EQ(heightOn, heightOff + 80);
+    EXPECT_EQ(loginOn, loginOff);
+    EXPECT_EQ(createY, loginOn + 80) << "40 below the Login row";
+    EXPECT_FALSE(std::get<1>(layout("0"))) << "taken away again";
+}
+
+TEST_F(UserLoginViewTest, SignUpGoesToTheWebSiteWhereTheStoreOpens)
+{
+    Open(true);
+    EXPECT_EQ(m_platform.opened, std::vector<std::string> { "https://" + m_server->Host() + "/register" });
+    EXPECT_FALSE(Run([] { return Form().IsRegister(); }));
+    EXPECT_EQ(Run([] { return std::string(Form().GetTitle()); }), "Log into your PsalmLantern account:");
+    EXPECT_EQ(Run([] { return std::string(Form().GetLoginButton().GetTitle().Lower()); }), "login");
+}
+
+TEST_F(UserLoginViewTest, SignUpInTheFormCreatesTheAccountAndSignsInOnTheSameConnection)
+{
+    m_platform.canOpenStore = false;
+    SetSetting("allowRegister", "1");
+    m_server->Script("POST", "/users/", { 200, "{\"id\":7}" });
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(71), 200 });
+    Open(false);
+    ClickOn([]() -> ClsView& { return Form().GetCreateButton(); });
+    ASSERT_TRUE(Run([] { return Form().IsRegister(); }));
+    EXPECT_EQ(Run([] { return Form().GetCreateButton().GetParent().Get(); }), nullptr);
+    SetText([]() -> ClsEditView& { return Form().GetUsernameEdit(); }, "operator");
+    SetText([]() -> ClsEditView& { return Form().GetPasswordEdit(); }, "secret");
+    SetText([]() -> ClsEditView& { return Form().GetPasswordAgainEdit(); }, "secret");
+    SetText([]() -> ClsEditView& { return Form().GetAccountNameEdit(); }, "Grace Chapel");
+    SetText([]() -> ClsEditView& { return Form().GetEmailEdit(); }, "office@grace.example");
+    ClickOn([]() -> ClsView& { return Form().GetLoginButton(); });
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(71); }));
+    ASSERT_TRUE(Until([&] { return m_caller->done == 2; }));
+
+    std::vector<FakeServer::Received> const users = Sent("POST /users/");
+    ASSERT_EQ(users.size(), 1u);
+    ClsUser expected;
+    expected.username = "operator";
+    expected.email = "office@grace.example";
+    expected.password = "secret";
+    expected.name = "Grace Chapel";
+    ClsJson json;
+    expected.ToJson(json);
+    ClsString text;
+    ClsJsonPrinter().Print(json, text, false);
+    EXPECT_EQ(users[0].body, std::string(text));
+    std::vector<FakeServer::Received> const sessions = Sent("POST /sessions/");
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].Header("username"), "operator");
+    EXPECT_EQ(sessions[0].connection, users[0].connection) << "both on one connection";
+}
+
+TEST_F(UserLoginViewTest, CancelCallsTheCancelCallback)
+{
+    Open(false);
+    ClickOn([]() -> ClsView& { return Form().GetCancelButton(); });
+    EXPECT_EQ(Run([&] { return m_caller->cancelled; }), 1);
+    EXPECT_TRUE(Sent("POST /sessions/").empty());
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The signed-in computers view: against the program's own server, an account at its limit of computers signs one
+// out from the sign-in form and gets in; against a FakeServer, the replies the server never gives and the
+// view's own rules (the table built once, rows only for known computers, the highlight, a failed sign-out, a new
+// opening without the old choice).
+#include "view/operator/account/userSessionsView.h"
+
+#include "tests/view/operator/account/accountFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+char const* const kTooMany = "Maximum number of sessions reached.\nPlease logout of another client to continue.";
+
+ClsUserSessionsView& Computers()
+{
+    return ClsUserLoginView::GetSingleton()->GetSessionsView();
+}
+
+// "signed in on %x at %X" of a time-out as the server stores it ("2027-01-13 10:15:00"), less the 30 days a
+// session lasts, as the C locale the tests run in writes them.
+std::string SignedInOn(std::string const& timeout)
+{
+    tm parts {};
+    strptime(timeout.c_str(), "%Y-%m-%d %H:%M:%S", &parts);
+    time_t const signedIn = timegm(&parts) - 30 * 86400;
+    tm back {};
+    gmtime_r(&signedIn, &back);
+    char text[64];
+    std::snprintf(text, sizeof text, "signed in on %02d/%02d/%02d at %02d:%02d:%02d", back.tm_mon + 1, back.tm_mday,
+        back.tm_year % 100, back.tm_hour, back.tm_min, back.tm_sec);
+    return text;
+}
+
+class UserSessionsViewTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        m_savedZone = getenv("TZ") ? getenv("TZ") : "";
+        m_hadZone = getenv("TZ") != nullptr;
+        setenv("TZ", "PLT-5:45", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        AccountTest::TearDown();
+        if (m_hadZone)
+            setenv("TZ", m_savedZone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    // Tries to sign in and waits until the signed-in computers view has its lists.
+    void OpenComputers()
+    {
+        OpenLogin();
+        LogIn("operator", "password");
+        ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
+    }
+    float Brightness(unsigned long row)
+    {
+        return Run([&] {
+            ClsPointer<ClsTableRowView> shown;
+            Computers().GetTable().GetRow(0, row, shown);
+            float h, s, b;
+            shown->GetBackground().getHSB(h, s, b);
+            return b;
+        });
+    }
+
+private:
+    std::string m_savedZone;
+    bool m_hadZone = false;
+};
+
+TEST_F(UserSessionsViewTest, AnAccountAtItsLimitSignsAComputerOutAndGetsIn)
+{
+    ServerProcess& server = ServeProcess();
+    Start();
+    ASSERT_TRUE(Until([] { return ClsDatabase::GetSingleton()->GetClientId() != 0; }));
+    std::vector<std::string> const names = { "Vestry laptop", "Hall desktop", "Office tablet" };
+    std::vector<std::string> ids;
+    for (std::string const& name : names) {
+        std::string const reply = server.Curl("/clients/", "-d '{\"name\":\"" + name + "\"}'");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(reply, found, std::regex("\"id\":([0-9]+)"))) << reply;
+        ids.push_back(found[1]);
+    }
+    server.SignUpAndIn("operator", "password", std::stoll(ids[0]));
+    for (size_t i = 1; i < ids.size(); i++) {
+        server.Curl(
+            "/sessions/", "-X POST -H 'username: operator' -H 'password: password' -H 'client: " + ids[i] + "'");
+    }
+
+    OpenComputers();
+    ASSERT_TRUE(OnTop([]() -> ClsView& { return Computers(); }));
+    std::vector<ScreenRow> const rows = Rows(Computers().GetTable());
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<std::pair<std::string, std::string>> shown, expected;
+    for (ScreenRow const& row : rows)
+        shown.emplace_back(row.text, row.detail);
+    for (size_t i = 0; i < ids.size(); i++) {
+        std::string timeout = server.Sql("SELECT timeout FROM Sessions WHERE idClient = " + ids[i] + ";");
+        timeout.erase(timeout.find_last_not_of('\n') + 1);
+        expected.emplace_back(names[i], SignedInOn(timeout));
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+
+    ClickRow(Computers().GetTable(), 0, 1);
+    std::string const chosen = rows[1].text;
+    std::string const chosenClient = ids[size_t(std::find(names.begin(), names.end(), chosen) - names.begin())];
+    std::string const session = server.Sql("SELECT id FROM Sessions WHERE idClient = " + chosenClient + ";");
+    ClickOn([]() -> ClsView& { return Computers().GetContinueButton(); });
+    ASSERT_TRUE(Until([] { return CurrentSessionId() != 0; }));
+    EXPECT_TRUE(Until([&] { return TopView() == nullptr; }));
+    std::vector<std::string> const answered = server.Answered();
+    EXPECT_NE(std::find(answered.begin(), answered.end(),
+                  "DELETE /sessions/" + session.substr(0, session.find('\n')) + " 200"),
+        answered.end());
+    EXPECT_EQ(server.Sql("SELECT count(*) FROM Sessions WHERE idClient = " + chosenClient + ";"), "0\n");
+    EXPECT_EQ(server.Sql("SELECT count(*) FROM Sessions;"), "3\n") << "this computer took the place";
+}
+
+// The view against a FakeServer; the synchronisation stays quiet.
+class UserSessionsRulesTest : public UserSessionsViewTest {
+protected:
+    void SetUp() override
+    {
+        UserSessionsViewTest::SetUp();
+        m_platform.networkAvailable = false;
+        m_server = &Serve();
+        m_server->Script("POST", "/sessions/", { 400, kTooMany });
+        Start();
+    }
+    std::vector<FakeServer::Received> Sent(std::string const& method)
+    {
+        std::vector<FakeServer::Received> sent;
+        for (FakeServer::Received const& request : m_server->Requests()) {
+            if (request.method == method && request.path != "/sessions/?")
+                sent.push_back(request);
+        }
+        return sent;
+    }
+
+    FakeServer* m_server = nullptr;
+};
+
+std::string const kSessions = "[{\"id\":11,\"value\":\"\",\"idUser\":4294967303,\"idClient\":1,\"timeout\":46300.5},"
+                              "{\"id\":12,\"value\":\"\",\"idUser\":4294967303,\"idClient\":0,\"timeout\":46301.5},"
+                              "{\"id\":13,\"value\":\"\",\"idUser\":4294967303,\"idClient\":99,\"timeout\":46302.5},"
+                              "{\"id\":14,\"value\":\"\",\"idUser\":4294967303,\"idClient\":2,\"timeout\":46303.5}]";
+std::string const kClients = "[{\"id\":1,\"name\":\"Vestry laptop\"},{\"id\":2,\"name\":\"Hall desktop\"}]";
+
+TEST_F(UserSessionsRulesTest, TheListsMayComeInEitherOrderAndOnlyKnownComputersGetRows)
+{
+    for (bool sessionsLast : { true, false }) {
+        SCOPED_TRACE(sessionsLast ? "sessions last" : "clients last");
+        m_server->Script("GET", "/sessions/", { 200, kSessions, sessionsLast ? 400 : 0 });
+        m_server->Script("GET", "/clients/?all=true", { 200, kClients, sessionsLast ? 0 : 400 });
+        OpenLogin();
+        LogIn("operator", "secret");
+        ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 1; }));
+        EXPECT_TRUE(Rows(Computers().GetTable()).empty()) << "nothing before both lists";
+        EXPECT_TRUE(Run([] { return Computers().GetSpinner().GetParent().Get() != nullptr; }));
+        ASSERT_TRUE(Until([] { return Computers().GetPendingCount() == 0; }));
+        std::vector<std::string> texts;
+        for (ScreenRow const& row : Rows(Computers().GetTable()))
+            texts.push_back(row.text);
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(texts, (std::vector<std::string> { "Hall desktop", "Vestry laptop" }));
+        EXPECT_FALSE(Run([] { return Computers().GetSpinner().GetParent().Get() != nullptr; }));
+        std::vector<FakeServer::Received> const gets = Sent("GET");
+        ASSERT_GE(gets.size(), 2u);
+        for (FakeServer::Received const& request : gets) {
+            EXPECT_EQ(request.Header("email"), "operator") << "the user name names the account";
+            EXPECT_EQ(request.Header("password"), "secret");
+        }
+        ClickOn([]() -> ClsView& { return Computers().GetCancelButton(); });
+        EXPECT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+        Run([] { Form().GetParent()->RemoveModal(Form().GetThis()); });
+    }
+}
+
+TEST_F(UserSessionsRulesTest, SelectionHighlightsOneRowAndAFailedSignOutDisarmsContinue)
+{
+    m_server->Script("GET", "/sessions/", { 200, kSessions });
+    m_server->Script("GET", "/clients/?all=true", { 200, kClients });
+    m_server->Script("DELETE", "/sessions/" + std::to_string(14), { 500, "" });
+    m_server->Script("DELETE", "/sessions/" + std::to_string(11), { 500, "" });
+    OpenLogin();
+    LogIn("operator", "secret");
+    ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
+    EXPECT_FALSE(Run([] { return Computers().GetContinueButton().IsEnabled(); })) << "no choice yet";
+    ClickRow(Computers().GetTable(), 0, 0);
+    EXPECT_FLOAT_EQ(Brightness(0), 0.4f);
+    EXPECT_FLOAT_EQ(Brightness(1), 0.2f);
+    ClickRow(Computers().GetTable(), 0, 1);
+    EXPECT_FLOAT_EQ(Brightness(0), 0.2f);
+    EXPECT_FLOAT_EQ(Brightness(1), 0.4f);
+    EXPECT_TRUE(Run([] { return Computers().GetContinueButton().IsEnabled(); }));
+
+    ClickOn([]() -> ClsView& { return Computers().GetContinueButton(); });
+    ASSERT_TRUE(Until([] { return ClsMessageView::isShown(); }));
+    ScreenModal const modal = TopModal();
+    EXPECT_EQ(modal.title, "Error");
+    EXPECT_EQ(modal.message, "Cannot delete session");
+    std::vector<FakeServer::Received> const deletes = Sent("DELETE");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].Header("email"), "operator");
+    EXPECT_EQ(deletes[0].Header("password"), "secret");
+    EXPECT_TRUE(Until([] { return !Computers().GetSpinner().GetParent(); }));
+    EXPECT_FALSE(Run([] { return Computers().GetContinueButton().IsEnabled(); })) << "until a row is chosen again";
+    EXPECT_EQ(CurrentSessionId(), 0);
+}
+
+TEST_F(UserSessionsRulesTest, ANewOpeningStartsWithoutTheEarlierChoice)
+{
+    m_server->Script("GET", "/sessions/", { 200, kSessions });
+    m_server->Script("GET", "/clients/?all=true", { 200, kClients });
+    OpenLogin();
+    LogIn("operator", "secret");
+    ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
+    ClickRow(Computers().GetTable(), 0, 0);
+    ASSERT_NE(Run([] { return Computers().GetSelected(); }), 0);
+    ClickOn([]() -> ClsView& { return Computers().GetCancelButton(); });
+
+    ClickOn([]() -> ClsView& { return Form().GetLoginButton(); });
+    ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
+    EXPECT_EQ(Run([] { return Computers().GetSelected(); }), 0);
+    EXPECT_FALSE(Run([] { return Computers().GetContinueButton().IsEnabled(); }));
+    ClickOn([]() -> ClsView& { return Computers().GetContinueButton(); });
+    EXPECT_TRUE(Sent("DELETE").empty()) << "nothing signed out unseen";
+}
+
+} // namespace
