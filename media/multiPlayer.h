@@ -84,6 +84,7 @@ public:
     float GetVolume(float* current, int* level);
     // Kept for the settings; the fade rates are fixed. True.
     bool SetFadeTime(float seconds);
+    float GetFadeTime() const { return m_fadeTime; }
     // Each request in the same direction fades faster, three steps at most; a request the other way turns the
     // fade at the slowest rate. False when the fade level is already at its end that way.
     bool Fade(bool up);

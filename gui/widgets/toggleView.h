@@ -33,6 +33,7 @@ public:
     ClsAnimatedValue const& GetHighlightLeft() const { return m_highlightLeft; }
     ClsAnimatedValue const& GetHighlightRight() const { return m_highlightRight; }
     size_t GetCount() const { return m_items.GetCount(); }
+    Item const& GetItem(size_t index) const { return m_items[index]; }
     // A segment's share of the width.
     double SegmentWidth(size_t index) const;
 

@@ -24,17 +24,14 @@ bool ClsPrepareView::Init()
         char const* icon; // in the resources folder
         char const* title;
         ClsStackableView* screen;
-        ClsTableView* standIn; // titled as the tab until its screen is built
     };
     Tab const tabs[] = {
-        { "events.png", "Services", &m_services, nullptr },
-        { "songs.png", "Songs", &m_songs, nullptr },
-        { "show.png", "Slides", &m_slides, nullptr },
-        { "settings.png", "Settings", &m_settings, &m_settings },
+        { "events.png", "Services", &m_services },
+        { "songs.png", "Songs", &m_songs },
+        { "show.png", "Slides", &m_slides },
+        { "settings.png", "Settings", &m_settings },
     };
     for (Tab const& tab : tabs) {
-        if (tab.standIn)
-            tab.standIn->SetTitle(tab.title);
         ClsPointer<ClsStackView> stack(new ClsStackView);
         stack->Init();
         stack->AddView(ClsPointer<ClsStackableView>::NotOwning(tab.screen));

@@ -1,9 +1,8 @@
 // ClsPrepareView: the prepare side of the operator window, the library where services, songs and slides are
 // prepared and settings changed. A tab bar at the bottom switches between four tabs, Services, Songs, Slides
 // and Settings, each with a navigation stack of its own, so that every tab keeps its own trail of detail
-// screens. The Services tab lists the services, the Songs tab the song library and the Slides tab's root is the
-// top level of the slides list; until its screen is built the Settings tab's root is an empty table titled as the
-// tab.
+// screens. The Services tab lists the services, the Songs tab the song library, the Slides tab's root is the top
+// level of the slides list and the Settings tab has the settings screen.
 // The operator root holds it by value. Loop thread only.
 #pragma once
 
@@ -11,6 +10,7 @@
 #include "gui/widgets/stackView.h"
 #include "gui/widgets/tabView.h"
 #include "view/operator/services/serviceListView.h"
+#include "view/operator/settings/settingsView.h"
 #include "view/operator/slides/slideListView.h"
 #include "view/operator/songs/songListView.h"
 
@@ -48,5 +48,5 @@ private:
     ClsServiceListView m_services;
     ClsSongListView m_songs;
     ClsSlideListView m_slides;
-    ClsTableView m_settings;
+    ClsSettingsView m_settings;
 };

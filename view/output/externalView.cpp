@@ -11,8 +11,17 @@ namespace {
 
 } // namespace
 
+ClsExternalView* ClsExternalView::s_pSingleton = nullptr;
+
+ClsExternalView::ClsExternalView()
+{
+    s_pSingleton = this;
+}
+
 ClsExternalView::~ClsExternalView()
 {
+    if (s_pSingleton == this)
+        s_pSingleton = nullptr;
     // The children are members: the tree's unowned links to them must not outlive them.
     RemoveAllChilds();
 }

@@ -15,9 +15,14 @@ public:
     static constexpr int kLogoInset = 15;
     static constexpr int kLogoFadeMs = 1000;
 
-    ClsExternalView() = default;
-    // The children go with it; the tree's links to them are dropped first.
+    // The latest made is the one the settings screens reach through GetSingleton.
+    ClsExternalView();
+    // The children go with it; the tree's links to them are dropped first. Gives up the singleton's place when
+    // it holds it.
     ~ClsExternalView() override;
+
+    // The output window's root, held by the application core; null before it is made and after it went.
+    static ClsExternalView* GetSingleton() { return s_pSingleton; }
 
     // Initialises the output view as the external one, loads the logo and lays both out, the logo above the
     // output; the zoom comes from the setting "zoom" (1 when missing). Once, after the database opened. True.
@@ -42,4 +47,7 @@ private:
     ClsOutputView m_output;
     ClsLogoView m_logo;
     double m_dZoom = 1.0;
+
+    // Held, not owned: the view itself, from construction to its end.
+    static ClsExternalView* s_pSingleton;
 };

@@ -98,6 +98,8 @@ public:
     int GetTransitionTime() const { return m_nTransitionTime; }
     // The text shown now, as the player or a preview last gave it.
     ClsString const& GetText() const { return m_strText; }
+    bool GetShowText() const { return m_bShowText; }
+    bool GetShowChords() const { return m_bShowChords; }
     // The lyric font size measured for the current pages; 0 when not measured.
     int GetTextSize() const { return m_nTextSize; }
     bool IsRemovalTimerRunning() const { return m_timer.IsRunning(); }

@@ -1,0 +1,60 @@
+#include "view/operator/settings/audioSettingsView.h"
+
+#include "gui/widgets/stackView.h"
+#include "media/multiPlayer.h"
+#include "view/operator/settings/audioAdvancedSettingsView.h"
+#include "view/operator/settings/settingsRows.h"
+
+ClsAudioSettingsView::~ClsAudioSettingsView()
+{
+    ClsTableView::Free();
+}
+
+bool ClsAudioSettingsView::Init()
+{
+    SetTitle("Audio Settings");
+    ReloadAll();
+    return ClsTableView::Init();
+}
+
+bool ClsAudioSettingsView::ReloadAll()
+{
+    RemoveAllRows();
+    AddHeader(SettingsHeader("Main Volume"));
+    AddRow(SettingsSlider("", rowVolume, 0.0, 1.0, SettingOr("mainVolume", 1.0)), true);
+    AddFooter(SettingsFooter("(This is the overall volume of the app. It may be preferrable to leave this on maximum "
+                             "and control the volume using your sound system's own settings.)"));
+    AddSection();
+    AddHeader(SettingsHeader(""));
+    AddRow(SettingsTextRow("Advanced Settings", rowAdvanced, 1, true), true);
+    AddFooter(SettingsFooter(" "));
+    return FinishedRows();
+}
+
+bool ClsAudioSettingsView::OnRowSelected(unsigned long section, unsigned long row)
+{
+    if (SettingsTag(*this, section, row) != rowAdvanced)
+        return true;
+    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    if (!stack)
+        return true;
+    ClsPointer<ClsAudioAdvancedSettingsView> advanced(new ClsAudioAdvancedSettingsView);
+    advanced->Init();
+    stack->PushView(advanced, ClsPointer<ClsStackableView>(GetThis()));
+    return true;
+}
+
+bool ClsAudioSettingsView::OnRowChanged(unsigned long section, unsigned long row)
+{
+    auto* slider = SettingsRow<ClsTableSliderRowView>(*this, section, row);
+    if (!slider || slider->m_nTag != rowVolume)
+        return true;
+    StoreSetting("mainVolume", slider->GetValue());
+    ClsMultiPlayer::GetSingleton()->SetVolume(float(slider->GetValue()));
+    return true;
+}
+
+void ClsAudioSettingsView::OnDataChange()
+{
+    ReloadAll();
+}
