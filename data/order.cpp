@@ -1,8 +1,28 @@
 #include "data/order.h"
 
-#include "core/storage/dataObjectTable.h"
+#include "core/storage/ownedItems.h"
+#include "data/session.h"
 
 namespace {
+
+using Field = ClsRecordField<ClsOrder>;
+
+constexpr Field s_fields[] = {
+    Field::Id(),
+    // Written and read by hand: the JSON always names the signed-in user.
+    Field::RequiredReference("idUser", &ClsOrder::idUser).Key(nullptr),
+    Field::Text("stripeCheckoutSessionID", &ClsOrder::stripeCheckoutSessionID),
+    Field::Text("paddleCheckoutTransactionID", &ClsOrder::paddleCheckoutTransactionID),
+    Field::RequiredReference("idCurrency", &ClsOrder::idCurrency),
+    Field::Real("amount", &ClsOrder::amount),
+    Field::DateTime("datetime", &ClsOrder::datetime),
+    Field::Integer("status", &ClsOrder::status),
+    Field::Text("failureMessage", &ClsOrder::failureMessage),
+    // The checkout's addresses and the payment type only pass through.
+    Field::Text("successURL", &ClsOrder::successURL).NoColumn().Flags(fieldNotCompared),
+    Field::Text("cancelURL", &ClsOrder::cancelURL).NoColumn().Flags(fieldNotCompared),
+    Field::Text("paymentType", &ClsOrder::paymentType).NoColumn().Flags(fieldNotCompared),
+};
 
 constexpr char const* s_create[] = {
     "CREATE TABLE Orders (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,stripeCheckoutSessionID STRING NOT "
@@ -15,9 +35,160 @@ constexpr ClsSchemaStep s_schema[] = {
     { 0, 1, s_create },
 };
 
+constexpr ClsFilterRule s_filters[] = {
+    { "id", "id = %s", ClsFilterValue::integer },
+};
+
+constexpr ClsRecordDescription<ClsOrder> s_description {
+    .table = "Orders",
+    .fields = s_fields,
+    .schema = s_schema,
+    .filters = s_filters,
+    // The item set's load is scoped to the signed-in user.
+    .items = OwnedItems<&ClsOrder::items, &ClsOrderItem::idOrder, ClsOrderItemSet>("idOrder"),
+};
+
+// The item set whose load reaches every user's items, for the handlers that run without a user.
+class ClsEveryUsersOrderItems : public ClsOrderItemSet {
+public:
+    bool Load(ClsString const& where) override { return LoadAll(where); }
+    using ClsOrderItemSet::Load;
+};
+
+// What the server alone decides of a new order: its status, its checkout and the amounts, which the checkout
+// takes from the catalogue. A buyer's figures would otherwise be recorded as paid.
+void ClearServerFields(ClsOrder& order)
+{
+    order.status = ClsOrder::statusPlaced;
+    order.failureMessage = ClsString();
+    order.stripeCheckoutSessionID = ClsString();
+    order.paddleCheckoutTransactionID = ClsString();
+    order.amount = 0;
+    for (ClsPointer<ClsOrderItem> const& line : order.items) {
+        // A plan line's external id is what the subscription events find the order by.
+        line->externalID = ClsString();
+        line->amount = 0;
+    }
+}
+
 } // namespace
 
-bool ClsOrder::Upgrade(long from, long to)
+ClsRecordDescription<ClsOrder> const& ClsOrder::Description()
 {
-    return RunSchemaSteps(s_schema, from, to);
+    return s_description;
+}
+
+bool ClsOrder::InsertInternal()
+{
+    datetime = ClsDateTime::GetSystemDateTime();
+    ClsRowStep failed = ClsRowStep::none;
+    if (!Table::InsertRow(*this, &failed)) {
+        m_strError = failed == ClsRowStep::id ? "Failed to generate order id" : "Failed to insert order";
+        return false;
+    }
+    for (ClsPointer<ClsOrderItem> const& item : items) {
+        item->idOrder = id;
+        if (item->datetime.IsNull())
+            item->datetime = datetime;
+        if (!item->Insert()) {
+            m_strError = "Failed to insert order item";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ClsOrder::Insert()
+{
+    if (!isServer())
+        return InTransaction([this] { return InsertInternal(); });
+    ClearServerFields(*this);
+    return InTransaction([this] { return InsertInternal() && OpenCheckout(); });
+}
+
+bool ClsOrder::Update() const
+{
+    if (id == 0)
+        return false;
+    return InTransaction([this] {
+        if (!Table::UpdateRow(*this)) {
+            m_strError = "Failed to update order";
+            return false;
+        }
+        for (ClsPointer<ClsOrderItem> const& item : items) {
+            if (!item->Update()) {
+                m_strError = "Failed to update order item";
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool ClsOrder::Delete()
+{
+    return InTransaction([this] {
+        for (ClsPointer<ClsOrderItem> const& item : items) {
+            if (!item->Delete()) {
+                m_strError = "Failed to delete order item";
+                return false;
+            }
+        }
+        if (!Table::DeleteRow(*this)) {
+            m_strError = "Failed to delete order";
+            return false;
+        }
+        return true;
+    });
+}
+
+bool ClsOrder::FromJson(ClsJson const& json)
+{
+    if (!ClsDataObject::FromJson(json))
+        return false;
+    idUser = ClsSession::GetCurrentSession()->idUser;
+    return true;
+}
+
+bool ClsOrder::ToJson(ClsJson& json)
+{
+    Table::ToJson(*this, json);
+    json.AddObject("idUser", CreateJsonId(ClsSession::GetCurrentSession()->idUser));
+    json.AddObject("items", ChildrenToJson(items));
+    return true;
+}
+
+bool ClsOrder::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
+{
+    SqlAppendCondition(where, ClsSession::UserScope());
+    return Table::Filter(parameters, where);
+}
+
+bool ClsOrderSet::Load(ClsString const& where)
+{
+    ClsString const scoped = SqlScoped(ClsSession::UserScope(), where);
+    if (!AddRows(scoped))
+        return false;
+    ClsString ignored;
+    if (!LoadOwnedItems(*this, scoped, ignored)) {
+        m_strError = "Failed to load order";
+        return false;
+    }
+    return true;
+}
+
+bool ClsOrderSet::LoadAll(ClsString const& where)
+{
+    if (!AddRows(where))
+        return false;
+    ClsString itemsWhere;
+    if (where.HasContent())
+        itemsWhere.Format("idOrder IN (SELECT id FROM Orders WHERE %s)", static_cast<char const*>(where));
+    ClsString ignored;
+    if (!ClsOwnedItemsOf<&ClsOrder::items, &ClsOrderItem::idOrder, ClsEveryUsersOrderItems>::Load(
+            s_description.items, *this, itemsWhere, ignored)) {
+        m_strError = "Failed to load order";
+        return false;
+    }
+    return true;
 }

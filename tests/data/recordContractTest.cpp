@@ -89,8 +89,8 @@ protected:
 
 using RecordTypes = testing::Types<ClsCurrency, ClsSubscribable, ClsCountry, ClsCountryRegion, ClsUser, ClsSession,
     ClsClient, ClsSlide, ClsSlideFolder, ClsPlan, ClsPriceBandItem, ClsPriceBand, ClsProductItem, ClsProduct, ClsCoupon,
-    ClsAddress, ClsTransactionItem, ClsTransaction, ClsSong, ClsAppEvent, ClsVisit, ClsReset, ClsReportItem, ClsReport,
-    ClsFeedback, ClsFeedbackItem, ClsPlay, ClsSubscription, ClsService, ClsServiceItem>;
+    ClsAddress, ClsTransactionItem, ClsTransaction, ClsOrderItem, ClsOrder, ClsSong, ClsAppEvent, ClsVisit, ClsReset,
+    ClsReportItem, ClsReport, ClsFeedback, ClsFeedbackItem, ClsPlay, ClsSubscription, ClsService, ClsServiceItem>;
 TYPED_TEST_SUITE(RecordContractTest, RecordTypes);
 
 TYPED_TEST(RecordContractTest, InsertedRecordLoadsBackEqualUnderAClientRangedId)

@@ -15,6 +15,7 @@
 #include "data/coupon.h"
 #include "data/currency.h"
 #include "data/feedback.h"
+#include "data/order.h"
 #include "data/plan.h"
 #include "data/play.h"
 #include "data/priceBand.h"
@@ -687,6 +688,88 @@ template <> struct RecordContract<ClsTransaction> {
     static std::vector<std::pair<char const*, char const*>> RefusedFilters()
     {
         return { { "idUser", "1" }, { "id", "1 OR 1=1" } };
+    }
+};
+
+// Orders, like payments, belong to the signed-in user and name catalogue rows of other tables.
+inline bool CreateOrderTables()
+{
+    return ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA foreign_keys = OFF") && ClsOrder::Upgrade(0, 1)
+        && ClsOrderItem::Upgrade(0, 1);
+}
+
+template <> struct RecordContract<ClsOrderItem> {
+    using Set = ClsOrderItemSet;
+    static bool CreateTables() { return CreateOrderTables(); }
+    static ClsOrderItem Sample(int n)
+    {
+        ClsOrderItem item;
+        item.idOrder = n;
+        item.idPlan = n % 2 ? n : 0;
+        item.idProduct = n % 2 ? 0 : n;
+        item.idSubscribable = n;
+        item.externalID = ("sub_" + std::to_string(n) + "'s").c_str();
+        item.idCurrency = 2;
+        item.amount = 4.99 * n;
+        item.fxRate = 1.25;
+        item.datetime.SetString("2026-05-06 07:08:09");
+        return item;
+    }
+    static void Change(ClsOrderItem& item) { item.externalID += "x"; }
+    static constexpr char const* insertSql
+        = "INSERT INTO OrderItems(id, idOrder, idUser, idProduct, idSubscribable, idPlan, externalID, idCurrency, "
+          "amount, fxRate, datetime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE OrderItems SET idOrder = ?, idUser = ?, idProduct = ?, idSubscribable = ?, idPlan = ?, "
+          "externalID = ?, idCurrency = ?, amount = ?, fxRate = ?, datetime = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idOrder, idUser, idProduct, idSubscribable, idPlan, externalID, idCurrency, amount, fxRate, "
+          "datetime FROM OrderItems";
+    static ClsHttpParameter FilterFinding(ClsOrderItem const& item)
+    {
+        return { "idOrder", std::to_string(item.idOrder).c_str() };
+    }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idProduct", "1" }, { "idOrder", "1 OR 1=1" }, { "id", "2; DROP TABLE Orders" } };
+    }
+};
+
+template <> struct RecordContract<ClsOrder> {
+    using Set = ClsOrderSet;
+    static bool CreateTables() { return CreateOrderTables(); }
+    static ClsOrder Sample(int n)
+    {
+        ClsOrder order;
+        std::string number = std::to_string(n);
+        order.stripeCheckoutSessionID = ("cs_" + number + "'s").c_str();
+        order.paddleCheckoutTransactionID = n % 2 ? "" : ("txn_" + number).c_str();
+        order.idCurrency = 1 + n % 3;
+        order.amount = 9.99 * n;
+        order.datetime.SetString("2026-05-06 07:08:09");
+        order.status = n % 5;
+        order.failureMessage = n % 2 ? "" : "Your card was declined.";
+        order.successURL = ("https://example.org/paid/" + number).c_str();
+        order.cancelURL = "https://example.org/cancelled";
+        order.paymentType = "card";
+        return order;
+    }
+    static void Change(ClsOrder& order) { order.status = ClsOrder::statusPaid; }
+    // Every insert stamps the current time.
+    static void AsInserted(ClsOrder& expected, ClsOrder const& row) { expected.datetime = row.datetime; }
+    static constexpr char const* insertSql
+        = "INSERT INTO Orders(id, idUser, stripeCheckoutSessionID, paddleCheckoutTransactionID, idCurrency, amount, "
+          "datetime, status, failureMessage) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    static constexpr char const* updateSql
+        = "UPDATE Orders SET idUser = ?, stripeCheckoutSessionID = ?, paddleCheckoutTransactionID = ?, idCurrency = "
+          "?, amount = ?, datetime = ?, status = ?, failureMessage = ? WHERE id = ?";
+    static constexpr char const* selectSql
+        = "SELECT id, idUser, stripeCheckoutSessionID, paddleCheckoutTransactionID, idCurrency, amount, datetime, "
+          "status, failureMessage FROM Orders";
+    static ClsHttpParameter FilterFinding(ClsOrder const& order) { return { "id", std::to_string(order.id).c_str() }; }
+    static std::vector<std::pair<char const*, char const*>> RefusedFilters()
+    {
+        return { { "idUser", "1" }, { "status", "2" }, { "id", "1 OR 1=1" } };
     }
 };
 
