@@ -3,6 +3,7 @@
 // status. Event values reach SQL only as literals or bound parameters.
 #include "core/formats/json.h"
 #include "core/storage/recordset.h"
+#include "data/order.h"
 #include "data/plan.h"
 #include "data/subscription.h"
 #include "data/user.h"
@@ -18,8 +19,6 @@ struct ClsCreatedSubscription {
     ClsString customer;
     ClsString price;
 };
-
-constexpr long s_nOrderPaid = 2;
 
 // The order whose plan line the checkout tagged with the subscription's id becomes paid. Its failures only
 // reach error: the subscription is stored either way.
@@ -41,7 +40,8 @@ void MarkOrderPaid(ClsString const& code, ClsString& error)
         error = "Could not prepare order update";
         return;
     }
-    if (!update.Bind(0, s_nOrderPaid) || !update.Bind(1, idOrder, false) || !update.Execute(true))
+    if (!update.Bind(0, static_cast<long>(ClsOrder::statusPaid)) || !update.Bind(1, idOrder, false)
+        || !update.Execute(true))
         error = "Could not update order";
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/trace.h"
 #include "core/formats/json.h"
 #include "core/security/crypto.h"
+#include "data/order.h"
 #include "data/settings.h"
 #include "data/subscription.h"
 #include "data/transaction.h"
@@ -28,6 +29,7 @@ struct ClsEventRoute {
 };
 
 constexpr ClsEventRoute s_stripeRoutes[] = {
+    { "checkout.session.completed", &ClsOrder::OnStripeCheckoutSessionCompleted, false },
     { "invoice.payment_succeeded", &ClsTransaction::OnStripeInvoicePaymentSucceeded, false },
     { "invoice.payment_failed", &ClsTransaction::OnStripeInvoicePaymentFailed, false },
     { "customer.subscription.created", &ClsSubscription::OnStripeSubscriptionCreated, false },

@@ -6,13 +6,12 @@
 #include "data/settings.h"
 #include "tests/server/serverFixture.h"
 #include "tests/support/core/providerPeer.h"
+#include "tests/support/core/providerSignature.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 
-#include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
-#include <openssl/hmac.h>
 #include <string>
 
 namespace {
@@ -20,37 +19,9 @@ namespace {
 constexpr char kStripeSecret[] = "whsec_test_stripe";
 constexpr char kPaddleSecret[] = "pdl_ntfset_test_paddle";
 
-// HMAC-SHA256 as lower-case hex, over every byte of the message.
-std::string HexHmac(std::string const& key, std::string const& message)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<unsigned char const*>(message.data()),
-        message.size(), digest, &length);
-    std::string hex;
-    char const* digits = "0123456789abcdef";
-    for (unsigned int i = 0; i < length; i++) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 15];
-    }
-    return hex;
-}
-
 long long Now()
 {
-    return static_cast<long long>(time(nullptr));
-}
-
-std::string StripeSignature(std::string const& body, std::string const& secret = kStripeSecret, long long at = Now())
-{
-    std::string const t = std::to_string(at);
-    return "t=" + t + ",v1=" + HexHmac(secret, t + "." + body) + ",v0=0000";
-}
-
-std::string PaddleSignature(std::string const& body, std::string const& secret = kPaddleSecret, long long at = Now())
-{
-    std::string const ts = std::to_string(at);
-    return "ts=" + ts + ";h1=" + HexHmac(secret, ts + ":" + body);
+    return SignatureNow();
 }
 
 class ProviderEventsTest : public ServerFixture {
@@ -86,10 +57,14 @@ protected:
     }
 
     ServerReply Stripe(std::string const& body) { return Send("POST", "/events/stripe", body, "", Signed(body)); }
-    static ServerHeaders Signed(std::string const& body) { return { { "Stripe-Signature", StripeSignature(body) } }; }
+    static ServerHeaders Signed(std::string const& body)
+    {
+        return { { "Stripe-Signature", StripeSignature(body, kStripeSecret) } };
+    }
     ServerReply Paddle(std::string const& body)
     {
-        return Send("POST", "/events/paddle", body, "", { { "Paddle-Signature", PaddleSignature(body) } });
+        return Send(
+            "POST", "/events/paddle", body, "", { { "Paddle-Signature", PaddleSignature(body, kPaddleSecret) } });
     }
 
     // The rows the events could write.
@@ -141,20 +116,24 @@ TEST_F(ProviderEventsTest, OnlyAFreshEventSignedWithTheSecretIsRead)
     } const cases[] = {
         { "wrong secret", "/events/stripe", stripe,
             { { "Stripe-Signature", StripeSignature(stripe, "whsec_other") } } },
-        { "one byte changed", "/events/stripe", changed, { { "Stripe-Signature", StripeSignature(stripe) } } },
+        { "one byte changed", "/events/stripe", changed,
+            { { "Stripe-Signature", StripeSignature(stripe, kStripeSecret) } } },
         { "six minutes old", "/events/stripe", stripe,
             { { "Stripe-Signature", StripeSignature(stripe, kStripeSecret, Now() - 360) } } },
         { "six minutes ahead", "/events/stripe", stripe,
             { { "Stripe-Signature", StripeSignature(stripe, kStripeSecret, Now() + 360) } } },
         { "no header", "/events/stripe", stripe, {} },
-        { "the other service's header", "/events/stripe", stripe, { { "Paddle-Signature", PaddleSignature(stripe) } } },
+        { "the other service's header", "/events/stripe", stripe,
+            { { "Paddle-Signature", PaddleSignature(stripe, kPaddleSecret) } } },
         { "no signature", "/events/stripe", stripe, { { "Stripe-Signature", "t=" + std::to_string(Now()) } } },
-        { "a NUL in the body", "/events/stripe", withNul, { { "Stripe-Signature", StripeSignature(withNul) } } },
+        { "a NUL in the body", "/events/stripe", withNul,
+            { { "Stripe-Signature", StripeSignature(withNul, kStripeSecret) } } },
         { "paddle wrong secret", "/events/paddle", paddle,
             { { "Paddle-Signature", PaddleSignature(paddle, "pdl_other") } } },
         { "paddle six minutes old", "/events/paddle", paddle,
             { { "Paddle-Signature", PaddleSignature(paddle, kPaddleSecret, Now() - 360) } } },
-        { "paddle signed as stripe", "/events/paddle", paddle, { { "Stripe-Signature", StripeSignature(paddle) } } },
+        { "paddle signed as stripe", "/events/paddle", paddle,
+            { { "Stripe-Signature", StripeSignature(paddle, kStripeSecret) } } },
     };
     std::string const before = Written();
     for (auto const& c : cases) {
