@@ -108,8 +108,17 @@ private:
         for (auto const& [request, reply] : script) {
             if (json.size() > 1)
                 json += ",";
-            json += Quoted(request) + ":"
-                + (reply.drop ? "\"drop\"" : "[" + std::to_string(reply.status) + "," + Quoted(reply.body) + "]");
+            json += Quoted(request) + ":";
+            // Appended piece by piece: g++ 12 at -O3 takes a literal + temporary string for an overlapping copy.
+            if (reply.drop) {
+                json += "\"drop\"";
+            } else {
+                json += "[";
+                json += std::to_string(reply.status);
+                json += ",";
+                json += Quoted(reply.body);
+                json += "]";
+            }
         }
         return json + "}";
     }
