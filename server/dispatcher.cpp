@@ -5,6 +5,7 @@
 #include "data/countryRegion.h"
 #include "data/currency.h"
 #include "data/feedback.h"
+#include "data/order.h"
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/reset.h"
@@ -85,6 +86,7 @@ constexpr ClsResource s_resources[] = {
     { "plans", &ServeSet<ClsPlanSet>, false },
     { "users", &ServeSet<ClsUserSet>, false },
     { "subscriptions", &ServeSet<ClsSubscriptionSet>, false },
+    { "orders", &ServeSet<ClsOrderSet>, false },
     { "services", &ServeSet<ClsServiceSet>, false },
     { "appEvents", &ServeAppEvents, false },
     { "feedbacks", &ServeSet<ClsFeedbackSet>, false },
