@@ -33,6 +33,15 @@ bool RowExists(char const* sql, ClsString const& value)
     return rows.Prepare(sql) && rows.Bind(0, value) && rows.GetNextRow(true);
 }
 
+// Whether Stripe's payment is recorded already; without a payment intent only the order tells payments apart.
+bool AlreadyRecorded(ClsString const& paymentIntent, long long idOrder)
+{
+    ClsRecordset rows;
+    return rows.Prepare("SELECT 1 FROM Transactions WHERE externalSource = 1 AND externalID = ? AND (externalID <> '' "
+                        "OR idOrder = ?) LIMIT 1")
+        && rows.Bind(0, paymentIntent) && rows.Bind(1, idOrder, false) && rows.GetNextRow(true);
+}
+
 ClsString Text(ClsJson const& value)
 {
     ClsString text;
@@ -124,7 +133,9 @@ bool ClsOrder::OnStripeCheckoutSessionCompleted(ClsJson const& data, ClsString& 
                 line->externalID = subscription;
         }
         // The subscription's own event may have come first; it found no line carrying its id then.
-        bool const recorded = RowExists("SELECT 1 FROM Subscriptions WHERE stripeCode = ? LIMIT 1", subscription);
+        // Paddle's subscriptions have no Stripe code: an empty one names none.
+        bool const recorded = subscription.HasContent()
+            && RowExists("SELECT 1 FROM Subscriptions WHERE stripeCode = ? LIMIT 1", subscription);
         order->status = recorded ? statusPaid : statusProcessing;
         if (!order->Update()) {
             error = "Failed to update order: " + order->GetError();
@@ -141,7 +152,7 @@ bool ClsOrder::InsertStripeTransaction(ClsString paymentIntent, ClsString& error
     if (items.IsEmpty())
         return true;
     // A repeated event must not record the payment twice.
-    if (RowExists("SELECT 1 FROM Transactions WHERE externalSource = 1 AND externalID = ? LIMIT 1", paymentIntent))
+    if (AlreadyRecorded(paymentIntent, id))
         return true;
     ClsJson charges;
     if (paymentIntent.HasContent()) {

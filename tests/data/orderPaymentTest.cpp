@@ -140,11 +140,30 @@ TEST_F(OrderPaymentTest, ThePaidTransactionCopiesTheProductLinesOnce)
         "1:4.99 2:5.01");
 }
 
+TEST_F(OrderPaymentTest, WithoutAPaymentIntentEachOrderIsRecordedOnceAtItsGrossAmount)
+{
+    ProviderPeer::Script script = s_stripe;
+    script[IntentCall("")] = { 200, R"({"status": "succeeded"})" };
+    Serve(script);
+    ClsOrder first = Stored({ { 1, 1, 0 } }, { 4.99 });
+    ClsOrder second = Stored({ { 2, 2, 0 } }, { 5.01 });
+    for (ClsOrder const* order : { &first, &second, &first }) {
+        ClsString error;
+        EXPECT_TRUE(
+            ClsOrder::OnStripeCheckoutSessionCompleted(Completed(std::to_string(order->id), "payment", ""), error))
+            << error;
+    }
+    EXPECT_EQ(Scalar("SELECT group_concat(idOrder || ':' || grossAmount || ':' || netAmount, ' ') FROM (SELECT * "
+                     "FROM Transactions ORDER BY grossAmount)"),
+        std::to_string(first.id) + ":4.99:4.99 " + std::to_string(second.id) + ":5.01:5.01");
+}
+
 TEST_F(OrderPaymentTest, ASubscriptionCheckoutTagsItsPlanLinesAndWaitsForTheSubscription)
 {
     ProviderPeer& peer = Serve(s_stripe);
     Database().Execute("INSERT INTO Subscriptions(idUser, idPlan, stripeCode, paddleCode, status, validUntil) VALUES("
-        + std::to_string(buyer) + ", 1, 'sub_early', '', 1, '2100-01-01')");
+        + std::to_string(buyer) + ", 1, 'sub_early', '', 1, '2100-01-01'), (" + std::to_string(buyer)
+        + ", 1, '', 'sub_paddle', 1, '2100-01-01')");
     struct Case {
         char const* subscription;
         char const* status;
@@ -152,6 +171,8 @@ TEST_F(OrderPaymentTest, ASubscriptionCheckoutTagsItsPlanLinesAndWaitsForTheSubs
         { "sub_late", "1" },
         // Its subscription's event came first.
         { "sub_early", "2" },
+        // A session without a subscription is not the Paddle subscription's, which has no Stripe code.
+        { "", "1" },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.subscription);

@@ -108,17 +108,18 @@ private:
         for (auto const& [request, reply] : script) {
             if (json.size() > 1)
                 json += ",";
-            json += Quoted(request) + ":";
-            // Appended piece by piece: g++ 12 at -O3 takes a literal + temporary string for an overlapping copy.
+            // Appended piece by piece: GCC 12 takes a prepended literal for an overlapping copy in optimised builds.
+            json += Quoted(request);
+            json += ":";
             if (reply.drop) {
                 json += "\"drop\"";
-            } else {
-                json += "[";
-                json += std::to_string(reply.status);
-                json += ",";
-                json += Quoted(reply.body);
-                json += "]";
+                continue;
             }
+            json += "[";
+            json += std::to_string(reply.status);
+            json += ",";
+            json += Quoted(reply.body);
+            json += "]";
         }
         return json + "}";
     }
