@@ -1,5 +1,10 @@
 #include "data/subscription.h"
 
+#include "core/formats/formUrlEncoded.h"
+#include "core/net/httpMessage.h"
+#include "data/coupon.h"
+#include "data/data.h"
+#include "data/plan.h"
 #include "data/session.h"
 #include "data/user.h"
 
@@ -47,6 +52,31 @@ constexpr ClsRecordDescription<ClsSubscription> s_description {
 constexpr long s_nClientsWithout = 3;
 constexpr long s_nClientsWith = 5;
 
+// Names the owner, so that an update never writes a row of another user's, nor moves a row to another user.
+constexpr char s_updateSql[] = "UPDATE Subscriptions SET idPlan = ?, stripeCode = ?, paddleCode = ?, status = ?, "
+                               "validUntil = ? WHERE id = ? AND idUser = ?";
+
+bool IsCancelOrResume(long status)
+{
+    return status == ClsSubscription::eRenewing || status == ClsSubscription::eEndsAtValidUntil;
+}
+
+// The stripeCode of the first coupon the session user may use on the plan's subscribable; empty when none.
+ClsString CouponFor(long long idPlan)
+{
+    ClsString where;
+    where.Format("idSubscribable IN (SELECT idSubscribable FROM Plans WHERE id = %lld)", idPlan);
+    ClsCouponSet coupons;
+    ClsString code;
+    if (!coupons.Load(where))
+        return code;
+    coupons.ForEach([&code](long long, ClsPointer<ClsCoupon> const& coupon) {
+        code = coupon->stripeCode;
+        return false;
+    });
+    return code;
+}
+
 } // namespace
 
 ClsRecordDescription<ClsSubscription> const& ClsSubscription::Description()
@@ -54,33 +84,143 @@ ClsRecordDescription<ClsSubscription> const& ClsSubscription::Description()
     return s_description;
 }
 
-bool ClsSubscription::IsOwnOnServer() const
+bool ClsSubscription::canUpdate()
 {
-    return !isServer() || (idUser != 0 && idUser == ClsSession::GetCurrentSession()->idUser);
+    if (!isServer())
+        return true;
+    long long const user = ClsSession::GetCurrentSession()->idUser;
+    if (user == 0 || idUser != user)
+        return false;
+    // The row as stored decides what this change is; the request's copy may hold anything.
+    ClsSubscription stored;
+    if (!Table::LoadRow(SqlIdEquals(id) + " AND idUser = " + ClsString(user), stored))
+        return false;
+    return IsCancelOrResume(stored.status) && IsCancelOrResume(status) && stored.idPlan == idPlan
+        && stored.stripeCode == stripeCode && stored.paddleCode == paddleCode && stored.validUntil == validUntil;
 }
 
 bool ClsSubscription::Insert()
 {
-    return InTransaction([this] {
-        if (!Table::InsertRow(*this)) {
-            m_strError = "Failed to insert subscription";
-            return false;
-        }
-        return UpdateUser(true);
-    });
+    return InTransaction([this] { return InsertInternal() && (!isServer() || InsertStripe()); });
+}
+
+bool ClsSubscription::InsertInternal()
+{
+    ClsRowStep failed = ClsRowStep::none;
+    if (!Table::InsertRow(*this, &failed)) {
+        m_strError = failed == ClsRowStep::id ? "Failed to generate subscription id" : "Failed to insert subscription";
+        return false;
+    }
+    return UpdateUser(true);
+}
+
+bool ClsSubscription::InsertStripe()
+{
+    // A row from a Paddle event is Paddle's: nothing is created at Stripe for it.
+    if (stripeCode.HasContent() || paddleCode.HasContent())
+        return true;
+    ClsUser user;
+    if (!user.Load(idUser)) {
+        m_strError = "Failed to load user";
+        return false;
+    }
+    ClsPlanSet plans;
+    ClsPointer<ClsPlan> plan;
+    if (!plans.Load(idPlan, plan)) {
+        m_strError = "Failed to find plan stripe code";
+        return false;
+    }
+    ClsFormUrlEncoded form;
+    form.Add("customer", user.stripeID);
+    form.Add("items[0][plan]", plan->stripeCode);
+    ClsString const coupon = CouponFor(idPlan);
+    if (coupon.HasContent())
+        form.Add("coupon", coupon);
+    ClsHttpRequest request;
+    request.method = "POST";
+    request.path = "/v1/subscriptions";
+    ClsJson reply;
+    ClsString error;
+    if (!stripeApiRequest(request, form, reply, error)) {
+        m_strError = error;
+        return false;
+    }
+    // Without an id the row would carry the text "null", which an event lacking its subscription also reads as.
+    ClsJson const& created = reply["id"];
+    if (created.GetType() != ClsJson::jsonString || created.GetString().IsEmpty()) {
+        m_strError = "Failed to save subscription id from Stripe";
+        return false;
+    }
+    stripeCode = created.GetString();
+    if (id == 0)
+        return true;
+    ClsRecordset update;
+    if (!update.Prepare("UPDATE Subscriptions SET stripeCode = ? WHERE id = ? AND idUser = ?")
+        || !update.Bind(0, stripeCode) || !update.Bind(1, id, false) || !update.Bind(2, idUser, false)
+        || !update.Execute(true)) {
+        m_strError = "Failed to save subscription id from Stripe";
+        return false;
+    }
+    return true;
 }
 
 bool ClsSubscription::Update() const
 {
     if (id == 0)
         return false;
-    return InTransaction([this] {
-        if (!Table::UpdateRow(*this)) {
-            m_strError = "Failed to update subscription";
+    bool stored = false;
+    long storedStatus = eNotInForce;
+    if (isServer()) {
+        ClsSubscriptionSet set;
+        ClsPointer<ClsSubscription> row;
+        stored = set.Load(id, row);
+        if (stored)
+            storedStatus = row->status;
+    }
+    return InTransaction([&] {
+        if (!UpdateInternal())
             return false;
-        }
-        return UpdateUser(validUntil >= ClsDate::GetSystemDate());
+        if (!isServer())
+            return true;
+        if ((!stored || storedStatus == eEndsAtValidUntil) && status == eRenewing)
+            return UpdateStripe(false);
+        if ((!stored || storedStatus == eRenewing) && status == eEndsAtValidUntil)
+            return UpdateStripe(true);
+        return true;
     });
+}
+
+bool ClsSubscription::UpdateInternal() const
+{
+    if (id == 0)
+        return false;
+    ClsRecordset update;
+    if (!update.PrepareCached(s_updateSql) || !update.Bind(0, idPlan, false) || !update.Bind(1, stripeCode)
+        || !update.Bind(2, paddleCode) || !update.Bind(3, status) || !update.Bind(4, validUntil.GetString())
+        || !update.Bind(5, id, false) || !update.Bind(6, idUser, false) || !update.Execute(true)) {
+        m_strError = "Failed to update subscription";
+        return false;
+    }
+    return UpdateUser(validUntil >= ClsDate::GetSystemDate());
+}
+
+bool ClsSubscription::UpdateStripe(bool cancelAtPeriodEnd) const
+{
+    if (stripeCode.IsEmpty()) {
+        m_strError = "Stripe ID is missing";
+        return false;
+    }
+    ClsFormUrlEncoded form;
+    form.Add("cancel_at_period_end", cancelAtPeriodEnd ? "true" : "false");
+    ClsHttpRequest request;
+    request.method = "POST";
+    request.path = "/v1/subscriptions/" + stripeCode;
+    ClsJson reply;
+    ClsString error;
+    if (stripeApiRequest(request, form, reply, error))
+        return true;
+    m_strError = error;
+    return false;
 }
 
 bool ClsSubscription::UpdateUser(bool inForce) const
@@ -102,7 +242,52 @@ bool ClsSubscription::UpdateUser(bool inForce) const
     return false;
 }
 
+long ClsSubscription::TranslateStatus(ClsDate const& validUntil, ClsJson const& subscription)
+{
+    ClsJson const& word = subscription["status"];
+    if (word.GetType() == ClsJson::jsonNull)
+        return eNotInForce;
+    ClsString const status = word.GetString();
+    bool const paidUp = validUntil >= ClsDate::GetSystemDate();
+    if (status == "incomplete")
+        return eNotInForce;
+    if (status == "incomplete_expired" || status == "canceled")
+        return eEnded;
+    if (status == "trialing")
+        return eRenewing;
+    if (status == "active") {
+        if (paidUp) {
+            ClsJson const& cancel = subscription["cancel_at_period_end"];
+            bool const ending = cancel.GetType() == ClsJson::jsonBoolean && cancel.GetBoolean();
+            return ending ? eEndsAtValidUntil : eRenewing;
+        }
+        return validUntil.IsNull() ? eNotInForce : eEnded;
+    }
+    if (status == "past_due" || status == "unpaid" || status == "paused")
+        return paidUp ? eRenewing : eEnded;
+    Trace("Unknown subscription status");
+    return eNotInForce;
+}
+
 bool ClsSubscriptionSet::Load(ClsString const& where)
 {
     return AddRows(SqlScoped(ClsSession::UserScope(), where));
+}
+
+bool ClsSubscriptionSet::LoadAll(ClsString const& where)
+{
+    return AddRows(where);
+}
+
+bool ClsSubscriptionSet::FindByCode(char const* column, ClsString const& code, ClsPointer<ClsSubscription>& found)
+{
+    ClsSubscriptionSet set;
+    if (!set.LoadAll(ClsString(column) + " = " + SqlLiteral(code)))
+        return false;
+    found = ClsPointer<ClsSubscription>();
+    set.ForEach([&found](long long, ClsPointer<ClsSubscription> const& row) {
+        found = row;
+        return false;
+    });
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "data/subscription.h"
 #include "data/user.h"
 #include "server/catalogueHandlers.h"
+#include "server/providerEvents.h"
 #include "server/resourceHandlers.h"
 #include "server/sessionHandler.h"
 #include "server/setHandler.h"
@@ -60,6 +61,12 @@ void ServeUpload(ClsHttpRequest const& request, ClsRequestBody const& body, ClsS
     StoreUpload(request, body.bytes, body.length, response, text);
 }
 
+void ServeEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
+    ClsString& text)
+{
+    ServeProviderEvent(request, body.bytes, body.length, response, text);
+}
+
 struct ClsResource {
     char const* name;
     ClsResourceHandler handler;
@@ -87,6 +94,7 @@ constexpr ClsResource s_resources[] = {
     { "reports", &ServeSet<ClsReportSet>, false },
     { "resets", &ServeSet<ClsResetSet>, false },
     { "emailFile", &ServeUpload, true },
+    { "events", &ServeEvents, false },
 };
 
 ClsResource const* FindResource(ClsString const& name)
@@ -147,7 +155,8 @@ void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsStri
         return Fail(response, text, 413, "Payload Too Large");
     ClsHttpRequest routed = request;
     routed.path = slash ? ClsString(slash + 1) : ClsString();
-    if (!TakeSession(name, routed, response, text))
+    // The payment services' events are signed by their sender and act for no user.
+    if (name != "events" && !TakeSession(name, routed, response, text))
         return;
     resource->handler(routed, body, peer, response, text);
 }

@@ -96,24 +96,42 @@ TEST_F(SubscriptionTest, TheSetLoadsOnlyTheSignedInUsersRows)
     EXPECT_EQ(Ids(widened), std::set<long long> { own.id });
 }
 
-TEST_F(SubscriptionTest, OnTheServerARequestWritesOnlyItsOwnUsersRows)
+TEST_F(SubscriptionTest, OnTheServerARequestOnlyCancelsOrResumesItsOwnRow)
 {
     long long const mine = StoreUser("mine");
     long long const theirs = StoreUser("theirs");
     ClsSubscription own = Subscription(mine, Today());
     ClsSubscription other = Subscription(theirs, Today());
+    ASSERT_TRUE(own.Insert() && other.Insert());
     EXPECT_TRUE(own.canInsert() && own.canUpdate() && other.canInsert() && other.canUpdate());
 
     ClsDataObjectBase::setServer(true);
     SignIn(mine);
-    EXPECT_TRUE(own.canInsert());
-    EXPECT_TRUE(own.canUpdate());
-    EXPECT_FALSE(other.canInsert());
-    EXPECT_FALSE(other.canUpdate());
+    EXPECT_FALSE(own.canInsert());
     EXPECT_FALSE(own.canDelete());
+    EXPECT_FALSE(other.canUpdate());
+    struct {
+        char const* change;
+        void (*apply)(ClsSubscription&);
+        bool allowed;
+    } const cases[] = {
+        { "none", [](ClsSubscription&) {}, true },
+        { "status 2", [](ClsSubscription& s) { s.status = ClsSubscription::eEndsAtValidUntil; }, true },
+        { "status 3", [](ClsSubscription& s) { s.status = ClsSubscription::eEnded; }, false },
+        { "status 0", [](ClsSubscription& s) { s.status = ClsSubscription::eNotInForce; }, false },
+        { "validUntil", [](ClsSubscription& s) { s.validUntil = s.validUntil + 365; }, false },
+        { "idPlan", [](ClsSubscription& s) { s.idPlan = 2; }, false },
+        { "stripeCode", [](ClsSubscription& s) { s.stripeCode = "sub_other"; }, false },
+        { "paddleCode", [](ClsSubscription& s) { s.paddleCode = "sub_other"; }, false },
+        { "id", [](ClsSubscription& s) { s.id += 1000; }, false },
+    };
+    for (auto const& c : cases) {
+        ClsSubscription changed = own;
+        c.apply(changed);
+        EXPECT_EQ(changed.canUpdate(), c.allowed) << c.change;
+    }
     SignIn(0);
-    ClsSubscription nobodys = Subscription(0, Today());
-    EXPECT_FALSE(nobodys.canInsert());
+    EXPECT_FALSE(own.canUpdate());
 }
 
 TEST_F(SubscriptionTest, ASyncNamingAUserNotStoredHereStoresNothing)
