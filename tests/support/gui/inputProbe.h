@@ -36,7 +36,12 @@ public:
     }
     bool OnDrag(int x, int y, int dx, int dy) override
     {
-        Note("OnDrag", x, y, " " + std::to_string(dx) + "," + std::to_string(dy));
+        // Appended piece by piece: g++ 12 at -O3 takes " " + a temporary for an overlapping copy (-Wrestrict).
+        std::string motion(" ");
+        motion += std::to_string(dx);
+        motion += ',';
+        motion += std::to_string(dy);
+        Note("OnDrag", x, y, motion);
         if (onDrag)
             onDrag();
         return true;
