@@ -1,16 +1,13 @@
 #include "view/operator/account/feedbackView.h"
 
 #include "core/base/directories.h"
-#include "core/formats/jsonPrinter.h"
 #include "data/feedback.h"
 #include "data/session.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
 #include "gui/views/atOnce.h"
 #include "gui/widgets/messageView.h"
-
-#include <cstdlib>
-#include <cstring>
+#include "view/operator/account/jsonPost.h"
 
 char const* const ClsFeedbackView::s_invitation
     = "We would love your feedback. PsalmLantern is shaped by real churches using it week by week, so your ideas, "
@@ -168,20 +165,7 @@ void ClsFeedbackView::OnConnect(void*, int result)
     feedback.items.AddTail(item);
     ClsJson json;
     feedback.ToJson(json);
-    ClsString text;
-    ClsJsonPrinter().Print(json, text, false);
-    // The connection takes the block and frees it, also when it cannot send it.
-    auto* body = static_cast<unsigned char*>(malloc(text.Length()));
-    if (body)
-        memcpy(body, static_cast<char const*>(text), text.Length());
-
-    m_request = ClsHttpRequest();
-    m_request.method = "POST";
-    m_request.host = g_host;
-    m_request.path = "/feedbacks/";
-    if (!session->value.IsEmpty())
-        m_request.setCookie("SESSIONID", session->value);
-    if (body && m_socket.SendRequest(m_request, body, text.Length()))
+    if (PostJson(m_socket, m_request, "/feedbacks/", json, session->value))
         return;
     m_socket.Close(kFeedbackCloseTimeoutMs);
     EndAttempt();

@@ -4,7 +4,6 @@
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/formats/jsonParser.h"
-#include "core/formats/jsonPrinter.h"
 #include "core/storage/database.h"
 #include "data/session.h"
 #include "data/settings.h"
@@ -14,9 +13,8 @@
 #include "gui/views/atOnce.h"
 #include "gui/views/platformServices.h"
 #include "gui/widgets/messageView.h"
+#include "view/operator/account/jsonPost.h"
 
-#include <cstdlib>
-#include <cstring>
 
 ClsPointer<ClsUserLoginView> ClsUserLoginView::s_pSingleton;
 
@@ -289,17 +287,7 @@ void ClsUserLoginView::OnConnect(void*, int result)
             user.name = m_editAccountName.GetText();
             ClsJson json;
             user.ToJson(json);
-            ClsString text;
-            ClsJsonPrinter().Print(json, text, false);
-            // The connection takes the block and frees it, also when it cannot send it.
-            auto* body = static_cast<unsigned char*>(malloc(text.Length()));
-            if (body)
-                memcpy(body, static_cast<char const*>(text), text.Length());
-            m_request = ClsHttpRequest();
-            m_request.method = "POST";
-            m_request.host = g_host;
-            m_request.path = "/users/";
-            sent = body && m_socket.SendRequest(m_request, body, text.Length());
+            sent = PostJson(m_socket, m_request, "/users/", json);
         } else {
             sent = SendSignIn();
         }
