@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-bool PostJson(
-    ClsSocketHttp& socket, ClsHttpRequest& request, char const* path, ClsJson const& json, ClsString const& sessionValue)
+bool PostJson(ClsSocketHttp& socket, ClsHttpRequest& request, char const* path, ClsJson const& json,
+    ClsString const& sessionValue)
 {
     ClsString text;
     ClsJsonPrinter().Print(json, text, false);

@@ -15,7 +15,6 @@
 #include "gui/widgets/messageView.h"
 #include "view/operator/account/jsonPost.h"
 
-
 ClsPointer<ClsUserLoginView> ClsUserLoginView::s_pSingleton;
 
 namespace {
