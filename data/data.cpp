@@ -45,6 +45,21 @@ namespace {
 
 using enum ClsUpgradeRuns;
 
+// Every request with a session cookie finds its session by the token; without an index each of them read the
+// whole Sessions table, which grows with every signed-in computer (`make bench-server` measured it).
+constexpr char const* s_serverIndexes[] = { "CREATE INDEX Sessions_value ON Sessions(value)" };
+
+bool UpgradeServerIndexes(long from, long)
+{
+    if (from != 5)
+        return true;
+    for (char const* sql : s_serverIndexes) {
+        if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
+            return false;
+    }
+    return true;
+}
+
 // The numbers are the places in the complete order; a table joins by its one line at its place.
 constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSettings::Upgrade, "settings", always }, // 1
@@ -83,6 +98,7 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSlideFolder::Upgrade, "slide folders", always }, // 34
     { &ClsSlide::Upgrade, "slides", always }, // 35
     { &ClsSong::Upgrade, "songs", always }, // 36
+    { &UpgradeServerIndexes, "server indexes", serverOnly }, // 37
 };
 
 } // namespace

@@ -3,7 +3,8 @@
 # the same run (nginx serving the GET's reply as a static file; bare SQLite committing the POST's statements),
 # the query plans of the served look-ups, and a long mixed run watching errors and resident memory.
 #     benchServer.sh <build folder> [scale]      scale 1 = church scale (50,000 users); 0.1 = a tenth of it
-# MIXED_SECONDS (600) sets the mixed run's length; RUN_SECONDS (10) each single run's.
+# MIXED_SECONDS (600) sets the mixed run's length, 0 none; RUN_SECONDS (10) each single run's; SESSIONS the count of
+# sessions apart from the scale.
 set -euo pipefail
 build=$1
 scale=${2:-1}
@@ -23,9 +24,7 @@ trap cleanup EXIT
 
 count() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s }'; }
 users=$(count 50000)
-sessions=$(count 100000)
-# A session per signed-in computer: at most one per user here, the rest of the users sign in during the run.
-sessions=$((sessions > users / 2 ? users / 2 : sessions))
+sessions=${SESSIONS:-$(count 100000)}
 events=$(count 1000000)
 plays=$(count 1000000)
 owners=$(count 1000)
@@ -132,7 +131,7 @@ echo "== POSTs: the server beside the same statements committed through bare SQL
 echo "POST /appEvents/  server: $(measure "https://$host/appEvents/" "-s $here/appEvents.lua" "$tokens")"
 echo "POST /appEvents/  $("$build/bench/server/rawCommit" "$folder/raw.db" events "$run_seconds" 1 "$users")"
 echo "POST /sessions/   server: $(measure "https://$host/sessions/" "-s $here/signIn.lua" "$signins")"
-echo "POST /sessions/   $("$build/bench/server/rawCommit" "$folder/raw.db" signins "$run_seconds" $((sessions + 1)) "$users")"
+echo "POST /sessions/   $("$build/bench/server/rawCommit" "$folder/raw.db" signins "$run_seconds" $((users / 2 + 1)) "$users")"
 
 echo
 echo "== Query plans of the served look-ups"

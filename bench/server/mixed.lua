@@ -11,7 +11,7 @@ function init(args)
 end
 function request()
   next = next + 1
-  local token = tokens[next % #tokens + 1]
+  local token = tokens[math.random(#tokens)]
   local kind = next % 6
   if kind == 0 then return wrk.format("GET", "/settings/") end
   if kind == 1 then return wrk.format("GET", "/currencies/", { ["Accept-Language"] = "de-DE,de;q=0.9" }) end

@@ -1,7 +1,8 @@
 // Fills a server folder at church scale through the record layer in server mode, in one transaction, for
-// `make bench-server`: users with salted hashes, a computer and a session for each signed-in account, usage
-// events, plays and services. Writes beside the database what the load scripts send: "tokens.txt" (a session
-// cookie a line) and "signins.txt" ("username client" a line, users without a session yet).
+// `make bench-server`: users with salted hashes, a computer each, a session on the computer of half of them and
+// the web pages' sessions, usage events, plays of the catalogue's songs and services. Writes beside the database what
+// the load scripts send: "tokens.txt" (a session cookie a line) and "signins.txt" ("username client" a line, users
+// without a session yet).
 //     serverSeed <folder> <users> <sessions> <events> <plays> <service owners>
 #include "core/base/directories.h"
 #include "core/storage/dataObjectTable.h"
@@ -17,6 +18,7 @@
 #include "data/user.h"
 #include "server/fieldKey.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +96,19 @@ bool SeedSongs(std::vector<long long>& songs)
     return true;
 }
 
+bool StoreSession(long long idUser, long long idClient, double now, std::ofstream& tokens)
+{
+    ClsSession session;
+    session.value = ClsSession::generateToken();
+    session.idUser = idUser;
+    session.idClient = idClient;
+    session.timeout.SetInternal(now + 30);
+    if (!ClsRecordTable<ClsSession>::InsertRow(session))
+        return false;
+    tokens << static_cast<char const*>(session.value) << '\n';
+    return true;
+}
+
 struct SeedCounts {
     long users, sessions, events, plays, owners;
 };
@@ -102,6 +117,8 @@ bool Seed(SeedCounts const& counts)
 {
     std::ofstream tokens("tokens.txt");
     std::ofstream signIns("signins.txt");
+    // Half of the accounts are signed in on a computer; the other half sign in during the run.
+    long const computerSessions = std::min(counts.sessions, counts.users / 2);
     double const now = ClsSession::Now().GetInternal();
     // One hashed password serves every account: the hash is the same work whatever the salt.
     for (long i = 0; i < counts.users; i++) {
@@ -119,15 +136,9 @@ bool Seed(SeedCounts const& counts)
         user.maxClients = 3;
         if (!user.InsertInternal())
             return Fail("store a user");
-        if (i < counts.sessions) {
-            ClsSession session;
-            session.value = ClsSession::generateToken();
-            session.idUser = user.id;
-            session.idClient = client.id;
-            session.timeout.SetInternal(now + 30);
-            if (!ClsRecordTable<ClsSession>::InsertRow(session))
+        if (i < computerSessions) {
+            if (!StoreSession(user.id, client.id, now, tokens))
                 return Fail("store a session");
-            tokens << static_cast<char const*>(session.value) << '\n';
         } else {
             signIns << static_cast<char const*>(user.username) << ' ' << client.id << '\n';
         }
@@ -140,6 +151,11 @@ bool Seed(SeedCounts const& counts)
                     return Fail("store a service");
             }
         }
+    }
+    // The sessions beyond those are the web pages' (no computer), spread over all the accounts.
+    for (long i = computerSessions; i < counts.sessions; i++) {
+        if (!StoreSession(1 + i % counts.users, 0, now, tokens))
+            return Fail("store a session");
     }
     for (long i = 0; i < counts.events; i++) {
         ClsAppEvent event;
@@ -182,8 +198,8 @@ int main(int argc, char** argv)
         return 2;
     }
     SeedCounts const counts { atol(argv[2]), atol(argv[3]), atol(argv[4]), atol(argv[5]), atol(argv[6]) };
-    if (counts.users < 1 || counts.sessions > counts.users || counts.owners > counts.users)
-        return Fail("seed: the sessions and service owners are among the users"), 2;
+    if (counts.users < 2 || counts.owners > counts.users)
+        return Fail("seed: the service owners are among the users"), 2;
     if (!OpenServerFolder(argv[1]))
         return 1;
     auto const start = std::chrono::steady_clock::now();
