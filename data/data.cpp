@@ -45,9 +45,14 @@ namespace {
 
 using enum ClsUpgradeRuns;
 
-// Every request with a session cookie finds its session by the token; without an index each of them read the
-// whole Sessions table, which grows with every signed-in computer (`make bench-server` measured it).
-constexpr char const* s_serverIndexes[] = { "CREATE INDEX Sessions_value ON Sessions(value)" };
+// Every request with a session cookie finds its session by the token, and every sign-in drops the computer's
+// older session and counts the account's; without these indexes each of them read the whole Sessions table,
+// which grows with every signed-in computer and web visit (`make bench-server` measured it).
+constexpr char const* s_serverIndexes[] = {
+    "CREATE INDEX Sessions_value ON Sessions(value)",
+    "CREATE INDEX Sessions_idClient ON Sessions(idClient)",
+    "CREATE INDEX Sessions_idUser ON Sessions(idUser)",
+};
 
 bool UpgradeServerIndexes(long from, long)
 {

@@ -10,6 +10,12 @@ CREATE INDEX AppEvents_datetime ON AppEvents(datetime);
 -- index AppEvents_event on AppEvents
 CREATE INDEX AppEvents_event ON AppEvents(event);
 
+-- index Sessions_idClient on Sessions
+CREATE INDEX Sessions_idClient ON Sessions(idClient);
+
+-- index Sessions_idUser on Sessions
+CREATE INDEX Sessions_idUser ON Sessions(idUser);
+
 -- index Sessions_value on Sessions
 CREATE INDEX Sessions_value ON Sessions(value);
 
