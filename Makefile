@@ -7,7 +7,7 @@ TSAN_PROGRAMS := coreTests guiTests mediaTests platformTests
 TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
 TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-.PHONY: deps run test check bench bench-media bench-startup tsan tsan-suites clean
+.PHONY: deps run test check bench bench-media bench-startup bench-server tsan tsan-suites clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -54,6 +54,15 @@ bench-startup: deps
 	XDG_DATA_HOME=$(CURDIR)/build/bench/demo xvfb-run -a -s "-screen 0 1920x1080x24" \
 	  ./build/bench/bench/startup/startupBench ./build/bench/platform/psalmlantern \
 	  ./build/bench/bench/startup/minimalWindow 10 30
+
+# The server mode under wrk beside nginx and bare SQLite, at church scale unless SERVER_SCALE says otherwise (0.1 is
+# a tenth). Needs the benchmark packages and takes about 15 minutes, 10 of them the mixed run.
+SERVER_SCALE ?= 1
+bench-server: deps
+	bash scripts/install-deps.sh bench
+	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
+	cmake --build build/bench --target psalmlantern serverSeed rawCommit
+	bash bench/server/benchServer.sh build/bench $(SERVER_SCALE)
 
 tsan: deps
 	$(TSAN_CONFIGURE)

@@ -45,6 +45,26 @@ namespace {
 
 using enum ClsUpgradeRuns;
 
+// Every request with a session cookie finds its session by the token, and every sign-in drops the computer's
+// older session and counts the account's; without these indexes each of them read the whole Sessions table,
+// which grows with every signed-in computer and web visit (`make bench-server` measured it).
+constexpr char const* s_serverIndexes[] = {
+    "CREATE INDEX Sessions_value ON Sessions(value)",
+    "CREATE INDEX Sessions_idClient ON Sessions(idClient)",
+    "CREATE INDEX Sessions_idUser ON Sessions(idUser)",
+};
+
+bool UpgradeServerIndexes(long from, long)
+{
+    if (from != 5)
+        return true;
+    for (char const* sql : s_serverIndexes) {
+        if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
+            return false;
+    }
+    return true;
+}
+
 // The numbers are the places in the complete order; a table joins by its one line at its place.
 constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSettings::Upgrade, "settings", always }, // 1
@@ -83,6 +103,7 @@ constexpr ClsUpgradeRow s_rows[] = {
     { &ClsSlideFolder::Upgrade, "slide folders", always }, // 34
     { &ClsSlide::Upgrade, "slides", always }, // 35
     { &ClsSong::Upgrade, "songs", always }, // 36
+    { &UpgradeServerIndexes, "server indexes", serverOnly }, // 37
 };
 
 } // namespace

@@ -13,7 +13,7 @@ class ClsHttpRequest;
 class ClsJson;
 
 // The version a successful upgrade leaves.
-constexpr long s_nDatabaseVersion = 5;
+constexpr long s_nDatabaseVersion = 6;
 
 enum class ClsUpgradeRuns : unsigned char { always, serverOnly };
 

@@ -32,7 +32,8 @@ case "${1:-}" in
     mpg123 rubberband-cli # the audio chain is measured against the libraries' own tools
     zip # the diagnostics upload is measured against zip and curl doing the same
     libjpeg-turbo-progs # own pictures' small copies are measured against djpeg and cjpeg
-    libpixman-1-dev libcairo2-dev) ;; # the raster primitives, text and scenes are measured against them
+    libpixman-1-dev libcairo2-dev # the raster primitives, text and scenes are measured against them
+    wrk nginx-light) ;; # the server mode's load generator and the static server its rates are set beside
 esac
 
 # One query for the whole list: every dpkg-query call reads dpkg's whole status database, which takes a good

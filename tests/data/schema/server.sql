@@ -10,6 +10,15 @@ CREATE INDEX AppEvents_datetime ON AppEvents(datetime);
 -- index AppEvents_event on AppEvents
 CREATE INDEX AppEvents_event ON AppEvents(event);
 
+-- index Sessions_idClient on Sessions
+CREATE INDEX Sessions_idClient ON Sessions(idClient);
+
+-- index Sessions_idUser on Sessions
+CREATE INDEX Sessions_idUser ON Sessions(idUser);
+
+-- index Sessions_value on Sessions
+CREATE INDEX Sessions_value ON Sessions(value);
+
 -- table Addresses
 CREATE TABLE Addresses (id INTEGER PRIMARY KEY,line1 STRING NOT NULL,line2 STRING NOT NULL,locality STRING NOT NULL,postal_code STRING NOT NULL,id_region INTEGER NULL,id_country INTEGER NOT NULL,paddleID TEXT NOT NULL,FOREIGN KEY(id_region) REFERENCES CountryRegions(id),FOREIGN KEY(id_country) REFERENCES Countries(id));
 
