@@ -140,7 +140,7 @@ bool ClsUserLoginView::Init(bool signUp)
         PlaceAtOnce(m_buttonCreate, 20, m_nHeight, kLoginFieldWidth, kLoginRowHeight);
         m_nHeight += kLoginRowHeight;
     } else if (m_buttonCreate.GetParent()) {
-        // Also where the setting went off since the last opening, which the Part's sign-up case alone misses.
+        // Also when the setting went off since the last opening, not only when the form is in sign-up mode.
         RemoveChild(ClsPointer<ClsView>::NotOwning(&m_buttonCreate));
     }
 
