@@ -18,6 +18,7 @@
 #include "view/operator/internalView.h"
 #include "view/operator/live/liveView.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
+#include "view/operator/prepare/screenRows.h"
 #include "view/operator/settings/helpView.h"
 #include "view/operator/slides/slideTree.h"
 
@@ -184,11 +185,11 @@ int ClsSlideEditView::TextHeight(int wrapWidth)
 void ClsSlideEditView::ReloadAll()
 {
     RemoveAllRows();
-    ClsPointer<ClsTableHeaderFooterView> header = PlainHeader();
+    ClsPointer<ClsTableHeaderFooterView> header = ScreenHeader();
     AddHeader(header);
     auto newSection = [&](ClsString const& text) {
         AddSection();
-        header = PlainHeader(text);
+        header = ScreenHeader(text);
         AddHeader(header);
     };
     if (!m_pSong && !m_bHideActions) {
@@ -273,7 +274,7 @@ void ClsSlideEditView::ReloadAll()
         AddRow(EditorButtonRow(rowUseDefault, "Use default", ClsView::s_main_colour));
     AddSection();
     if (!m_pSong) {
-        AddHeader(PlainHeader("Details"));
+        AddHeader(ScreenHeader("Details"));
         ClsPointer<ClsTableEditRowView> nameRow(new ClsTableEditRowView);
         nameRow->m_nTag = rowName;
         nameRow->SetText("Name");

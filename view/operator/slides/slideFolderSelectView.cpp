@@ -3,20 +3,8 @@
 #include "core/base/trace.h"
 #include "gui/tables/tableTextRowView.h"
 #include "gui/widgets/stackView.h"
+#include "view/operator/prepare/screenRows.h"
 #include "view/operator/slides/slideTree.h"
-
-namespace {
-
-ClsPointer<ClsTableTextRowView> FolderPickerRow(int tag, ClsString const& text)
-{
-    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-    row->m_nTag = tag;
-    row->SetText(text);
-    row->SetSelectable(true);
-    return row;
-}
-
-} // namespace
 
 ClsSlideFolderSelectView::ClsSlideFolderSelectView() = default;
 
@@ -50,14 +38,14 @@ void ClsSlideFolderSelectView::ReloadAll()
 {
     RemoveAllRows();
     SetTitle(m_pFolder ? m_pFolder->name : ClsString("Move Slide"));
-    AddHeader(PlainHeader("Move to..."));
-    AddRow(FolderPickerRow(rowHere, m_pFolder ? "(Here)" : "(Top Level)"));
+    AddHeader(ScreenHeader("Move to..."));
+    AddRow(ScreenTextRow(rowHere, m_pFolder ? "(Here)" : "(Top Level)"));
     AddSection();
-    AddHeader(PlainHeader());
+    AddHeader(ScreenHeader());
     if (!m_folders.Load(SlideFolderFilter(m_idFolder), "name, id"))
         Trace("Failed to load slide folders: %s\n", static_cast<char const*>(m_folders.GetError()));
     for (ClsPointer<ClsSlideFolder> const& folder : m_folders) {
-        ClsPointer<ClsTableTextRowView> row = FolderPickerRow(rowFolder, folder->name);
+        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowFolder, folder->name);
         if (HasChildFolders(folder->id))
             row->SetIcon(1);
         LinkRecord(*row, folder);

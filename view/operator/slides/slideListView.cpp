@@ -14,6 +14,7 @@
 #include "view/operator/internalView.h"
 #include "view/operator/live/liveView.h"
 #include "view/operator/pickers/ownBackground.h"
+#include "view/operator/prepare/screenRows.h"
 #include "view/operator/slideDisplayView.h"
 #include "view/operator/slides/createFolderContentView.h"
 #include "view/operator/slides/slideEditView.h"
@@ -29,15 +30,6 @@ constexpr int kNameX = 20;
 constexpr int kNameY = 56;
 constexpr int kNameWidth = 310;
 constexpr int kNameHeight = 44;
-
-ClsPointer<ClsTableTextRowView> ListTextRow(int tag, ClsString const& text)
-{
-    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-    row->m_nTag = tag;
-    row->SetText(text);
-    row->SetSelectable(true);
-    return row;
-}
 
 } // namespace
 
@@ -77,9 +69,9 @@ void ClsSlideListView::ReloadAll()
     SetTitle(m_pFolder ? m_pFolder->name : ClsString(s_listTitle));
     auto newSection = [this] {
         AddSection();
-        AddHeader(PlainHeader());
+        AddHeader(ScreenHeader());
     };
-    AddHeader(PlainHeader());
+    AddHeader(ScreenHeader());
     if (m_pFolder && !m_slides.IsEmpty()) {
         ClsPointer<ClsTableButtonRowView> play(new ClsTableButtonRowView);
         play->m_nTag = rowPlayFolder;
@@ -90,7 +82,7 @@ void ClsSlideListView::ReloadAll()
         newSection();
     }
     for (ClsPointer<ClsSlideFolder> const& folder : m_folders) {
-        ClsPointer<ClsTableTextRowView> row = ListTextRow(rowFolder, folder->name);
+        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowFolder, folder->name);
         row->SetIcon(1);
         LinkRecord(*row, folder);
         AddRow(row);
@@ -98,7 +90,7 @@ void ClsSlideListView::ReloadAll()
     if (!m_folders.IsEmpty() && !m_slides.IsEmpty())
         newSection();
     for (ClsPointer<ClsSlide> const& slide : m_slides) {
-        ClsPointer<ClsTableTextRowView> row = ListTextRow(rowSlide, slide->name);
+        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowSlide, slide->name);
         row->SetIcon(3);
         ClsPointer<ClsSlideDisplayView> thumbnail(new ClsSlideDisplayView);
         thumbnail->Init(slide);
@@ -109,10 +101,10 @@ void ClsSlideListView::ReloadAll()
     }
     if (!m_folders.IsEmpty() || !m_slides.IsEmpty())
         newSection();
-    AddRow(ListTextRow(rowCreateSlide, "Create a text slide..."));
-    AddRow(ListTextRow(rowImportPicture, "Import a picture slide..."));
-    AddRow(ListTextRow(rowCopySlide, "Copy a slide..."));
-    AddRow(ListTextRow(rowCreateFolder, "Create a folder..."));
+    AddRow(ScreenTextRow(rowCreateSlide, "Create a text slide..."));
+    AddRow(ScreenTextRow(rowImportPicture, "Import a picture slide..."));
+    AddRow(ScreenTextRow(rowCopySlide, "Copy a slide..."));
+    AddRow(ScreenTextRow(rowCreateFolder, "Create a folder..."));
     if (m_pFolder) {
         newSection();
         ClsPointer<ClsTableEditRowView> name(new ClsTableEditRowView);
@@ -120,7 +112,7 @@ void ClsSlideListView::ReloadAll()
         name->SetText("Folder Name");
         name->SetEditText(m_pFolder->name);
         AddRow(name);
-        AddRow(ListTextRow(rowDeleteFolder, "Delete this folder..."));
+        AddRow(ScreenTextRow(rowDeleteFolder, "Delete this folder..."));
     }
     FinishedRows();
 }

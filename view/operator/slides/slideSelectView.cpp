@@ -4,6 +4,7 @@
 #include "gui/tables/tableTextRowView.h"
 #include "gui/views/atOnce.h"
 #include "gui/widgets/stackView.h"
+#include "view/operator/prepare/screenRows.h"
 #include "view/operator/slideDisplayView.h"
 #include "view/operator/slides/slideListView.h"
 #include "view/operator/slides/slideTree.h"
@@ -13,15 +14,6 @@ namespace {
 constexpr char const* s_pickerTitle = "Select a slide";
 constexpr int kSlidePickerThumbWidth = 50;
 constexpr int kSlidePickerThumbHeight = 32;
-
-ClsPointer<ClsTableTextRowView> SlidePickerRow(int tag, ClsString const& text)
-{
-    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-    row->m_nTag = tag;
-    row->SetText(text);
-    row->SetSelectable(true);
-    return row;
-}
 
 } // namespace
 
@@ -56,7 +48,7 @@ void ClsSlideSelectView::ReloadAll()
     RemoveAllRows();
     SetTitle(m_pFolder ? m_pFolder->name : ClsString(s_pickerTitle));
     if (m_pFolder && m_bAllowFolder) {
-        ClsPointer<ClsTableTextRowView> row = SlidePickerRow(rowAddFolder, "Add this folder");
+        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowAddFolder, "Add this folder");
         row->SetDetailText("Uses its current slides and order");
         AddRow(row);
         AddSection();
@@ -66,15 +58,15 @@ void ClsSlideSelectView::ReloadAll()
     if (!m_slides.Load(SlideFilter(m_idFolder), "sequence, id"))
         Trace("Failed to load slides: %s\n", static_cast<char const*>(m_slides.GetError()));
     for (ClsPointer<ClsSlideFolder> const& folder : m_folders) {
-        ClsPointer<ClsTableTextRowView> row = SlidePickerRow(rowFolder, folder->name);
+        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowFolder, folder->name);
         row->SetIcon(1);
         LinkRecord(*row, folder);
         AddRow(row);
     }
     if (m_slides.IsEmpty())
-        AddRow(SlidePickerRow(rowAddSlides, "Add your own slides here..."));
+        AddRow(ScreenTextRow(rowAddSlides, "Add your own slides here..."));
     for (ClsPointer<ClsSlide> const& slide : m_slides) {
-        ClsPointer<ClsTableTextRowView> row = SlidePickerRow(rowSlide, slide->name);
+        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowSlide, slide->name);
         ClsPointer<ClsSlideDisplayView> thumbnail(new ClsSlideDisplayView);
         thumbnail->Init(slide);
         SizeAtOnce(*thumbnail, kSlidePickerThumbWidth, kSlidePickerThumbHeight);

@@ -40,11 +40,3 @@ long long SlideOwner()
 {
     return ClsSession::GetCurrentSession()->idUser;
 }
-
-ClsPointer<ClsTableHeaderFooterView> PlainHeader(ClsString const& text)
-{
-    ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
-    if (!text.IsEmpty())
-        header->SetText(text);
-    return header;
-}

@@ -5,7 +5,6 @@
 
 #include "data/slide.h"
 #include "data/slideFolder.h"
-#include "gui/tables/tableHeaderFooterView.h"
 #include "gui/tables/tableRowView.h"
 
 #include <cstdint>
@@ -20,9 +19,6 @@ ClsString SlideFilter(long long idFolder);
 void FindSlideFolder(long long& idFolder, ClsPointer<ClsSlideFolder>& folder);
 // The user new slides and folders belong to: the signed-in one, or 0 (nobody) when signed out.
 long long SlideOwner();
-
-// A header in the table's plain look (not bold) with the text.
-ClsPointer<ClsTableHeaderFooterView> PlainHeader(ClsString const& text = ClsString());
 
 // A row's link to its record in the screen's loaded list: valid until the screen's next rebuild.
 template <typename T> void LinkRecord(ClsTableRowView& row, ClsPointer<T> const& record)
