@@ -2,6 +2,7 @@
 // laid out as the host serves it ("contentV1/visual2/" for background indexes, pictures and videos,
 // "contentV2/font/" for the font index and fonts). It prints its port, then the path of each request it answers,
 // which the tests read as the host's log. "huge.png" announces 300 MB and sends a little of it. Binds 127.0.0.1.
+// With a linger, each connection stays open that many seconds after its reply went out, as a slow peer's does.
 #pragma once
 
 #include "tests/support/core/childProcess.h"
@@ -11,8 +12,8 @@
 
 class ContentHost {
 public:
-    explicit ContentHost(std::string const& root)
-        : m_process({ "python3", "-c", Script(), root })
+    explicit ContentHost(std::string const& root, double lingerSeconds = 0)
+        : m_process({ "python3", "-c", Script(), root, std::to_string(lingerSeconds) })
         , m_port(static_cast<unsigned short>(std::stoi(m_process.ReadLine())))
     {
     }
@@ -37,7 +38,7 @@ private:
     static char const* Script()
     {
         return R"PY(
-import functools, http.server, sys, threading
+import functools, http.server, sys, threading, time
 # Requests are answered on threads of their own; one line each, whole, for the tests to read.
 log_lock = threading.Lock()
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -55,6 +56,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             sys.stdout.flush()
     def log_message(self, *args):
         pass
+    def finish(self):
+        time.sleep(float(sys.argv[2]))
+        super().finish()
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=sys.argv[1]))
 print(server.server_address[1], flush=True)
 server.serve_forever()

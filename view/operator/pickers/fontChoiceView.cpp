@@ -158,14 +158,26 @@ bool ClsFontChoiceView::ReloadAll()
 
 bool ClsFontChoiceView::StartDownload(ClsString const& file)
 {
-    if (!CanFetch() || !m_socket.Open(false, true) || !m_socket.Connect(ClsBackgroundHelper::ContentHost(), false)) {
+    if (!CanFetch())
+        return false;
+    m_file = file;
+    m_bRequested = false;
+    // The last reply's connection may still be closing (the peer has not ended it yet): the next one opens
+    // from OnClose, since the socket takes no new connection before.
+    m_bAwaitingClose = m_socket.GetDescriptor() >= 0;
+    if (!m_bAwaitingClose && !Connect())
+        return false;
+    SizeAtOnce(m_spinner, FinalWidth(*this), FinalHeight(*this));
+    AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    return true;
+}
+
+bool ClsFontChoiceView::Connect()
+{
+    if (!m_socket.Open(false, true) || !m_socket.Connect(ClsBackgroundHelper::ContentHost(), false)) {
         m_socket.Close(0);
         return false;
     }
-    m_file = file;
-    m_bRequested = false;
-    SizeAtOnce(m_spinner, FinalWidth(*this), FinalHeight(*this));
-    AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     return true;
 }
 
@@ -267,6 +279,11 @@ void ClsFontChoiceView::OnConnect(void*, int result)
 
 void ClsFontChoiceView::OnClose(void*, int)
 {
+    if (m_bAwaitingClose) {
+        m_bAwaitingClose = false;
+        if (Connect())
+            return;
+    }
     StopSpinner();
 }
 

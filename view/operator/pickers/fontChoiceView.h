@@ -59,8 +59,8 @@ public:
 
     ClsArray<Item> const& GetFonts() const { return m_fonts; }
     ClsSpinnerView& GetSpinner() { return m_spinner; }
-    // Whether a download's connection is open: the spinner turns meanwhile.
-    bool IsDownloading() const { return m_socket.IsConnected(); }
+    // Whether a download runs: the spinner turns meanwhile.
+    bool IsDownloading() const { return m_spinner.GetParent().Get() == this; }
 
     // The result, read by the owner in its callback: "visual/User/" and the font's file name, relative to the
     // support folder; empty for the output's own font.
@@ -69,8 +69,9 @@ public:
 private:
     // Fills m_fonts from the index text; false, with the list as it was, when the text is no index.
     bool ReadIndex(ClsString const& text);
-    // Opens a connection to the content host to fetch the file; false when none opens.
+    // Fetches the file from the content host, on a new connection; false when none opens.
     bool StartDownload(ClsString const& file);
+    bool Connect();
     void StopSpinner();
     // Whether the file can be loaded as a font.
     static bool LoadsAsFont(ClsString const& path);
@@ -82,6 +83,7 @@ private:
     ClsArray<Item> m_fonts; // the library, in index order
     ClsSocketHttp m_socket;
     bool m_bRequested = false; // the request for m_file went out on this connection
+    bool m_bAwaitingClose = false; // m_file waits for the last connection's close
     ClsString m_file; // what the next connection asks for
     ClsWidgetCallback m_callback; // the owner, weak
     ClsSpinnerView m_spinner; // a child while a download runs

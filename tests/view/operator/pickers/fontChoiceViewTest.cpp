@@ -9,13 +9,11 @@
 #include "tests/support/gui/pictureFixtures.h"
 #include "tests/view/operator/pickers/pickerFixture.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -277,16 +275,16 @@ TEST_F(FontChoiceViewTest, ALibraryFileThatIsNoFontIsRefused)
 {
     ServeIndex(Index({ { "Fake", "Fake.ttf" } }));
     std::ofstream(Served("contentV2/font/Fake.ttf")) << "<html>not found</html>";
-    Host();
+    // The host keeps each connection a while after its reply: the click lands while the index's still closes,
+    // and the font is fetched once it has.
+    Host(1.0);
     Open();
     ASSERT_TRUE(DownloadEnded());
     ASSERT_TRUE(ClickRow(Screen(), 1, 0));
-    // The message, not the spinner: under load the earlier index connection's late close can stop the spinner first.
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (TopModal().message != "Failed to load font" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(TopModal().message, "Failed to load font");
+    EXPECT_TRUE(Run([&] { return Top<ClsFontChoiceView>()->IsDownloading(); })) << "the click was taken";
+    ASSERT_TRUE(DownloadEnded());
     EXPECT_EQ(TopModal().title, "Error");
+    EXPECT_EQ(TopModal().message, "Failed to load font");
     EXPECT_TRUE(m_choices.empty());
     EXPECT_EQ(OwnFiles(), std::set<std::string> { "index.json" }) << "a later click fetches it again";
 }

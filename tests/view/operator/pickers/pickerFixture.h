@@ -47,10 +47,10 @@ protected:
     }
 
     // The content host, started on first use, and "data_host" set to reach it.
-    ContentHost& Host()
+    ContentHost& Host(double lingerSeconds = 0)
     {
         if (!m_host) {
-            m_host = std::make_unique<ContentHost>(m_served.Path());
+            m_host = std::make_unique<ContentHost>(m_served.Path(), lingerSeconds);
             SetDataHost(m_host->Host());
         }
         return *m_host;
