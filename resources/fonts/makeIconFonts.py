@@ -16,34 +16,31 @@ UNITS = 1000
 ADVANCE = 1000
 
 
-def rectangle(pen, x0, y0, x1, y1):
-    pen.moveTo((x0, y0))
-    pen.lineTo((x0, y1))
-    pen.lineTo((x1, y1))
-    pen.lineTo((x1, y0))
-    pen.closePath()
+def rectangle(x0, y0, x1, y1):
+    return [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
 
 
-def triangle(pen, a, b, c):
+def triangle(a, b, c):
     # Clockwise, as TrueType fills outer contours.
     if (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]) > 0:
         b, c = c, b
-    pen.moveTo(a)
-    pen.lineTo(b)
-    pen.lineTo(c)
-    pen.closePath()
+    return [a, b, c]
 
 
-def circle(pen, cx, cy, r, steps=24):
-    points = [(round(cx + r * math.cos(-2 * math.pi * i / steps)), round(cy + r * math.sin(-2 * math.pi * i / steps)))
-              for i in range(steps)]
+def circle(cx, cy, r, steps=24):
+    return [(round(cx + r * math.cos(-2 * math.pi * i / steps)), round(cy + r * math.sin(-2 * math.pi * i / steps)))
+            for i in range(steps)]
+
+
+def contour(pen, points):
     pen.moveTo(points[0])
     for point in points[1:]:
         pen.lineTo(point)
     pen.closePath()
 
 
-# Each shape list draws one glyph: ("r", x0, y0, x1, y1), ("t", a, b, c) or ("c", cx, cy, r).
+# Each shape list draws one glyph: ("r", x0, y0, x1, y1), ("t", a, b, c) or ("c", cx, cy, r); the same kinds in
+# capitals cut their shape out of the shapes drawn before (a counter-clockwise contour), as the info sign's letter.
 FATICONS = {
     0xE002: [("t", (250, 800), (250, 200), (750, 500))],  # play, pointing right
     0xE00B: [("t", (300, 850), (300, 150), (700, 500))],  # right arrow
@@ -60,21 +57,20 @@ MATERIAL = {
     0xE056: [("r", 100, 350, 300, 650), ("t", (300, 350), (300, 650), (550, 900)), ("r", 600, 450, 900, 550)],  # volume
     0xE059: [("t", (150, 850), (150, 150), (500, 500)), ("t", (500, 850), (500, 150), (850, 500))],  # forward
     0xE1C4: [("t", (300, 800), (300, 200), (780, 500))],  # play, as the playing list's headers start a song
-    0xE88E: [("c", 500, 500, 400), ("r", 450, 200, 550, 600), ("c", 500, 720, 60)],  # info
+    0xE88E: [("c", 500, 500, 400), ("R", 450, 200, 550, 600), ("C", 500, 720, 60)],  # info
     0xEF71: [("r", 250, 250, 750, 750)],  # stop, as the playing list's headers stop a song
 }
+
+
+SHAPES = {"r": rectangle, "t": triangle, "c": circle}
 
 
 def glyph(shapes):
     pen = TTGlyphPen(None)
     for shape in shapes:
         kind, values = shape[0], shape[1:]
-        if kind == "r":
-            rectangle(pen, *values)
-        elif kind == "t":
-            triangle(pen, *values)
-        else:
-            circle(pen, *values)
+        points = SHAPES[kind.lower()](*values)
+        contour(pen, points if kind.islower() else points[::-1])
     return pen.glyph()
 
 
@@ -87,7 +83,12 @@ def build(path, family, icons):
     glyphs = {".notdef": glyph([("r", 100, 0, 600, 700)])}
     glyphs.update({names[code]: glyph(shapes) for code, shapes in icons.items()})
     builder.setupGlyf(glyphs)
-    builder.setupHorizontalMetrics({name: (ADVANCE, 0) for name in order})
+    # The left side bearing is where the outline starts: renderers place the outline by it, so a bearing of 0
+    # would shift every icon left by its margin.
+    glyf = builder.font["glyf"]
+    for name in order:
+        glyf[name].recalcBounds(glyf)
+    builder.setupHorizontalMetrics({name: (ADVANCE, getattr(glyf[name], "xMin", 0)) for name in order})
     builder.setupHorizontalHeader(ascent=900, descent=-100)
     builder.setupNameTable({"familyName": family, "styleName": "Regular"})
     builder.setupOS2(sTypoAscender=900, sTypoDescender=-100, usWinAscent=900, usWinDescent=100)

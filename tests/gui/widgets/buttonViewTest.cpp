@@ -113,6 +113,31 @@ TEST(IconFontTest, EveryIconHasAGlyphWithAnAdvance)
     FT_Done_FreeType(library);
 }
 
+// The info sign's letter is cut out of its disc: drawn as one more filled shape, the sign shows as a plain dot.
+TEST(IconFontTest, TheInfoSignShowsItsLetterAsAHoleInTheDisc)
+{
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    std::string const path = std::string(PSALM_RESOURCE_DIR) + "material_icons.ttf";
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+    unsigned const size = 100;
+    FT_Set_Pixel_Sizes(face, 0, size);
+    ASSERT_EQ(FT_Load_Char(face, 0xE88E, FT_LOAD_RENDER), 0);
+    FT_GlyphSlot const slot = face->glyph;
+    // Coverage at a point in the font's 1000-unit square.
+    auto coverage = [&](int x, int y) {
+        int const column = x * int(size) / 1000 - slot->bitmap_left;
+        int const row = slot->bitmap_top - y * int(size) / 1000;
+        return slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+    };
+    EXPECT_EQ(coverage(500, 400), 0) << "the letter's stem";
+    EXPECT_EQ(coverage(500, 720), 0) << "the letter's dot";
+    EXPECT_EQ(coverage(300, 500), 255) << "the disc";
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 class ButtonTest : public WidgetTest {
 protected:
     ButtonTest()
