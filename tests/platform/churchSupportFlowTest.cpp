@@ -18,8 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -45,8 +45,8 @@ protected:
     static std::string SignUp(ServerProcess const& server)
     {
         return server.Curl("/users/",
-            "-o /dev/null -w '%{http_code}' -d '{\"username\":\"" + std::string(kUsername) + "\",\"email\":\""
-                + kEmail + "\",\"password\":\"" + kPassword + "\",\"name\":\"St Marks\"}'");
+            "-o /dev/null -w '%{http_code}' -d '{\"username\":\"" + std::string(kUsername) + "\",\"email\":\"" + kEmail
+                + "\",\"password\":\"" + kPassword + "\",\"name\":\"St Marks\"}'");
     }
     // Another computer of the church signing in as the program does there, new to the server, which registers
     // it with the sign-in: the reply's body, a blank and its status.
@@ -101,7 +101,8 @@ protected:
     void ClickSetting(ClsSettingsView& screen, int tag)
     {
         std::vector<ScreenRow> const rows = Rows(screen);
-        auto const row = std::find_if(rows.begin(), rows.end(), [&](ScreenRow const& shown) { return shown.tag == tag; });
+        auto const row
+            = std::find_if(rows.begin(), rows.end(), [&](ScreenRow const& shown) { return shown.tag == tag; });
         ASSERT_NE(row, rows.end()) << tag;
         Run([&] {
             ClsPointer<ClsTableRowView> shown;
@@ -158,16 +159,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::vector<std::string> Dumps()
-    {
-        std::vector<std::string> names;
-        for (auto const& entry : std::filesystem::directory_iterator(m_support.Path())) {
-            std::string const name = entry.path().filename().string();
-            if (name.starts_with("psalmlantern"))
-                names.push_back(name);
-        }
-        return names;
-    }
+    std::vector<std::string> Dumps() const { return FilesStartingWith("psalmlantern"); }
 
     void OpenLog()
     {
@@ -205,8 +197,7 @@ TEST_F(ChurchSupportFlowTest, FeedbackDiagnosticsAndACrashDumpReachSupport)
     EXPECT_EQ(feedback[0].to, "support@example.org");
     EXPECT_NE(feedback[0].text.find("\r\nReply-to: " + std::string(kEmail) + "\r\n"), std::string::npos)
         << feedback[0].text;
-    EXPECT_NE(feedback[0].text.find("The fade between verses<br>is too quick"), std::string::npos)
-        << feedback[0].text;
+    EXPECT_NE(feedback[0].text.find("The fade between verses<br>is too quick"), std::string::npos) << feedback[0].text;
 
     Trace("Before the diagnostics\n");
     ClsSettingsView& settings = ShowSettings();
@@ -273,10 +264,9 @@ TEST_F(ChurchSupportFlowTest, APlanBoughtLetsFiveComputersSignIn)
 
     Stop();
     ASSERT_NO_FATAL_FAILURE(StartRegistered());
-    std::string const client = File("client.db");
-    EXPECT_EQ(RunCommand("sqlite3 '" + client + "' 'SELECT maxClients FROM Users'"), "5\n");
-    EXPECT_EQ(RunCommand("sqlite3 '" + client + "' \"SELECT stripeCode || ' ' || status || ' ' || validUntil FROM "
-                         "Subscriptions\""),
+    std::string const stored = "sqlite3 '" + File("client.db") + "' ";
+    EXPECT_EQ(RunCommand(stored + "'SELECT maxClients FROM Users'"), "5\n");
+    EXPECT_EQ(RunCommand(stored + "\"SELECT stripeCode || ' ' || status || ' ' || validUntil FROM Subscriptions\""),
         "sub_op 1 " + StripeStore::ValidUntil() + "\n");
     for (char const* computer : { "Office tablet", "Gallery laptop" })
         EXPECT_TRUE(SignInElsewhere(server, computer).ends_with(" 200")) << computer;
@@ -296,7 +286,8 @@ TEST_F(ChurchSupportFlowTest, APlanBoughtLetsFiveComputersSignIn)
         listed.push_back(row.text);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed,
-        (std::vector<std::string> { "Choir loft", "Gallery laptop", "Hall desktop", "Office tablet", "Vestry laptop" }));
+        (std::vector<std::string> {
+            "Choir loft", "Gallery laptop", "Hall desktop", "Office tablet", "Vestry laptop" }));
     EXPECT_EQ(ComputersSignedIn(server), "5\n");
     EXPECT_EQ(Run([] { return CurrentSessionId(); }), 0);
 }

@@ -72,16 +72,16 @@ public:
         std::string orderId = server.Sql("SELECT id FROM Orders;");
         orderId.erase(orderId.find_last_not_of('\n') + 1);
 
-        EXPECT_EQ(
-            Deliver(server,
-                R"({"type":"checkout.session.completed","data":{"object":{"id":"cs_op","mode":"subscription",)"
-                R"("subscription":"sub_op","client_reference_id":")"
-                    + orderId + R"("}}})"),
+        EXPECT_EQ(Deliver(server,
+                      R"({"type":"checkout.session.completed","data":{"object":{"id":"cs_op","mode":"subscription",)"
+                      R"("subscription":"sub_op","client_reference_id":")"
+                          + orderId + R"("}}})"),
             "200");
         EXPECT_EQ(server.Sql("SELECT status FROM Orders;"), "1\n");
-        EXPECT_EQ(Deliver(server,
-                      R"({"type":"customer.subscription.created","data":{"object":{"id":"sub_op","status":"active",)"
-                      R"("customer":"cus_op","cancel_at_period_end":false,"items":{"data":[{"plan":{"id":"plan_1"}}]}}}})"),
+        EXPECT_EQ(
+            Deliver(server,
+                R"({"type":"customer.subscription.created","data":{"object":{"id":"sub_op","status":"active",)"
+                R"("customer":"cus_op","cancel_at_period_end":false,"items":{"data":[{"plan":{"id":"plan_1"}}]}}}})"),
             "200");
         EXPECT_EQ(server.Sql("SELECT status FROM Orders;"), "2\n");
         EXPECT_EQ(server.Sql("SELECT maxClients FROM Users;"), "5\n");
