@@ -8,7 +8,6 @@
 #include "core/storage/dataObjectTable.h"
 #include "core/storage/database.h"
 #include "core/system/time2.h"
-#include "data/address.h"
 #include "data/client.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
@@ -305,12 +304,8 @@ void ClsDataManager::HandleUsers(ClsString const& body)
     ClsUserSet received;
     if (!local.Load(ClsString()) || !received.FromJson(body))
         return;
-    // No request downloads addresses, and a user naming one not stored here could not be stored at all; the
-    // client never uploads a user except as a new sign-up, so nothing is lost by leaving it out.
     received.ForEach([](long long, ClsPointer<ClsUser>& user) {
-        ClsAddress address;
-        if (user->idAddress != 0 && !ClsRecordTable<ClsAddress>::LoadRow(user->idAddress, address))
-            user->idAddress = 0;
+        user->ForgetAddressNotStored();
         return true;
     });
     if (!SyncSet(local, received, syncInsert | syncUpdate)) {

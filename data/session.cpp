@@ -74,6 +74,7 @@ bool ClsSession::StoreUser() const
 {
     if (!user || user->Load(user->id))
         return true;
+    user->ForgetAddressNotStored();
     return user->Insert();
 }
 

@@ -1,6 +1,7 @@
 #include "data/user.h"
 
 #include "core/security/crypto.h"
+#include "data/address.h"
 #include "data/session.h"
 
 namespace {
@@ -118,6 +119,13 @@ bool ClsUser::canChange()
 bool ClsUser::Load(long long userId)
 {
     return Table::LoadRow(userId, *this);
+}
+
+void ClsUser::ForgetAddressNotStored()
+{
+    ClsAddress address;
+    if (idAddress != 0 && !ClsRecordTable<ClsAddress>::LoadRow(idAddress, address))
+        idAddress = 0;
 }
 
 bool ClsUser::Validate() const

@@ -51,6 +51,11 @@ public:
     [[nodiscard]] bool InsertStripe();
     [[nodiscard]] bool InsertPaddle();
 
+    // On the client: forgets a billing address this database does not hold. No request downloads addresses, and
+    // a user naming one not stored here could not be stored at all; the client never sends the user back except
+    // as a new sign-up, so nothing is lost.
+    void ForgetAddressNotStored();
+
     // Testers may sign in on 100 clients or more.
     bool isTester() const { return maxClients >= 100; }
 

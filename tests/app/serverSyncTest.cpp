@@ -14,14 +14,12 @@
 #include "tests/app/appFixture.h"
 #include "tests/app/dataManagerPeers.h"
 #include "tests/support/core/mailPeer.h"
-#include "tests/support/core/providerPeer.h"
-#include "tests/support/core/providerSignature.h"
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/core/socketPolling.h"
+#include "tests/support/core/stripeStore.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -233,68 +231,21 @@ TEST_F(ServerSyncTest, ABoughtSubscriptionReachesTheClientWithItsAllowance)
 {
     SignIn();
     MailPeer mail(certificates.localhost.chain, certificates.localhost.key);
-    ProviderPeer stripe(certificates.localhost.chain, certificates.localhost.key,
-        { { "POST /v1/customers", { 200, R"({"id":"cus_op"})" } },
-            { "POST /v1/checkout/sessions", { 200, R"({"id":"cs_op"})" } } });
-    std::string const secret = "whsec_purchase";
+    StripeStore store(certificates.localhost);
     EXPECT_EQ(server->Stop(), 0);
-    for (auto const& [key, value] : std::vector<std::pair<std::string, std::string>> { { "stripe_key", "sk_test_op" },
-             { "stripe_api_host", stripe.Host() }, { "stripe_webhook_secret", secret }, { "email_server", mail.Host() },
-             { "email_username", MailPeer::kUser }, { "email_password", MailPeer::kPassword },
-             { "email_address_support", "support@example.org" } })
+    std::vector<std::pair<std::string, std::string>> settings = store.ServerSettings();
+    for (auto const& setting : mail.ServerSettings())
+        settings.push_back(setting);
+    for (auto const& [key, value] : settings)
         ASSERT_TRUE(server->Set(key, value)) << key;
-    // The catalogue's plan, and a billing address in a country Stripe serves (its texts are the account's
-    // enciphered name, as the server keeps them).
-    server->Sql("INSERT INTO Subscribables(id, name, stripeCode, paddleCode, bits) VALUES(1, 'Tier', '', '', 0); "
-                "INSERT INTO Plans VALUES(1, 1, 1, '0000-01-00', 4.99, 'plan_1', 'pri_1'); "
-                "UPDATE Countries SET provider = 1 WHERE code = 'GB'; "
-                "INSERT INTO Addresses SELECT 1, name, name, name, name, NULL, 184, '' FROM Users; "
-                "UPDATE Users SET idAddress = 1;");
-    setenv("PSALMLANTERN_CA_FILE", certificates.caFile.c_str(), 1);
-    bool const started = server->Start();
-    unsetenv("PSALMLANTERN_CA_FILE");
-    ASSERT_TRUE(started);
+    StripeStore::AddPlanAndAddress(*server);
+    ASSERT_TRUE(server->Start());
     g_host = server->Host().c_str();
 
-    std::string const order = server->Curl("/orders/",
-        "-b SESSIONID=" + token
-            + " -d '{\"idCurrency\":1,\"amount\":4.99,\"successURL\":\"https://example.org/done\",\"cancelURL\":"
-              "\"https://example.org/store\",\"items\":[{\"idSubscribable\":1,\"idPlan\":1,\"idCurrency\":1,"
-              "\"amount\":4.99,\"fxRate\":1}]}'");
-    ASSERT_NE(order.find("\"stripeCheckoutSessionID\":\"cs_op\""), std::string::npos) << order;
-    std::vector<ProviderRequest> const checkout = stripe.Requests();
-    ASSERT_FALSE(checkout.empty());
-    EXPECT_EQ(checkout.back().path, "/v1/checkout/sessions");
-    EXPECT_NE(checkout.back().body.find("mode=subscription"), std::string::npos) << checkout.back().body;
-    std::string const orderId = server->Sql("SELECT id FROM Orders;");
-
-    // Each event as Stripe sends it: the body signed with the endpoint's secret.
-    std::string const eventFile = certificateFolder.File("event.json");
-    auto deliver = [&](std::string const& body) {
-        std::ofstream(eventFile, std::ios::binary) << body;
-        return server->Curl("/events/stripe",
-            "-o /dev/null -w '%{http_code}' -H 'Content-Type: application/json' -H 'Stripe-Signature: "
-                + StripeSignature(body, secret) + "' --data-binary @" + eventFile);
-    };
-    EXPECT_EQ(deliver(R"({"type":"checkout.session.completed","data":{"object":{"id":"cs_op","mode":"subscription",)"
-                      R"("subscription":"sub_op","client_reference_id":")"
-                  + orderId.substr(0, orderId.find('\n')) + R"("}}})"),
-        "200");
-    EXPECT_EQ(server->Sql("SELECT status FROM Orders;"), "1\n");
+    ASSERT_NO_FATAL_FAILURE(store.Buy(*server, token));
     EXPECT_EQ(
-        deliver(R"({"type":"customer.subscription.created","data":{"object":{"id":"sub_op","status":"active",)"
-                R"("customer":"cus_op","cancel_at_period_end":false,"items":{"data":[{"plan":{"id":"plan_1"}}]}}}})"),
+        store.Deliver(*server, R"({"type":"invoice.payment_failed","data":{"object":{"subscription":"sub_op"}}})"),
         "200");
-    EXPECT_EQ(server->Sql("SELECT status FROM Orders;"), "2\n");
-    EXPECT_EQ(server->Sql("SELECT maxClients FROM Users;"), "5\n");
-    EXPECT_EQ(deliver(R"({"type":"invoice.payment_succeeded","data":{"object":{"id":"in_op","parent":)"
-                      R"({"subscription_details":{"subscription":"sub_op"}},"lines":{"data":[{"id":"il_op"}]}}}})"),
-        "200");
-    EXPECT_EQ(
-        server->Sql("SELECT count(*) || ' ' || externalID || ' ' || grossAmount FROM Transactions;"), "1 in_op 4.99\n");
-    std::string const validUntil = std::string((ClsDate::GetSystemDate() + ClsDateInterval(0, 1, 0) + 7).GetString());
-    EXPECT_EQ(server->Sql("SELECT status || ' ' || validUntil FROM Subscriptions;"), "1 " + validUntil + "\n");
-    EXPECT_EQ(deliver(R"({"type":"invoice.payment_failed","data":{"object":{"subscription":"sub_op"}}})"), "200");
     ASSERT_TRUE(PollUntil([&] { return mail.Count() > 0; }, 30));
     EXPECT_EQ(mail.Mails().back().to, "operator@example.org");
     EXPECT_NE(mail.Mails().back().text.find("PsalmLantern Subscription Problem"), std::string::npos);
@@ -304,7 +255,7 @@ TEST_F(ServerSyncTest, ABoughtSubscriptionReachesTheClientWithItsAllowance)
     ExpectStoredAsServed<ClsSubscriptionSet>("/subscriptions/");
     EXPECT_EQ(Database().Scalar("SELECT maxClients FROM Users"), "5");
     EXPECT_EQ(Database().Scalar("SELECT stripeCode || ' ' || status || ' ' || validUntil FROM Subscriptions"),
-        "sub_op 1 " + validUntil);
+        "sub_op 1 " + StripeStore::ValidUntil());
 }
 
 } // namespace

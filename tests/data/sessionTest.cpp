@@ -97,6 +97,20 @@ TEST_F(SessionTest, InsertStoresTheReceivedUserWhenMissingAndMakesTheSessionCurr
     EXPECT_EQ(Database().Scalar("SELECT name FROM Users WHERE id = 12"), "Carl");
 }
 
+// An account that bought a plan has a billing address, which no client ever downloads: its sign-in still stores
+// the user.
+TEST_F(SessionTest, InsertStoresAReceivedUserWithoutAnAddressThisDatabaseLacks)
+{
+    ClsSession received;
+    ASSERT_TRUE(received.FromJson(Parse(R"({"id": 77, "value": "RECEIVEDTOKENABCDEFG", "idUser": 12,
+        "timeout": 47000.5, "user": {"id": 12, "username": "carl", "email": "carl@example.org", "name": "Carl",
+        "idAddress": 4, "stripeID": "cus_carl", "maxClients": 5}})")));
+    ASSERT_TRUE(received.Insert()) << received.GetError();
+    EXPECT_EQ(
+        Database().Scalar("SELECT ifnull(idAddress, 'NULL') || ' ' || maxClients FROM Users WHERE id = 12"), "NULL 5");
+    EXPECT_EQ(ClsSession::GetCurrentSession()->id, 77);
+}
+
 struct LoadCase {
     char const* what;
     bool hasCurrentId; // the current session is the row of Anna's first session

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A spooled message: the number of the connection it came on (1 for the first client that said EHLO), the
@@ -84,6 +85,14 @@ public:
         : m_process({ "/usr/bin/python3", "-c", MailPeerScript(), chain, key, m_spool.Path(), kUser, kPassword })
         , m_port(ReadPortLine(m_process))
     {
+    }
+
+    // The server's settings that send its mail here: from "noreply@example.org", to support at
+    // "support@example.org".
+    std::vector<std::pair<std::string, std::string>> ServerSettings() const
+    {
+        return { { "email_server", Host() }, { "email_username", kUser }, { "email_password", kPassword },
+            { "email_address_noreply", "noreply@example.org" }, { "email_address_support", "support@example.org" } };
     }
 
     unsigned short Port() const { return m_port; }

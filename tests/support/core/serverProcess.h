@@ -28,8 +28,10 @@ public:
     bool Start()
     {
         // Its traces go to its log alone; the shell hands the process over to it, so SIGTERM reaches the server.
+        // The peers it calls (the mail server, the payment services) present leaves of the test CA too.
         m_process.emplace(std::vector<std::string> { "sh", "-c",
-            "exec '" + m_program + "' --serve '" + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
+            "exec env PSALMLANTERN_CA_FILE='" + m_caFile + "' '" + m_program + "' --serve '" + m_folder.Path()
+                + "' --listen 127.0.0.1:0 2>/dev/null" });
         std::string const line = m_process->ReadLine();
         std::string const prefix = "Listening on ";
         if (line.rfind(prefix, 0) != 0)

@@ -55,6 +55,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -327,6 +328,17 @@ protected:
     }
 
     std::string File(char const* name) const { return m_support.Path() + name; }
+    // The names of the support folder's files that begin with the prefix, in the folder's order.
+    std::vector<std::string> FilesStartingWith(std::string const& prefix) const
+    {
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(m_support.Path())) {
+            std::string const name = entry.path().filename().string();
+            if (name.starts_with(prefix))
+                names.push_back(name);
+        }
+        return names;
+    }
     // Every view timer made since the fixture began; read them on the loop thread.
     FakeViewTimers& Timers() { return m_timers; }
 

@@ -380,16 +380,7 @@ protected:
         }
         return names;
     }
-    std::vector<std::string> Dumps()
-    {
-        std::vector<std::string> names;
-        for (auto const& entry : std::filesystem::directory_iterator(m_support.Path())) {
-            std::string const name = entry.path().filename().string();
-            if (name.starts_with("psalmlantern"))
-                names.push_back(name);
-        }
-        return names;
-    }
+    std::vector<std::string> Dumps() const { return FilesStartingWith("psalmlantern"); }
 
     FakeServer* m_server = nullptr;
 

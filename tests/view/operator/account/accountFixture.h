@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The ids the server gives lie in the range of another computer than this one (the first 2^32 ids are a
 // computer's own), as they do once this computer is registered: this one, not registered, owns the range of 0.
@@ -42,11 +44,20 @@ protected:
         m_process.reset();
     }
 
-    // The program's own server in a temp folder, trusted through the test CA, as the web host. Before Start.
-    ServerProcess& ServeProcess()
+    // The test CA and its leaf for localhost, which the server and the peers it calls present.
+    TestCertificates& Certificates()
     {
-        m_certificates.emplace(m_certificateFolder.Path());
-        m_process.emplace(PSALMLANTERN_PROGRAM, m_certificates->localhost, m_certificates->caFile);
+        if (!m_certificates)
+            m_certificates.emplace(m_certificateFolder.Path());
+        return *m_certificates;
+    }
+    // The program's own server in a temp folder, trusted through the test CA, as the web host; the settings are
+    // stored before it starts. Before Start.
+    ServerProcess& ServeProcess(std::vector<std::pair<std::string, std::string>> const& settings = {})
+    {
+        m_process.emplace(PSALMLANTERN_PROGRAM, Certificates().localhost, Certificates().caFile);
+        for (auto const& [key, value] : settings)
+            EXPECT_TRUE(m_process->Set(key, value)) << key;
         EXPECT_TRUE(m_process->Start());
         ClsSocket::SetTrustedCAFile(m_certificates->caFile.c_str());
         g_host = m_process->Host().c_str();
