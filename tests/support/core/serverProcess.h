@@ -24,12 +24,14 @@ public:
         std::filesystem::copy_file(leaf.key, m_folder.File("privkey.pem"));
     }
 
-    // Starts the server; false when it does not report where it listens.
-    bool Start()
+    // Starts the server; false when it does not report where it listens. peerCaFile: a CA the server trusts
+    // besides the system's when it calls its own peers (mail, payments), as PSALMLANTERN_CA_FILE names it.
+    bool Start(std::string const& peerCaFile = std::string())
     {
+        std::string const trust = peerCaFile.empty() ? std::string() : "PSALMLANTERN_CA_FILE='" + peerCaFile + "' ";
         // Its traces go to its log alone; the shell hands the process over to it, so SIGTERM reaches the server.
         m_process.emplace(std::vector<std::string> { "sh", "-c",
-            "exec '" + m_program + "' --serve '" + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
+            trust + "exec '" + m_program + "' --serve '" + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
         std::string const line = m_process->ReadLine();
         std::string const prefix = "Listening on ";
         if (line.rfind(prefix, 0) != 0)
