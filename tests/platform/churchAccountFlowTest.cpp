@@ -304,6 +304,7 @@ TEST_F(ChurchAccountFlowTest, SigningOutOnTheSettingsTabAndAMinimumVersionAboveT
     EXPECT_EQ(CurrentSessionId(), 0);
     EXPECT_EQ(Scalar("SELECT count(*) FROM Sessions"), "0\n");
     EXPECT_EQ(Scalar("SELECT count(*) FROM Settings WHERE key = \"session\""), "0\n");
+    EXPECT_TRUE(SignedOutPane());
 }
 
 } // namespace
