@@ -98,7 +98,9 @@ protected:
     }
     std::string Scalar(std::string const& sql)
     {
-        return RunCommand("sqlite3 '" + std::string(g_directoryData) + "client.db' '" + sql + "'");
+        // The tool waits for the program's writes rather than failing with "database is locked".
+        return RunCommand(
+            "sqlite3 -cmd '.timeout 10000' '" + std::string(g_directoryData) + "client.db' '" + sql + "'");
     }
     static int FilesStartingWith(TempFolder const& folder, std::string const& prefix)
     {
