@@ -64,7 +64,7 @@ protected:
     {
         return m_process->Curl("/users/",
             "-d '{\"username\":\"operator\",\"email\":\"operator@example.org\",\"password\":\"password\",\"name\":"
-            "\"Grace Chapel\"}'");
+            "\"Église Saint-Jean\"}'");
     }
     // A computer registered and signed in from outside, as another copy of the program would; its client's id.
     std::string SignInElsewhere(std::string const& name)
@@ -166,7 +166,7 @@ TEST_F(ChurchAccountFlowTest, ANewChurchRegistersMakesItsAccountOnTheWebAndSigns
     SpooledMail const welcome = mail.Mails().front();
     EXPECT_EQ(welcome.to, "operator@example.org");
     EXPECT_NE(welcome.text.find("Subject: Welcome to PsalmLantern"), std::string::npos) << welcome.text;
-    EXPECT_NE(welcome.text.find("Dear Grace Chapel"), std::string::npos) << welcome.text;
+    EXPECT_NE(welcome.text.find("Dear Église Saint-Jean"), std::string::npos) << welcome.text;
     // Meanwhile on the web pages: a service planned and a plan taken, both for the next sign-in to bring.
     std::string const web
         = server.Curl("/sessions/", "-X POST -H 'username: operator' -H 'password: password' -o /dev/null -c -");
