@@ -17,6 +17,7 @@
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/core/socketPolling.h"
 #include "tests/support/core/stripeStore.h"
+#include "tests/support/data/storedAsServed.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,34 +94,10 @@ protected:
         return lines;
     }
 
-    // Whether the local set holds every record the server lists for the path, with every member the server
-    // wrote as the server wrote it (the client keeps members the server leaves out, as the password).
     template <typename Set> void ExpectStoredAsServed(std::string const& path)
     {
         SCOPED_TRACE(path);
-        Set set;
-        ASSERT_TRUE(set.Load(ClsString()));
-        ClsJson local = set.ToJson();
-        ClsJson remote;
-        ClsString error;
-        std::string const served = server->Curl(path, "-b SESSIONID=" + token);
-        ASSERT_TRUE(ClsJsonParser().Parse(served.c_str(), remote, error)) << served;
-        ASSERT_EQ(local.GetCount(), remote.GetCount()) << served;
-        ASSERT_GT(remote.GetCount(), 0u);
-        for (unsigned long i = 0; i < remote.GetCount(); i++) {
-            ClsJson const& theirs = remote[i];
-            ClsJson const* ours = nullptr;
-            for (unsigned long j = 0; j < local.GetCount(); j++) {
-                if (local[j]["id"].GetInteger() == theirs["id"].GetInteger())
-                    ours = &local[j];
-            }
-            ASSERT_NE(ours, nullptr) << theirs.GetString();
-            theirs.GetMap().ForEach([&](ClsString const& key, ClsJson const& value) {
-                EXPECT_TRUE((*ours)[key] == value)
-                    << key << ": " << (*ours)[key].GetString() << " here, " << value.GetString() << " served";
-                return true;
-            });
-        }
+        EXPECT_EQ(StoredAsServed<Set>(server->Curl(path, "-b SESSIONID=" + token)), "");
     }
 
     int FilesStartingWith(std::string const& prefix)

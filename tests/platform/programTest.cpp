@@ -1,10 +1,14 @@
 // The program as a process with a fresh support folder: on SDL's dummy drivers it starts and logs, ends with exit
 // code 0 when asked to quit, and a fault kills it by its signal with the crash dump written; on a virtual X
 // screen (Xvfb) the demo of `make run` shows the background, and once its service "Sunday" is run from the Services
-// tab, after Return the lyrics of its song and after Space their second page, in real pixels.
+// tab, after Return the lyrics of its song and after Space their second page, in real pixels; and against the
+// program's own server, the account signed in on the welcome pane shows its name and e-mail on the Settings tab.
 #include "core/system/crashDump.h"
+#include "gui/graphics/font.h"
 #include "tests/support/core/childProcess.h"
+#include "tests/support/core/serverProcess.h"
 #include "tests/support/core/tempFolder.h"
+#include "tests/support/core/testCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +54,12 @@ protected:
                 // can name; the program's own leaks are checked on the dummy driver.
                 setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             }
-            unsetenv("PSALMLANTERN_HOST");
+            if (m_host.empty()) {
+                unsetenv("PSALMLANTERN_HOST");
+            } else {
+                setenv("PSALMLANTERN_HOST", m_host.c_str(), 1);
+                setenv("PSALMLANTERN_CA_FILE", m_caFile.c_str(), 1);
+            }
             execl(PSALMLANTERN_PROGRAM, PSALMLANTERN_PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -94,6 +103,9 @@ protected:
 
     TempFolder m_data;
     pid_t m_pid = -1;
+    // The web host the program is started against, and the CA it trusts for it; none when empty.
+    std::string m_host;
+    std::string m_caFile;
 };
 
 TEST_F(ProgramTest, StartsLogsAndEndsWithZeroWhenAskedToQuit)
@@ -313,6 +325,121 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
     int const status = Wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The account's texts on the Settings tab, read back from the screen: each field's text run (its bright pixels)
+// is measured, the font size found from the user name's run, and the name's and e-mail's runs must have the
+// widths of their texts at that size; the e-mail's run must begin with the user name's pixels.
+TEST_F(ProgramTest, OnAVirtualScreenTheSettingsTabShowsTheAccountSignedInOnTheWelcomePane)
+{
+    if (std::system("command -v Xvfb xwd xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb, xwd or xdotool is missing (scripts/install-deps.sh installs them)";
+    TempFolder certificateFolder;
+    TestCertificates const certificates(certificateFolder.Path());
+    ServerProcess server(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+    ASSERT_TRUE(server.Start());
+    m_host = server.Host();
+    m_caFile = certificates.caFile;
+    ChildProcess xvfb({ "Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp" });
+    std::string const display = ":" + xvfb.ReadLine();
+    ASSERT_NE(display, ":");
+    Start("", display);
+    ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
+    std::string const account = server.Curl("/users/",
+        "-d '{\"username\":\"operator\",\"email\":\"operator@example.org\",\"password\":\"password\",\"name\":"
+        "\"Grace Chapel\"}'");
+    ASSERT_NE(account.find("\"username\":\"operator\""), std::string::npos) << account;
+
+    // The operator window (1024 x 640) is centred on the screen. The welcome pane's "Log In" is the second of its
+    // white buttons (200 x 40) in the left column; the form it opens has Login on its left.
+    auto click = [&](int x, int y) {
+        RunCommand(
+            "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    };
+    auto logIn = [](WindowDump const& dump) { return dump.IsWhite(240, 452) && dump.IsWhite(415, 452); };
+    ASSERT_TRUE(logIn(Screenshot(display, logIn))) << "the welcome pane's Log In";
+    click(328, 452);
+    auto form = [](WindowDump const& dump) {
+        int r, g, b;
+        dump.Pixel(500, 481, r, g, b);
+        return b > 200 && r < 120;
+    };
+    ASSERT_TRUE(form(Screenshot(display, form))) << "the sign-in form";
+    RunCommand("DISPLAY=" + display + " xdotool type --delay 20 operator");
+    RunCommand("DISPLAY=" + display + " xdotool key Tab");
+    RunCommand("DISPLAY=" + display + " xdotool type --delay 20 password");
+    click(561, 481);
+    for (int i = 0; i < 600 && server.Sql("SELECT count(*) FROM Sessions;") != "1\n"; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(server.Sql("SELECT count(*) FROM Sessions;"), "1\n");
+
+    // The switcher's Prepare, then the Settings tab, whose Account section ends with a red "Logout".
+    auto tabs = [](WindowDump const& dump) { return dump.WhitePixels(128, 615, 528, 680) > 500; };
+    auto logout = [](WindowDump const& dump) {
+        int red = 0;
+        for (int y = 300; y < 322; y++) {
+            for (int x = 290; x < 366; x++) {
+                int r, g, b;
+                dump.Pixel(x, y, r, g, b);
+                red += r > 180 && g < 110 && b < 110;
+            }
+        }
+        return red > 30;
+    };
+    click(178, 60);
+    ASSERT_TRUE(tabs(Screenshot(display, tabs))) << "the Prepare side's tabs";
+    click(478, 645);
+    ASSERT_TRUE(logout(Screenshot(display, logout))) << "the Settings tab signed in";
+    WindowDump const shot = SettledScreenshot(display, 128, 130, 528, 330);
+
+    // Each field's text run: from its first to its last column with a pixel brighter than the field.
+    struct Run {
+        int left = -1;
+        int right = -1;
+        int width() const { return right - left + 1; }
+    };
+    auto run = [&](int middle) {
+        Run found;
+        for (int x = 200; x < 510; x++) {
+            for (int y = middle - 11; y <= middle + 11; y++) {
+                if (shot.IsWhite(x, y, 150)) {
+                    found.left = found.left < 0 ? x : found.left;
+                    found.right = x;
+                }
+            }
+        }
+        return found;
+    };
+    Run const name = run(159), user = run(209), email = run(259);
+    ASSERT_GT(user.width(), 20) << "the user name shows";
+    ASSERT_GT(name.width(), 20) << "the name shows";
+    ASSERT_GT(email.width(), user.width()) << "the e-mail shows";
+    for (int x = 0; x < user.width() - 2; x++) {
+        for (int y = -11; y <= 11; y++) {
+            ASSERT_EQ(shot.IsWhite(user.left + x, 209 + y, 150), shot.IsWhite(email.left + x, 259 + y, 150))
+                << "the e-mail begins with the user name, at " << x << "," << y;
+        }
+    }
+    ClsFont font;
+    int size = 0;
+    float nearest = 1e9f;
+    for (int tried = 10; tried <= 30; tried++) {
+        ASSERT_TRUE(font.Init(ClsString(PSALM_RESOURCE_DIR) + "inter-regular.ttf", tried));
+        float const off = std::abs(font.Width(ClsString("operator")) - float(user.width()));
+        if (off < nearest) {
+            nearest = off;
+            size = tried;
+        }
+    }
+    ASSERT_TRUE(font.Init(ClsString(PSALM_RESOURCE_DIR) + "inter-regular.ttf", size));
+    EXPECT_NEAR(float(name.width()), font.Width(ClsString("Grace Chapel")), 3.0f) << "at size " << size;
+    EXPECT_NEAR(float(email.width()), font.Width(ClsString("operator@example.org")), 3.0f) << "at size " << size;
+
+    kill(m_pid, SIGTERM);
+    int const status = Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 } // namespace

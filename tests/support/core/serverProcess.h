@@ -88,10 +88,11 @@ public:
         }
         return lines;
     }
-    // Statements run on the server's database by the sqlite3 tool, foreign keys off as the tool has them.
+    // Statements run on the server's database by the sqlite3 tool, foreign keys off as the tool has them. The
+    // tool waits for a write of the running server to end rather than failing with "database is locked".
     std::string Sql(std::string const& statements) const
     {
-        return RunCommand("sqlite3 " + m_folder.File("server.db") + " \"" + statements + "\"");
+        return RunCommand("sqlite3 -cmd '.timeout 10000' " + m_folder.File("server.db") + " \"" + statements + "\"");
     }
 
 private:

@@ -11,6 +11,8 @@
 #include "view/operator/live/emptyView.h"
 #include "view/operator/live/liveView.h"
 
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +33,21 @@ inline std::string SessionJson(long long id, char const* token = "ABCDEFGHIJKLMN
     return "{\"id\":" + std::to_string(ServerId(id)) + ",\"value\":\"" + token + "\",\"idUser\":" + user
         + ",\"idClient\":0,\"timeout\":46300.5,\"user\":{\"id\":" + user
         + ",\"username\":\"operator\",\"email\":\"operator@example.org\",\"name\":\"Operator\",\"maxClients\":3}}";
+}
+
+// "signed in on %x at %X" of a time-out as the server stores it ("2027-01-13 10:15:00"), less the 30 days a
+// session lasts, as the C locale the tests run in writes them.
+inline std::string SignedInOn(std::string const& timeout)
+{
+    tm parts {};
+    strptime(timeout.c_str(), "%Y-%m-%d %H:%M:%S", &parts);
+    time_t const signedIn = timegm(&parts) - 30 * 86400;
+    tm back {};
+    gmtime_r(&signedIn, &back);
+    char text[64];
+    std::snprintf(text, sizeof text, "signed in on %02d/%02d/%02d at %02d:%02d:%02d", back.tm_mon + 1, back.tm_mday,
+        back.tm_year % 100, back.tm_hour, back.tm_min, back.tm_sec);
+    return text;
 }
 
 class AccountTest : public ScreenTest {

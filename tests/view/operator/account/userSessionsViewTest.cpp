@@ -6,9 +6,7 @@
 
 #include "tests/view/operator/account/accountFixture.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -21,21 +19,6 @@ char const* const kTooMany = "Maximum number of sessions reached.\nPlease logout
 ClsUserSessionsView& Computers()
 {
     return ClsUserLoginView::GetSingleton()->GetSessionsView();
-}
-
-// "signed in on %x at %X" of a time-out as the server stores it ("2027-01-13 10:15:00"), less the 30 days a
-// session lasts, as the C locale the tests run in writes them.
-std::string SignedInOn(std::string const& timeout)
-{
-    tm parts {};
-    strptime(timeout.c_str(), "%Y-%m-%d %H:%M:%S", &parts);
-    time_t const signedIn = timegm(&parts) - 30 * 86400;
-    tm back {};
-    gmtime_r(&signedIn, &back);
-    char text[64];
-    std::snprintf(text, sizeof text, "signed in on %02d/%02d/%02d at %02d:%02d:%02d", back.tm_mon + 1, back.tm_mday,
-        back.tm_year % 100, back.tm_hour, back.tm_min, back.tm_sec);
-    return text;
 }
 
 class UserSessionsViewTest : public AccountTest {
