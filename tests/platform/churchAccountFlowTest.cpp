@@ -230,17 +230,7 @@ TEST_F(ChurchAccountFlowTest, AFourthComputerSignsOneOutAndThatOneFindsItselfSig
     LogIn("operator", "password");
     ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
     std::vector<ScreenRow> const rows = Rows(Computers().GetTable());
-    std::vector<std::pair<std::string, std::string>> shown, expected;
-    for (ScreenRow const& row : rows)
-        shown.emplace_back(row.text, row.detail);
-    for (size_t i = 0; i < ids.size(); i++) {
-        std::string timeout = server.Sql("SELECT timeout FROM Sessions WHERE idClient = " + ids[i] + ";");
-        timeout.erase(timeout.find_last_not_of('\n') + 1);
-        expected.emplace_back(names[i], SignedInOn(timeout));
-    }
-    std::sort(shown.begin(), shown.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(ListsComputersAsServed(rows, server, ids, names));
 
     // The vestry's is signed out through Continue, and the office gets in.
     auto const vestryRow

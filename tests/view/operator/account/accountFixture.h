@@ -11,6 +11,7 @@
 #include "view/operator/live/emptyView.h"
 #include "view/operator/live/liveView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -48,6 +49,32 @@ inline std::string SignedInOn(std::string const& timeout)
     std::snprintf(text, sizeof text, "signed in on %02d/%02d/%02d at %02d:%02d:%02d", back.tm_mon + 1, back.tm_mday,
         back.tm_year % 100, back.tm_hour, back.tm_min, back.tm_sec);
     return text;
+}
+
+// The signed-in computers' rows as (name, detail) against each computer's name and the sign-in date its
+// session in server.db gives, in any order.
+inline testing::AssertionResult ListsComputersAsServed(std::vector<ScreenRow> const& rows, ServerProcess const& server,
+    std::vector<std::string> const& clientIds, std::vector<std::string> const& names)
+{
+    std::vector<std::pair<std::string, std::string>> shown, expected;
+    for (ScreenRow const& row : rows)
+        shown.emplace_back(row.text, row.detail);
+    for (size_t i = 0; i < clientIds.size(); i++) {
+        std::string timeout = server.Sql("SELECT timeout FROM Sessions WHERE idClient = " + clientIds[i] + ";");
+        timeout.erase(timeout.find_last_not_of('\n') + 1);
+        expected.emplace_back(names[i], SignedInOn(timeout));
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    if (shown == expected)
+        return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure() << "shown:";
+    for (auto const& [name, detail] : shown)
+        failure << " [" << name << " | " << detail << "]";
+    failure << "; expected:";
+    for (auto const& [name, detail] : expected)
+        failure << " [" << name << " | " << detail << "]";
+    return failure;
 }
 
 class AccountTest : public ScreenTest {

@@ -87,17 +87,7 @@ TEST_F(UserSessionsViewTest, AnAccountAtItsLimitSignsAComputerOutAndGetsIn)
     ASSERT_TRUE(OnTop([]() -> ClsView& { return Computers(); }));
     std::vector<ScreenRow> const rows = Rows(Computers().GetTable());
     ASSERT_EQ(rows.size(), 3u);
-    std::vector<std::pair<std::string, std::string>> shown, expected;
-    for (ScreenRow const& row : rows)
-        shown.emplace_back(row.text, row.detail);
-    for (size_t i = 0; i < ids.size(); i++) {
-        std::string timeout = server.Sql("SELECT timeout FROM Sessions WHERE idClient = " + ids[i] + ";");
-        timeout.erase(timeout.find_last_not_of('\n') + 1);
-        expected.emplace_back(names[i], SignedInOn(timeout));
-    }
-    std::sort(shown.begin(), shown.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(ListsComputersAsServed(rows, server, ids, names));
 
     ClickRow(Computers().GetTable(), 0, 1);
     std::string const chosen = rows[1].text;
