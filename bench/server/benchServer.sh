@@ -132,6 +132,8 @@ echo "POST /appEvents/  server: $(measure "https://$host/appEvents/" "-s $here/a
 echo "POST /appEvents/  $("$build/bench/server/rawCommit" "$folder/raw.db" events "$run_seconds" 1 "$users")"
 echo "POST /sessions/   server: $(measure "https://$host/sessions/" "-s $here/signIn.lua" "$signins")"
 echo "POST /sessions/   $("$build/bench/server/rawCommit" "$folder/raw.db" signins "$run_seconds" $((users / 2 + 1)) "$users")"
+echo "POST /users/      server: $(measure "https://$host/users/" "-s $here/register.lua")"
+echo "POST /users/      $("$build/bench/server/rawCommit" "$folder/raw.db" registrations "$run_seconds" 1 1)"
 
 echo
 echo "== Query plans of the served look-ups"
