@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <limits.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -114,7 +113,7 @@ struct SeedCounts {
     long users, sessions, events, plays, owners;
 };
 
-bool SeedRows(SeedCounts const& counts)
+bool Seed(SeedCounts const& counts)
 {
     std::ofstream tokens("tokens.txt");
     std::ofstream signIns("signins.txt");
@@ -188,28 +187,6 @@ bool SeedRows(SeedCounts const& counts)
             return Fail("store a play");
     }
     return true;
-}
-
-// InsertInternal looks each new name and address up among the accounts already stored, a scan of Users without
-// an index: seeding church scale that way is quadratic. The seed indexes both columns while it runs and drops the
-// indexes before anything is measured, so the served schema is the program's own.
-constexpr char const* s_seedIndexes[]
-    = { "CREATE INDEX SeedUsers_username ON Users(username)", "CREATE INDEX SeedUsers_email ON Users(email)" };
-constexpr char const* s_dropSeedIndexes[] = { "DROP INDEX SeedUsers_username", "DROP INDEX SeedUsers_email" };
-
-bool ExecuteAll(char const* const (&statements)[2])
-{
-    return std::all_of(std::begin(statements), std::end(statements),
-        [](char const* sql) { return ClsDatabase::GetSingleton()->ExecuteSQL(sql); });
-}
-
-bool Seed(SeedCounts const& counts)
-{
-    if (!ExecuteAll(s_seedIndexes))
-        return Fail("index the accounts while seeding");
-    if (!SeedRows(counts))
-        return false;
-    return ExecuteAll(s_dropSeedIndexes) ? true : Fail("drop the seed's indexes");
 }
 
 } // namespace

@@ -19,6 +19,12 @@ CREATE INDEX Sessions_idUser ON Sessions(idUser);
 -- index Sessions_value on Sessions
 CREATE INDEX Sessions_value ON Sessions(value);
 
+-- index Users_email on Users
+CREATE INDEX Users_email ON Users(email);
+
+-- index Users_username on Users
+CREATE INDEX Users_username ON Users(username);
+
 -- table Addresses
 CREATE TABLE Addresses (id INTEGER PRIMARY KEY,line1 STRING NOT NULL,line2 STRING NOT NULL,locality STRING NOT NULL,postal_code STRING NOT NULL,id_region INTEGER NULL,id_country INTEGER NOT NULL,paddleID TEXT NOT NULL,FOREIGN KEY(id_region) REFERENCES CountryRegions(id),FOREIGN KEY(id_country) REFERENCES Countries(id));
 
