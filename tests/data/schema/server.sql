@@ -10,6 +10,9 @@ CREATE INDEX AppEvents_datetime ON AppEvents(datetime);
 -- index AppEvents_event on AppEvents
 CREATE INDEX AppEvents_event ON AppEvents(event);
 
+-- index ServiceItems_idService on ServiceItems
+CREATE INDEX ServiceItems_idService ON ServiceItems(idService);
+
 -- index Sessions_idClient on Sessions
 CREATE INDEX Sessions_idClient ON Sessions(idClient);
 
