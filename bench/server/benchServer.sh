@@ -116,9 +116,14 @@ declare -A get_args=(
   [services]="-s $here/cookie.lua"
   [sessions]="-s $here/cookie.lua"
 )
+# The services are asked for by their owners (the first accounts, the first tokens), as nginx serves an owner's.
+owner_tokens=$folder/owners.txt
+head -n "$owners" "$tokens" >"$owner_tokens"
 for path in settings currencies services sessions; do
-  server=$(measure "https://$host/$path/" "${get_args[$path]}" "$tokens")
-  peer=$(measure "https://127.0.0.1:$nginx_port/$path/" "${get_args[$path]}" "$tokens")
+  cookies=$tokens
+  if [ "$path" = services ]; then cookies=$owner_tokens; fi
+  server=$(measure "https://$host/$path/" "${get_args[$path]}" "$cookies")
+  peer=$(measure "https://127.0.0.1:$nginx_port/$path/" "${get_args[$path]}" "$cookies")
   echo "GET /$path/   server: $server"
   echo "GET /$path/   nginx:  $peer"
 done
@@ -145,6 +150,7 @@ plans=(
   "SELECT COUNT(id) FROM Sessions WHERE idUser = 1 AND idClient IS NOT NULL"
   "SELECT * FROM Sessions WHERE idUser = 1"
   "SELECT * FROM Services WHERE idUser = 1"
+  "SELECT * FROM ServiceItems WHERE idService IN (SELECT id FROM Services WHERE idUser = 1)"
   "SELECT * FROM Clients WHERE id IN (SELECT idClient FROM Sessions WHERE idUser = 1)"
 )
 for sql in "${plans[@]}"; do
