@@ -47,11 +47,17 @@ using enum ClsUpgradeRuns;
 
 // Every request with a session cookie finds its session by the token, and every sign-in drops the computer's
 // older session and counts the account's; without these indexes each of them read the whole Sessions table,
-// which grows with every signed-in computer and web visit (`make bench-server` measured it).
+// which grows with every signed-in computer and web visit (`make bench-server` measured it). Likewise sign-in
+// finds the account by its name, and registration makes sure the name and the address are not taken: each read
+// every account. The columns hold the cipher's text, the same for the same input, so the indexes serve them.
+// A church's services are read with their items, which were found by reading every church's items.
 constexpr char const* s_serverIndexes[] = {
     "CREATE INDEX Sessions_value ON Sessions(value)",
     "CREATE INDEX Sessions_idClient ON Sessions(idClient)",
     "CREATE INDEX Sessions_idUser ON Sessions(idUser)",
+    "CREATE INDEX Users_username ON Users(username)",
+    "CREATE INDEX Users_email ON Users(email)",
+    "CREATE INDEX ServiceItems_idService ON ServiceItems(idService)",
 };
 
 bool UpgradeServerIndexes(long from, long)

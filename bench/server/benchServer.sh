@@ -116,9 +116,14 @@ declare -A get_args=(
   [services]="-s $here/cookie.lua"
   [sessions]="-s $here/cookie.lua"
 )
+# The services are asked for by their owners (the first accounts, the first tokens), as nginx serves an owner's.
+owner_tokens=$folder/owners.txt
+head -n "$owners" "$tokens" >"$owner_tokens"
 for path in settings currencies services sessions; do
-  server=$(measure "https://$host/$path/" "${get_args[$path]}" "$tokens")
-  peer=$(measure "https://127.0.0.1:$nginx_port/$path/" "${get_args[$path]}" "$tokens")
+  cookies=$tokens
+  if [ "$path" = services ]; then cookies=$owner_tokens; fi
+  server=$(measure "https://$host/$path/" "${get_args[$path]}" "$cookies")
+  peer=$(measure "https://127.0.0.1:$nginx_port/$path/" "${get_args[$path]}" "$cookies")
   echo "GET /$path/   server: $server"
   echo "GET /$path/   nginx:  $peer"
 done
@@ -132,6 +137,8 @@ echo "POST /appEvents/  server: $(measure "https://$host/appEvents/" "-s $here/a
 echo "POST /appEvents/  $("$build/bench/server/rawCommit" "$folder/raw.db" events "$run_seconds" 1 "$users")"
 echo "POST /sessions/   server: $(measure "https://$host/sessions/" "-s $here/signIn.lua" "$signins")"
 echo "POST /sessions/   $("$build/bench/server/rawCommit" "$folder/raw.db" signins "$run_seconds" $((users / 2 + 1)) "$users")"
+echo "POST /users/      server: $(measure "https://$host/users/" "-s $here/register.lua")"
+echo "POST /users/      $("$build/bench/server/rawCommit" "$folder/raw.db" registrations "$run_seconds" 1 1)"
 
 echo
 echo "== Query plans of the served look-ups"
@@ -143,6 +150,7 @@ plans=(
   "SELECT COUNT(id) FROM Sessions WHERE idUser = 1 AND idClient IS NOT NULL"
   "SELECT * FROM Sessions WHERE idUser = 1"
   "SELECT * FROM Services WHERE idUser = 1"
+  "SELECT * FROM ServiceItems WHERE idService IN (SELECT id FROM Services WHERE idUser = 1)"
   "SELECT * FROM Clients WHERE id IN (SELECT idClient FROM Sessions WHERE idUser = 1)"
 )
 for sql in "${plans[@]}"; do

@@ -1,7 +1,7 @@
-// The floor under the server's two POSTs: the same statements committed one request at a time through bare
+// The floor under the server's POSTs: the same statements committed one request at a time through bare
 // SQLite, with the server's pragmas, no HTTP, TLS, JSON or record layer. Prints the rate and the p50 and p99 of
 // one request, as wrk reports them for the server.
-//     rawCommit <server.db> events|signins <seconds> <first user> <last user>
+//     rawCommit <server.db> events|signins|registrations <seconds> <first user> <last user>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -88,15 +88,37 @@ void SignIn(std::string const& username, long long user)
     Run("COMMIT;");
 }
 
+// A new account each time, its name and address looked up first as the server looks them up.
+void Register(long long number)
+{
+    static sqlite3_stmt* named = Prepare("SELECT id FROM Users WHERE username = ?");
+    static sqlite3_stmt* addressed = Prepare("SELECT id FROM Users WHERE email = ?");
+    static sqlite3_stmt* insert = Prepare("INSERT INTO Users (username, email, password, salt, name, idAddress, "
+                                          "stripeID, paddleID, maxClients) VALUES (?, ?, ?, ?, ?, NULL, '', '', 3)");
+    std::string const username = "peer" + std::to_string(number);
+    std::string const email = username + "@example.org";
+    sqlite3_bind_text(named, 1, username.c_str(), -1, SQLITE_TRANSIENT);
+    Step(named);
+    sqlite3_bind_text(addressed, 1, email.c_str(), -1, SQLITE_TRANSIENT);
+    Step(addressed);
+    sqlite3_bind_text(insert, 1, username.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, email.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 4, "0123456789abcdef", -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 5, username.c_str(), -1, SQLITE_TRANSIENT);
+    Step(insert);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 6 || (strcmp(argv[2], "events") != 0 && strcmp(argv[2], "signins") != 0)) {
-        fputs("Usage: rawCommit <server.db> events|signins <seconds> <first user> <last user>\n", stderr);
+    bool const events = argc == 6 && strcmp(argv[2], "events") == 0;
+    bool const registrations = argc == 6 && strcmp(argv[2], "registrations") == 0;
+    if (argc != 6 || (!events && !registrations && strcmp(argv[2], "signins") != 0)) {
+        fputs("Usage: rawCommit <server.db> events|signins|registrations <seconds> <first user> <last user>\n", stderr);
         return 2;
     }
-    bool const events = strcmp(argv[2], "events") == 0;
     double const seconds = atof(argv[3]);
     long long const first = atoll(argv[4]);
     long long const last = atoll(argv[5]);
@@ -106,7 +128,7 @@ int main(int argc, char** argv)
     Run("PRAGMA foreign_keys = ON");
     Run("PRAGMA legacy_alter_table = ON");
     std::vector<std::string> usernames;
-    if (!events) {
+    if (!events && !registrations) {
         sqlite3_stmt* names = Prepare("SELECT username FROM Users WHERE id = ?");
         for (long long user = first; user <= last; user++) {
             sqlite3_bind_int64(names, 1, user);
@@ -123,6 +145,8 @@ int main(int argc, char** argv)
         auto const begun = Clock::now();
         if (events)
             PostEvent(user);
+        else if (registrations)
+            Register(i);
         else
             SignIn(usernames[static_cast<size_t>(user - first)], user);
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begun).count());

@@ -12,6 +12,7 @@
 #include "data/data.h"
 #include "data/play.h"
 #include "data/service.h"
+#include "data/serviceItem.h"
 #include "data/session.h"
 #include "data/slide.h"
 #include "data/song.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr char s_seedPassword[] = "benchPassword1";
 constexpr int s_servicesPerOwner = 5;
+constexpr int s_itemsPerService = 10;
 constexpr int s_catalogueSongs = 500;
 
 bool Fail(char const* what)
@@ -121,6 +123,9 @@ bool Seed(SeedCounts const& counts)
     long const computerSessions = std::min(counts.sessions, counts.users / 2);
     double const now = ClsSession::Now().GetInternal();
     // One hashed password serves every account: the hash is the same work whatever the salt.
+    std::vector<long long> songs = SongIds();
+    if (songs.empty() && !SeedSongs(songs))
+        return Fail("store the catalogue's songs");
     for (long i = 0; i < counts.users; i++) {
         ClsClient client;
         client.name = "Linux Computer";
@@ -149,6 +154,15 @@ bool Seed(SeedCounts const& counts)
                 service.name.Format("Sunday %d", s + 1);
                 if (!ClsRecordTable<ClsService>::InsertRow(service))
                     return Fail("store a service");
+                // A service runs through its songs: an owner's GET "/services/" reads them with it.
+                for (int n = 0; n < s_itemsPerService; n++) {
+                    ClsServiceItem item;
+                    item.idService = service.id;
+                    item.sequence = n;
+                    item.idSong = songs[static_cast<size_t>(i * s_itemsPerService + n) % songs.size()];
+                    if (!ClsRecordTable<ClsServiceItem>::InsertRow(item))
+                        return Fail("store a service item");
+                }
             }
         }
     }
@@ -173,9 +187,6 @@ bool Seed(SeedCounts const& counts)
         if (!ClsRecordTable<ClsAppEvent>::InsertRow(event))
             return Fail("store a usage event");
     }
-    std::vector<long long> songs = SongIds();
-    if (songs.empty() && !SeedSongs(songs))
-        return Fail("store the catalogue's songs");
     for (long i = 0; i < counts.plays; i++) {
         ClsPlay play;
         play.idUser = 1 + i % counts.users;
@@ -208,8 +219,8 @@ int main(int argc, char** argv)
     ClsDatabase::FreeSingleton();
     if (!seeded)
         return 1;
-    printf("seeded %ld users, %ld sessions, %ld usage events, %ld plays, %ld services in %.1f s\n", counts.users,
-        counts.sessions, counts.events, counts.plays, counts.owners * s_servicesPerOwner,
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    printf("seeded %ld users, %ld sessions, %ld usage events, %ld plays, %ld services of %d items in %.1f s\n",
+        counts.users, counts.sessions, counts.events, counts.plays, counts.owners * s_servicesPerOwner,
+        s_itemsPerService, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }

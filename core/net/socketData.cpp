@@ -10,6 +10,9 @@ namespace {
 
 constexpr unsigned long s_transferTimeout = 60000;
 constexpr unsigned long long s_firstBlock = 65536;
+// A delimited read is a header block or a protocol line, mostly well under a kilobyte. Freeing a 64 KB block
+// for each of them made the allocator hand memory back to the system and take it again on every request.
+constexpr unsigned long long s_firstLineBlock = 4096;
 // A result that ends the transfer as a failure; the socket's own negative results other than -1 do too.
 constexpr long long s_transferFailed = -2;
 
@@ -100,7 +103,8 @@ bool ClsSocketData::ReceiveDataUntilClose(unsigned long limit)
 // The growing modes start with a block of their own.
 bool ClsSocketData::BeginReceive()
 {
-    unsigned long long size = m_limit < s_firstBlock ? m_limit : s_firstBlock;
+    unsigned long long const first = m_delimiter ? s_firstLineBlock : s_firstBlock;
+    unsigned long long size = m_limit < first ? m_limit : first;
     auto* buffer = static_cast<unsigned char*>(malloc(size ? size : 1));
     if (!buffer)
         return false;

@@ -107,6 +107,11 @@ TEST(SocketDataTest, FindDelimiterTriesEveryStartingPoint)
 
 TEST(SocketDataTest, DelimiterReceiveStopsAtTheDelimiterAndKeepsTheRest)
 {
+    // Heads of some kilobytes outgrow the receive's first block, with the delimiter across a block's end.
+    std::string const nearFourKilobytes(4094, 'h');
+    std::string const seventyKilobytes(70000, 'h');
+    std::string const nearFourKilobytesStream = nearFourKilobytes + "\r\n\r\nafter";
+    std::string const seventyKilobytesStream = seventyKilobytes + "\r\n\r\nafter";
     struct {
         char const* stream;
         char const* delimiter;
@@ -118,10 +123,15 @@ TEST(SocketDataTest, DelimiterReceiveStopsAtTheDelimiterAndKeepsTheRest)
         { "HTTP/1.1 200 OK\r\nA: b\r\n\r\nbody\r\n\r\nmore", "\r\n\r\n", "HTTP/1.1 200 OK\r\nA: b",
             "body\r\n\r\nmore" },
         { "\r\n\r\n", "\r\n\r\n", "", "" },
+        { nearFourKilobytesStream.c_str(), "\r\n\r\n", nearFourKilobytes.c_str(), "after" },
+        { seventyKilobytesStream.c_str(), "\r\n\r\n", seventyKilobytes.c_str(), "after" },
     };
     for (bool dribble : { false, true }) {
         for (auto const& c : cases) {
-            SCOPED_TRACE(std::string(dribble ? "dribbled " : "whole ") + c.head);
+            // Dribbling takes milliseconds a byte.
+            if (dribble && strlen(c.stream) > 100)
+                continue;
+            SCOPED_TRACE(std::string(dribble ? "dribbled " : "whole ") + std::to_string(strlen(c.head)) + " bytes");
             ScriptedPeer peer({ dribble ? PeerStep::Dribble(c.stream) : PeerStep::Send(c.stream), PeerStep::Close() });
             DataSocket client;
             Connect(client, peer);

@@ -10,6 +10,9 @@ CREATE INDEX AppEvents_datetime ON AppEvents(datetime);
 -- index AppEvents_event on AppEvents
 CREATE INDEX AppEvents_event ON AppEvents(event);
 
+-- index ServiceItems_idService on ServiceItems
+CREATE INDEX ServiceItems_idService ON ServiceItems(idService);
+
 -- index Sessions_idClient on Sessions
 CREATE INDEX Sessions_idClient ON Sessions(idClient);
 
@@ -18,6 +21,12 @@ CREATE INDEX Sessions_idUser ON Sessions(idUser);
 
 -- index Sessions_value on Sessions
 CREATE INDEX Sessions_value ON Sessions(value);
+
+-- index Users_email on Users
+CREATE INDEX Users_email ON Users(email);
+
+-- index Users_username on Users
+CREATE INDEX Users_username ON Users(username);
 
 -- table Addresses
 CREATE TABLE Addresses (id INTEGER PRIMARY KEY,line1 STRING NOT NULL,line2 STRING NOT NULL,locality STRING NOT NULL,postal_code STRING NOT NULL,id_region INTEGER NULL,id_country INTEGER NOT NULL,paddleID TEXT NOT NULL,FOREIGN KEY(id_region) REFERENCES CountryRegions(id),FOREIGN KEY(id_country) REFERENCES Countries(id));
