@@ -61,8 +61,9 @@ SERVER_SCALE ?= 1
 bench-server: deps
 	bash scripts/install-deps.sh bench
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
-	cmake --build build/bench --target psalmlantern serverSeed rawCommit
+	cmake --build build/bench --target psalmlantern serverSeed rawCommit clientSignIn
 	bash bench/server/benchServer.sh build/bench $(SERVER_SCALE)
+	bash bench/server/crashSafety.sh build/bench
 
 tsan: deps
 	$(TSAN_CONFIGURE)
