@@ -56,7 +56,7 @@ bench-startup: deps
 	  ./build/bench/bench/startup/minimalWindow 10 30
 
 # The server mode under wrk beside nginx and bare SQLite, at church scale unless SERVER_SCALE says otherwise (0.1 is
-# a tenth). Needs the benchmark packages and takes about 15 minutes, 10 of them the mixed run.
+# a tenth). Needs the benchmark packages and takes about 20 minutes, 10 of them the mixed run and 5 the kills.
 SERVER_SCALE ?= 1
 bench-server: deps
 	bash scripts/install-deps.sh bench

@@ -9,11 +9,13 @@
 # start-up batch (each time with a thousand new services on the server to store), every other time inside a write
 # and otherwise at a random moment; after each kill "client.db" passes "PRAGMA integrity_check" (on a copy, so the
 # program's own start recovers the original) and the next start stores the batch whole: this computer's catalogue
-# and services are the server's. Whole run: about 5 minutes.
+# and services are the server's. Its first start, with a new support folder, killed FIRST_KILLS (10) times while it
+# makes "client.db": the next start completes the database rather than moving it aside. Whole run: about 5 minutes.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 server_kills=${SERVER_KILLS:-100}
 client_kills=${CLIENT_KILLS:-20}
+first_kills=${FIRST_KILLS:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 program=$build/platform/psalmlantern
 folder=$(mktemp -d /tmp/psalm-crash.XXXXXX)
@@ -145,12 +147,27 @@ wait_for() {
   return 1
 }
 journal() { [ -s "$support/client.db-journal" ]; }
+# SIGKILL, a journal left counted, and "client.db" checked; $1 names the kill for the failure.
+kill_program() {
+  kill -KILL "$client_pid"
+  wait "$client_pid" 2>/dev/null || true
+  client_pid=
+  journal && journals=$((journals + 1))
+  # The check reads a copy: opening the original would recover it before the program's own start could.
+  rm -rf "$folder/copy"
+  mkdir "$folder/copy"
+  cp "$support"/client.db* "$folder/copy/"
+  local result
+  result=$(integrity "$folder/copy/client.db")
+  [ "$result" = ok ] || fail "after $1, client.db: $result"
+}
 end_program() {
   kill "$client_pid"
   wait "$client_pid" || fail "the program ended with status $? when asked to quit: $(tail -5 "$support/PsalmLantern.log")"
   client_pid=
 }
 integrity() { sqlite3 "$1" "PRAGMA integrity_check"; }
+version() { sqlite3 "$1" "SELECT value FROM Settings WHERE key = 'version'"; }
 rows() { sqlite3 "$1" "SELECT group_concat(id) FROM (SELECT id FROM $2 ORDER BY id)"; }
 
 # The first start registers this computer; the account is made and signed in on it as the sign-in form does.
@@ -197,21 +214,12 @@ print(json.dumps([{"idUser": int(sys.argv[1]), "name": "batch %s-%d" % (sys.argv
     wait_for logged "GET $reply" || fail "start $round did not get $reply: $(tail -5 "$support/PsalmLantern.log")"
     nap "$delay"
   fi
-  kill -KILL "$client_pid"
-  wait "$client_pid" 2>/dev/null || true
-  client_pid=
+  kill_program "kill $round"
   if ! stored "GET /sessions/"; then
     before=$((before + 1))
   elif ! stored "GET /services/"; then
     during=$((during + 1))
   fi
-  journal && journals=$((journals + 1))
-  # The check reads a copy: opening the original would recover it before the program's own start could.
-  rm -rf "$folder/copy"
-  mkdir "$folder/copy"
-  cp "$support"/client.db* "$folder/copy/"
-  result=$(integrity "$folder/copy/client.db")
-  [ "$result" = ok ] || fail "after kill $round, client.db: $result"
   start_program
   wait_for stored "GET /services/" || fail "the start after kill $round failed: $(tail -5 "$support/PsalmLantern.log")"
   end_program
@@ -232,3 +240,30 @@ echo "$client_kills kills ($before before the batch's first reply was stored, $d
   "$client_kills checks of the killed client.db passed, $client_kills next starts stored the batch whole" \
   "($(sqlite3 "$support/client.db" "SELECT COUNT(*) FROM Services WHERE idUser = $user") services);" \
   "$((SECONDS - started)) s"
+
+echo "== Crash safety: the program's first start killed $first_kills times while it makes client.db"
+started=$SECONDS
+journals=0
+for ((round = 1; round <= first_kills; round++)); do
+  data=$folder/first$round
+  support=$data/PsalmLantern
+  mkdir -m 700 "$data"
+  delay=$(pause 0 0.15)
+  start_program
+  for ((i = 0; i < 30000; i++)); do
+    [ -e "$support/client.db" ] && break
+    nap 0.002
+  done
+  nap "$delay"
+  kill_program "first-start kill $round"
+  start_program
+  wait_for stored "GET /plans/" ||
+    fail "the start after first-start kill $round failed: $(tail -5 "$support/PsalmLantern.log")"
+  end_program
+  # A database the start could not upgrade would have been moved aside for a new one.
+  [ "$(version "$support/client.db")" = "$(version "$folder/client/PsalmLantern/client.db")" ] &&
+    [ "$(integrity "$support/client.db")" = ok ] && ! compgen -G "$support/client_*.db" >/dev/null ||
+    fail "after first-start kill $round the next start did not complete client.db: $(ls "$support")"
+done
+echo "$first_kills kills ($journals inside a write, left a journal to recover), $first_kills checks of the killed" \
+  "client.db passed, $first_kills next starts completed the database and stored their batch; $((SECONDS - started)) s"
