@@ -56,13 +56,14 @@ bench-startup: deps
 	  ./build/bench/bench/startup/minimalWindow 10 30
 
 # The server mode under wrk beside nginx and bare SQLite, at church scale unless SERVER_SCALE says otherwise (0.1 is
-# a tenth). Needs the benchmark packages and takes about 15 minutes, 10 of them the mixed run.
+# a tenth). Needs the benchmark packages and takes about 20 minutes, 10 of them the mixed run and 5 the kills.
 SERVER_SCALE ?= 1
 bench-server: deps
 	bash scripts/install-deps.sh bench
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
-	cmake --build build/bench --target psalmlantern serverSeed rawCommit
+	cmake --build build/bench --target psalmlantern serverSeed rawCommit clientSignIn
 	bash bench/server/benchServer.sh build/bench $(SERVER_SCALE)
+	bash bench/server/crashSafety.sh build/bench
 
 tsan: deps
 	$(TSAN_CONFIGURE)

@@ -124,28 +124,56 @@ bool UpgradeDatabase(ClsString& error)
     return UpgradeDatabase(DatabaseUpgradeRows(), error);
 }
 
-bool UpgradeDatabase(std::span<ClsUpgradeRow const> rows, ClsString& error)
+namespace {
+
+// One version step with its new version, in one transaction: a process killed half-way through leaves the
+// version before it whole, where the next start begins again, rather than tables that exist under a version
+// that says they do not (their CREATE would then fail at every start).
+bool UpgradeStep(std::span<ClsUpgradeRow const> rows, long version, ClsString& error)
 {
-    ClsSettings* settings = ClsSettings::GetSingleton();
-    long version = 0;
-    settings->Get("version", version);
-    while (version < s_nDatabaseVersion) {
+    char const* failed = nullptr; // the row that failed
+    bool const stepped = ClsDatabase::GetSingleton()->InTransaction([&] {
         for (ClsUpgradeRow const& row : rows) {
             if (row.runs == serverOnly && !ClsDataObjectBase::isServer())
                 continue;
             if (!row.upgrade(version, version + 1)) {
-                error.Format("Failed to upgrade %s from %ld to %ld\n", row.name, version, version + 1);
+                failed = row.name;
                 return false;
             }
         }
-        if (!settings->Set("version", version + 1)) {
-            error.Format("Failed to upgrade from %ld to %ld\n", version, version + 1);
+        return ClsSettings::GetSingleton()->Set("version", version + 1);
+    });
+    if (stepped)
+        return true;
+    if (failed)
+        error.Format("Failed to upgrade %s from %ld to %ld\n", failed, version, version + 1);
+    else
+        error.Format("Failed to upgrade from %ld to %ld\n", version, version + 1);
+    // The settings the rolled-back step stored are read again from the database.
+    ClsSettings::Free();
+    return false;
+}
+
+} // namespace
+
+bool UpgradeDatabase(std::span<ClsUpgradeRow const> rows, ClsString& error)
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    long version = 0;
+    ClsSettings::GetSingleton()->Get("version", version);
+    // A transaction cannot switch foreign keys, and the steps that rebuild a table need them off.
+    if (version < s_nDatabaseVersion && !database->ExecuteSQL("PRAGMA foreign_keys=OFF")) {
+        error = "Failed to turn off foreign keys\n";
+        return false;
+    }
+    while (version < s_nDatabaseVersion) {
+        if (!UpgradeStep(rows, version, error)) {
+            (void)database->ExecuteSQL("PRAGMA foreign_keys=ON");
             return false;
         }
         version++;
         Trace("Upgraded to version = %ld\n", version);
     }
-    ClsDatabase* database = ClsDatabase::GetSingleton();
     if (!database->ExecuteSQL("PRAGMA foreign_keys=ON")) {
         error = "Failed to turn on foreign keys\n";
         return false;

@@ -27,10 +27,10 @@ struct ClsUpgradeRow {
 // The program's rows, in the order the steps run.
 std::span<ClsUpgradeRow const> DatabaseUpgradeRows();
 
-// Runs every row's step from the stored version upward, then switches foreign keys on and refreshes the
-// planner statistics. On failure: false and the message in error; "version" keeps the last version every
-// row completed, and the rows already stepped in the failing step keep their changes. On success error is
-// emptied.
+// Runs every row's step from the stored version upward, each version step in one transaction with foreign
+// keys off, then switches foreign keys on and refreshes the planner statistics. On failure: false and the
+// message in error; "version" keeps the last version every row completed, and the failing step is undone
+// whole. On success error is emptied.
 [[nodiscard]] bool UpgradeDatabase(ClsString& error);
 // The same over other rows, so that a failing step can be tried.
 [[nodiscard]] bool UpgradeDatabase(std::span<ClsUpgradeRow const> rows, ClsString& error);

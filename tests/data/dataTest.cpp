@@ -2,8 +2,11 @@
 #include "data/settings.h"
 #include "tests/support/data/recordFixture.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -174,6 +177,44 @@ TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
     EXPECT_EQ(Version(), "6");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Countries"), "194");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings"), "5"); // four seeds and the version
+}
+
+// A row that ends its process as SIGKILL or a power cut would: no rollback, no close.
+bool KillProcess(long, long)
+{
+    raise(SIGKILL);
+    return false;
+}
+
+// A program killed half-way through a version step leaves the version before it whole, so the next start
+// finishes the upgrade instead of failing at the CREATE of a table the killed step had made.
+TEST_F(UpgradeDatabaseTest, AProgramKilledInsideAStepLeavesTheVersionBeforeItWhole)
+{
+    std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
+    rows.push_back({ &KillProcess, "killer", ClsUpgradeRuns::always });
+    std::string const path = Database().Path();
+    pid_t const child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A connection of its own: SQLite's locks do not pass across fork.
+        ClsString error;
+        if (ClsDatabase::GetSingleton()->Connect(path.c_str(), 30000))
+            (void)UpgradeDatabase(rows, error);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    // The next start.
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->Connect(path.c_str(), 30000));
+    ClsSettings::Free();
+    ClsString error;
+    std::string traced;
+    ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
+    EXPECT_EQ(Version(), "6");
+    EXPECT_EQ(Database().Scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Countries"), "194");
 }
 
 } // namespace
