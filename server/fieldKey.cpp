@@ -15,6 +15,9 @@ namespace {
 constexpr unsigned long s_nShortest = 16;
 constexpr unsigned long s_nLongest = 4096;
 
+// The key appears under its name whole or not at all: written and synced under a name of its own first, then
+// linked into place. A server killed half-way through its first start would otherwise leave an empty key file
+// that stops every later start; the link, like a create-exclusive, never replaces a key that is there.
 bool WriteNewKey(ClsString const& path, ClsString& error)
 {
     ClsString const key = ClsUser::generateSalt();
@@ -22,16 +25,26 @@ bool WriteNewKey(ClsString const& path, ClsString& error)
         error = "No random bytes for a new field key";
         return false;
     }
-    int const fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ClsString const part = path + ".part";
+    unlink(part);
+    int const fd = open(part, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error.Format("Cannot create %s: %s", static_cast<char const*>(path), strerror(errno));
+        error.Format("Cannot create %s: %s", static_cast<char const*>(part), strerror(errno));
         return false;
     }
     bool const written = write(fd, static_cast<char const*>(key), key.Length()) == static_cast<ssize_t>(key.Length());
+    bool const synced = fsync(fd) == 0;
     bool const closed = close(fd) == 0;
-    if (!written || !closed) {
-        error.Format("Cannot write %s", static_cast<char const*>(path));
-        unlink(path);
+    if (!written || !synced || !closed) {
+        error.Format("Cannot write %s", static_cast<char const*>(part));
+        unlink(part);
+        return false;
+    }
+    bool const linked = link(part, path) == 0;
+    int const linkError = errno;
+    unlink(part);
+    if (!linked) {
+        error.Format("Cannot create %s: %s", static_cast<char const*>(path), strerror(linkError));
         return false;
     }
     return true;

@@ -161,6 +161,16 @@ TEST_F(ServerProcessTest, AKeyFileOthersMayReadStopsTheStart)
     EXPECT_NE(Run("--serve " + folder.Path() + " --set news y").find("exit=0"), std::string::npos);
 }
 
+// A first start killed while it wrote the key leaves at most its part file: the next start makes the key.
+TEST_F(ServerProcessTest, AKeyLeftHalfWrittenByAKilledStartIsMadeAfresh)
+{
+    std::ofstream(folder.File("field.key.part")) << "half";
+    ASSERT_NE(Run("--serve " + folder.Path() + " --set news x").find("exit=0"), std::string::npos);
+    EXPECT_EQ(Mode(folder.File("field.key")), 0600u);
+    EXPECT_EQ(std::filesystem::file_size(folder.File("field.key")), 64u);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("field.key.part")));
+}
+
 TEST_F(ServerProcessTest, ArgumentsItDoesNotUnderstandEndItWithTwo)
 {
     for (std::string const& arguments : { std::string("--serve"), "--serve " + folder.Path() + " --listen 127.0.0.1",
