@@ -24,6 +24,20 @@
 
 namespace {
 
+// Xvfb picks a free display itself and prints its number.
+ChildProcess VirtualScreen()
+{
+    return ChildProcess({ "Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp" });
+}
+// The display's name, ":" when Xvfb did not say. Appended rather than ":" + line, which g++ 12 at -O3 takes for
+// an overlapping copy (-Wrestrict).
+std::string DisplayOf(ChildProcess& xvfb)
+{
+    std::string display = ":";
+    display += xvfb.ReadLine();
+    return display;
+}
+
 class ProgramTest : public testing::Test {
 protected:
     void TearDown() override
@@ -242,9 +256,8 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
                   + "' " PSALMLANTERN_DEMO_SEED " >/dev/null")
                               .c_str()),
         0);
-    // Xvfb picks a free display itself and prints its number.
-    ChildProcess xvfb({ "Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp" });
-    std::string const display = ":" + xvfb.ReadLine();
+    ChildProcess xvfb = VirtualScreen();
+    std::string const display = DisplayOf(xvfb);
     ASSERT_NE(display, ":");
     Start("", display);
     ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
@@ -340,8 +353,8 @@ TEST_F(ProgramTest, OnAVirtualScreenTheSettingsTabShowsTheAccountSignedInOnTheWe
     ASSERT_TRUE(server.Start());
     m_host = server.Host();
     m_caFile = certificates.caFile;
-    ChildProcess xvfb({ "Xvfb", "-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp" });
-    std::string const display = ":" + xvfb.ReadLine();
+    ChildProcess xvfb = VirtualScreen();
+    std::string const display = DisplayOf(xvfb);
     ASSERT_NE(display, ":");
     Start("", display);
     ASSERT_TRUE(WaitForLog("The windows are open")) << Log();
