@@ -78,8 +78,8 @@ protected:
         Settle();
         return true;
     }
-    // Scrolls the row into view first, for rows below the fold.
-    bool ClickRowShown(ClsTableView& table, unsigned long section, unsigned long row)
+    // Scrolls the row into view, for rows below the fold.
+    void ShowRow(ClsTableView& table, unsigned long section, unsigned long row)
     {
         Run([&] {
             ClsPointer<ClsTableRowView> shown;
@@ -89,19 +89,17 @@ protected:
         Settle();
         // A frame moves the scroll to where its animation has come.
         Frame();
+    }
+    // Scrolls the row into view first, for rows below the fold.
+    bool ClickRowShown(ClsTableView& table, unsigned long section, unsigned long row)
+    {
+        ShowRow(table, section, row);
         return ClickRow(table, section, row);
     }
     // Clicks the middle of the toggle row's segment; false when there is no such row or segment.
     bool ClickSegment(ClsTableView& table, unsigned long section, unsigned long row, unsigned long segment)
     {
-        Run([&] {
-            ClsPointer<ClsTableRowView> shown;
-            if (table.GetRow(section, row, shown))
-                table.ScrollRowIntoView(shown);
-        });
-        Settle();
-        // A frame moves the scroll to where its animation has come.
-        Frame();
+        ShowRow(table, section, row);
         std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
             auto* toggle = Toggle(table, section, row);
             if (!toggle || segment >= toggle->GetCount())

@@ -40,6 +40,15 @@ protected:
         LibraryTest::TearDown();
     }
 
+    // The Songs tab's first song opened with a click, as the operator does; null when no detail opened.
+    ClsSongView* OpenFirstSongOfTheTab()
+    {
+        ShowTab(kSongsTab);
+        Run([&] { Root().GetPrepare().GetSongs().ReloadAll(); });
+        if (!ClickRow(Root().GetPrepare().GetSongs(), 1, 0))
+            return nullptr;
+        return TopOf<ClsSongView>(TabStack(kSongsTab));
+    }
     // A detail of the song object, not on any stack.
     ClsSongView& Detail(ClsPointer<ClsSong> const& song, bool temporary)
     {
@@ -215,11 +224,8 @@ TEST_F(SongViewTest, PlaySongWithoutItsAudioSaysSoAndDeletingAsksFirst)
 {
     ClsPointer<ClsSong> const song = StoreSong("Grace", "Grace verse");
     std::filesystem::remove(File("cache/Grace.mp3"));
-    ShowTab(kSongsTab);
-    Run([&] { Root().GetPrepare().GetSongs().ReloadAll(); });
     ClsStackView& stack = TabStack(kSongsTab);
-    ASSERT_TRUE(ClickRow(Root().GetPrepare().GetSongs(), 1, 0));
-    ClsSongView* detail = TopOf<ClsSongView>(stack);
+    ClsSongView* detail = OpenFirstSongOfTheTab();
     ASSERT_NE(detail, nullptr);
 
     ASSERT_TRUE(ClickRow(*detail, 0, 0));
@@ -255,11 +261,8 @@ TEST_F(SongViewTest, PlaySongWithoutItsAudioSaysSoAndDeletingAsksFirst)
 TEST_F(SongViewTest, TheLyricsRowOpensTheSongsSlideInTheSlideEditor)
 {
     ClsPointer<ClsSong> const song = StoreSong("Grace", "Grace verse");
-    ShowTab(kSongsTab);
-    Run([&] { Root().GetPrepare().GetSongs().ReloadAll(); });
     ClsStackView& stack = TabStack(kSongsTab);
-    ASSERT_TRUE(ClickRow(Root().GetPrepare().GetSongs(), 1, 0));
-    ClsSongView* detail = TopOf<ClsSongView>(stack);
+    ClsSongView* detail = OpenFirstSongOfTheTab();
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(ClickRow(*detail, 1, 0));
     EXPECT_NE(TopOf<ClsSlideEditView>(stack), nullptr);
