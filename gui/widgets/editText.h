@@ -126,7 +126,9 @@ public:
     // The position nearest to x on the line whose top is y.
     bool FindCaretPosition(int x, int y, unsigned long& pos);
     // The field, the hint or the characters, the selection and the caret; the last two only when focused.
-    void DrawText(ClsViewDraw& node, bool focused) const;
+    // Only the characters and selection on lines that reach into the field's rows top to bottom are drawn: a
+    // lyric of thousands of lines stays cheap to draw where a screenful of it shows.
+    void DrawText(ClsViewDraw& node, bool focused, int top, int bottom) const;
 
 protected:
     // The field's final size in logical units, for the layout.

@@ -21,7 +21,9 @@ bool ClsEditView::IsDraggable(int, int)
 
 bool ClsEditView::OnDraw(ClsViewDraw& node)
 {
-    DrawText(node, HasFocus());
+    int top, bottom;
+    VisibleRows(top, bottom);
+    DrawText(node, HasFocus(), top, bottom);
     return false;
 }
 
