@@ -133,11 +133,14 @@ void BM_LongSlideGoesLive(benchmark::State& state)
 }
 BENCHMARK(BM_LongSlideGoesLive)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Down, and the frames drawn when range(0) is 1; at the end of the list the slide starts again from its first
+// page, outside the timing.
 void BM_LongSlideDownKey(benchmark::State& state)
 {
     LongSlideLive live;
     live.Play();
     live.DrawFrames();
+    bool const frames = state.range(0) == 1;
     for (auto _ : state) {
         if (!live.list->MoveNextItem(false)) {
             state.PauseTiming();
@@ -145,11 +148,12 @@ void BM_LongSlideDownKey(benchmark::State& state)
                 "the slide again");
             state.ResumeTiming();
         }
-        live.DrawFrames();
+        if (frames)
+            live.DrawFrames();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_LongSlideDownKey)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_LongSlideDownKey)->Arg(0)->Arg(1)->ArgName("frames")->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_LongSlidePaste(benchmark::State& state)
 {
