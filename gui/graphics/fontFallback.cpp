@@ -67,8 +67,8 @@ int AskFontconfig(FallbackState& state, unsigned long codePoint, bool bold)
         if (FcPatternGetBool(candidate, FC_COLOR, 0, &colour) == FcResultMatch && colour)
             continue;
         FcPatternGetInteger(candidate, FC_INDEX, 0, &index);
-        state.fonts.push_back(KnownFallback {
-            ClsFallbackFont { ClsString(reinterpret_cast<char const*>(file)), index }, bold, FcCharSetCopy(characters) });
+        state.fonts.push_back(KnownFallback { ClsFallbackFont { ClsString(reinterpret_cast<char const*>(file)), index },
+            bold, FcCharSetCopy(characters) });
         found = int(state.fonts.size()) - 1;
     }
     if (sorted)

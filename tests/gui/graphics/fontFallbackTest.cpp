@@ -1,5 +1,5 @@
-#include "gui/graphics/font.h"
 #include "gui/graphics/fontFallback.h"
+#include "gui/graphics/font.h"
 #include "tests/support/gui/goldens.h"
 #include "tests/support/gui/testSurface.h"
 

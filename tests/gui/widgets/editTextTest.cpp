@@ -572,8 +572,8 @@ TEST_F(EditTextTest, FocusedWrappedFieldWithSelectionMatchesItsGolden)
     Configure("Amazing grace how sweet the sound", 12, true, true);
     Select(8, 19);
     m_field.height = 80;
-    auto view = MakeSceneView(
-        0, 0, m_field.width, m_field.height, [&](SceneView&, ClsViewDraw& node) { m_field.DrawText(node, true, 0, m_field.height); });
+    auto view = MakeSceneView(0, 0, m_field.width, m_field.height,
+        [&](SceneView&, ClsViewDraw& node) { m_field.DrawText(node, true, 0, m_field.height); });
     RenderTree frame(*view, m_field.width, m_field.height);
     EXPECT_TRUE(MatchesGolden(frame.surface, "tests/gui/golden/editFieldWrappedSelection.png"));
 }
