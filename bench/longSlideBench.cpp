@@ -1,4 +1,5 @@
 #include "bench/freshDatabase.h"
+#include "bench/interfaceFaces.h"
 #include "bench/require.h"
 #include "core/base/directories.h"
 #include "data/data.h"
@@ -27,13 +28,6 @@ constexpr int s_nLongHeight = 1080;
 constexpr int s_nEditorWidth = 400;
 constexpr int s_nEditorHeight = 1000;
 
-void UseLongSlideFaces()
-{
-    g_directoryResource = PSALM_RESOURCE_DIR;
-    ClsView::s_font_name = "inter-regular.ttf";
-    ClsView::s_bold_font_name = "inter-bold.ttf";
-}
-
 ClsString LongSlideText()
 {
     std::string text;
@@ -58,7 +52,7 @@ void DrawLongSlideFrame(ClsView& view, ClsSurface const& surface, int width, int
 struct LongSlideLive {
     LongSlideLive()
     {
-        UseLongSlideFaces();
+        UseInterfaceFaces();
         g_directoryContent = database.Folder().Path().c_str();
         ClsString error;
         Require(UpgradeDatabase(error), "upgrade client.db");
@@ -158,7 +152,7 @@ BENCHMARK(BM_LongSlideDownKey)->Arg(0)->Arg(1)->ArgName("frames")->Unit(benchmar
 void BM_LongSlidePaste(benchmark::State& state)
 {
     FreshDatabase database;
-    UseLongSlideFaces();
+    UseInterfaceFaces();
     ClsString error;
     Require(UpgradeDatabase(error), "upgrade client.db");
     ClsString const text = LongSlideText();
