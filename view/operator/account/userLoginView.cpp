@@ -156,6 +156,7 @@ bool ClsUserLoginView::Init(bool signUp)
             previous->SetNext(ClsPointer<ClsFocusView>::NotOwning(view));
         previous = view;
     }
+    m_keys.Listen();
 
     m_nHeight += 20;
     if (m_spinner.GetWidth().FinalValue() == 0) {

@@ -292,6 +292,7 @@ void ClsSlideListView::ShowCreateFolder()
     ClsPointer<ClsDialogView> dialog(
         new ClsDialogView(GetThis(), ViewCallback(&ClsSlideListView::OnCreateFolderDialog), content));
     dialog->Init();
+    m_pFolderNameEdit->SetNext(ClsPointer<ClsFocusView>::NotOwning(&dialog->GetOKButton()));
     ClsView::s_pDefaultModal->PushModal(ClsPointer<ClsView>(dialog));
     m_pFolderNameEdit->SetFocus();
 }

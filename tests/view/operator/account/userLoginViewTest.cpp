@@ -167,6 +167,25 @@ TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
     EXPECT_TRUE(Until([&] { return !Pane().GetLogInButton().GetParent(); })) << "the pane follows the sign-in";
 }
 
+TEST_F(UserLoginViewTest, ReturnInAFieldSignsInAndEscapeCancels)
+{
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(41) });
+    OpenLogin();
+    ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+    Type("operator");
+    Key(keyTab);
+    Type("secret");
+    Key(keyReturn);
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(41); }));
+    std::vector<FakeServer::Received> const sent = Sent("POST /sessions/");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Header("password"), "secret");
+
+    Open(false);
+    Key(keyEscape);
+    EXPECT_EQ(Run([&] { return m_caller->cancelled; }), 1);
+}
+
 TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInComputers)
 {
     std::string const account = "https://" + m_server->Host() + "/account";

@@ -2,6 +2,8 @@
 // the folder's rename, deletion and creation, and the copy through the slide picker.
 #include "data/service.h"
 #include "data/serviceItem.h"
+#include "tests/support/gui/goldens.h"
+#include "tests/support/gui/renderTree.h"
 #include "tests/view/operator/slides/slidesFixture.h"
 #include "view/operator/live/liveView.h"
 #include "view/operator/live/playingListView.h"
@@ -359,6 +361,54 @@ TEST_F(SlideListViewTest, TheCreateFolderDialogWantsANameAndOpensTheNewFolder)
     ASSERT_TRUE(PressDialog(false));
     EXPECT_EQ(TopModal().kind, "") << "Cancel takes the dialog down";
     EXPECT_EQ(Shown<ClsSlideListView>(), youth);
+}
+
+TEST_F(SlideListViewTest, TheCreateFolderDialogTakesReturnEscapeAndTabAsEveryDesktop)
+{
+    ClsSlideListView* list = PushList(kNotices);
+    auto topDialog = [&]() -> ClsDialogView* {
+        ClsView* top = nullptr;
+        for (ClsPointer<ClsView> const& modal : Root().GetModals()) {
+            if (modal)
+                top = modal.Get();
+        }
+        return dynamic_cast<ClsDialogView*>(top);
+    };
+
+    // Return with no name yet: the message, which Return also closes, and the dialog stays.
+    ASSERT_TRUE(ClickText(*list, "Create a folder..."));
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().message, "Please enter a folder name.");
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().kind, "dialog");
+    Key(keyEscape);
+    EXPECT_EQ(TopModal().kind, "") << "Escape cancels";
+    EXPECT_EQ(Shown<ClsSlideListView>(), list);
+
+    // Tab walks from the name to OK and Cancel, each drawn with a ring; Return presses the one focused.
+    ASSERT_TRUE(ClickText(*list, "Create a folder..."));
+    Type("Choir");
+    Key(keyTab);
+    EXPECT_TRUE(Run([&] { return topDialog()->GetOKButton().HasFocus(); }));
+    Run([&] {
+        ClsDialogView& dialog = *topDialog();
+        RenderTree render(dialog, FinalWidth(dialog), FinalHeight(dialog));
+        EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/dialogFocusedOK.png"));
+    });
+    Key(keyTab);
+    EXPECT_TRUE(Run([&] { return topDialog()->GetCancelButton().HasFocus(); }));
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().kind, "");
+    EXPECT_EQ(Shown<ClsSlideListView>(), list) << "the focused Cancel answered, not OK";
+
+    // Return in the name field creates the folder.
+    ASSERT_TRUE(ClickText(*list, "Create a folder..."));
+    Type("Youth");
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().kind, "");
+    ClsSlideListView* youth = Shown<ClsSlideListView>();
+    ASSERT_NE(youth, list);
+    EXPECT_EQ(Title(*youth), "Youth");
 }
 
 TEST_F(SlideListViewTest, ACopyThroughThePickerOpensInTheEditor)
