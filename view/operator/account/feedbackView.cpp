@@ -55,6 +55,7 @@ bool ClsFeedbackView::Init()
         m_edit.Init();
         m_edit.SetHint("Feedback");
         m_edit.SetMultiline(true);
+        m_edit.SetWordWrap(true);
         AddChild(ClsPointer<ClsView>::NotOwning(&m_edit));
         m_buttonSend.Init();
         m_buttonSend.SetColour(ClsColour(h, 0.7f, 1.0f));
@@ -74,6 +75,7 @@ bool ClsFeedbackView::Init()
     m_edit.SetText("");
     PlaceAtOnce(m_edit, kFeedbackMargin, th + 40, kFeedbackWrap, 160);
     m_edit.SetFocus();
+    m_keys.Listen();
     PlaceAtOnce(m_buttonSend, kFeedbackMargin, th + 220, 152, 40);
     PlaceAtOnce(m_buttonCancel, 178, th + 220, 152, 40);
 

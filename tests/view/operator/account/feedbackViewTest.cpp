@@ -165,6 +165,22 @@ TEST_F(FeedbackViewTest, TheLayoutFollowsTheInvitationsHeight)
     });
 }
 
+TEST_F(FeedbackViewTest, ALongLineWrapsInsideTheFieldAndEscapeCancels)
+{
+    Start();
+    OpenFeedback();
+    Type("A long line of feedback that is wider than the field and must wrap onto the lines below it");
+    Run([&] {
+        ClsEditView& edit = Feedback(Pane()).GetEdit();
+        int x = 0, y = 0;
+        edit.GetCaretPosition(edit.GetCaret(), x, y);
+        EXPECT_LE(x, int(edit.GetWidth().FinalValue()) - ClsEditText::s_gap) << "the end stays inside the field";
+        EXPECT_GT(y, ClsEditText::s_gap) << "on a line below the first";
+    });
+    Key(keyEscape);
+    EXPECT_FALSE(FormUp());
+}
+
 TEST_F(FeedbackViewTest, TheServerStoresTheFeedbackWithItsItem)
 {
     m_platform.networkAvailable = true;
