@@ -111,3 +111,18 @@ eOwnImport ImportOwnBackground(
     fileSmall = WriteSmallCopy(picture, scale, g_directoryContent + "visual/" + small) ? small : own;
     return eOwnImport::imported;
 }
+
+bool IsOwnBackground(ClsString const& file)
+{
+    return file.Length() > sizeof g_ownFolder - 1 && strncmp(file, g_ownFolder, sizeof g_ownFolder - 1) == 0;
+}
+
+ClsString OwnSmallFile(ClsString const& file)
+{
+    char const* text = file;
+    char const* dot = strrchr(text, '.');
+    if (!dot || strchr(dot, '/'))
+        return file;
+    ClsString const small = file.Left(static_cast<unsigned long>(dot - text)) + "(sm).jpg";
+    return ClsFileExists(g_directoryContent + "visual/" + small) ? small : file;
+}

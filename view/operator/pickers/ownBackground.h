@@ -32,3 +32,8 @@ enum class eOwnImport {
 // "visual/" when imported and are left alone otherwise.
 eOwnImport ImportOwnBackground(
     ClsString const& path, ClsString const& extension, int scale, ClsString& file, ClsString& fileSmall);
+
+// Whether the file (relative to "visual/") is one of the operator's own.
+bool IsOwnBackground(ClsString const& file);
+// The small copy of an own file (relative to "visual/") when one is on disk, else the file itself, as for a video.
+ClsString OwnSmallFile(ClsString const& file);
