@@ -127,6 +127,7 @@ private:
     // dataManagerReplies.cpp
     void HandleReply(Request const& request, ClsString const& body);
     void HandleClients(ClsString const& body);
+    void HandleServices(ClsString const& body);
     void HandleSessions(ClsString const& body);
     void HandleSettings(ClsString const& body);
     void HandleSubscribables(Request const& request, ClsString const& body);

@@ -145,10 +145,8 @@ void ClsDataManager::HandleReply(Request const& request, ClsString const& body)
         HandleUsers(body);
     else if (path == "/subscriptions/")
         HandleSubscriptions(body);
-    // Services are made on this computer and never uploaded: deleting the ones the server does not list
-    // would remove the operator's own.
     else if (path == "/services/")
-        SyncReply<ClsServiceSet>(body, ClsString(), syncInsert | syncUpdate, "Failed to save services");
+        HandleServices(body);
     else if (path != "/appEvents/")
         ShowMessage("Error", ClsString("Unknown response ") + path);
 }
@@ -162,6 +160,17 @@ void ClsDataManager::SyncReply(ClsString const& body, ClsString const& where, in
         return;
     if (!SyncSet(local, received, flags))
         ShowMessage("Error", failure);
+}
+
+void ClsDataManager::HandleServices(ClsString const& body)
+{
+    // The server's ids share the range of the ones this computer made before it was registered, which may
+    // have happened during this run.
+    if (!ClsService::MoveOutOfServerRange())
+        Trace("Moving the services made before registration failed\n");
+    // Services are made on this computer and never uploaded: deleting the ones the server does not list
+    // would remove the operator's own.
+    SyncReply<ClsServiceSet>(body, ClsString(), syncInsert | syncUpdate, "Failed to save services");
 }
 
 void ClsDataManager::HandleClients(ClsString const& body)
