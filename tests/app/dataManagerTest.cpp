@@ -434,6 +434,20 @@ TEST_F(DataManagerTest, NewsShowsOnceAndTheSignUpSwitchIsReadFromItsWords)
     }
 }
 
+TEST_F(DataManagerTest, TheServersContentHostIsStoredUnlessTheProgramWasStartedWithOne)
+{
+    ClsString const saved = g_dataHost;
+    StoreCurrentClient();
+    server->Script("GET", "/settings/", { 200, "{\"data_host\":\"server.example\"}" });
+    for (auto const& [configured, expected] :
+        { std::pair { "mine.example", "<missing>" }, std::pair { "", "server.example" } }) {
+        g_dataHost = configured;
+        RunStartUp();
+        EXPECT_EQ(Setting("data_host"), expected) << configured;
+    }
+    g_dataHost = saved;
+}
+
 TEST_F(DataManagerTest, AServerThatNoLongerKnowsTheSessionSignsOutAfterABackup)
 {
     StoreCurrentClient();
