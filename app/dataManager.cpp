@@ -324,6 +324,9 @@ void ClsDataManager::OnConnect(void*, int result)
     }
     m_queue.RemoveAll();
     NotifyDataChange();
+    // Offline the batch fails quietly; a server that cannot be trusted needs the operator to act.
+    if (ClsSocket::IsCertificateRefused(result))
+        ShowMessage("Error", ConnectionError(result));
 }
 
 void ClsDataManager::OnClose(void*, int)
