@@ -9,9 +9,12 @@
 #include "platform/desktopPrograms.h"
 #include "platform/keyAction.h"
 #include "platform/mainThreadSdl.h"
+#include "platform/quitSignals.h"
 #include "view/control/coreControl.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -42,12 +45,15 @@ int ClsShellSdl::Run(bool newDatabase)
 {
     if (!Launch(newDatabase))
         return 1;
+    NoteQuitSignals();
     Trace("The windows are open\n");
     Uint32 lastPoll = SDL_GetTicks();
     for (;;) {
         SDL_Event event;
         int const wait = m_bLaunchFinished ? kScreenPollMs : kFirstFrameWaitMs;
         if (SDL_WaitEventTimeout(&event, wait) && !HandleEvent(event))
+            break;
+        if (TakeQuitSignal() && AskCanClose())
             break;
         if (!m_bLaunchFinished && SDL_GetTicks() - m_launchTicks >= Uint32(kFirstFrameWaitMs))
             FinishLaunch();
@@ -71,6 +77,7 @@ bool ClsShellSdl::Launch(bool newDatabase)
         Shutdown();
         return false;
     };
+    LeaveQuitSignalsToTheSystem();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return noDisplay();
     m_bVideoStarted = true;
@@ -81,6 +88,12 @@ bool ClsShellSdl::Launch(bool newDatabase)
     if (!m_pWindow || !m_display.Attach(m_pWindow))
         return noDisplay();
     SetModalHooks({ [] { ClsDisplay::DoModal(); }, [] { ClsDisplay::StopModal(); } });
+    // A test holds the start here, where a busy machine keeps it, and asks the program to end meanwhile.
+    if (getenv("PSALMLANTERN_HOLD_START")) {
+        Trace("The start is held\n");
+        for (;;)
+            pause();
+    }
 
     setStyles();
     m_pCore = std::make_unique<ClsCoreControl>(newDatabase);

@@ -1,5 +1,6 @@
 #include "view/operator/account/feedbackView.h"
 
+#include "app/dataManager.h"
 #include "core/base/directories.h"
 #include "data/feedback.h"
 #include "data/session.h"
@@ -154,7 +155,7 @@ void ClsFeedbackView::OnConnect(void*, int result)
     if (result != 0) {
         m_socket.Close(kFeedbackCloseTimeoutMs);
         EndAttempt();
-        ClsMessageView::Show("Error", "Could not connect to PsalmLantern server.");
+        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsDataManager::ConnectionError(result)));
         return;
     }
     ClsSession const* session = ClsSession::GetCurrentSession();

@@ -112,12 +112,13 @@ TEST_F(FeedbackViewTest, FailuresKeepTheFormAndItsText)
     UseFakeServer();
     m_server->Script("POST", "/feedbacks/", { 500, "" });
     RefusingPort refusing;
+    FakeServer untrusted(Certificates().untrustedLocalhost.chain, Certificates().untrustedLocalhost.key);
     struct Case {
         char const* what;
         char const* message; // sent
         std::string host;
         bool configured;
-        char const* shown;
+        std::string shown;
     };
     Case const cases[] = {
         { "empty", "", m_server->Host(), true, "Please enter feedback." },
@@ -125,6 +126,9 @@ TEST_F(FeedbackViewTest, FailuresKeepTheFormAndItsText)
         { "offline", "Hello", m_server->Host(), false, "Cannot create connection to PsalmLantern server" },
         { "no connection", "Hello", "127.0.0.1:" + std::to_string(refusing.Port()), true,
             "Could not connect to PsalmLantern server." },
+        { "a certificate from an unknown CA", "Hello", untrusted.Host(), true,
+            "Could not connect to PsalmLantern server.\n\nThe certificate of " + untrusted.Host()
+                + " is not trusted." },
     };
     OpenFeedback();
     for (Case const& c : cases) {

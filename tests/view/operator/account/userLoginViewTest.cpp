@@ -285,14 +285,20 @@ TEST_F(UserLoginViewTest, ConnectionsThatCannotBeMadeSaySo)
     Open(false);
     struct Case {
         char const* what;
+        std::string host;
         bool configured;
         std::string message;
     };
     RefusingPort refusing;
-    for (Case const& c : { Case { "offline", false, "Cannot create connection to PsalmLantern server" },
-             Case { "refused", true, "Could not connect to PsalmLantern server." } }) {
+    std::string const refused = "127.0.0.1:" + std::to_string(refusing.Port());
+    FakeServer untrusted(Certificates().untrustedLocalhost.chain, Certificates().untrustedLocalhost.key);
+    for (Case const& c : { Case { "offline", refused, false, "Cannot create connection to PsalmLantern server" },
+             Case { "refused", refused, true, "Could not connect to PsalmLantern server." },
+             Case { "a certificate from an unknown CA", untrusted.Host(), true,
+                 "Could not connect to PsalmLantern server.\n\nThe certificate of " + untrusted.Host()
+                     + " is not trusted." } }) {
         SCOPED_TRACE(c.what);
-        g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str();
+        g_host = c.host.c_str();
         g_hostConfigured = c.configured;
         LogIn("operator", "secret");
         ASSERT_TRUE(MessageUp());
