@@ -179,6 +179,28 @@ TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings"), "5"); // four seeds and the version
 }
 
+// An index someone made by hand, under the name the upgrade gives it, stops nothing: the server still reaches
+// the current version with every index.
+TEST_F(UpgradeDatabaseTest, TheServersIndexStepKeepsAnIndexMadeByHand)
+{
+    ClsDataObjectBase::setServer(true);
+    m_log.failing = "a 5";
+    std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
+    rows.push_back(s_testRows[0]);
+    ClsString error;
+    std::string traced;
+    ASSERT_FALSE(Upgrade(rows, error, traced));
+    ASSERT_EQ(Version(), "5");
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("CREATE INDEX Users_email ON Users(email)"));
+
+    ClsSettings::Free();
+    ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
+    EXPECT_EQ(Version(), "6");
+    EXPECT_EQ(Database().Scalar("SELECT GROUP_CONCAT(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
+                                "'index' AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'AppEvents%' ORDER BY name)"),
+        "ServiceItems_idService Sessions_idClient Sessions_idUser Sessions_value Users_email Users_username");
+}
+
 // A row that ends its process as SIGKILL or a power cut would: no rollback, no close.
 bool KillProcess(long, long)
 {
