@@ -12,10 +12,12 @@
 #include "data/data.h"
 #include "data/emailer.h"
 #include "data/feedback.h"
+#include "data/reset.h"
 #include "data/service.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "server/dispatcher.h"
+#include "server/signInThrottle.h"
 
 #include <climits>
 #include <cstdint>
@@ -85,10 +87,7 @@ bool Open(char const* file)
 // enters the folder only for its own steps.
 class InFolder {
 public:
-    InFolder()
-    {
-        Require(getcwd(m_saved, sizeof m_saved) && chdir(s_folder) == 0);
-    }
+    InFolder() { Require(getcwd(m_saved, sizeof m_saved) && chdir(s_folder) == 0); }
     ~InFolder() { Require(chdir(m_saved) == 0); }
 
     static inline char s_folder[] = "/tmp/serverRequestFuzz-XXXXXX";
@@ -142,6 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     InFolder inside;
     if (s_inputs++ % s_inputsPerDatabase == 0)
         Restart();
+    // Each input starts unthrottled, or a few failed sign-ins would hide the sign-in path from the rest.
+    ClsSignInThrottle::Clear();
+    ClsReset::ForgetMails();
     std::string_view const input(reinterpret_cast<char const*>(data), size);
     size_t const end = input.find("\r\n\r\n");
     if (end == std::string_view::npos)
