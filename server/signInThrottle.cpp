@@ -34,10 +34,13 @@ bool ClsSignInThrottle::Admit(
     unsigned long long const wait = std::max(Accounts().Wait(AccountKey(account)), Addresses().Wait(std::string(peer)));
     if (wait == 0)
         return true;
+    unsigned long long const seconds = (wait + 999) / 1000;
+    ClsString header;
+    header.Format("%llu", seconds);
     Fail(response, text, 429, "Too Many Requests");
-    ClsString seconds;
-    seconds.Format("%llu", (wait + 999) / 1000);
-    response.setHeader("Retry-After", seconds);
+    response.setHeader("Retry-After", header);
+    // The program shows the body to the user as the reason the sign-in failed.
+    text.Format("Too many failed attempts; please try again in %llu second%s", seconds, seconds == 1 ? "" : "s");
     return false;
 }
 

@@ -10,8 +10,9 @@
 
 class ClsSignInThrottle {
 public:
-    // True when the account and the peer's address may try; otherwise false with 429 "Too Many Requests" and
-    // "Retry-After" (whole seconds) made. The account is the name or address the request gives, in any case.
+    // True when the account and the peer's address may try; otherwise false with 429 "Too Many Requests",
+    // "Retry-After" (whole seconds) and a body that tells the user how long to wait. The account is the name or
+    // address the request gives, in any case.
     static bool Admit(ClsString const& account, ClsString const& peer, ClsHttpResponse& response, ClsString& text);
     // A failed check counts against the account and the address; a passed one lets the account start again.
     // The address keeps its count, so one account of one's own cannot clear the way for guessing others.

@@ -153,7 +153,8 @@ TEST_F(SessionHandlerTest, RepeatedFailuresMakeTheAccountWaitLongerEachTimeUntil
     // While the wait runs even the right password is not looked at, on either path that checks one.
     ServerReply waiting = SignIn("anna", password, "");
     EXPECT_EQ(waiting.status, 429);
-    EXPECT_EQ(waiting.body, "Too Many Requests");
+    EXPECT_EQ(waiting.reason, "Too Many Requests");
+    EXPECT_EQ(waiting.body, "Too many failed attempts; please try again in 2 seconds");
     EXPECT_EQ(retryAfter(waiting), "2");
     ServerReply byHeaders
         = Send("GET", "/sessions/", "", "", { { "email", "anna@example.org" }, { "password", password } });
