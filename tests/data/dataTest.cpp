@@ -53,6 +53,14 @@ protected:
         traced = testing::internal::GetCapturedStderr();
         return upgraded;
     }
+    // The program's rows and one more, alphas, whose step from that version fails: the upgrade stops there.
+    bool UpgradeFailingAt(long version, ClsString& error, std::string& traced)
+    {
+        m_log.failing = "a " + std::to_string(version);
+        std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
+        rows.push_back(s_testRows[0]);
+        return Upgrade(rows, error, traced);
+    }
     std::string Version() { return Database().Scalar("SELECT value FROM Settings WHERE key = 'version'"); }
     std::string Tables()
     {
@@ -161,12 +169,9 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.
 TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
 {
-    m_log.failing = "a 2";
-    std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
-    rows.push_back(s_testRows[0]);
     ClsString error;
     std::string traced;
-    ASSERT_FALSE(Upgrade(rows, error, traced));
+    ASSERT_FALSE(UpgradeFailingAt(2, error, traced));
     EXPECT_STREQ(error, "Failed to upgrade alphas from 2 to 3\n");
     EXPECT_EQ(Version(), "2");
 
@@ -184,12 +189,9 @@ TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
 TEST_F(UpgradeDatabaseTest, TheServersIndexStepKeepsAnIndexMadeByHand)
 {
     ClsDataObjectBase::setServer(true);
-    m_log.failing = "a 5";
-    std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
-    rows.push_back(s_testRows[0]);
     ClsString error;
     std::string traced;
-    ASSERT_FALSE(Upgrade(rows, error, traced));
+    ASSERT_FALSE(UpgradeFailingAt(5, error, traced));
     ASSERT_EQ(Version(), "5");
     ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("CREATE INDEX Users_email ON Users(email)"));
 
