@@ -47,9 +47,8 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
         return true;
     }
     // A session of an unknown client would stand outside the limit of clients, and that computer's next start
-    // would be told it is unknown.
-    // A computer another account is signed in on is theirs: taking it would sign them out, and client ids are
-    // small numbers anyone can count through. It is answered as a computer this account does not know.
+    // would be told it is unknown. A computer another account is signed in on is theirs: taking it would sign
+    // them out, and client ids are small numbers anyone can count through; it is answered as an unknown one.
     bool exists = false;
     bool held = false;
     if (!ClsClient::IsStored(number, exists) || !ClsSession::IsClientHeldByAnother(number, idUser, held)) {
