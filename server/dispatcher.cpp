@@ -48,10 +48,12 @@ void ServeSettings(ClsHttpRequest const& request, ClsRequestBody const& body, Cl
     ProcessRequest(*ClsSettings::GetSingleton(), request, body.text, response, text);
 }
 
-void ServeAppEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
+// A resource whose handler reads the peer's address.
+template <typename Set>
+void ServeWithPeer(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
-    ClsAppEventSet set;
+    Set set;
     ProcessRequest(set, request, body.text, peer, response, text);
 }
 
@@ -76,7 +78,7 @@ struct ClsResource {
 // Everything the server serves: the program's own requests and nothing else.
 constexpr ClsResource s_resources[] = {
     { "clients", &ServeSet<ClsClientSet>, false },
-    { "sessions", &ServeSet<ClsSessionSet>, false },
+    { "sessions", &ServeWithPeer<ClsSessionSet>, false },
     { "settings", &ServeSettings, false },
     { "currencies", &ServeSet<ClsCurrencySet>, false },
     { "countries", &ServeSet<ClsCountrySet>, false },
@@ -88,11 +90,11 @@ constexpr ClsResource s_resources[] = {
     { "subscriptions", &ServeSet<ClsSubscriptionSet>, false },
     { "orders", &ServeSet<ClsOrderSet>, false },
     { "services", &ServeSet<ClsServiceSet>, false },
-    { "appEvents", &ServeAppEvents, false },
+    { "appEvents", &ServeWithPeer<ClsAppEventSet>, false },
     { "feedbacks", &ServeSet<ClsFeedbackSet>, false },
     { "tablePermissions", &ServeSet<ClsTablePermissionSet>, false },
     { "reports", &ServeSet<ClsReportSet>, false },
-    { "resets", &ServeSet<ClsResetSet>, false },
+    { "resets", &ServeWithPeer<ClsResetSet>, false },
     { "emailFile", &ServeUpload, true },
     { "events", &ServeEvents, false },
 };
@@ -120,7 +122,8 @@ bool NamesAccount(ClsString const& resource, ClsHttpRequest const& request)
 }
 
 // Makes the request's session current; false with the reply made when the request names an account wrongly.
-bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsHttpResponse& response, ClsString& text)
+bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
 {
     ClsString token;
     if (request.getCookie("SESSIONID", token) && token.HasContent()) {
@@ -130,11 +133,9 @@ bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsHt
     }
     if (!NamesAccount(resource, request))
         return true;
-    long long const account = AccountOfHeaders(request);
-    if (account == 0) {
-        Fail(response, text, 401, "Unauthorized");
+    long long const account = AccountOfHeaders(request, peer, response, text);
+    if (account == 0)
         return false;
-    }
     ClsSession::GetCurrentSession()->idUser = account;
     return true;
 }
@@ -156,7 +157,7 @@ void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsStri
     ClsHttpRequest routed = request;
     routed.path = slash ? ClsString(slash + 1) : ClsString();
     // The payment services' events are signed by their sender and act for no user.
-    if (name != "events" && !TakeSession(name, routed, response, text))
+    if (name != "events" && !TakeSession(name, routed, peer, response, text))
         return;
     resource->handler(routed, body, peer, response, text);
 }

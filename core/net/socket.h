@@ -100,6 +100,9 @@ public:
     // Maps an error code (errno or an OpenSSL code, which may exceed INT_MAX) to a slot result that is always
     // a failure: negative, and never 0, -1 or -2, which mean success, parked and timed out.
     static int ErrorResult(unsigned long code);
+    // Whether a failed connection's result says the peer's certificate was refused: not signed by a trusted
+    // CA, out of date, or not naming the host.
+    static bool IsCertificateRefused(int result);
 
     // Test seams. The bind address of Listen (host byte order; default any).
     void SetListenAddress(unsigned long address) { m_address = address; }

@@ -31,8 +31,8 @@ bool EndsWord(unsigned long c)
 
 void ClsEditText::Origin(int& x, int& y) const
 {
-    x = s_gap;
-    y = m_bMultiline ? s_gap : (LayoutHeight() - s_text_size) / 2 - 2;
+    x = s_gap - m_nScrollX;
+    y = m_bMultiline ? s_gap - m_nScrollY : (LayoutHeight() - s_text_size) / 2 - 2;
 }
 
 int ClsEditText::CharacterWidth(unsigned long codePoint, bool& visible) const

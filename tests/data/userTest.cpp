@@ -131,6 +131,7 @@ TEST_F(UserTest, TheServerRefusesInvalidEntriesAndNamesOrAddressesInUse)
     } const cases[] = {
         { "anna", "other@example.org", "Username is already used" },
         { "other", "anna@example.org", "Email is already used" },
+        { "other", "ANNA@Example.org", "Email is already used" },
         { "Other", "other@example.org",
             "Username may contain only lowercase letters, numbers, hyphens (-), or underscores (_)" },
     };
@@ -315,6 +316,8 @@ TEST_F(UserTest, OnTheServerAnUpdateKeepsUsernamesAndAddressesUnique)
     } const cases[] = {
         { "anna", "ben@example.org", "Username is already used" },
         { "ben", "anna@example.org", "Email is already used" },
+        { "ben", "Anna@EXAMPLE.org", "Email is already used" },
+        { "ben", "Ben@example.org", "" },
         { "ben", "ben@example.org", "" },
         { "benjamin", "benjamin@example.org", "" },
     };
