@@ -90,6 +90,7 @@ void ClsRequestServer::OnListen(void*, int result)
     auto* connection = new ClsConnection;
     connection->SetTarget(this, connection);
     connection->SetBodyLimit(ClsServerDispatcher::s_nUploadLimit);
+    connection->SetIdleSeconds(static_cast<unsigned long>(s_nIdleMs / 1000));
     // A connection that could not be taken is released; Tick deletes it.
     m_connections.AddTail(connection);
     if (!m_listener.Accept(*connection)) {

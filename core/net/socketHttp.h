@@ -141,6 +141,9 @@ public:
     // The largest reply body this connection takes, at most s_bodyLimit (the default): a reply announcing or
     // bringing more fails as soon as that shows.
     void SetBodyLimit(unsigned long limit) { m_bodyLimit = limit < s_bodyLimit ? limit : s_bodyLimit; }
+    // Server side: how long a kept connection waits for the next request, as its replies' Keep-Alive header
+    // tells the client (0, the default: as long as any wait of the connection).
+    void SetIdleSeconds(unsigned long seconds) { m_idleSeconds = seconds; }
     // The highest version spoken, 1.1 unless set otherwise; connections opened later use it.
     static HttpVersion s_max_version;
     // Test seam: the ports outgoing connections use instead of 80 and 443, also in the Host header and the
@@ -213,6 +216,7 @@ private:
     ClsString m_hostName;
     int m_nPort = 0; // of a "host:port" Connect; 0 for the scheme's own
     unsigned long m_bodyLimit = s_bodyLimit;
+    unsigned long m_idleSeconds = 0;
     unsigned long m_messageLimit = s_bodyLimit; // of the body being read: the connection's, or a request's plan
     unsigned long long m_bodyTaken = 0; // chunk bytes of the body being read, to hold it to the limit
     ClsHttpBodySink* m_sink = nullptr; // the request's plan's, not owned

@@ -1,15 +1,22 @@
 #include "core/storage/statementDeadline.h"
 
-#include "core/system/time2.h"
-
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
 
-// Virtual machine steps between two looks at the clock. One step may be long (a LIKE over a large text runs
-// inside one), so the look comes every few steps, about once per row a scan visits; it costs a small share of
-// the steps' own work.
-constexpr int s_stepsPerCheck = 8;
+// Virtual machine steps between two looks at the clock. SQLite looks only when a loop turns, about once per row,
+// and one step may be long (a LIKE over a large text runs inside one), so the look comes every few rows; the
+// coarse clock makes it a read of memory, a small share of the rows' own work.
+constexpr int s_stepsPerCheck = 16;
+
+unsigned long long CoarseMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<unsigned long long>(now.tv_sec) * 1000ULL
+        + static_cast<unsigned long long>(now.tv_nsec) / 1000000ULL;
+}
 
 } // namespace
 
@@ -40,7 +47,7 @@ bool ClsStatementDeadline::TakeInterrupted()
 // the trigger's statement already took).
 int ClsStatementDeadline::OnStatement(unsigned, void* self, void*, void*)
 {
-    static_cast<ClsStatementDeadline*>(self)->m_started = ClsTime::GetMilliseconds();
+    static_cast<ClsStatementDeadline*>(self)->m_started = CoarseMilliseconds();
     return 0;
 }
 
@@ -48,7 +55,7 @@ int ClsStatementDeadline::OnProgress(void* self)
 {
     auto* deadline = static_cast<ClsStatementDeadline*>(self);
     bool const stopping = deadline->m_stop && *deadline->m_stop;
-    if (!stopping && ClsTime::GetMilliseconds() - deadline->m_started < deadline->m_limit)
+    if (!stopping && CoarseMilliseconds() - deadline->m_started < deadline->m_limit)
         return 0;
     deadline->m_interrupted = true;
     return 1;

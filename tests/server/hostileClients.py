@@ -17,9 +17,8 @@ def secure(ca, port, source='127.0.0.1'):
     return context.wrap_socket(plain, server_hostname='127.0.0.1')
 
 
-def status_line(connection):
+def status_line(connection, reply=b''):
     """The reply's first line; 'closed' when the server ended the connection without one."""
-    reply = b''
     try:
         while b'\r\n' not in reply:
             piece = connection.recv(4096)
@@ -68,18 +67,31 @@ def chunks(ca, port, path, total):
     connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n' % path).encode())
     chunk = b'%x\r\n' % 65536 + b'x' * 65536 + b'\r\n'
     sent = 0
+    early = b''
     try:
-        while sent < total:
-            readable, _, _ = select.select([connection], [], [], 0)
-            if readable:
-                break
+        while sent < total and not early:
+            early = arrived(connection)
             connection.sendall(chunk)
             sent += 65536
-        else:
+        if not early:
             connection.sendall(b'0\r\n\r\n')
     except OSError:
         pass
-    print(status_line(connection))
+    print(status_line(connection, early))
+
+
+def arrived(connection):
+    """What the server has sent so far, without waiting; TLS messages of its own (session tickets) make the socket
+    readable with nothing for the application."""
+    if not select.select([connection], [], [], 0)[0]:
+        return b''
+    connection.setblocking(False)
+    try:
+        return connection.recv(4096) or b'closed'
+    except ssl.SSLWantReadError:
+        return b''
+    finally:
+        connection.settimeout(60)
 
 
 if __name__ == '__main__':
