@@ -4,6 +4,7 @@
     hostileClients.py idle <ca> <port>                  idle connections from several addresses, then one request
     hostileClients.py claim <ca> <port> <path> <length>  a head claiming a body, and the reply to it alone
     hostileClients.py chunks <ca> <port> <path> <total>  a chunked body sent until the server answers
+    hostileClients.py uploads <ca> <port> <count>        uploads begun at once, their bodies sent once one is answered
 """
 import select
 import socket
@@ -94,11 +95,33 @@ def arrived(connection):
         connection.settimeout(60)
 
 
+def uploads(ca, port, count):
+    head = b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n'
+    connections = [secure(ca, port, '127.0.0.%d' % (2 + i)) for i in range(count)]
+    for connection in connections:
+        connection.sendall(head)
+    # The heads may be read in any order: the one answered at once is the one turned away.
+    answered = {}
+    while not answered:
+        for connection in select.select(connections, [], [], 60)[0]:
+            early = arrived(connection)
+            if early:
+                answered[connection] = early
+    for connection, early in answered.items():
+        print('at once %s' % status_line(connection, early))
+    for connection in connections:
+        if connection not in answered:
+            connection.sendall(b'x' * 1000)
+            print(status_line(connection))
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
         idle(ca, port)
     elif command == 'claim':
         claim(ca, port, sys.argv[4], sys.argv[5])
+    elif command == 'uploads':
+        uploads(ca, port, int(sys.argv[4]))
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

@@ -101,7 +101,7 @@ TEST_F(RequestServerTest, ABodyBeyondItsResourcesLimitIsRefusedAsItsHeadArrives)
 }
 
 // An upload goes to disk as it arrives and is stored whole; beyond the address's hourly quota it is answered
-// 429, beyond the folder's cap 507, and nothing of a refused one stays.
+// 429, beyond the folder's cap 507, past a few at once 503, and nothing of a refused one stays.
 TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFoldersCap)
 {
     ASSERT_TRUE(server->Set("uploads_hourly_quota_mb", "3"));
@@ -126,13 +126,21 @@ TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFolder
                 + server->File("diagnostics.zip") + " -o /dev/null -w '%{http_code}'");
         EXPECT_EQ(status, c.status) << c.from << " " << c.framing;
     }
+    // A few at once; the one past them is told to come back while the others arrive.
+    EXPECT_EQ(Hostile("uploads", "5"),
+        "at once HTTP/1.1 503 Service Unavailable\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 "
+        "OK\n");
+    int whole = 0;
     std::vector<std::filesystem::path> const stored = Uploads();
-    ASSERT_EQ(stored.size(), 2u);
     for (auto const& file : stored) {
         EXPECT_EQ(file.extension(), ".zip");
         std::ifstream in(file, std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == body) << file;
+        std::string const content(std::istreambuf_iterator<char>(in), {});
+        whole += content == body;
+        EXPECT_TRUE(content == body || content == std::string(1000, 'x')) << file;
     }
+    EXPECT_EQ(stored.size(), 6u);
+    EXPECT_EQ(whole, 2);
     EXPECT_EQ(server->Stop(), 0);
 }
 
