@@ -752,8 +752,10 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
     std::string const output = RunCommandWhilePolling(
         "python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
             + ")); body = b'1\\r\\na\\r\\n2\\r\\nbc\\r\\n3\\r\\ndef\\r\\n10\\r\\nghijklmnopqrstuv\\r\\n0\\r\\n\\r\\n'; "
-              "s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n'); "
-              "[s.sendall(body[i:i + 1]) for i in range(len(body))]; print(repr(s.recv(1000)))\"",
+              "s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
+              "close\\r\\n\\r\\n'); "
+              "[s.sendall(body[i:i + 1]) for i in range(len(body))]; print(repr(b''.join(iter(lambda: s.recv(1000), "
+              "b''))))\"",
         55);
     EXPECT_NE(output.find("POST /sink 0 "), std::string::npos) << output;
     EXPECT_EQ(service.sunk, "abcdefghijklmnopqrstuv");
