@@ -6,6 +6,7 @@ set -euo pipefail
 build=$1
 count=${2:-4}
 size=${3:-99}
+here=$(cd "$(dirname "$0")" && pwd)
 program=$build/platform/psalmlantern
 folder=$(mktemp -d /tmp/psalm-bench-bodies.XXXXXX)
 server_pid=
@@ -20,17 +21,9 @@ chmod 700 "$folder/server"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
   -keyout "$folder/server/privkey.pem" -out "$folder/server/fullchain.pem" 2>/dev/null
 head -c $((size << 20)) /dev/urandom >"$folder/body.bin"
-start_server() {
-  coproc SERVER { exec "$program" --serve "$folder/server" --listen 127.0.0.1:0 2>/dev/null; }
-  server_pid=$SERVER_PID
-  read -r line <&"${SERVER[0]}"
-  host=${line#Listening on }
-}
-stop_server() {
-  kill "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=
-}
+server_folder=$folder/server
+# shellcheck source=bench/server/serverProcess.sh
+source "$here/serverProcess.sh"
 hwm() { awk '/VmHWM/ { print $2 }' "/proc/$server_pid/status"; }
 send() {
   curl -s --noproxy '*' -k --max-time 600 --interface "$1" -o /dev/null -w '%{http_code} ' \

@@ -623,6 +623,13 @@ public:
     std::vector<std::unique_ptr<ClsSocketHttp>> clients;
     std::vector<std::string> methods;
 
+    // Listens on a port of 127.0.0.1 the system chooses; false when it cannot.
+    bool Listen()
+    {
+        listener.SetTarget(this, nullptr);
+        listener.SetListenAddress(INADDR_LOOPBACK);
+        return listener.Open(false, true) && listener.Listen(0);
+    }
     void OnListen(void*, int) override
     {
         clients.push_back(std::make_unique<ClsSocketHttp>());
@@ -649,10 +656,7 @@ public:
 TEST_F(HttpTest, ServerSideAnswersCurl)
 {
     EchoService service;
-    service.listener.SetTarget(&service, nullptr);
-    service.listener.SetListenAddress(INADDR_LOOPBACK);
-    ASSERT_TRUE(service.listener.Open(false, true));
-    ASSERT_TRUE(service.listener.Listen(0));
+    ASSERT_TRUE(service.Listen());
     std::string base = "http://127.0.0.1:" + std::to_string(service.listener.GetLocalPort());
     struct Case {
         char const* what;
@@ -716,10 +720,7 @@ public:
 TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
 {
     PlanningService service;
-    service.listener.SetTarget(&service, nullptr);
-    service.listener.SetListenAddress(INADDR_LOOPBACK);
-    ASSERT_TRUE(service.listener.Open(false, true));
-    ASSERT_TRUE(service.listener.Listen(0));
+    ASSERT_TRUE(service.Listen());
     std::string const port = std::to_string(service.listener.GetLocalPort());
     std::string const base = "http://127.0.0.1:" + port;
     std::string const chunked = "-H 'Transfer-Encoding: chunked' ";
