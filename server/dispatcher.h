@@ -12,8 +12,8 @@ class ClsServerDispatcher {
 public:
     // The largest body a resource other than the uploads takes; a bigger one is answered 413 and touches nothing.
     static constexpr unsigned long s_nBodyLimit = 1UL << 20;
-    // The largest body a connection reads at all (an upload of diagnostics); beyond it the connection ends
-    // without a reply.
+    // The largest body an upload of diagnostics takes; the request server answers a longer one 413 as its head
+    // arrives, as it does a body beyond s_nBodyLimit for the other resources.
     static constexpr unsigned long s_nUploadLimit = 100UL << 20;
 
     // "/<resource>/<rest>" goes to the resource's handler with "<rest>" as the path; an unknown resource is
