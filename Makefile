@@ -63,6 +63,7 @@ bench-server: deps
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
 	cmake --build build/bench --target psalmlantern serverSeed rawCommit clientSignIn
 	bash bench/server/benchServer.sh build/bench $(SERVER_SCALE)
+	bash bench/server/largeBodies.sh build/bench
 	bash bench/server/crashSafety.sh build/bench
 
 tsan: deps

@@ -28,6 +28,7 @@ struct ClsRequestBody {
     unsigned char const* bytes;
     unsigned long length;
     ClsString text; // the bytes as text, for the JSON handlers
+    ClsString file; // the part file an upload's body went to as it arrived; empty for a body in memory
 };
 
 using ClsResourceHandler = void (*)(
@@ -60,7 +61,7 @@ void ServeWithPeer(ClsHttpRequest const& request, ClsRequestBody const& body, Cl
 void ServeUpload(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
     ClsString& text)
 {
-    StoreUpload(request, body.bytes, body.length, response, text);
+    StoreUpload(request, body.file, body.bytes, body.length, response, text);
 }
 
 void ServeEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
@@ -164,14 +165,37 @@ void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsStri
 
 } // namespace
 
+unsigned long ClsServerDispatcher::BodyLimit(ClsString const& path)
+{
+    char const* name = path;
+    if (*name == '/')
+        name++;
+    char const* slash = strchr(name, '/');
+    ClsResource const* resource
+        = FindResource(slash ? ClsString(name, static_cast<unsigned long>(slash - name)) : ClsString(name));
+    return resource && resource->large ? s_nUploadLimit : s_nBodyLimit;
+}
+
+bool ClsServerDispatcher::TakesBodyFile(ClsHttpRequest const& request)
+{
+    return request.method == "POST" && BodyLimit(request.path) == s_nUploadLimit;
+}
+
 void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
-    ClsString const& peer, ClsHttpResponse& response, ClsString& text)
+    ClsString const& peer, ClsHttpResponse& response, ClsString& text, ClsString const& bodyFile)
 {
     ClsSession::SetCurrentSession(ClsSession());
     ClsRequestBody const received { body, length,
-        body && length <= s_nBodyLimit ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString() };
+        body && length <= s_nBodyLimit ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString(),
+        bodyFile };
     text.Free();
     Dispatch(request, received, peer, response, text);
+    // A statement cut short leaves a reply that may be partial or a failure of its own; the client is told to
+    // come back instead.
+    if (m_pDeadline && m_pDeadline->TakeInterrupted()) {
+        response = ClsHttpResponse();
+        Fail(response, text, 503, "Service Unavailable");
+    }
     ClsSession::SetCurrentSession(ClsSession());
     Trace("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
         response.status);
