@@ -1,8 +1,10 @@
 // The anti-aliased primitives: each builds its outline as an Anti-Grain Geometry vertex source in device
-// pixels and lets AGG's scanline rasteriser compute coverage and blend into the surface. Each render thread
-// keeps its own rasteriser and scanline, so two threads never share any of it.
+// pixels; the cell grid (gui/graphics/cellGrid.h) or, for a large outline, AGG's scanline rasteriser computes its
+// coverage, and the blend here puts it into the surface. Each render thread keeps its own grid, rasteriser and
+// scanline, so two threads never share any of it.
 #include "gui/graphics/raster.h"
 
+#include "gui/graphics/cellGrid.h"
 #include "gui/graphics/devicePixels.h"
 
 #include <agg_conv_dash.h>
@@ -17,6 +19,7 @@
 #include <agg_scanline_p.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -111,19 +114,30 @@ void BlendCovers(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::
         BlendPixel(p + i * 4, colour, agg::rgba8::mult_cover(colour.a, covers[i]));
 }
 
+// From this length on, a run of one coverage is faster blended on its own than gathered with its neighbours.
+constexpr unsigned s_longRun = ClsCellGrid::s_longRun;
+
+// A long run of one coverage: set when opaque and fully covered, else blended.
+void FillRun(agg::pixfmt_rgba32& format, int x, int y, unsigned length, agg::rgba8 const& colour, agg::int8u cover)
+{
+    if (colour.a == agg::rgba8::base_mask && cover == agg::cover_mask)
+        format.copy_hline(x, y, length, colour);
+    else
+        BlendRun(format.row_ptr(y) + x * 4, length, colour, agg::rgba8::mult_cover(colour.a, cover));
+}
+
 // What AGG's solid scanline renderer does, many pixels at a time. A long run of one coverage (which the packed
 // scanline hands over as a single span) is blended or set on its own; the rest, the outline's edges, is gathered
 // into the coverage of each pixel while its spans touch and blended in one pass. A nearly level edge comes as
 // short runs between single cells, each too short for the vectors on its own.
 class SolidRenderer {
 public:
-    SolidRenderer(BaseRenderer& base, agg::rendering_buffer& buffer, agg::rgba8 colour, std::vector<agg::int8u>& covers)
+    SolidRenderer(BaseRenderer& base, agg::rgba8 colour, std::vector<agg::int8u>& covers)
         : m_base(base)
-        , m_buffer(buffer)
         , m_colour(colour)
         , m_covers(covers)
     {
-        m_covers.resize(buffer.width());
+        m_covers.resize(base.ren().width());
     }
 
     void prepare() { }
@@ -133,7 +147,7 @@ public:
         int const y = scanline.y();
         if (y < m_base.ymin() || y > m_base.ymax())
             return;
-        agg::int8u* const row = m_buffer.row_ptr(y);
+        agg::int8u* const row = m_base.ren().row_ptr(y);
         // The gathered pixels, [start, end).
         int start = 0, end = 0;
         auto const blendGathered = [&] {
@@ -150,12 +164,9 @@ public:
             if (x1 > x2)
                 continue;
             unsigned const length = unsigned(x2 - x1 + 1);
-            if (!varied && length >= kLongRun) {
+            if (!varied && length >= s_longRun) {
                 blendGathered();
-                if (m_colour.a == agg::rgba8::base_mask && *span->covers == agg::cover_mask)
-                    m_base.ren().copy_hline(x1, y, length, m_colour);
-                else
-                    BlendRun(row + x1 * 4, length, m_colour, agg::rgba8::mult_cover(m_colour.a, *span->covers));
+                FillRun(m_base.ren(), x1, y, length, m_colour, *span->covers);
                 continue;
             }
             if (x1 != end)
@@ -172,17 +183,43 @@ public:
     }
 
 private:
-    // From this length on, a run is faster on its own than gathered.
-    static constexpr unsigned kLongRun = 32;
-
     BaseRenderer& m_base;
-    agg::rendering_buffer& m_buffer;
     agg::rgba8 m_colour;
     std::vector<agg::int8u>& m_covers; // a coverage for each pixel of the row
 };
 
+// An outline's vertex as AGG's rasteriser takes it: 24.8 fixed point, rounded as AGG rounds.
+struct OutlineVertex {
+    enum Kind { Move, Line, Close };
+    int x, y;
+    Kind kind;
+};
+
+// AGG's rasteriser closes each polygon when the next one starts and at the end, as it does for its own cells.
+void AddEdges(ClsCellGrid& grid, std::vector<OutlineVertex> const& vertices)
+{
+    int startX = 0, startY = 0, x = 0, y = 0;
+    bool open = false;
+    for (OutlineVertex const& v : vertices) {
+        if (v.kind == OutlineVertex::Line) {
+            grid.Line(x, y, v.x, v.y);
+            x = v.x, y = v.y, open = true;
+            continue;
+        }
+        if (open)
+            grid.Line(x, y, startX, startY);
+        open = false;
+        if (v.kind == OutlineVertex::Move)
+            startX = v.x, startY = v.y;
+        x = startX, y = startY;
+    }
+    if (open)
+        grid.Line(x, y, startX, startY);
+}
+
 // Renders one outline over the surface: the buffer ends at the clip area's right and bottom edges, so AGG's
-// inclusive clip box, which it limits to the buffer, covers exactly the clip area.
+// inclusive clip box, which it limits to the buffer, covers exactly the clip area. An outline whose bounding box is
+// small enough goes through the cell grid, any other through AGG's rasteriser; both give the same pixels.
 template <typename VertexSource>
 void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, int alpha)
 {
@@ -190,22 +227,65 @@ void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, i
     agg::pixfmt_rgba32 format(buffer);
     BaseRenderer base(format);
     base.clip_box((int)t.left, (int)t.top, (int)t.right, (int)t.bottom);
-    // They keep their cell blocks and cover arrays between calls, which saves allocating them for every outline.
+    agg::rgba8 const colour(
+        agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0));
+    // They keep their memory between calls, which saves allocating it for every outline.
+    thread_local std::vector<OutlineVertex> vertices;
+    thread_local ClsCellGrid grid;
+    // The variables are set first: g++ cannot see that a source sets them before the first command that reads them,
+    // and warns inside AGG's header.
+    vertices.clear();
+    outline.rewind(0);
+    double x = 0, y = 0;
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));) {
+        if (agg::is_vertex(command)) {
+            int const vx = agg::ras_conv_int::upscale(x), vy = agg::ras_conv_int::upscale(y);
+            minX = std::min(minX, vx), maxX = std::max(maxX, vx);
+            minY = std::min(minY, vy), maxY = std::max(maxY, vy);
+            vertices.push_back({ vx, vy, agg::is_move_to(command) ? OutlineVertex::Move : OutlineVertex::Line });
+        } else if (agg::is_close(command)) {
+            vertices.push_back({ 0, 0, OutlineVertex::Close });
+        }
+    }
+    if (vertices.empty())
+        return;
+    // A first edge without a move would start where AGG's rasteriser last stood; the grid leaves that to it.
+    if (vertices.front().kind == OutlineVertex::Move && grid.Begin(minX, minY, maxX, maxY)) {
+        AddEdges(grid, vertices);
+        // Rows and pixels outside the clip area are passed over: a clip cuts pieces, never their coverage.
+        auto const clipped = [&](int row, int& from, int& to) {
+            from = std::max(from, base.xmin()), to = std::min(to, base.xmax());
+            return row >= base.ymin() && row <= base.ymax() && from <= to;
+        };
+        grid.Sweep(
+            [&](int row, int first, agg::int8u const* covers, int count) {
+                int from = first, to = first + count - 1;
+                if (clipped(row, from, to))
+                    BlendCovers(
+                        format.row_ptr(row) + from * 4, unsigned(to - from + 1), colour, covers + (from - first));
+            },
+            [&](int row, int first, int length, agg::int8u cover) {
+                int from = first, to = first + length - 1;
+                if (cover && clipped(row, from, to))
+                    FillRun(format, from, row, unsigned(to - from + 1), colour, cover);
+            });
+        return;
+    }
     // The packed scanline gives the same coverage as the unpacked one, with runs of one value kept whole.
     thread_local agg::rasterizer_scanline_aa<> rasteriser;
     thread_local agg::scanline_p8 scanline;
     thread_local std::vector<agg::int8u> covers;
-    SolidRenderer solid(base, buffer,
-        agg::rgba8(
-            agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)),
-        covers);
     rasteriser.reset();
-    // What add_path(outline, 0) does on a fresh rasteriser, with the vertex variables set first: g++ cannot
-    // see that a source sets them before the first command that reads them, and warns inside AGG's header.
-    outline.rewind(0);
-    double x = 0, y = 0;
-    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));)
-        rasteriser.add_vertex(x, y, command);
+    for (OutlineVertex const& v : vertices) {
+        if (v.kind == OutlineVertex::Move)
+            rasteriser.move_to(v.x, v.y);
+        else if (v.kind == OutlineVertex::Line)
+            rasteriser.line_to(v.x, v.y);
+        else
+            rasteriser.close_polygon();
+    }
+    SolidRenderer solid(base, colour, covers);
     agg::render_scanlines(rasteriser, scanline, solid);
 }
 

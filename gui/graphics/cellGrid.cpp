@@ -1,0 +1,184 @@
+#include "gui/graphics/cellGrid.h"
+
+namespace {
+
+// AGG's subpixel grid: 256 steps a pixel.
+constexpr int s_shift = 8;
+constexpr int s_scale = 1 << s_shift;
+constexpr int s_mask = s_scale - 1;
+// AGG halves edges from 16384 pixels wide on; no edge in a grid comes near that.
+constexpr long long s_longestEdge = 16384LL << s_shift;
+
+} // namespace
+
+bool ClsCellGrid::Begin(int minX, int minY, int maxX, int maxY)
+{
+    long long const width = (long long)(maxX >> s_shift) - (minX >> s_shift) + 1;
+    long long const height = (long long)(maxY >> s_shift) - (minY >> s_shift) + 1;
+    if (width * height > s_maxCells || (long long)maxX - minX >= s_longestEdge)
+        return false;
+    m_left = minX >> s_shift;
+    m_top = minY >> s_shift;
+    m_width = int(width);
+    m_height = int(height);
+    if (m_cells.size() < size_t(width * height))
+        m_cells.resize(size_t(width * height));
+    if (m_rows.size() < size_t(height))
+        m_rows.resize(size_t(height), s_noCells);
+    if (m_covers.size() < size_t(width))
+        m_covers.resize(size_t(width));
+    return true;
+}
+
+// The cells of one edge, with AGG's arithmetic step for step: the edge is cut at every row it crosses and each
+// piece at every column, and each piece adds its height (cover) and twice its trapezoid's area to its cell.
+void ClsCellGrid::Line(int x1, int y1, int x2, int y2)
+{
+    long long dx = (long long)x2 - x1;
+    long long dy = (long long)y2 - y1;
+    int ey1 = y1 >> s_shift;
+    int const ey2 = y2 >> s_shift;
+    int const fy1 = y1 & s_mask;
+    int const fy2 = y2 & s_mask;
+
+    if (ey1 == ey2) {
+        HLine(ey1, x1, fy1, x2, fy2);
+        return;
+    }
+
+    int incr = 1;
+    if (dx == 0) {
+        // A vertical edge stays in one column: one cell a row, all alike between the ends.
+        int const ex = x1 >> s_shift;
+        int const twoFx = (x1 - (ex << s_shift)) << 1;
+        int first = s_scale;
+        if (dy < 0) {
+            first = 0;
+            incr = -1;
+        }
+        int delta = first - fy1;
+        Cell* cell = &At(ex, ey1);
+        cell->cover += delta;
+        cell->area += twoFx * delta;
+        ey1 += incr;
+        delta = first + first - s_scale;
+        int const area = twoFx * delta;
+        for (; ey1 != ey2; ey1 += incr) {
+            cell = &At(ex, ey1);
+            cell->cover += delta;
+            cell->area += area;
+        }
+        delta = fy2 - s_scale + first;
+        cell = &At(ex, ey1);
+        cell->cover += delta;
+        cell->area += twoFx * delta;
+        return;
+    }
+
+    long long p = (long long)(s_scale - fy1) * dx;
+    int first = s_scale;
+    if (dy < 0) {
+        p = (long long)fy1 * dx;
+        first = 0;
+        incr = -1;
+        dy = -dy;
+    }
+    int delta = int(p / dy);
+    int mod = int(p % dy);
+    if (mod < 0) {
+        delta--;
+        mod += int(dy);
+    }
+    int xFrom = x1 + delta;
+    HLine(ey1, x1, fy1, xFrom, first);
+    ey1 += incr;
+    if (ey1 != ey2) {
+        p = (long long)s_scale * dx;
+        int lift = int(p / dy);
+        int rem = int(p % dy);
+        if (rem < 0) {
+            lift--;
+            rem += int(dy);
+        }
+        mod -= int(dy);
+        for (; ey1 != ey2; ey1 += incr) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= int(dy);
+                delta++;
+            }
+            int const xTo = xFrom + delta;
+            HLine(ey1, xFrom, s_scale - first, xTo, first);
+            xFrom = xTo;
+        }
+    }
+    HLine(ey1, xFrom, s_scale - first, x2, fy2);
+}
+
+// The piece of an edge inside row ey, from (x1, y1) to (x2, y2) with y in 1/256 of the row.
+void ClsCellGrid::HLine(int ey, int x1, int y1, int x2, int y2)
+{
+    if (y1 == y2)
+        return;
+    int ex1 = x1 >> s_shift;
+    int const ex2 = x2 >> s_shift;
+    int const fx1 = x1 & s_mask;
+    int const fx2 = x2 & s_mask;
+    Cell* cell = &At(ex1, ey);
+    if (ex1 == ex2) {
+        int const delta = y2 - y1;
+        cell->cover += delta;
+        cell->area += (fx1 + fx2) * delta;
+        return;
+    }
+
+    int p = (s_scale - fx1) * (y2 - y1);
+    int first = s_scale;
+    int incr = 1;
+    long long dx = (long long)x2 - x1;
+    if (dx < 0) {
+        p = fx1 * (y2 - y1);
+        first = 0;
+        incr = -1;
+        dx = -dx;
+    }
+    int delta = int(p / dx);
+    int mod = int(p % dx);
+    if (mod < 0) {
+        delta--;
+        mod += int(dx);
+    }
+    cell->cover += delta;
+    cell->area += (fx1 + first) * delta;
+    ex1 += incr;
+    y1 += delta;
+    if (ex1 != ex2) {
+        p = s_scale * (y2 - y1 + delta);
+        int lift = int(p / dx);
+        int rem = int(p % dx);
+        if (rem < 0) {
+            lift--;
+            rem += int(dx);
+        }
+        mod -= int(dx);
+        // The row's cells lie side by side: the whole run is marked once.
+        cell = &At(ex1, ey);
+        At(ex2 - incr, ey);
+        for (; ex1 != ex2; ex1 += incr, cell += incr) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= int(dx);
+                delta++;
+            }
+            cell->cover += delta;
+            cell->area += s_scale * delta;
+            y1 += delta;
+        }
+    }
+    cell = &At(ex2, ey);
+    delta = y2 - y1;
+    cell->cover += delta;
+    cell->area += (fx2 + s_scale - first) * delta;
+}
