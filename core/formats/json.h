@@ -144,7 +144,7 @@ template <> struct ClsMapNode<ClsString, ClsJson> {
     ClsJson value;
     ClsMapNode* prev;
     ClsMapNode* next;
-    size_t bucket;
+    uint64_t hash;
 
     static void* operator new(size_t bytes, std::nothrow_t const&) noexcept { return ClsNodePool::Allocate(bytes); }
     static void operator delete(void* node, size_t bytes) noexcept { ClsNodePool::Release(node, bytes); }
