@@ -11,6 +11,10 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Fraction digits past this many are ignored and exponents are clamped to this size, so no number of any
@@ -23,28 +27,37 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The bytes that may end a run of plain text inside a string: either quote, the backslash, a line feed (counted)
-// and the terminator.
-struct StopTable {
-    bool stops[256] = {};
-    constexpr StopTable()
-    {
-        for (unsigned char c : { '"', '\'', '\\', '\n', '\0' })
-            stops[c] = true;
+// The position of the first byte at or after p that may end a run of plain text inside a string: either quote, the
+// backslash, a line feed (counted) and the terminator.
+#if defined(__SSE2__)
+// Sixteen bytes at a time, in aligned blocks. A block never crosses a page, so reading the whole block that holds
+// the terminator is safe; its bytes after the terminator lie outside the text, which is why AddressSanitizer must
+// not check these loads.
+__attribute__((no_sanitize_address)) uint64_t SkipPlainBytes(char const* text, uint64_t p)
+{
+    auto const stops = [](__m128i bytes) {
+        __m128i const quotes
+            = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+        __m128i const others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(quotes, others)));
+    };
+    char const* const at = text + p;
+    unsigned const skipped = unsigned(reinterpret_cast<uintptr_t>(at) & 15);
+    char const* block = at - skipped;
+    unsigned found = stops(_mm_load_si128(reinterpret_cast<__m128i const*>(block))) >> skipped << skipped;
+    while (!found) {
+        block += 16;
+        found = stops(_mm_load_si128(reinterpret_cast<__m128i const*>(block)));
     }
-};
-constexpr StopTable s_stop;
-
-// The position of the first byte at or after p that may end a run of plain text. Member names and most values
-// end within a few bytes, where a table beats setting up the C library's scan; the library steps over the long
-// runs of lyrics many bytes at a time.
+    return uint64_t(block - text) + unsigned(__builtin_ctz(found));
+}
+#else
 uint64_t SkipPlainBytes(char const* text, uint64_t p)
 {
-    for (uint64_t end = p + 16; p < end; p++)
-        if (s_stop.stops[static_cast<unsigned char>(text[p])])
-            return p;
     return p + strcspn(text + p, "\"'\\\n");
 }
+#endif
 
 size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
 
