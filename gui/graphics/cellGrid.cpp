@@ -1,5 +1,9 @@
 #include "gui/graphics/cellGrid.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // AGG's subpixel grid: 256 steps a pixel.
@@ -181,4 +185,70 @@ void ClsCellGrid::HLine(int ey, int x1, int y1, int x2, int y2)
     delta = y2 - y1;
     cell->cover += delta;
     cell->area += (fx2 + s_scale - first) * delta;
+}
+
+namespace {
+
+// AGG's coverage of a summed area: its magnitude in 1/256 of a pixel, at most full.
+uint8_t Alpha(int area)
+{
+    int cover = area >> 9;
+    if (cover < 0)
+        cover = -cover;
+    return uint8_t(cover > 255 ? 255 : cover);
+}
+
+} // namespace
+
+int ClsCellGrid::RowCoverage(int r, Span span)
+{
+    Cell* cells = m_cells.data() + size_t(r) * size_t(m_width) + size_t(span.first - m_left);
+    int const count = span.last - span.first + 1;
+    uint8_t* alphas = m_covers.data();
+    // Left of a pixel the edges passed so far cover it whole; its own cell takes away what they leave.
+    int cover = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four cells at a time: their covers summed along the row, then the same shift, magnitude and limit as Alpha,
+    // the limit by saturating to bytes.
+    __m128i sum = _mm_setzero_si128();
+    uint32_t uncrossed = 0; // the four coverages of pixels no edge crosses, when known
+    bool known = false;
+    for (; i + 4 <= count; i += 4) {
+        __m128 const low = _mm_loadu_ps(reinterpret_cast<float const*>(cells + i));
+        __m128 const high = _mm_loadu_ps(reinterpret_cast<float const*>(cells + i + 2));
+        if (_mm_movemask_ps(
+                _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(_mm_or_ps(low, high)), _mm_setzero_si128())))
+            == 15) {
+            // Inside a long outline most cells are empty: the pixels have the cover of the edges left of them.
+            if (!known)
+                uncrossed
+                    = Alpha(_mm_cvtsi128_si32(_mm_shuffle_epi32(sum, _MM_SHUFFLE(3, 3, 3, 3))) * 512) * 0x01010101u;
+            known = true;
+            std::memcpy(alphas + i, &uncrossed, sizeof uncrossed);
+            continue;
+        }
+        known = false;
+        __m128i covers = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m128i const areas = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        covers = _mm_add_epi32(covers, _mm_slli_si128(covers, 4));
+        covers = _mm_add_epi32(covers, _mm_slli_si128(covers, 8));
+        sum = _mm_add_epi32(covers, _mm_shuffle_epi32(sum, _MM_SHUFFLE(3, 3, 3, 3)));
+        __m128i const shifted = _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(sum, 9), areas), 9);
+        __m128i const sign = _mm_srai_epi32(shifted, 31);
+        __m128i const magnitude = _mm_sub_epi32(_mm_xor_si128(shifted, sign), sign);
+        __m128i const words = _mm_packs_epi32(magnitude, magnitude);
+        int const four = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(alphas + i, &four, sizeof four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + 2), _mm_setzero_si128());
+    }
+    cover = _mm_cvtsi128_si32(_mm_shuffle_epi32(sum, _MM_SHUFFLE(3, 3, 3, 3)));
+#endif
+    for (; i < count; i++) {
+        cover += cells[i].cover;
+        alphas[i] = Alpha(cover * 512 - cells[i].area);
+        cells[i] = Cell {};
+    }
+    return count;
 }

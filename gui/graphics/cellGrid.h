@@ -45,6 +45,9 @@ private:
     static constexpr Span s_noCells { INT_MAX, INT_MIN };
 
     void HLine(int ey, int x1, int y1, int x2, int y2);
+    // Fills m_covers with the coverage of the row's pixels from span.first to span.last, emptying their cells;
+    // returns how many.
+    int RowCoverage(int r, Span span);
     Cell& At(int ex, int ey)
     {
         Span& span = m_rows[size_t(ey - m_top)];
@@ -52,7 +55,6 @@ private:
         span.last = ex > span.last ? ex : span.last;
         return m_cells[size_t(ey - m_top) * size_t(m_width) + size_t(ex - m_left)];
     }
-    static uint8_t Alpha(int area);
 
     int m_left = 0, m_top = 0, m_width = 0, m_height = 0; // in pixels
     std::vector<Cell> m_cells; // all zero outside a sweep
@@ -60,54 +62,39 @@ private:
     std::vector<uint8_t> m_covers; // one row's coverages
 };
 
-// AGG's coverage of a summed area: its magnitude in 1/256 of a pixel, at most full.
-inline uint8_t ClsCellGrid::Alpha(int area)
-{
-    int cover = area >> 9;
-    if (cover < 0)
-        cover = -cover;
-    return uint8_t(cover > 255 ? 255 : cover);
-}
-
 template <typename Covers, typename Run> void ClsCellGrid::Sweep(Covers&& covers, Run&& run)
 {
     for (int r = 0; r < m_height; r++) {
-        Span& span = m_rows[size_t(r)];
+        Span const span = m_rows[size_t(r)];
         if (span.first > span.last)
             continue;
+        m_rows[size_t(r)] = s_noCells;
         int const y = m_top + r;
         int const x = span.first;
-        Cell* cells = m_cells.data() + size_t(r) * size_t(m_width) + size_t(x - m_left);
-        int const count = span.last - x + 1;
-        uint8_t* alphas = m_covers.data();
-        // Left of a pixel the edges passed so far cover it whole; its own cell takes away what they leave.
-        int cover = 0;
+        int const count = RowCoverage(r, span);
+        uint8_t const* alphas = m_covers.data();
+        // Long stretches of one coverage are looked for eight pixels at a time: one that starts inside a step is
+        // found from the next step on, and its first few pixels are blended with their neighbours, which gives
+        // the same pixels.
         int gathered = 0; // the first coverage not handed over yet
         int i = 0;
         while (i < count) {
-            if (cells[i].cover | cells[i].area) {
-                cover += cells[i].cover;
-                alphas[i] = Alpha(cover * 512 - cells[i].area);
-                cells[i] = Cell {};
-                i++;
+            uint64_t const same = alphas[i] * 0x0101010101010101u;
+            int end = i;
+            for (uint64_t eight; end + 8 <= count && (std::memcpy(&eight, alphas + end, 8), eight == same);)
+                end += 8;
+            if (end - i < s_longRun) {
+                i = end + 8;
                 continue;
             }
-            int end = i + 1;
-            while (end < count && !(cells[end].cover | cells[end].area))
+            while (end < count && alphas[end] == alphas[i])
                 end++;
-            uint8_t const alpha = Alpha(cover * 512);
-            if (end - i >= s_longRun) {
-                if (i > gathered)
-                    covers(y, x + gathered, static_cast<uint8_t const*>(alphas + gathered), i - gathered);
-                run(y, x + i, end - i, alpha);
-                gathered = end;
-            } else {
-                std::memset(alphas + i, alpha, size_t(end - i));
-            }
-            i = end;
+            if (i > gathered)
+                covers(y, x + gathered, alphas + gathered, i - gathered);
+            run(y, x + i, end - i, alphas[i]);
+            gathered = i = end;
         }
         if (count > gathered)
-            covers(y, x + gathered, static_cast<uint8_t const*>(alphas + gathered), count - gathered);
-        span = s_noCells;
+            covers(y, x + gathered, alphas + gathered, count - gathered);
     }
 }

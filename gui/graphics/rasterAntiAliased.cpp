@@ -25,10 +25,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // AGG keeps coordinates as 24.8 fixed point in an int; beyond about ±8 million pixels they would overflow.
@@ -42,27 +38,66 @@ bool WithinReach(double value)
 
 using BaseRenderer = agg::renderer_base<agg::pixfmt_rgba32>;
 
-// AGG's blend of one colour over a run of pixels, four bytes at a time: lerp(p, q, a) for the colour bytes and
-// prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|, a), so it fits in
-// 16-bit lanes without a sign. The alpha is one for the whole run, or the colour's alpha times each pixel's
+// AGG's blend of one colour over a run of pixels, a block of pixels at a time: lerp(p, q, a) for the colour bytes
+// and prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|, a), so it fits
+// in 16-bit lanes without a sign. The alpha is one for the whole run, or the colour's alpha times each pixel's
 // coverage (AGG's mult_cover, the same multiply); a pixel AGG would set, opaque and fully covered, comes out of
 // the lerp at alpha 255 with the same bytes.
-#if defined(__SSE2__)
-// AGG's multiply(a, b) in 16-bit lanes: (t + t / 256) / 256 with t = a b + 128.
-__m128i Multiply(__m128i a, __m128i b)
+
+// AGG's multiply(a, b) in each lane: (t + t / 256) / 256 with t = a b + 128.
+template <typename Lanes> PIXEL_BLOCK_INLINE void MultiplyLanes(Lanes const& a, Lanes const& b, Lanes& product)
 {
-    __m128i const v = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(v, 8), v), 8);
+    Lanes const t = a * b + 128;
+    product = (t + (t >> 8)) >> 8;
 }
 
-// Two pixels' bytes in 16-bit lanes, towards the target by a lane's alpha.
-__m128i Lerp(__m128i from, __m128i target, __m128i alpha)
+// Each lane of from moved towards target's by its lane of alpha.
+template <typename Lanes> PIXEL_BLOCK_INLINE void LerpLanes(Lanes& from, Lanes const& target, Lanes const& alpha)
 {
-    __m128i const d = _mm_sub_epi16(_mm_max_epi16(from, target), _mm_min_epi16(from, target));
-    __m128i const down = _mm_cmpgt_epi16(from, target);
-    return _mm_sub_epi16(_mm_add_epi16(from, _mm_xor_si128(Multiply(d, alpha), down)), down);
+    Lanes const down = (Lanes)(from > target);
+    Lanes step;
+    MultiplyLanes(Lanes(from > target ? from - target : target - from), alpha, step);
+    from += (step ^ down) - down;
 }
-#endif
+
+template <int Pixels> struct AggBlend {
+    using Block = PixelBlock<Pixels>;
+    using Lanes = typename Block::Lanes;
+
+    // The blocks of a run at one alpha; p and length move on past them.
+    static PIXEL_BLOCK_INLINE void Run(agg::int8u*& p, unsigned& length, agg::rgba8 const& colour, unsigned alpha)
+    {
+        Lanes target, alphas;
+        Block::Every(target, colour.r, colour.g, colour.b, 255);
+        Block::Every(alphas, alpha, alpha, alpha, alpha);
+        for (; length >= unsigned(Pixels); length -= Pixels, p += Block::kBytes) {
+            Lanes first, second;
+            Block::Load(p, first, second);
+            LerpLanes(first, target, alphas);
+            LerpLanes(second, target, alphas);
+            Block::Store(p, first, second);
+        }
+    }
+
+    // The blocks of a run with a coverage for each pixel; p, length and covers move on past them.
+    static PIXEL_BLOCK_INLINE void Covers(
+        agg::int8u*& p, unsigned& length, agg::rgba8 const& colour, agg::int8u const*& covers)
+    {
+        Lanes target, colourAlpha;
+        Block::Every(target, colour.r, colour.g, colour.b, 255);
+        Block::Every(colourAlpha, colour.a, colour.a, colour.a, colour.a);
+        for (; length >= unsigned(Pixels); length -= Pixels, p += Block::kBytes, covers += Pixels) {
+            Lanes first, second, firstCovers, secondCovers, firstAlphas, secondAlphas;
+            Block::SpreadBytes(covers, firstCovers, secondCovers);
+            MultiplyLanes(firstCovers, colourAlpha, firstAlphas);
+            MultiplyLanes(secondCovers, colourAlpha, secondAlphas);
+            Block::Load(p, first, second);
+            LerpLanes(first, target, firstAlphas);
+            LerpLanes(second, target, secondAlphas);
+            Block::Store(p, first, second);
+        }
+    }
+};
 
 void BlendPixel(agg::int8u* q, agg::rgba8 const& colour, unsigned alpha)
 {
@@ -74,44 +109,60 @@ void BlendPixel(agg::int8u* q, agg::rgba8 const& colour, unsigned alpha)
         = Colour::prelerp(q[agg::order_rgba::A], Colour::value_type(alpha), Colour::value_type(alpha));
 }
 
+void BlendRunOf(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+{
+    AggBlend<4>::Run(p, length, colour, alpha);
+    for (; length > 0; length--, p += 4)
+        BlendPixel(p, colour, alpha);
+}
+
+void BlendCoversOf(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::int8u const* covers)
+{
+    AggBlend<4>::Covers(p, length, colour, covers);
+    for (; length > 0; length--, p += 4, covers++)
+        BlendPixel(p, colour, agg::rgba8::mult_cover(colour.a, *covers));
+}
+
+#if PIXEL_HAS_AVX2
+// The same loops eight pixels at a time, in AVX2's instructions; their last few pixels go as above.
+PIXEL_AVX2 void BlendRunOfAvx2(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+{
+    AggBlend<8>::Run(p, length, colour, alpha);
+    AggBlend<4>::Run(p, length, colour, alpha);
+    for (; length > 0; length--, p += 4)
+        BlendPixel(p, colour, alpha);
+}
+
+PIXEL_AVX2 void BlendCoversOfAvx2(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::int8u const* covers)
+{
+    AggBlend<8>::Covers(p, length, colour, covers);
+    AggBlend<4>::Covers(p, length, colour, covers);
+    for (; length > 0; length--, p += 4, covers++)
+        BlendPixel(p, colour, agg::rgba8::mult_cover(colour.a, *covers));
+}
+#endif
+
 void BlendRun(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
 {
-    unsigned i = 0;
-#if defined(__SSE2__)
-    __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
-    __m128i const a = _mm_set1_epi16(short(alpha)), zero = _mm_setzero_si128();
-    for (; i + 4 <= length; i += 4) {
-        __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
-        __m128i const low = Lerp(_mm_unpacklo_epi8(pixels, zero), target, a);
-        __m128i const high = Lerp(_mm_unpackhi_epi8(pixels, zero), target, a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
+#if PIXEL_HAS_AVX2
+    if (UseAvx2()) {
+        BlendRunOfAvx2(p, length, colour, alpha);
+        return;
     }
 #endif
-    for (; i < length; i++)
-        BlendPixel(p + i * 4, colour, alpha);
+    BlendRunOf(p, length, colour, alpha);
 }
 
 // The edges of an outline: a coverage for each pixel.
 void BlendCovers(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::int8u const* covers)
 {
-    unsigned i = 0;
-#if defined(__SSE2__)
-    __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
-    __m128i const colourAlpha = _mm_set1_epi16(colour.a), zero = _mm_setzero_si128();
-    for (; i + 4 <= length; i += 4) {
-        int four;
-        std::memcpy(&four, covers + i, sizeof four);
-        // Each pixel's alpha in the four lanes of its bytes.
-        __m128i const alphas = Multiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), colourAlpha);
-        __m128i const doubled = _mm_unpacklo_epi16(alphas, alphas);
-        __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
-        __m128i const low = Lerp(_mm_unpacklo_epi8(pixels, zero), target, _mm_unpacklo_epi32(doubled, doubled));
-        __m128i const high = Lerp(_mm_unpackhi_epi8(pixels, zero), target, _mm_unpackhi_epi32(doubled, doubled));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
+#if PIXEL_HAS_AVX2
+    if (UseAvx2()) {
+        BlendCoversOfAvx2(p, length, colour, covers);
+        return;
     }
 #endif
-    for (; i < length; i++)
-        BlendPixel(p + i * 4, colour, agg::rgba8::mult_cover(colour.a, covers[i]));
+    BlendCoversOf(p, length, colour, covers);
 }
 
 // From this length on, a run of one coverage is faster blended on its own than gathered with its neighbours.
