@@ -61,6 +61,30 @@ uint64_t SkipPlainBytes(char const* text, uint64_t p)
 
 size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
 
+// Most reals in records (amounts, rates) have a few digits and a small exponent. Their digits then make an integer
+// that a double holds exactly, and so does the power of ten that scales it; one multiplication or division of the
+// two is rounded once, to the same nearest double the library's full conversion finds. False for any other number.
+bool ExactlyScaled(char const* text, uint64_t integerStart, uint64_t integerEnd, uint64_t fractionStart,
+    uint64_t fractionEnd, long long exponent, double& value)
+{
+    static constexpr double s_powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+        1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    constexpr long long s_largestPower = sizeof s_powers / sizeof s_powers[0] - 1;
+    // Fifteen digits stay below 2^53.
+    if ((integerEnd - integerStart) + (fractionEnd - fractionStart) > 15)
+        return false;
+    long long const scale = exponent - (long long)(fractionEnd - fractionStart);
+    if (scale < -s_largestPower || scale > s_largestPower)
+        return false;
+    uint64_t digits = 0;
+    for (uint64_t p = integerStart; p < integerEnd; p++)
+        digits = digits * 10 + unsigned(text[p] - '0');
+    for (uint64_t p = fractionStart; p < fractionEnd; p++)
+        digits = digits * 10 + unsigned(text[p] - '0');
+    value = scale < 0 ? double(digits) / s_powers[-scale] : double(digits) * s_powers[scale];
+    return true;
+}
+
 } // namespace
 
 // True when the value could pass for a fresh one wherever a scalar is stored into it: no members, no
@@ -519,8 +543,11 @@ bool ClsJsonParser::ParseNumber()
 
     double value = 0.0;
     bool cut = fractionEnd - fractionStart > s_fractionDigits;
-    std::from_chars_result result;
-    if (!cut && !exponentClamped) {
+    std::from_chars_result result {};
+    if (ExactlyScaled(text, integerStart, integerEnd, fractionStart, fractionEnd, exponentValue, value)) {
+        if (negative)
+            value = -value;
+    } else if (!cut && !exponentClamped) {
         result = std::from_chars(text + start, text + m_nPosition, value);
     } else {
         // Rare enough to rebuild: the fraction shortened and the exponent clamped.

@@ -13,6 +13,23 @@ constexpr int s_mask = s_scale - 1;
 // AGG halves edges from 16384 pixels wide on; no edge in a grid comes near that.
 constexpr long long s_longestEdge = 16384LL << s_shift;
 
+// p / d rounded down, with the remainder that leaves (0 to d - 1): how far an edge steps from one row or column to
+// the next, and the error it carries.
+struct Step {
+    int quotient;
+    int remainder;
+};
+
+Step FloorDivide(long long p, long long d)
+{
+    Step step { int(p / d), int(p % d) };
+    if (step.remainder < 0) {
+        step.quotient--;
+        step.remainder += int(d);
+    }
+    return step;
+}
+
 } // namespace
 
 bool ClsCellGrid::Begin(int minX, int minY, int maxX, int maxY)
@@ -87,23 +104,13 @@ void ClsCellGrid::Line(int x1, int y1, int x2, int y2)
         incr = -1;
         dy = -dy;
     }
-    int delta = int(p / dy);
-    int mod = int(p % dy);
-    if (mod < 0) {
-        delta--;
-        mod += int(dy);
-    }
+    auto [delta, mod] = FloorDivide(p, dy);
     int xFrom = x1 + delta;
     HLine(ey1, x1, fy1, xFrom, first);
     ey1 += incr;
     if (ey1 != ey2) {
         p = (long long)s_scale * dx;
-        int lift = int(p / dy);
-        int rem = int(p % dy);
-        if (rem < 0) {
-            lift--;
-            rem += int(dy);
-        }
+        auto const [lift, rem] = FloorDivide(p, dy);
         mod -= int(dy);
         for (; ey1 != ey2; ey1 += incr) {
             delta = lift;
@@ -147,24 +154,14 @@ void ClsCellGrid::HLine(int ey, int x1, int y1, int x2, int y2)
         incr = -1;
         dx = -dx;
     }
-    int delta = int(p / dx);
-    int mod = int(p % dx);
-    if (mod < 0) {
-        delta--;
-        mod += int(dx);
-    }
+    auto [delta, mod] = FloorDivide(p, dx);
     cell->cover += delta;
     cell->area += (fx1 + first) * delta;
     ex1 += incr;
     y1 += delta;
     if (ex1 != ex2) {
         p = s_scale * (y2 - y1 + delta);
-        int lift = int(p / dx);
-        int rem = int(p % dx);
-        if (rem < 0) {
-            lift--;
-            rem += int(dx);
-        }
+        auto const [lift, rem] = FloorDivide(p, dx);
         mod -= int(dx);
         // The row's cells lie side by side: the whole run is marked once.
         cell = &At(ex1, ey);
