@@ -11,15 +11,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <utility>
 
-// hash is the key's HashKey, kept so that growing the table and finding a key never hash a stored key again.
+// hash is the key's HashKey, kept so that growing the table and finding a key never hash a stored key again; bucket
+// is the chain that holds the node.
 template <typename K, typename V> struct ClsMapNode {
     K key;
     V value;
     ClsMapNode* prev;
     ClsMapNode* next;
     uint64_t hash;
+    size_t bucket;
 };
 
 template <typename K, typename V> class ClsMap {
@@ -67,8 +70,6 @@ public:
     bool Rehash(size_t n);
     // True when the chains link back correctly, every key sits in its own bucket and the count agrees.
     bool Validate() const;
-    // The bucket whose chain holds the node.
-    size_t GetBucket(Node const* node) const { return BucketOf(node->hash, m_nBuckets); }
 
 private:
     // Tables grow by doubling, so their size is nearly always a power of two, where a mask gives the same bucket
@@ -85,7 +86,7 @@ private:
     bool ChainsHold(bool keysHashed) const;
     Node* FirstNode() const { return FirstFrom(0); }
     Node* FirstFrom(size_t bucket) const;
-    Node* NextNode(Node const* node) const { return node->next ? node->next : FirstFrom(GetBucket(node) + 1); }
+    Node* NextNode(Node const* node) const { return node->next ? node->next : FirstFrom(node->bucket + 1); }
     void EndWalk();
 
     Node** m_pBuckets = nullptr; // calloc'd by the first insertion, m_nBuckets heads
@@ -147,7 +148,7 @@ template <typename K, typename V> typename ClsMap<K, V>::Node* ClsMap<K, V>::New
         if (!m_pBuckets)
             return nullptr;
     }
-    Node* node = new (std::nothrow) Node { key, V(), nullptr, m_pBuckets[bucket], hash };
+    Node* node = new (std::nothrow) Node { key, V(), nullptr, m_pBuckets[bucket], hash, bucket };
     if (!node)
         return nullptr;
     // New entries go first in their chain: the newest of keys sharing a bucket is visited first.
@@ -172,8 +173,11 @@ typename ClsMap<K, V>::Node* ClsMap<K, V>::FindHashed(K const& key, uint64_t has
 {
     if (!m_pBuckets)
         return nullptr;
+    // An integer key is its own hash: comparing the keys is the whole test. Other keys are compared only when their
+    // hashes agree.
+    constexpr bool s_ownHash = std::is_integral_v<K> || std::is_enum_v<K>;
     for (Node* node = m_pBuckets[BucketOf(hash, m_nBuckets)]; node; node = node->next) {
-        if (node->hash == hash && !(node->key != key))
+        if ((s_ownHash || node->hash == hash) && !(node->key != key))
             return node;
     }
     return nullptr;
@@ -208,7 +212,7 @@ template <typename K, typename V> bool ClsMap<K, V>::RemoveKey(K const& key)
     if (node->prev)
         node->prev->next = node->next;
     else
-        m_pBuckets[GetBucket(node)] = node->next;
+        m_pBuckets[node->bucket] = node->next;
     if (node->next)
         node->next->prev = node->prev;
     delete node;
@@ -347,6 +351,7 @@ template <typename K, typename V> bool ClsMap<K, V>::Rehash(size_t n)
                 if (node->next)
                     node->next->prev = node;
                 m_pBuckets[bucket] = node;
+                node->bucket = bucket;
             }
             node = next;
         }
@@ -377,7 +382,8 @@ template <typename K, typename V> bool ClsMap<K, V>::ChainsHold(bool keysHashed)
     for (size_t i = 0; i < m_nBuckets; i++) {
         Node const* prev = nullptr;
         for (Node const* node = m_pBuckets[i]; node; node = node->next) {
-            if (node->prev != prev || GetBucket(node) != i || (keysHashed && HashKey<K>(node->key) != node->hash))
+            if (node->prev != prev || node->bucket != i || BucketOf(node->hash, m_nBuckets) != i
+                || (keysHashed && HashKey<K>(node->key) != node->hash))
                 return false;
             prev = node;
             counted++;

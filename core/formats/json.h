@@ -145,6 +145,7 @@ template <> struct ClsMapNode<ClsString, ClsJson> {
     ClsMapNode* prev;
     ClsMapNode* next;
     uint64_t hash;
+    size_t bucket;
 
     static void* operator new(size_t bytes, std::nothrow_t const&) noexcept { return ClsNodePool::Allocate(bytes); }
     static void operator delete(void* node, size_t bytes) noexcept { ClsNodePool::Release(node, bytes); }

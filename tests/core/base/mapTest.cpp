@@ -239,7 +239,7 @@ TEST(MapTest, FindGivesTheBucketEvenBeforeTheFirstInsertion)
     EXPECT_EQ(map.Find(21, &bucket), nullptr);
     EXPECT_EQ(bucket, 5u);
     ASSERT_NE(map.Find(13), nullptr);
-    EXPECT_EQ(map.GetBucket(map.Find(13)), 5u);
+    EXPECT_EQ(map.Find(13)->bucket, 5u);
 }
 
 TEST(MapTest, RehashMovesEntriesBothWays)
