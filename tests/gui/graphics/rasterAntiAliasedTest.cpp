@@ -235,8 +235,9 @@ TEST(RasterAntiAliasedTest, OutlinesBlendAsAggsPlainRendererDoesOverAnyPicture)
     }
 }
 
-// Thin strokes take their coverage from the cell grid rather than from AGG's rasteriser: every direction, width, cap
-// and dash must still give AGG's pixels exactly, also where the stroke leaves the surface or its clip area.
+// Strokes with a small box take their coverage from the cell grid rather than from AGG's rasteriser: every direction,
+// width, cap and dash must still give AGG's pixels exactly, also where the stroke leaves the surface or its clip area,
+// and so must a stroke left to the rasteriser.
 TEST(RasterAntiAliasedTest, StrokesMatchAggsRasteriserInEveryDirection)
 {
     struct Stroke {
@@ -255,6 +256,7 @@ TEST(RasterAntiAliasedTest, StrokesMatchAggsRasteriserInEveryDirection)
         { 5, -6, 40, 50, 3, 0, true }, // past its top and bottom
         { 20, 20, 20, 20, 4, 0, true }, // a point with round caps
         { 25, 33, 45, 33, 1, 3, false }, // a dashed hairline
+        { -300, -250, 400, 300, 3, 0, true }, // too large a box for the grid: AGG's rasteriser draws it
     };
     std::mt19937 random(11);
     for (int scale : { 1, 2 }) {
