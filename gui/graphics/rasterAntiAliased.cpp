@@ -51,12 +51,15 @@ template <typename Lanes> PIXEL_BLOCK_INLINE void MultiplyLanes(Lanes const& a, 
     product = (t + (t >> 8)) >> 8;
 }
 
-// Each lane of from moved towards target's by its lane of alpha.
+// Each lane of from moved towards target's by its lane of alpha. The lanes hold bytes, so they compare as signed
+// values, which SSE2 has an instruction for.
 template <typename Lanes> PIXEL_BLOCK_INLINE void LerpLanes(Lanes& from, Lanes const& target, Lanes const& alpha)
 {
-    Lanes const down = (Lanes)(from > target);
+    typedef int16_t Signed __attribute__((vector_size(sizeof(Lanes))));
+    Lanes const down = (Lanes)((Signed)from > (Signed)target), up = ~down;
+    // |from - target|: the difference, negated where from lies below target; the step is negated where it lies above.
     Lanes step;
-    MultiplyLanes(Lanes(from > target ? from - target : target - from), alpha, step);
+    MultiplyLanes(Lanes(((from - target) ^ up) - up), alpha, step);
     from += (step ^ down) - down;
 }
 
