@@ -4,14 +4,14 @@
 // Loop thread only.
 #pragma once
 
-#include "core/net/socketHttp.h"
+#include "app/serverRequest.h"
 #include "gui/graphics/displayFont.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
 #include "gui/widgets/editView.h"
 #include "gui/widgets/spinnerView.h"
 
-class ClsFeedbackView : public ClsView, public ClsSocketHttpTarget {
+class ClsFeedbackView : public ClsView {
 public:
     ClsFeedbackView();
     ~ClsFeedbackView() override;
@@ -26,9 +26,6 @@ public:
     void Close();
 
     bool OnDraw(ClsViewDraw& node) override;
-    void OnConnect(void* user, int result) override;
-    void OnReceivedResponse(void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length,
-        bool& release) override;
 
     // For the tests.
     ClsEditView& GetEdit() { return m_edit; }
@@ -43,14 +40,15 @@ private:
     void ArmSend();
     // The spinner goes and "Send" is armed again.
     void EndAttempt();
+    // The message's connection is up (result 0) or could not be made.
+    void OnConnected(ClsServerRequest& request, int result);
+    void OnReply(bool ok, ClsHttpResponse const* response);
 
     ClsDisplayFont m_font;
     ClsString m_text;
     ClsEditView m_edit;
     ClsButtonView m_buttonSend;
     ClsButtonView m_buttonCancel;
-    ClsSocketHttp m_socket;
-    ClsHttpRequest m_request;
     ClsSpinnerView m_spinner;
     bool m_bLaidOut = false; // the field and buttons were initialised and added
 };

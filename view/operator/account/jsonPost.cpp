@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-bool PostJson(ClsSocketHttp& socket, ClsHttpRequest& request, char const* path, ClsJson const& json,
+bool PostJson(ClsServerRequest& request, char const* path, ClsJson const& json, ClsServerRequest::Replied replied,
     ClsString const& sessionValue)
 {
     ClsString text;
@@ -16,11 +17,11 @@ bool PostJson(ClsSocketHttp& socket, ClsHttpRequest& request, char const* path, 
     if (!body)
         return false;
     memcpy(body, static_cast<char const*>(text), text.Length());
-    request = ClsHttpRequest();
-    request.method = "POST";
-    request.host = g_host;
-    request.path = path;
+    ClsHttpRequest post;
+    post.method = "POST";
+    post.host = g_host;
+    post.path = path;
     if (!sessionValue.IsEmpty())
-        request.setCookie("SESSIONID", sessionValue);
-    return socket.SendRequest(request, body, text.Length());
+        post.setCookie("SESSIONID", sessionValue);
+    return request.Send(post, body, text.Length(), std::move(replied));
 }
