@@ -33,7 +33,8 @@ ClsServerRequest::~ClsServerRequest()
     requests.erase(std::remove(requests.begin(), requests.end(), this), requests.end());
 }
 
-ClsServerRequest::eStart ClsServerRequest::Start(ClsString const& host, void const* owner, Connected connected)
+ClsServerRequest::eStart ClsServerRequest::Start(
+    ClsString const& host, void const* owner, Connected connected, bool keepAlive)
 {
     auto* request = new ClsServerRequest(owner, std::move(connected));
     if (!request->m_socket.Open(true, true)) {
@@ -42,7 +43,7 @@ ClsServerRequest::eStart ClsServerRequest::Start(ClsString const& host, void con
     }
     // A connection that fails at once reports it inside Connect: the request must outlive that call.
     request->m_nBusy++;
-    bool const started = request->m_socket.Connect(host, true);
+    bool const started = request->m_socket.Connect(host, keepAlive);
     request->m_nBusy--;
     if (!started) {
         request->End();

@@ -1,7 +1,7 @@
 // ClsServerRequest: one exchange of a form with the product's server, on a TLS connection of its own. A form
 // makes one per press; the request lives on through the orderly close of its connection and then frees
-// itself, so a press never finds the connection of an earlier one still closing. The sign-in form and the
-// feedback form use it:
+// itself, so a press never finds the connection of an earlier one still closing. The sign-in form, the feedback
+// form and the settings screen's sign-out use it:
 //
 //     ClsServerRequest::Start(g_host, this, [this](ClsServerRequest& request, int result) {
 //         if (result == 0)
@@ -33,9 +33,9 @@ public:
         eNotOpened, // no socket could be made; nothing is called
         eNotConnected, // the connection failed at once; connected may have been told so already
     };
-    // A new request connecting to host (as ClsSocketHttp::Connect takes it) on behalf of owner, who is only
-    // compared, never called: see Abandon.
-    static eStart Start(ClsString const& host, void const* owner, Connected connected);
+    // A new request connecting to host (as ClsSocketHttp::Connect takes it, keepAlive too) on behalf of owner,
+    // who is only compared, never called: see Abandon.
+    static eStart Start(ClsString const& host, void const* owner, Connected connected, bool keepAlive = true);
     // Sends on the request's connection; the body (malloc'd or null) belongs to the connection from here on.
     // False when it could not be handed over; the request then ends with the callback it was sent from.
     [[nodiscard]] bool Send(ClsHttpRequest const& request, unsigned char* body, unsigned long length, Replied replied);

@@ -360,6 +360,31 @@ TEST_F(SettingsViewTest, AFailedSignOutSaysSoAndChangesNothing)
     EXPECT_FALSE(Spinning());
 }
 
+TEST_F(SettingsViewTest, ALogoutTriedAgainWhileTheFailedOnesConnectionStillClosesGoesOut)
+{
+    FakeServer& server = Serve();
+    StartOnSettings();
+    StartUpEnded();
+    SignInHere();
+    long long const id = SessionId();
+    std::string const path = "/sessions/" + std::to_string(id);
+    // The server keeps the refused sign-out's connection, so its orderly close cannot end.
+    FakeServer::Reply refused { 401, "" };
+    refused.linger = true;
+    server.Script("DELETE", path, refused);
+    ASSERT_TRUE(ClickTag(Tag::rowAccount));
+    ASSERT_TRUE(Press("Yes"));
+    ASSERT_TRUE(MessageShown());
+    EXPECT_EQ(TopModal().message, "Failed to sign out of PsalmLantern server.");
+    ASSERT_TRUE(Press("OK"));
+
+    server.Script("DELETE", path, { 200, "" });
+    ASSERT_TRUE(ClickTag(Tag::rowAccount));
+    ASSERT_TRUE(Press("Yes"));
+    ASSERT_TRUE(Until([&] { return ClsSession::GetCurrentSession()->id == 0; }));
+    EXPECT_GE(server.Connections(), 2);
+}
+
 TEST_F(SettingsViewTest, ASecondLogoutWhileOneRunsSendsNothing)
 {
     FakeServer& server = Serve();
