@@ -122,14 +122,8 @@ bool ClsFeedbackView::OnButton(ClsPointer<ClsView> sender)
         AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     SetChanged(true);
     // Each message has a connection of its own: the last one's may still be closing.
-    ClsServerRequest::eStart const started = ClsServerRequest::Start(
-        g_host, this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); });
-    if (started == ClsServerRequest::eStarted)
-        return true;
-    EndAttempt();
-    ClsMessageView::Show("Error",
-        started == ClsServerRequest::eNotOpened ? "Cannot open connection to PsalmLantern server"
-                                                : "Cannot create connection to PsalmLantern server");
+    if (!ConnectToServer(this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); }))
+        EndAttempt();
     return true;
 }
 
