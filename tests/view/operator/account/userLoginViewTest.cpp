@@ -252,11 +252,14 @@ TEST_F(UserLoginViewTest, AFailureOnAStoreLessPlatformHasNoLink)
 
 TEST_F(UserLoginViewTest, LoginPressedTwiceQuicklySendsOneRequest)
 {
-    m_server->Script("POST", "/sessions/", { 200, SessionJson(61), 300 });
+    FakeServer::Reply held { 200, SessionJson(61) };
+    held.held = true;
+    m_server->Script("POST", "/sessions/", held);
     Open(false);
     LogIn("operator", "secret");
     EXPECT_FALSE(Run([] { return Form().GetLoginButton().IsEnabled(); }));
     ClickOn([]() -> ClsView& { return Form().GetLoginButton(); });
+    m_server->Release();
     ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(61); }));
     EXPECT_EQ(Sent("POST /sessions/").size(), 1u);
     EXPECT_EQ(Run([&] { return m_caller->done; }), 1);
