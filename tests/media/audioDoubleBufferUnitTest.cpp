@@ -1,7 +1,10 @@
 #include "media/audioDoubleBufferUnit.h"
 #include "tests/media/audioSignals.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -13,14 +16,25 @@ TestSource::Signal Ramp()
     return [](unsigned long long frame, int channel) { return float(frame + 1) + (channel ? 0.5f : 0.0f); };
 }
 
-// The frames that came through, with the silence of short reads left out.
-std::vector<float> Pull(ClsAudioDoubleBufferUnit& unit, unsigned long long frames, unsigned long long block)
+// A read waits for the fill thread no longer than its block lasts, so a starved fill thread turns reads short,
+// not wrong. This guards a hang only.
+constexpr auto kPullLimit = std::chrono::seconds(60);
+
+// Reads blocks until done says so, and gives the frames that came through, with the silence of short reads and
+// of the input's end left out.
+std::vector<float> PullUntil(ClsAudioDoubleBufferUnit& unit, unsigned long long block,
+    std::function<bool(std::vector<float> const& received)> const& done)
 {
     std::vector<float> received;
     ClsAudioBuffer buffer;
     buffer.Alloc(block, 2);
-    for (unsigned long long done = 0; done < frames; done += block) {
-        EXPECT_TRUE(unit.OnFillBuffer(done, buffer));
+    auto const limit = std::chrono::steady_clock::now() + kPullLimit;
+    for (unsigned long long sample = 0; !done(received); sample += block) {
+        if (std::chrono::steady_clock::now() > limit) {
+            ADD_FAILURE() << "still reading after " << received.size() << " frames";
+            break;
+        }
+        EXPECT_TRUE(unit.OnFillBuffer(sample, buffer));
         for (unsigned long long i = 0; i < buffer.SampleCount(); i += 2)
             if (buffer.data[i] != 0.0f) {
                 received.push_back(buffer.data[i]);
@@ -36,8 +50,9 @@ TEST(AudioDoubleBufferUnitTest, EveryFrameComesThroughInOrderAcrossRingWraps)
     ClsAudioDoubleBufferUnit unit;
     unit.SetInput(&source);
     // Five times round the half-second ring, in blocks that do not divide it.
-    std::vector<float> const received = Pull(unit, 110000, 1000);
-    ASSERT_GT(received.size(), 100000u);
+    std::vector<float> const received
+        = PullUntil(unit, 1000, [](std::vector<float> const& received) { return received.size() >= 110000; });
+    ASSERT_GE(received.size(), 110000u);
     for (size_t i = 0; i < received.size(); i++)
         ASSERT_EQ(received[i], float(i + 1)) << "frame " << i;
     unit.Stop();
@@ -51,9 +66,20 @@ TEST(AudioDoubleBufferUnitTest, AFinishedInputEndsTheReadsWithSilenceOnceTheRing
     ClsAudioDoubleBufferUnit unit;
     unit.SetInput(&source);
     EXPECT_FALSE(unit.isFinished());
-    std::vector<float> const received = Pull(unit, 8192, 1024);
+    // Finished holds once the ring is empty, and the ring also holds the silence the input rendered past its
+    // end: after a slow start of the fill thread, that silence may still be there when the last frame was read.
+    std::vector<float> const received
+        = PullUntil(unit, 1024, [&](std::vector<float> const&) { return unit.isFinished(); });
     ASSERT_EQ(received.size(), 3000u);
     EXPECT_EQ(received.back(), 3000.0f);
+    for (size_t i = 0; i < received.size(); i++)
+        ASSERT_EQ(received[i], float(i + 1)) << "frame " << i;
+    ClsAudioBuffer buffer;
+    buffer.Alloc(1024, 2);
+    std::fill(buffer.data, buffer.data + buffer.SampleCount(), 9.0f);
+    EXPECT_TRUE(unit.OnFillBuffer(0, buffer));
+    EXPECT_TRUE(std::all_of(buffer.data, buffer.data + buffer.SampleCount(), [](float v) { return v == 0.0f; }))
+        << "a read after the end is silence, never the block's old contents";
     EXPECT_TRUE(unit.isFinished());
     unit.Stop();
 }
@@ -81,11 +107,13 @@ TEST(AudioDoubleBufferUnitTest, TheUnderrunRatioCountsFromAHundredReadsOfARunnin
     GatedSource source;
     ClsAudioDoubleBufferUnit unit;
     unit.SetInput(&source);
-    // 44 frames last under a millisecond, the shortest wait for the fill thread.
+    // 44 frames last under a millisecond, the shortest wait for the fill thread. The reads until the first
+    // samples arrive do not count, however many they are.
     ClsAudioBuffer buffer;
     buffer.Alloc(44, 2);
     int reads = 0;
-    for (; reads < 1000 && buffer.data[0] == 0.0f; reads++)
+    auto const limit = std::chrono::steady_clock::now() + kPullLimit;
+    for (; std::chrono::steady_clock::now() < limit && buffer.data[0] == 0.0f; reads++)
         unit.OnFillBuffer(0, buffer);
     ASSERT_EQ(buffer.data[0], 1.0f) << "the deck's first samples came after " << reads << " reads";
     // 60 more full reads of the 2,700 frames, then short ones; the reads while starting did not count.

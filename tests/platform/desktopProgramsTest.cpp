@@ -4,6 +4,7 @@
 #include "tests/support/core/files.h"
 #include "tests/support/core/tempFolder.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -173,13 +174,20 @@ TEST_F(DesktopProgramsTest, QuittingEndsARunningChooserAsCancelled)
 {
     // exec: the process ended is the one holding the output pipe, as zenity itself would be.
     FakeProgram("zenity", "exec sleep 30\n");
-    std::thread quit([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EndRunningChooser();
+    // Once the chooser has recorded its arguments it runs; the quit is repeated until the chooser's call returns,
+    // since its process may be known a moment after it started.
+    std::atomic<bool> returned { false };
+    std::thread quit([&] {
+        (void)Arguments();
+        while (!returned) {
+            EndRunningChooser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     auto const start = std::chrono::steady_clock::now();
     ClsList<ClsString> paths;
     EXPECT_FALSE(chooseFiles(Extensions({ "jpg" }), paths));
+    returned = true;
     quit.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }

@@ -213,6 +213,20 @@ public:
                 count += IsWhite(x, y, level);
         return count;
     }
+    // The pixels that differ in any channel from the other dump's.
+    int Changes(WindowDump const& other, int x1, int y1, int x2, int y2) const
+    {
+        int count = 0;
+        for (int y = y1; y < y2; y++) {
+            for (int x = x1; x < x2; x++) {
+                int r, g, b, r2, g2, b2;
+                Pixel(x, y, r, g, b);
+                other.Pixel(x, y, r2, g2, b2);
+                count += r != r2 || g != g2 || b != b2;
+            }
+        }
+        return count;
+    }
     // The pixels white in one dump and not in the other: how far the text drawn there moved.
     int WhiteChanges(WindowDump const& other, int x1, int y1, int x2, int y2) const
     {
@@ -237,31 +251,46 @@ private:
     bool m_ok = false;
 };
 
-// A screenshot that satisfies the condition, taken within 30 seconds; the last one taken otherwise.
+WindowDump Shot(std::string const& display)
+{
+    return WindowDump(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
+}
+
+// The waits below guard a hang only: a sanitized program on a busy machine may take long for each step.
+constexpr int kShotTries = 240;
+
+// A screenshot that satisfies the condition, taken within a minute; the last one taken otherwise.
 template <typename Condition> WindowDump Screenshot(std::string const& display, Condition condition)
 {
     for (int i = 0;; i++) {
-        WindowDump dump(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
-        if ((dump.ok() && condition(dump)) || i == 60)
+        WindowDump dump = Shot(display);
+        if ((dump.ok() && condition(dump)) || i == kShotTries)
             return dump;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
 }
 
-// A screenshot whose region the next one, a quarter of a second later, shows the same: a fade there has ended.
-// The last one taken when none does within ten seconds.
-WindowDump SettledScreenshot(std::string const& display, int x1, int y1, int x2, int y2)
+// A screenshot that satisfies the condition and whose region the next one, a quarter of a second later, shows
+// pixel for pixel the same: what slides or fades in there has arrived, so a click lands where it is aimed. The
+// last one taken when none does within a minute.
+template <typename Condition>
+WindowDump SettledScreenshot(std::string const& display, int x1, int y1, int x2, int y2, Condition condition)
 {
-    WindowDump last(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
-    for (int i = 0; i < 40; i++) {
+    WindowDump last = Shot(display);
+    for (int i = 0; i < kShotTries; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        WindowDump next(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
-        bool const settled = last.ok() && next.ok() && next.WhiteChanges(last, x1, y1, x2, y2) == 0;
+        WindowDump next = Shot(display);
+        bool const settled
+            = last.ok() && next.ok() && condition(last) && condition(next) && next.Changes(last, x1, y1, x2, y2) == 0;
         last = next;
         if (settled)
             break;
     }
     return last;
+}
+WindowDump SettledScreenshot(std::string const& display, int x1, int y1, int x2, int y2)
+{
+    return SettledScreenshot(display, x1, y1, x2, y2, [](WindowDump const&) { return true; });
 }
 
 TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTheSongSentLiveAndTheirNextPage)
@@ -309,14 +338,18 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
         RunCommand(
             "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     };
+    // The left column, where every click lands: each waits until what slid in there has stopped.
+    Pane const column = { 128, 40, 128 + 400, 40 + 640 };
+    auto settled = [&](auto condition) {
+        return SettledScreenshot(display, column.left, column.top, column.right, column.bottom, condition);
+    };
+    SettledScreenshot(display, column.left, column.top, column.right, column.bottom);
     click(128 + 50, 40 + 20);
-    EXPECT_GT(Screenshot(display, [](WindowDump const& dump) { return dump.WhitePixels(128, 615, 528, 680) > 500; })
-                  .WhitePixels(128, 615, 528, 680),
-        500)
-        << "the Prepare side's tabs";
+    auto tabs = [](WindowDump const& dump) { return dump.WhitePixels(128, 615, 528, 680) > 500; };
+    EXPECT_TRUE(tabs(settled(tabs))) << "the Prepare side's tabs";
     click(128 + 50, 40 + 605);
     auto serviceRow = [](WindowDump const& dump) { return dump.WhitePixels(138, 40 + 160, 300, 40 + 190, 180) > 50; };
-    EXPECT_TRUE(serviceRow(Screenshot(display, serviceRow))) << "the demo service in the Services tab";
+    EXPECT_TRUE(serviceRow(settled(serviceRow))) << "the demo service in the Services tab";
     click(128 + 200, 40 + 175);
     auto runRow = [](WindowDump const& dump) {
         int green = 0;
@@ -329,10 +362,10 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
         }
         return green > 50;
     };
-    EXPECT_TRUE(runRow(Screenshot(display, runRow))) << "the service editor's \"Run Service\"";
+    EXPECT_TRUE(runRow(settled(runRow))) << "the service editor's \"Run Service\"";
     click(128 + 200, 40 + 95);
     auto liveTitle = [](WindowDump const& dump) { return dump.WhitePixels(250, 45, 400, 75) > 400; };
-    EXPECT_TRUE(liveTitle(Screenshot(display, liveTitle))) << "the live side's list";
+    EXPECT_TRUE(liveTitle(settled(liveTitle))) << "the live side's list";
 
     RunCommand("DISPLAY=" + display + " xdotool key Return");
     WindowDump const after = Screenshot(display,
@@ -350,8 +383,10 @@ TEST_F(ProgramTest, OnAVirtualScreenTheOutputShowsTheBackgroundThenTheLyricsOfTh
     EXPECT_GT(second.WhitePixels(10, 10, 128, 500), 50) << "lyrics on the output window";
 
     // Quitting is refused while a song plays: Escape fades it out, faster at each press, and the fourth stops it.
+    // A stopped player takes its lyrics off the output.
     RunCommand("DISPLAY=" + display + " xdotool key Escape Escape Escape Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto stopped = [](WindowDump const& dump) { return dump.WhitePixels(10, 10, 128, 500) == 0; };
+    ASSERT_TRUE(stopped(Screenshot(display, stopped))) << "the lyrics left the output window";
     kill(m_pid, SIGTERM);
     int const status = Wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -388,14 +423,15 @@ TEST_F(ProgramTest, OnAVirtualScreenTheSettingsTabShowsTheAccountSignedInOnTheWe
             "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     };
     auto logIn = [](WindowDump const& dump) { return dump.IsWhite(240, 452) && dump.IsWhite(415, 452); };
-    ASSERT_TRUE(logIn(Screenshot(display, logIn))) << "the welcome pane's Log In";
+    ASSERT_TRUE(logIn(SettledScreenshot(display, 128, 40, 528, 680, logIn))) << "the welcome pane's Log In";
     click(328, 452);
     auto form = [](WindowDump const& dump) {
         int r, g, b;
         dump.Pixel(500, 481, r, g, b);
         return b > 200 && r < 120;
     };
-    ASSERT_TRUE(form(Screenshot(display, form))) << "the sign-in form";
+    // The form's button row, where Login is clicked, once the form has arrived.
+    ASSERT_TRUE(form(SettledScreenshot(display, 465, 461, 815, 501, form))) << "the sign-in form";
     RunCommand("DISPLAY=" + display + " xdotool type --delay 20 operator");
     RunCommand("DISPLAY=" + display + " xdotool key Tab");
     RunCommand("DISPLAY=" + display + " xdotool type --delay 20 password");
@@ -418,7 +454,7 @@ TEST_F(ProgramTest, OnAVirtualScreenTheSettingsTabShowsTheAccountSignedInOnTheWe
         return red > 30;
     };
     click(178, 60);
-    ASSERT_TRUE(tabs(Screenshot(display, tabs))) << "the Prepare side's tabs";
+    ASSERT_TRUE(tabs(SettledScreenshot(display, 128, 615, 528, 680, tabs))) << "the Prepare side's tabs";
     click(478, 645);
     ASSERT_TRUE(logout(Screenshot(display, logout))) << "the Settings tab signed in";
     WindowDump const shot = SettledScreenshot(display, 128, 130, 528, 330);

@@ -52,10 +52,11 @@ TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsSe
     std::string const cookie = "-H 'Cookie: SESSIONID=" + anna + "' -o /dev/null -w '%{http_code}' ";
 
     std::string const slow = std::string(255, 'a') + "b";
-    std::string const both = RunCommand("(curl -s --noproxy '*' --max-time 120 --cacert " + certificates.caFile + " "
-        + cookie + "https://" + server->Host() + "/services/?name=" + slow + "; echo ' slow') & (curl -s --noproxy '*' "
-        + "--max-time 120 --cacert " + certificates.caFile + " -o /dev/null -w '%{http_code}' https://" + server->Host()
-        + "/settings/; echo ' settings'); wait");
+    // Each client's line is written at once: two writes each would interleave with the other client's.
+    std::string const both = RunCommand("echo \"$(curl -s --noproxy '*' --max-time 120 --cacert " + certificates.caFile
+        + " " + cookie + "https://" + server->Host() + "/services/?name=" + slow
+        + ") slow\" & echo \"$(curl -s --noproxy '*' --max-time 120 --cacert " + certificates.caFile
+        + " -o /dev/null -w '%{http_code}' https://" + server->Host() + "/settings/) settings\"; wait");
     EXPECT_NE(both.find("503 slow"), std::string::npos) << both;
     EXPECT_NE(both.find("200 settings"), std::string::npos) << both;
     EXPECT_EQ(server->Curl("/services/?name=" + std::string(257, 'a'), cookie), "400") << "a page is no search";

@@ -1,5 +1,6 @@
 #include "view/control/coreControl.h"
 
+#include "app/serverRequest.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/storage/database.h"
@@ -247,6 +248,8 @@ bool ClsCoreControl::OnExit()
     // The form's connection and its signed-in computers view go while the loop and the sockets still run.
     ClsUserLoginView::Free();
     m_internal.Free();
+    // After the forms, which let go of their requests: what is still closing is released at once.
+    ClsServerRequest::FreeAll();
     m_external.GetOutput().Free();
     m_programObjects.Close();
     ClsMultiPlayer::SetTarget(nullptr);

@@ -375,7 +375,8 @@ TEST_F(HttpTest, BlockingReceiveGivesUpOnASilentServer)
 TEST_F(HttpTest, ReadsABodyThatEndsWithTheConnection)
 {
     // openssl's -www answers HTTP/1.0 without a length and closes when done.
-    unsigned short port = FreePort();
+    HeldPort held;
+    unsigned short const port = held.Port();
     ChildProcess server({ "openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
         certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
     ASSERT_TRUE(WaitForPort(port));
@@ -412,7 +413,8 @@ TEST_F(HttpTest, AHostWithItsPortConnectsThereAndKeepsThePortInTheHostHeader)
     EXPECT_NE(plain.Received().find("\r\nHost: " + plainHost + "\r\n"), std::string::npos) << plain.Received();
 
     // The certificate names the host alone, without the port.
-    unsigned short const port = FreePort();
+    HeldPort held;
+    unsigned short const port = held.Port();
     ChildProcess server({ "openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
         certificates.localhost.chain, "-key", certificates.localhost.key, "-www" });
     ASSERT_TRUE(WaitForPort(port));

@@ -184,8 +184,9 @@ TEST(MutexTest, ZeroTimeWaitsLikeLock)
         mutex.Unlock();
     });
     held.Wait();
-    release.Signal(1);
+    // Timed from before the release: the holder's 100 ms start after it, however late this thread runs on.
     Clock::time_point start = Clock::now();
+    release.Signal(1);
     EXPECT_TRUE(mutex.LockTimed(0));
     EXPECT_GE(MillisecondsSince(start), 50);
     mutex.Unlock();

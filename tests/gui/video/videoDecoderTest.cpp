@@ -474,12 +474,11 @@ TEST(VideoThreadsTest, TheTimerPacesFramesAndStopsAfterTheLastWithoutLoop)
     // The tick after the last frame stops the timer: no further ticks, and the last frame stays.
     while (decoder.ticks < g_frames + 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
-    int const ticks = decoder.ticks;
+    EXPECT_GE(decoder.ticks, g_frames + 1);
+    // One more tick may have been queued while the last one ran on a slow machine, and may be handled only
+    // now; it changes nothing. A tick after it would show within this wait.
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(decoder.ticks, ticks);
-    // One more tick may have been queued while the last one ran on a slow machine; it changes nothing.
-    EXPECT_GE(ticks, g_frames + 1);
-    EXPECT_LE(ticks, g_frames + 2);
+    EXPECT_LE(decoder.ticks, g_frames + 2);
     EXPECT_TRUE(Near(FrontOf(renderer).Centre(), g_colours[g_frames - 1]));
     renderer.Stop();
     EXPECT_FALSE(decoder.IsRunning());

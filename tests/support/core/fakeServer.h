@@ -2,7 +2,8 @@
 // keep-alive connections, records every request (method, path, Host, the SESSIONID cookie, the body, the
 // header block and which connection it came on),
 // counts connections, and answers each (method, path) from a script (status, body, a delay before the answer,
-// or closing without one); unscripted requests get 200 with "{}" for the settings and "[]" for the rest.
+// holding it until released, closing without one, or keeping the connection open past it); unscripted requests
+// get 200 with "{}" for the settings and "[]" for the rest.
 // Written on plain POSIX sockets and OpenSSL like the scripted peer, so it shares no code with what it tests.
 #pragma once
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -30,6 +32,8 @@ public:
         std::string body;
         int delayMs = 0; // before the answer
         bool close = false; // close the connection instead of answering
+        bool linger = false; // after the answer, neither read nor close until the server goes
+        bool held = false; // the answer waits for Release (or for the server to go)
     };
     struct Received {
         std::string method;
@@ -57,7 +61,11 @@ public:
 
     ~FakeServer()
     {
-        m_stopping = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
         m_acceptor.join();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -94,6 +102,15 @@ public:
         return lines;
     }
     int Connections() const { return m_nConnections; }
+    // Lets the held answers go, those waiting now and those to come.
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
 
 private:
     void Accept()
@@ -124,12 +141,21 @@ private:
                 Reply const reply = Record(request);
                 if (reply.delayMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+                if (reply.held) {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_changed.wait(lock, [this] { return m_released || m_stopping.load(); });
+                }
                 if (reply.close)
                     break;
                 std::string const answer = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\nContent-Length: "
                     + std::to_string(reply.body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + reply.body;
                 if (SSL_write(session, answer.data(), int(answer.size())) <= 0)
                     break;
+                if (reply.linger) {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_changed.wait(lock, [this] { return m_stopping.load(); });
+                    break;
+                }
             }
             SSL_shutdown(session);
         }
@@ -208,7 +234,9 @@ private:
     std::atomic<bool> m_stopping { false };
     std::atomic<int> m_nConnections { 0 };
     std::thread m_acceptor;
-    std::mutex m_mutex; // guards the members below
+    std::mutex m_mutex; // guards the members below, and m_stopping's change
+    std::condition_variable m_changed; // m_stopping or m_released became true
+    bool m_released = false;
     std::vector<std::thread> m_connections;
     std::vector<int> m_open;
     std::map<std::pair<std::string, std::string>, Reply> m_script;

@@ -143,11 +143,11 @@ private:
     std::vector<std::string> m_requests;
 };
 
-// tinyproxy on a free port, allowing CONNECT to the given ports only.
+// tinyproxy on a port held for it, allowing CONNECT to the given ports only.
 class Tinyproxy {
 public:
     Tinyproxy(std::string const& folder, std::vector<unsigned short> const& connectPorts)
-        : m_port(FreePort())
+        : m_port(m_held.Port())
     {
         std::string config = folder + "tinyproxy.conf";
         std::ofstream out(config);
@@ -164,6 +164,7 @@ public:
     bool Ready() const { return m_ready; }
 
 private:
+    HeldPort m_held;
     unsigned short m_port;
     std::unique_ptr<ChildProcess> m_process;
     bool m_ready = false;

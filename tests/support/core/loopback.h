@@ -1,5 +1,6 @@
 // Ports on 127.0.0.1 for the network tests and their peers: binding to a port the system picks, a port that
-// refuses connections, a port that was free a moment ago, and waiting until something listens on a port.
+// refuses connections, a port kept for a program that is told its number, and waiting until something listens
+// on a port.
 // Plain POSIX sockets, so the peers built on it share no code with what the tests check.
 #pragma once
 
@@ -47,11 +48,30 @@ private:
     unsigned short m_port;
 };
 
-// A port that was free a moment ago, for programs that cannot be told to pick one themselves.
-inline unsigned short FreePort()
-{
-    return RefusingPort().Port();
-}
+// A port for a program that cannot pick one itself and report it (tinyproxy, openssl s_server). Bound with
+// SO_REUSEADDR and never listening, for the life of the object: the system gives it to no other bind of port 0,
+// so a suite running beside cannot take it first, while the program, which binds with SO_REUSEADDR as servers
+// do, can still listen on it. Whatever listens there is the program told.
+class HeldPort {
+public:
+    HeldPort()
+        : m_descriptor(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        int const on = 1;
+        if (setsockopt(m_descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0)
+            m_port = BindLoopback(m_descriptor);
+    }
+    ~HeldPort() { close(m_descriptor); }
+    HeldPort(HeldPort const&) = delete;
+    HeldPort& operator=(HeldPort const&) = delete;
+
+    // 0 when none could be bound.
+    unsigned short Port() const { return m_port; }
+
+private:
+    int m_descriptor;
+    unsigned short m_port = 0;
+};
 
 // Waits until something accepts connections on the loopback port.
 inline bool WaitForPort(unsigned short port, int milliseconds = 60000)

@@ -18,10 +18,22 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 namespace {
+
+// The third figure of a line of /proc/sys/net/ipv4/tcp_rmem or tcp_wmem: the largest buffer the system grows.
+size_t LargestBuffer(char const* file)
+{
+    std::ifstream limits(file);
+    size_t least = 0, initial = 0, largest = 0;
+    limits >> least >> initial >> largest;
+    return largest;
+}
+
+// The silent peer's case measures this time-out. It must outlast each step before the wait for the reply, the
+// TLS handshake with an in-process peer under a sanitizer on a busy machine included.
+constexpr unsigned long kSilentPeerTimeoutMs = 5000;
 
 class DiagnosticsUploadTest : public testing::Test {
 protected:
@@ -131,20 +143,21 @@ TEST_F(DiagnosticsUploadTest, TheReplysStatusDecides)
 
 TEST_F(DiagnosticsUploadTest, EachFailingStepSaysWhichAndLeavesNoArchive)
 {
-    // Large and random, so it neither packs small nor fits in the sockets' buffers: the peer's close finds the
-    // body still going.
-    std::string noise(4 << 20, '\0');
-    std::mt19937 random(7);
-    for (char& byte : noise)
-        byte = char(random());
+    // Random, so it does not pack small, and larger than the peer's receive buffer and the sender's send buffer
+    // together can ever hold: a peer that stops reading after the header and then aborts always finds the body
+    // still going.
+    size_t const inFlight = LargestBuffer("/proc/sys/net/ipv4/tcp_rmem") + LargestBuffer("/proc/sys/net/ipv4/tcp_wmem");
+    ASSERT_GT(inFlight, 0u);
+    std::string noise(inFlight + (1 << 20), '\0');
+    ASSERT_TRUE(std::ifstream("/dev/urandom").read(noise.data(), std::streamsize(noise.size())));
     WriteText(m_folder.File("large.db"), noise);
-    ClsSocket::SetBlockingTimeout(500);
 
     struct Case {
         char const* what;
         char const* file;
         std::function<std::optional<ScriptedPeer>()> serve; // none: the host refuses connections
         char const* error;
+        unsigned long timeoutMs = 60000; // of each blocking step
     };
     Case const cases[] = {
         { "a missing file", "missing.db", [] { return std::nullopt; },
@@ -166,9 +179,10 @@ TEST_F(DiagnosticsUploadTest, EachFailingStepSaysWhichAndLeavesNoArchive)
                         PeerStep::Expect(Archive()), PeerStep::Hold() },
                     m_certificates.localhost.chain, m_certificates.localhost.key);
             },
-            "Could not recieve server response" },
+            "Could not recieve server response", kSilentPeerTimeoutMs },
     };
     for (Case const& c : cases) {
+        ClsSocket::SetBlockingTimeout(c.timeoutMs);
         std::optional<ScriptedPeer> peer = c.serve();
         RefusingPort refusing;
         UseHost(peer ? peer->Port() : refusing.Port());

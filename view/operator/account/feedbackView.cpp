@@ -20,21 +20,17 @@ constexpr int kFeedbackWidth = 350;
 constexpr int kFeedbackMargin = 20;
 constexpr int kFeedbackWrap = 310;
 constexpr int kFeedbackTextSize = 16;
-constexpr unsigned long kFeedbackCloseTimeoutMs = 60000;
 // The text alignment ClsFontWrappedDraw reads as left.
 constexpr int kFeedbackAlignLeft = 3;
 constexpr unsigned char kFeedbackWhite = 255;
 
 } // namespace
 
-ClsFeedbackView::ClsFeedbackView()
-{
-    m_socket.SetTarget(this, nullptr);
-}
+ClsFeedbackView::ClsFeedbackView() = default;
 
 ClsFeedbackView::~ClsFeedbackView()
 {
-    m_socket.SetTarget(nullptr, nullptr);
+    ClsServerRequest::Abandon(this);
     RemoveAllChilds();
 }
 
@@ -125,20 +121,12 @@ bool ClsFeedbackView::OnButton(ClsPointer<ClsView> sender)
     }
     // Disarmed until the attempt ends, so a second press sends nothing.
     m_buttonSend.SetCallback(ClsPointer<ClsView>(), nullptr);
-    if (!m_socket.Open(true, true)) {
-        ArmSend();
-        ClsMessageView::Show("Error", "Cannot open connection to PsalmLantern server");
-        return true;
-    }
-    if (!m_socket.Connect(g_host, true)) {
-        m_socket.Close(kFeedbackCloseTimeoutMs);
-        ArmSend();
-        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
-        return true;
-    }
     if (!m_spinner.GetParent())
         AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     SetChanged(true);
+    // Each message has a connection of its own: the last one's may still be closing.
+    if (!ConnectToServer(this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); }))
+        EndAttempt();
     return true;
 }
 
@@ -150,10 +138,9 @@ void ClsFeedbackView::EndAttempt()
     SetChanged(true);
 }
 
-void ClsFeedbackView::OnConnect(void*, int result)
+void ClsFeedbackView::OnConnected(ClsServerRequest& request, int result)
 {
     if (result != 0) {
-        m_socket.Close(kFeedbackCloseTimeoutMs);
         EndAttempt();
         ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsDataManager::ConnectionError(result)));
         return;
@@ -168,17 +155,17 @@ void ClsFeedbackView::OnConnect(void*, int result)
     feedback.items.AddTail(item);
     ClsJson json;
     feedback.ToJson(json);
-    if (PostJson(m_socket, m_request, "/feedbacks/", json, session->value))
+    auto const replied = [this](ClsServerRequest&, bool ok, ClsHttpResponse const* response, ClsString const&) {
+        OnReply(ok, response);
+    };
+    if (PostJson(request, "/feedbacks/", json, replied, session->value))
         return;
-    m_socket.Close(kFeedbackCloseTimeoutMs);
     EndAttempt();
     ClsMessageView::Show("Error", "Could not send feedback.");
 }
 
-void ClsFeedbackView::OnReceivedResponse(
-    void*, bool ok, ClsHttpResponse* response, unsigned char*, unsigned long, bool&)
+void ClsFeedbackView::OnReply(bool ok, ClsHttpResponse const* response)
 {
-    m_socket.Close(kFeedbackCloseTimeoutMs);
     EndAttempt();
     if (ok && response && response->status >= 200 && response->status <= 299) {
         Close();

@@ -4,7 +4,7 @@
 // Loop thread only.
 #pragma once
 
-#include "core/net/socketHttp.h"
+#include "app/serverRequest.h"
 #include "gui/graphics/displayFont.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
@@ -12,7 +12,7 @@
 #include "gui/widgets/formKeys.h"
 #include "gui/widgets/spinnerView.h"
 
-class ClsFeedbackView : public ClsView, public ClsSocketHttpTarget {
+class ClsFeedbackView : public ClsView {
 public:
     ClsFeedbackView();
     ~ClsFeedbackView() override;
@@ -27,9 +27,6 @@ public:
     void Close();
 
     bool OnDraw(ClsViewDraw& node) override;
-    void OnConnect(void* user, int result) override;
-    void OnReceivedResponse(void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length,
-        bool& release) override;
 
     // For the tests.
     ClsEditView& GetEdit() { return m_edit; }
@@ -44,6 +41,9 @@ private:
     void ArmSend();
     // The spinner goes and "Send" is armed again.
     void EndAttempt();
+    // The message's connection is up (result 0) or could not be made.
+    void OnConnected(ClsServerRequest& request, int result);
+    void OnReply(bool ok, ClsHttpResponse const* response);
 
     ClsDisplayFont m_font;
     ClsString m_text;
@@ -52,8 +52,6 @@ private:
     ClsButtonView m_buttonCancel;
     // Escape cancels, also from the text; Return in the text is a new line, on a focused button its press.
     ClsFormKeys m_keys { *this, m_buttonSend, m_buttonCancel };
-    ClsSocketHttp m_socket;
-    ClsHttpRequest m_request;
     ClsSpinnerView m_spinner;
     bool m_bLaidOut = false; // the field and buttons were initialised and added
 };

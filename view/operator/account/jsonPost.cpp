@@ -2,11 +2,24 @@
 
 #include "core/base/directories.h"
 #include "core/formats/jsonPrinter.h"
+#include "gui/widgets/messageView.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-bool PostJson(ClsSocketHttp& socket, ClsHttpRequest& request, char const* path, ClsJson const& json,
+bool ConnectToServer(void const* form, ClsServerRequest::Connected connected)
+{
+    ClsServerRequest::eStart const started = ClsServerRequest::Start(g_host, form, std::move(connected));
+    if (started == ClsServerRequest::eStarted)
+        return true;
+    ClsMessageView::Show("Error",
+        started == ClsServerRequest::eNotOpened ? "Cannot open connection to PsalmLantern server"
+                                                : "Cannot create connection to PsalmLantern server");
+    return false;
+}
+
+bool PostJson(ClsServerRequest& request, char const* path, ClsJson const& json, ClsServerRequest::Replied replied,
     ClsString const& sessionValue)
 {
     ClsString text;
@@ -16,11 +29,11 @@ bool PostJson(ClsSocketHttp& socket, ClsHttpRequest& request, char const* path, 
     if (!body)
         return false;
     memcpy(body, static_cast<char const*>(text), text.Length());
-    request = ClsHttpRequest();
-    request.method = "POST";
-    request.host = g_host;
-    request.path = path;
+    ClsHttpRequest post;
+    post.method = "POST";
+    post.host = g_host;
+    post.path = path;
     if (!sessionValue.IsEmpty())
-        request.setCookie("SESSIONID", sessionValue);
-    return socket.SendRequest(request, body, text.Length());
+        post.setCookie("SESSIONID", sessionValue);
+    return request.Send(post, body, text.Length(), std::move(replied));
 }

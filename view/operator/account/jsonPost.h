@@ -1,11 +1,13 @@
-// The account forms' one way of sending a record to the server: its compact JSON, POSTed to g_host over the form's
-// own connection.
+// The account forms' ways of reaching the server: a request of their own to g_host, its failure to start told
+// the same way by each, and a record sent as its compact JSON.
 #pragma once
 
+#include "app/serverRequest.h"
 #include "core/formats/json.h"
-#include "core/net/socketHttp.h"
 
-// Fills `request` (kept by the caller for as long as the connection sends it) and sends it; a non-empty session
-// value goes as the SESSIONID cookie. False when the request could not be handed to the connection.
-bool PostJson(ClsSocketHttp& socket, ClsHttpRequest& request, char const* path, ClsJson const& json,
+// Starts the form's request to g_host; false, with the message shown, when no connection could be started.
+bool ConnectToServer(void const* form, ClsServerRequest::Connected connected);
+// Sends the record on the request's connection; a non-empty session value goes as the SESSIONID cookie. The
+// reply goes to replied. False when the request could not be handed to the connection.
+bool PostJson(ClsServerRequest& request, char const* path, ClsJson const& json, ClsServerRequest::Replied replied,
     ClsString const& sessionValue = ClsString());

@@ -1,6 +1,7 @@
 #include "view/operator/account/userLoginView.h"
 
 #include "app/dataManager.h"
+#include "app/serverRequest.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/formats/jsonParser.h"
@@ -26,7 +27,6 @@ constexpr int kLoginRowHeight = 40;
 constexpr int kLoginFieldStep = 46;
 constexpr int kLoginLogoWidth = 180;
 constexpr int kLoginTitleSize = 16;
-constexpr unsigned long kLoginCloseTimeoutMs = 60000;
 // The text alignment ClsFontWrappedDraw reads as left.
 constexpr int kLoginAlignLeft = 3;
 
@@ -44,14 +44,11 @@ ClsString HostPage(char const* path)
 
 } // namespace
 
-ClsUserLoginView::ClsUserLoginView()
-{
-    m_socket.SetTarget(this, nullptr);
-}
+ClsUserLoginView::ClsUserLoginView() = default;
 
 ClsUserLoginView::~ClsUserLoginView()
 {
-    m_socket.SetTarget(nullptr, nullptr);
+    ClsServerRequest::Abandon(this);
     RemoveAllChilds();
 }
 
@@ -219,20 +216,12 @@ bool ClsUserLoginView::OnButton(ClsPointer<ClsView> sender)
     }
     // Disarmed until the attempt ends, so a second press sends nothing.
     m_buttonLogin.SetCallback(ClsPointer<ClsView>(), nullptr);
-    if (!m_socket.Open(true, true)) {
-        ClsMessageView::Show("Error", "Cannot open connection to PsalmLantern server");
-        ArmLogin();
-        return true;
-    }
-    if (!m_socket.Connect(g_host, true)) {
-        m_socket.Close(kLoginCloseTimeoutMs);
-        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
-        ArmLogin();
-        return true;
-    }
     if (!m_spinner.GetParent())
         AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     SetChanged(true);
+    // Each attempt has a connection of its own: the last one's may still be closing.
+    if (!ConnectToServer(this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); }))
+        EndAttempt();
     return true;
 }
 
@@ -261,21 +250,28 @@ bool ClsUserLoginView::Validate()
     return true;
 }
 
-bool ClsUserLoginView::SendSignIn()
+ClsServerRequest::Replied ClsUserLoginView::ReplyTo(char const* path)
 {
-    m_request = ClsHttpRequest();
-    m_request.method = "POST";
-    m_request.host = g_host;
-    m_request.path = "/sessions/";
-    m_request.addHeader("username", m_editUsername.GetText());
-    m_request.addHeader("password", m_editPassword.GetText());
-    ClsString client;
-    client.Format("%ld", ClsDatabase::GetSingleton()->GetClientId());
-    m_request.addHeader("client", client);
-    return m_socket.SendRequest(m_request, nullptr, 0);
+    return [this, path](ClsServerRequest& request, bool ok, ClsHttpResponse const* response, ClsString const& body) {
+        OnReply(request, path, ok, response, body);
+    };
 }
 
-void ClsUserLoginView::OnConnect(void*, int result)
+bool ClsUserLoginView::SendSignIn(ClsServerRequest& request)
+{
+    ClsHttpRequest signIn;
+    signIn.method = "POST";
+    signIn.host = g_host;
+    signIn.path = "/sessions/";
+    signIn.addHeader("username", m_editUsername.GetText());
+    signIn.addHeader("password", m_editPassword.GetText());
+    ClsString client;
+    client.Format("%ld", ClsDatabase::GetSingleton()->GetClientId());
+    signIn.addHeader("client", client);
+    return request.Send(signIn, nullptr, 0, ReplyTo("/sessions/"));
+}
+
+void ClsUserLoginView::OnConnected(ClsServerRequest& request, int result)
 {
     if (result == 0 && ClsSession::GetCurrentSession()->id == 0) {
         bool sent;
@@ -287,9 +283,9 @@ void ClsUserLoginView::OnConnect(void*, int result)
             user.name = m_editAccountName.GetText();
             ClsJson json;
             user.ToJson(json);
-            sent = PostJson(m_socket, m_request, "/users/", json);
+            sent = PostJson(request, "/users/", json, ReplyTo("/users/"));
         } else {
-            sent = SendSignIn();
+            sent = SendSignIn(request);
         }
         if (sent)
             return;
@@ -307,36 +303,34 @@ void ClsUserLoginView::EndAttempt()
 {
     if (m_spinner.GetParent())
         RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
-    m_socket.Close(kLoginCloseTimeoutMs);
     ArmLogin();
     SetChanged(true);
 }
 
-void ClsUserLoginView::OnReceivedResponse(
-    void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
+void ClsUserLoginView::OnReply(
+    ClsServerRequest& request, ClsString const& path, bool ok, ClsHttpResponse const* response, ClsString const& text)
 {
     bool const good = ok && response && response->status >= 200 && response->status <= 299;
-    ClsString const text(reinterpret_cast<char const*>(body), body ? length : 0);
     ClsJson json;
     ClsString error;
     bool const parsed = good && ClsJsonParser().Parse(text, json, error);
-    if (parsed && m_request.path == "/users/") {
+    if (parsed && path == "/users/") {
         // The account exists: sign in with it on the same connection. The callers are told at once, and
         // again once the session has come.
-        if (SendSignIn()) {
+        if (SendSignIn(request)) {
             ClsDataManager::GetSingleton()->OnChangeUser();
             m_callbackOk.Call(GetThis());
             return;
         }
-    } else if (parsed && m_request.path == "/sessions/") {
+    } else if (parsed && path == "/sessions/") {
         if (TakeSession(json)) {
             Succeed();
             return;
         }
     } else if (parsed) {
-        Assert("m_request.path == \"/sessions/\"", __FILE__, __LINE__);
+        Assert("path == \"/sessions/\"", __FILE__, __LINE__);
     }
-    Fail(body, body ? length : 0);
+    Fail(text);
 }
 
 bool ClsUserLoginView::TakeSession(ClsJson const& json)
@@ -364,16 +358,14 @@ void ClsUserLoginView::Succeed()
 {
     if (m_spinner.GetParent())
         RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
-    m_socket.Close(kLoginCloseTimeoutMs);
     SetChanged(true);
     ClsDataManager::GetSingleton()->OnChangeUser();
     m_callbackOk.Call(GetThis());
 }
 
-void ClsUserLoginView::Fail(unsigned char const* body, unsigned long length)
+void ClsUserLoginView::Fail(ClsString text)
 {
     EndAttempt();
-    ClsString text(reinterpret_cast<char const*>(body), length);
     if (text.Find("session") != ClsString::NotFound) {
         // The account is signed in on as many computers as it may be. In sign-in mode the e-mail field is
         // empty, and the user name names the account as well.

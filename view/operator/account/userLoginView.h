@@ -13,8 +13,8 @@
 // Loop thread only.
 #pragma once
 
+#include "app/serverRequest.h"
 #include "core/formats/json.h"
-#include "core/net/socketHttp.h"
 #include "gui/graphics/displayFont.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
@@ -24,7 +24,7 @@
 #include "view/operator/account/userSessionsView.h"
 #include "view/output/logoView.h"
 
-class ClsUserLoginView : public ClsView, public ClsSocketHttpTarget {
+class ClsUserLoginView : public ClsView {
 public:
     ClsUserLoginView();
     ~ClsUserLoginView() override;
@@ -50,9 +50,6 @@ public:
     bool OnCancelSession(ClsPointer<ClsView> sender);
 
     bool OnDraw(ClsViewDraw& node) override;
-    void OnConnect(void* user, int result) override;
-    void OnReceivedResponse(void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length,
-        bool& release) override;
 
     // For the callers' tests and the settings screen.
     bool IsRegister() const { return m_bRegister; }
@@ -74,12 +71,18 @@ private:
     void ArmLogin();
     // Places a field at the running height on every layout; initialises and adds it on the first.
     void PlaceField(ClsEditView& field, char const* hint, bool password, bool shown);
-    // The sign-in request of the field texts, sent on the open connection; false when it could not be.
-    bool SendSignIn();
+    // The attempt's connection is up (result 0) or could not be made.
+    void OnConnected(ClsServerRequest& request, int result);
+    // The reply to the request sent to path.
+    ClsServerRequest::Replied ReplyTo(char const* path);
+    void OnReply(ClsServerRequest& request, ClsString const& path, bool ok, ClsHttpResponse const* response,
+        ClsString const& text);
+    // The sign-in request of the field texts, sent on the attempt's connection; false when it could not be.
+    bool SendSignIn(ClsServerRequest& request);
     // Stores the session the reply holds and makes it current; false when the reply holds none.
     bool TakeSession(ClsJson const& json);
     void Succeed();
-    void Fail(unsigned char const* body, unsigned long length);
+    void Fail(ClsString text);
     void EndAttempt();
 
     bool m_bRegister = false;
@@ -100,8 +103,6 @@ private:
     // The caller's view and handlers; the target is held weakly, so a caller that went is not called.
     ClsWidgetCallback m_callbackOk;
     ClsWidgetCallback m_callbackCancel;
-    ClsSocketHttp m_socket;
-    ClsHttpRequest m_request;
     ClsSpinnerView m_spinner;
     ClsUserSessionsView m_sessionsView;
     bool m_bLaidOut = false; // the fields and buttons were initialised and added

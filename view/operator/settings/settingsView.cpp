@@ -60,15 +60,12 @@ ClsString LogFile()
 
 } // namespace
 
-ClsSettingsView::ClsSettingsView()
-{
-    m_socket.SetTarget(this, nullptr);
-}
+ClsSettingsView::ClsSettingsView() = default;
 
 ClsSettingsView::~ClsSettingsView()
 {
     Free();
-    m_socket.Close(0);
+    ClsServerRequest::Abandon(this);
     // The spinner is a member: the tree's unowned link to it must not outlive it.
     RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
 }
@@ -312,29 +309,35 @@ bool ClsSettingsView::OnLogout(ClsPointer<ClsView> sender)
         return true;
     ShowSpinner();
     m_signOut = signOutConnecting;
-    // A connection left from an earlier sign-out is let go first.
-    m_socket.Close(0);
-    if (!m_socket.Open(true, true) || !m_socket.Connect(g_host, false))
-        OnConnect(nullptr, -1);
+    // Each sign-out has a connection of its own: an earlier one's may still be closing.
+    ClsServerRequest::eStart const started = ClsServerRequest::Start(
+        g_host, this, [this](ClsServerRequest& request, int result) { OnSignOutConnected(request, result); }, false);
+    // A connection that failed at once may have said so already.
+    if (started != ClsServerRequest::eStarted && m_signOut == signOutConnecting)
+        FailSignOutConnection(-1);
     return true;
 }
 
 void ClsSettingsView::FailSignOut(char const* message)
 {
     m_signOut = signOutIdle;
-    m_socket.Close(0);
     HideSpinner();
     ClsMessageView::Show("Error", "%s", message);
 }
 
-void ClsSettingsView::OnConnect(void*, int result)
+void ClsSettingsView::FailSignOutConnection(int result)
+{
+    ClsString message;
+    message.Format("Failed to sign out of PsalmLantern server: Error %ld", long(result));
+    FailSignOut(message);
+}
+
+void ClsSettingsView::OnSignOutConnected(ClsServerRequest& signOut, int result)
 {
     if (m_signOut != signOutConnecting)
         return;
     if (result != 0) {
-        ClsString message;
-        message.Format("Failed to sign out of PsalmLantern server: Error %ld", long(result));
-        FailSignOut(message);
+        FailSignOutConnection(result);
         return;
     }
     ClsSession const& session = *ClsSession::GetCurrentSession();
@@ -344,12 +347,14 @@ void ClsSettingsView::OnConnect(void*, int result)
     request.path.Format("/sessions/%lld", session.id);
     request.setCookie("SESSIONID", session.value);
     m_signOut = signOutAwaitingReply;
-    if (!m_socket.SendRequest(request, nullptr, 0))
+    auto const replied = [this](ClsServerRequest&, bool ok, ClsHttpResponse const* response, ClsString const&) {
+        OnSignOutReply(ok, response);
+    };
+    if (!signOut.Send(request, nullptr, 0, replied))
         FailSignOut("Failed to sign out of PsalmLantern server");
 }
 
-void ClsSettingsView::OnReceivedResponse(
-    void*, bool ok, ClsHttpResponse* response, unsigned char*, unsigned long, bool&)
+void ClsSettingsView::OnSignOutReply(bool ok, ClsHttpResponse const* response)
 {
     if (m_signOut != signOutAwaitingReply)
         return;
@@ -366,12 +371,6 @@ void ClsSettingsView::OnReceivedResponse(
     // Every listener rebuilds, this screen too.
     ClsDataManager::GetSingleton()->OnChangeUser();
     SetChanged(true);
-}
-
-void ClsSettingsView::OnClose(void*, int)
-{
-    if (m_signOut == signOutAwaitingReply)
-        FailSignOut(g_signOutFailed);
 }
 
 bool ClsSettingsView::OnSendDiagnostics(ClsPointer<ClsView> sender)

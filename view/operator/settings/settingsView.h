@@ -13,12 +13,12 @@
 #pragma once
 
 #include "app/dataManager.h"
-#include "core/net/socketHttp.h"
+#include "app/serverRequest.h"
 #include "gui/tables/tableView.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/spinnerView.h"
 
-class ClsSettingsView : public ClsTableView, public ClsDataManagerTarget, public ClsSocketHttpTarget {
+class ClsSettingsView : public ClsTableView, public ClsDataManagerTarget {
 public:
     // The rows' tags.
     enum eRow : int {
@@ -65,11 +65,6 @@ public:
 
     // Takes the spinner away and rebuilds the rows.
     void OnDataChange() override;
-    void OnConnect(void* user, int result) override;
-    void OnReceivedResponse(
-        void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& keep) override;
-    // A connection that ends before the reply came fails the sign-out.
-    void OnClose(void* user, int result) override;
 
     ClsSpinnerView& GetSpinner() { return m_spinner; }
     bool IsSpinning() const;
@@ -85,11 +80,15 @@ private:
     void HideSpinner();
     // Ends the running sign-out with the message; the local state stays as it was.
     void FailSignOut(char const* message);
+    // The sign-out's connection is up (result 0) or could not be made (negative).
+    void OnSignOutConnected(ClsServerRequest& request, int result);
+    void FailSignOutConnection(int result);
+    // A connection that ends before the reply came fails the sign-out, as a refusal does.
+    void OnSignOutReply(bool ok, ClsHttpResponse const* response);
     // Backs the database up into a folder of its own in the data folder, empties the session tokens of the
     // copy and sends it as "client.db"; the folder goes on every path. False with error set.
     static bool SendDatabaseCopy(ClsString& error);
 
-    ClsSocketHttp m_socket;
     ClsSpinnerView m_spinner; // a child while a sign-out or a refresh runs
     eSignOut m_signOut = signOutIdle;
 };

@@ -98,11 +98,14 @@ TEST_F(FeedbackViewTest, TheRequestCarriesTheMessageUnchangedAndTheSessionWhenSi
 TEST_F(FeedbackViewTest, SendPressedTwiceQuicklySendsOneRequest)
 {
     UseFakeServer();
-    m_server->Script("POST", "/feedbacks/", { 200, "{}", 300 });
+    FakeServer::Reply held { 200, "{}" };
+    held.held = true;
+    m_server->Script("POST", "/feedbacks/", held);
     OpenFeedback();
     Send("Thanks");
     EXPECT_FALSE(Run([&] { return Feedback(Pane()).GetSendButton().IsEnabled(); }));
     ClickOn([&]() -> ClsView& { return Feedback(Pane()).GetSendButton(); });
+    m_server->Release();
     ASSERT_TRUE(Until([] { return ClsMessageView::isShown(); }));
     EXPECT_EQ(Posted().size(), 1u);
 }

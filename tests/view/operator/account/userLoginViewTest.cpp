@@ -3,6 +3,7 @@
 // take it, and what a connection that cannot be made shows.
 #include "view/operator/account/userLoginView.h"
 
+#include "app/serverRequest.h"
 #include "core/formats/jsonPrinter.h"
 #include "data/user.h"
 #include "tests/support/core/loopback.h"
@@ -270,14 +271,40 @@ TEST_F(UserLoginViewTest, AFailureOnAStoreLessPlatformHasNoLink)
 
 TEST_F(UserLoginViewTest, LoginPressedTwiceQuicklySendsOneRequest)
 {
-    m_server->Script("POST", "/sessions/", { 200, SessionJson(61), 300 });
+    FakeServer::Reply held { 200, SessionJson(61) };
+    held.held = true;
+    m_server->Script("POST", "/sessions/", held);
     Open(false);
     LogIn("operator", "secret");
     EXPECT_FALSE(Run([] { return Form().GetLoginButton().IsEnabled(); }));
     ClickOn([]() -> ClsView& { return Form().GetLoginButton(); });
+    m_server->Release();
     ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(61); }));
     EXPECT_EQ(Sent("POST /sessions/").size(), 1u);
     EXPECT_EQ(Run([&] { return m_caller->done; }), 1);
+}
+
+TEST_F(UserLoginViewTest, ASecondLoginWhileTheFirstConnectionStillClosesGoesOut)
+{
+    // The server keeps the first attempt's connection after its answer, so its orderly close cannot end.
+    FakeServer::Reply refused { 400, "Incorrect password" };
+    refused.linger = true;
+    m_server->Script("POST", "/sessions/", refused);
+    Open(false);
+    LogIn("operator", "wrong");
+    ASSERT_TRUE(MessageUp());
+    EXPECT_EQ(TopModal().message, std::string("Login failed; 'Incorrect password'.") + kMoreInformation);
+    DismissMessage();
+    EXPECT_EQ(Run([] { return ClsServerRequest::GetCount(); }), 1u) << "the first connection still closes";
+
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(81) });
+    LogIn("operator", "secret");
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(81); }));
+    EXPECT_EQ(Run([&] { return m_caller->done; }), 1);
+    EXPECT_EQ(Sent("POST /sessions/").size(), 2u);
+    EXPECT_EQ(m_server->Connections(), 2);
+    EXPECT_TRUE(Until([] { return ClsServerRequest::GetCount() == 1; }))
+        << "the second request went once the server closed its connection";
 }
 
 TEST_F(UserLoginViewTest, ConnectionsThatCannotBeMadeSaySo)

@@ -204,8 +204,8 @@ TEST_F(FontChoiceViewTest, OfflineTheFontsOnDiskAreChosenWithoutARequest)
 
     // A refused connection: the spinner stops as soon as the connection fails, and the list stays.
     m_platform.networkAvailable = true;
-    unsigned short const closed = FreePort();
-    SetDataHost("127.0.0.1:" + std::to_string(closed));
+    RefusingPort closed;
+    SetDataHost("127.0.0.1:" + std::to_string(closed.Port()));
     Open();
     EXPECT_TRUE(m_spinnerAtInit);
     ASSERT_TRUE(DownloadEnded());

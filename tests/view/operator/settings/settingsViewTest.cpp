@@ -8,6 +8,7 @@
 #include "data/client.h"
 #include "data/session.h"
 #include "gui/tables/tableButtonRowView.h"
+#include "gui/widgets/questionView.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/serverProcess.h"
@@ -173,6 +174,23 @@ protected:
     {
         return Run([&] { return Screen().IsSpinning(); });
     }
+    // Presses the question's button and tells, in the same turn of the loop, whether the spinner shows: on a
+    // loaded machine what the press started can be over by the next turn.
+    bool PressedAndSpinning(std::string const& title)
+    {
+        return Run([&] {
+            for (ClsPointer<ClsView> const& modal : Root().GetModals()) {
+                auto* question = dynamic_cast<ClsQuestionView*>(modal.Get());
+                for (size_t i = 0; question && i < question->GetButtonCount(); i++) {
+                    if (std::string(question->GetButton(i)->GetTitle()) == title) {
+                        question->GetButton(i)->Activate();
+                        return Screen().IsSpinning();
+                    }
+                }
+            }
+            return false;
+        });
+    }
     long long SessionId()
     {
         return Run([] { return ClsSession::GetCurrentSession()->id; });
@@ -311,8 +329,7 @@ TEST_F(SettingsViewTest, SigningOutWithTheServersYesSignsOutHere)
     EXPECT_EQ(TopModal().title, "Logout");
     EXPECT_EQ(TopModal().message, "Are you sure you want to logout?");
     EXPECT_EQ(TopModal().defaultButton, "Yes");
-    ASSERT_TRUE(Press("Yes"));
-    EXPECT_TRUE(Spinning());
+    EXPECT_TRUE(PressedAndSpinning("Yes"));
     ASSERT_TRUE(Until([&] { return ClsSession::GetCurrentSession()->id == 0; }));
     EXPECT_FALSE(Spinning());
     EXPECT_EQ(TopModal().kind, "");
@@ -360,6 +377,31 @@ TEST_F(SettingsViewTest, AFailedSignOutSaysSoAndChangesNothing)
     EXPECT_FALSE(Spinning());
 }
 
+TEST_F(SettingsViewTest, ALogoutTriedAgainWhileTheFailedOnesConnectionStillClosesGoesOut)
+{
+    FakeServer& server = Serve();
+    StartOnSettings();
+    StartUpEnded();
+    SignInHere();
+    long long const id = SessionId();
+    std::string const path = "/sessions/" + std::to_string(id);
+    // The server keeps the refused sign-out's connection, so its orderly close cannot end.
+    FakeServer::Reply refused { 401, "" };
+    refused.linger = true;
+    server.Script("DELETE", path, refused);
+    ASSERT_TRUE(ClickTag(Tag::rowAccount));
+    ASSERT_TRUE(Press("Yes"));
+    ASSERT_TRUE(MessageShown());
+    EXPECT_EQ(TopModal().message, "Failed to sign out of PsalmLantern server.");
+    ASSERT_TRUE(Press("OK"));
+
+    server.Script("DELETE", path, { 200, "" });
+    ASSERT_TRUE(ClickTag(Tag::rowAccount));
+    ASSERT_TRUE(Press("Yes"));
+    ASSERT_TRUE(Until([&] { return ClsSession::GetCurrentSession()->id == 0; }));
+    EXPECT_GE(server.Connections(), 2);
+}
+
 TEST_F(SettingsViewTest, ASecondLogoutWhileOneRunsSendsNothing)
 {
     FakeServer& server = Serve();
@@ -367,13 +409,16 @@ TEST_F(SettingsViewTest, ASecondLogoutWhileOneRunsSendsNothing)
     StartUpEnded();
     SignInHere();
     long long const id = SessionId();
-    server.Script("DELETE", "/sessions/" + std::to_string(id), FakeServer::Reply { 200, "", 1500, false });
+    FakeServer::Reply held { 200, "" };
+    held.held = true;
+    server.Script("DELETE", "/sessions/" + std::to_string(id), held);
     ASSERT_TRUE(ClickTag(Tag::rowAccount));
     ASSERT_TRUE(Press("Yes"));
     ASSERT_TRUE(Run([&] { return Screen().IsSigningOut(); }));
     ASSERT_TRUE(ClickTag(Tag::rowAccount));
     EXPECT_EQ(TopModal().kind, "") << "no second question";
     Run([&] { Screen().OnLogout(ClsPointer<ClsView>()); });
+    server.Release();
     ASSERT_TRUE(Until([&] { return ClsSession::GetCurrentSession()->id == 0; }));
     int deletes = 0;
     for (FakeServer::Received const& request : server.Requests())
@@ -400,13 +445,16 @@ TEST_F(SettingsViewTest, RefreshAllOnlineSpinsUntilTheBatchHasEnded)
     StartOnSettings();
     StartUpEnded();
     size_t const before = server.Requests().size();
-    server.Script("GET", "/settings/", FakeServer::Reply { 200, "{}", 700, false });
+    FakeServer::Reply held { 200, "{}" };
+    held.held = true;
+    server.Script("GET", "/settings/", held);
     ASSERT_TRUE(ClickTag(Tag::rowRefresh));
     ASSERT_TRUE(Press("No"));
     EXPECT_EQ(server.Requests().size(), before);
     ASSERT_TRUE(ClickTag(Tag::rowRefresh));
     ASSERT_TRUE(Press("Yes"));
     EXPECT_TRUE(Spinning());
+    server.Release();
     ASSERT_TRUE(Until([&] { return !Screen().IsSpinning(); }));
     EXPECT_GT(server.Requests().size(), before);
 }
