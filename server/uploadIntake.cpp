@@ -34,9 +34,10 @@ void Refuse(ClsHttpBodyPlan& plan, int status, char const* reason)
 
 } // namespace
 
-ClsUploadPart::ClsUploadPart(ClsString const& path, ClsString const& address)
+ClsUploadPart::ClsUploadPart(ClsString const& path, ClsString const& address, unsigned long long claimed)
     : m_path(path)
     , m_address(address)
+    , m_claimed(claimed)
 {
     m_open = m_file.Open(m_path, true, false);
 }
@@ -70,12 +71,12 @@ ClsString ClsUploadPart::TakeFile()
 
 std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan)
 {
-    unsigned long long const used = Used(address, ClsTime::GetMilliseconds());
+    unsigned long long const used = Used(address, ClsTime::GetMilliseconds()) + Arriving(address);
     unsigned long long const quota = Megabytes("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb);
-    unsigned long long const stored = FolderSize();
+    unsigned long long const stored = FolderSize() + Awaited();
     unsigned long long const limit = Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb);
     unsigned long long const wanted = length > 0 ? static_cast<unsigned long long>(length) : 0;
-    if (m_running >= s_nParallel)
+    if (m_running.GetCount() >= s_nParallel)
         Refuse(plan, 503, "Service Unavailable");
     else if (used >= quota || wanted > quota - used)
         Refuse(plan, 429, "Too Many Requests");
@@ -90,23 +91,45 @@ std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, 
     ClsString path;
     std::unique_ptr<ClsUploadPart> part;
     if (MakeUploadPart(path))
-        part = std::make_unique<ClsUploadPart>(path, address);
+        part = std::make_unique<ClsUploadPart>(path, address, wanted);
     if (!part || !part->IsOpen()) {
         Refuse(plan, 500, "Internal Server Error");
         return nullptr;
     }
     plan.sink = part.get();
-    m_running++;
+    m_running.AddTail(part.get());
     return part;
 }
 
 void ClsUploadIntake::Release(ClsUploadPart const& part)
 {
-    m_running--;
+    for (auto* node = m_running.GetHead(); node; node = node->next) {
+        if (node->data == &part) {
+            m_running.Remove(node);
+            break;
+        }
+    }
     unsigned long long const now = ClsTime::GetMilliseconds();
     Used(part.Address(), now);
     if (ClsQuota* quota = m_quotas.Lookup(part.Address()))
         quota->used += part.Written();
+}
+
+unsigned long long ClsUploadIntake::Arriving(ClsString const& address) const
+{
+    unsigned long long counted = 0;
+    for (ClsUploadPart const* part : m_running)
+        if (part->Address() == address)
+            counted += part->Counted();
+    return counted;
+}
+
+unsigned long long ClsUploadIntake::Awaited() const
+{
+    unsigned long long awaited = 0;
+    for (ClsUploadPart const* part : m_running)
+        awaited += part->Awaited();
+    return awaited;
 }
 
 // What the address has sent in its running hour; an hour that has passed starts anew.

@@ -4,6 +4,7 @@
 // server owns one and calls it on the server's one thread.
 #pragma once
 
+#include "core/base/list.h"
 #include "core/base/map.h"
 #include "core/net/socketHttp.h"
 #include "core/system/file.h"
@@ -14,7 +15,7 @@
 class ClsUploadPart : public ClsHttpBodySink {
 public:
     // The part file at path, made by MakeUploadPart; it is removed with the part unless taken by TakeFile.
-    explicit ClsUploadPart(ClsString const& path, ClsString const& address);
+    explicit ClsUploadPart(ClsString const& path, ClsString const& address, unsigned long long claimed);
     ~ClsUploadPart();
     ClsUploadPart(ClsUploadPart const&) = delete;
     ClsUploadPart& operator=(ClsUploadPart const&) = delete;
@@ -24,6 +25,11 @@ public:
     ClsString TakeFile();
     unsigned long long Written() const { return m_written; }
     ClsString const& Address() const { return m_address; }
+    // What the upload counts for while it arrives: its claimed length, or what came so far when more came or
+    // none was claimed.
+    unsigned long long Counted() const { return m_written > m_claimed ? m_written : m_claimed; }
+    // What may still arrive of its claimed length.
+    unsigned long long Awaited() const { return m_claimed > m_written ? m_claimed - m_written : 0; }
 
     // ClsHttpBodySink
     void Take(unsigned char const* bytes, unsigned long length) override;
@@ -34,6 +40,7 @@ private:
     ClsFile m_file;
     bool m_open = false;
     bool m_failed = false;
+    unsigned long long m_claimed = 0;
     unsigned long long m_written = 0;
 };
 
@@ -62,6 +69,11 @@ private:
     unsigned long long Used(ClsString const& address, unsigned long long now);
     static unsigned long long FolderSize();
 
-    int m_running = 0;
+    // The uploads still arriving count against their address's quota and the folder's cap as well, so that
+    // uploads begun side by side cannot pass either.
+    unsigned long long Arriving(ClsString const& address) const;
+    unsigned long long Awaited() const;
+
+    ClsList<ClsUploadPart const*> m_running; // held, not owned: each connection owns its part until Release
     ClsMap<ClsString, ClsQuota> m_quotas; // by address
 };
