@@ -106,8 +106,8 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
                                                   "try:\n    print(repr(s.recv(100)))\n"
                                                   "except TimeoutError:\n    print('waiting')\n"
                                                   "except OSError:\n    print('closed')\n";
-    std::string const oversized
-        = RunCommand("python3 " + folder.File("oversized.py") + " " + certificates.caFile + " " + std::to_string(port));
+    std::string const oversized = RunCommand(std::string(kPython) + " " + folder.File("oversized.py") + " "
+        + certificates.caFile + " " + std::to_string(port));
     EXPECT_TRUE(oversized == "b''\n" || oversized == "closed\n") << oversized;
 
     EXPECT_EQ(server->Stop(), 0);

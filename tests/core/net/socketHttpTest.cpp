@@ -321,7 +321,7 @@ TEST_F(HttpTest, BlockingConnectionSendsAndReceivesInsideTheCalls)
         out << "file content";
     }
     ChildProcess server(
-        { "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", files.Path(), "0" });
+        { kPython, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", files.Path(), "0" });
     std::string banner = server.ReadLine();
     size_t at = banner.find(" port ");
     ASSERT_NE(at, std::string::npos) << banner;
@@ -670,7 +670,7 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
         { "keep-alive", base + "/a " + base + "/b", { "GET /a 0 GET /b 0 " }, 1 },
     };
     // A request whose end could be read two ways is refused, and the connection closed.
-    std::string raw = "python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', "
+    std::string raw = std::string(kPython) + " -c \"import socket; s = socket.create_connection(('127.0.0.1', "
         + std::to_string(service.listener.GetLocalPort())
         + ")); s.sendall(b'POST /x HTTP/1.1\\r\\nHost: h\\r\\nContent-Length: 3\\r\\n"
           "Transfer-Encoding: chunked\\r\\n\\r\\n3\\r\\nabc\\r\\n0\\r\\n\\r\\n'); "
@@ -681,7 +681,7 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
         SCOPED_TRACE(c.what);
         service.clients.clear();
         std::string output = RunCommandWhilePolling(
-            c.arguments.rfind("python3", 0) == 0 ? c.arguments : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
+            c.arguments.rfind(kPython, 0) == 0 ? c.arguments : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
             55);
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;
