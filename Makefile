@@ -63,6 +63,7 @@ bench-server: deps
 	$(CMAKE_CONFIGURE) -B build/bench -DCMAKE_BUILD_TYPE=Release -DPSALM_BENCH=ON
 	cmake --build build/bench --target psalmlantern serverSeed rawCommit clientSignIn
 	bash bench/server/benchServer.sh build/bench $(SERVER_SCALE)
+	bash bench/server/largeBodies.sh build/bench
 	bash bench/server/crashSafety.sh build/bench
 
 tsan: deps
@@ -78,13 +79,14 @@ tsan-suites:
 
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.
 FUZZ_SECONDS ?= 300
-# `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`, `make fuzz-http`, `make fuzz-smtp`: the reader of that input,
-# fuzz/<name>...Fuzz.cpp, seeded from fuzz/corpus/<name>/ with the tokens of fuzz/<name>.dict.
+# `make fuzz-json`, `make fuzz-xml`, `make fuzz-id3`, `make fuzz-http`, `make fuzz-smtp`, `make fuzz-server`: the
+# reader of that input, fuzz/<name>...Fuzz.cpp, seeded from fuzz/corpus/<name>/ with the tokens of fuzz/<name>.dict.
 # The set-up script's fuzz list is the usual one plus clang, so it stands in for `deps`.
 fuzz_target = $(notdir $(basename $(wildcard fuzz/$(1)[A-Z]*Fuzz.cpp)))
-# The socket targets trace every refused message; their standard error is closed (libFuzzer keeps its own).
+# The socket targets and the server trace every refused message; their standard error is closed (libFuzzer keeps its own).
 FUZZ_OPTIONS_http := -close_fd_mask=2
 FUZZ_OPTIONS_smtp := -close_fd_mask=2
+FUZZ_OPTIONS_server := -close_fd_mask=2
 fuzz-%:
 	bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ $(CMAKE_CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSALM_FUZZ=ON

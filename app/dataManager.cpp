@@ -7,6 +7,7 @@
 #include "core/storage/database.h"
 #include "data/appEvent.h"
 #include "data/client.h"
+#include "data/service.h"
 #include "data/session.h"
 #include "data/settings.h"
 
@@ -142,6 +143,9 @@ bool ClsDataManager::GetCommonData()
     if (auto const* first = clients.GetFirst()) {
         client = *first->value;
         ClsDatabase::GetSingleton()->SetClientId(long(client.id));
+        // Before any screen holds one of them.
+        if (!ClsService::MoveOutOfServerRange())
+            Trace("Moving the services made before registration failed\n");
         queueClient = client.buildVersion != kAppBuild || client.databaseVersion != version;
         request = ServerRequest("PUT", IdPath("/clients/", client.id));
     } else {
@@ -320,6 +324,9 @@ void ClsDataManager::OnConnect(void*, int result)
     }
     m_queue.RemoveAll();
     NotifyDataChange();
+    // Offline the batch fails quietly; a server that cannot be trusted needs the operator to act.
+    if (ClsSocket::IsCertificateRefused(result))
+        ShowMessage("Error", ConnectionError(result));
 }
 
 void ClsDataManager::OnClose(void*, int)

@@ -116,6 +116,9 @@ public:
 
     // The text the session reply shows when the server no longer knows this computer's session.
     static ClsString const strLoggedOutMessage;
+    // What the operator reads when a connection to the server failed with the socket's result (ClsSocket):
+    // the screens' usual words, and why when the server's certificate was refused.
+    static ClsString ConnectionError(int result);
 
 private:
     void Queue(ClsString const& name, ClsHttpRequest const& request, ClsString const& data = ClsString());
@@ -127,6 +130,7 @@ private:
     // dataManagerReplies.cpp
     void HandleReply(Request const& request, ClsString const& body);
     void HandleClients(ClsString const& body);
+    void HandleServices(ClsString const& body);
     void HandleSessions(ClsString const& body);
     void HandleSettings(ClsString const& body);
     void HandleSubscribables(Request const& request, ClsString const& body);

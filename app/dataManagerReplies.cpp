@@ -26,6 +26,14 @@
 ClsString const ClsDataManager::strLoggedOutMessage = "This device has been logged out by another sign-in.\n\nTo "
                                                       "access your songs, slides and services please login again.";
 
+ClsString ClsDataManager::ConnectionError(int result)
+{
+    ClsString text = "Could not connect to PsalmLantern server.";
+    if (ClsSocket::IsCertificateRefused(result))
+        text += ClsString("\n\nThe certificate of ") + g_host + " is not trusted.";
+    return text;
+}
+
 namespace {
 
 constexpr unsigned long s_replyCloseTimeout = 60000;
@@ -145,10 +153,8 @@ void ClsDataManager::HandleReply(Request const& request, ClsString const& body)
         HandleUsers(body);
     else if (path == "/subscriptions/")
         HandleSubscriptions(body);
-    // Services are made on this computer and never uploaded: deleting the ones the server does not list
-    // would remove the operator's own.
     else if (path == "/services/")
-        SyncReply<ClsServiceSet>(body, ClsString(), syncInsert | syncUpdate, "Failed to save services");
+        HandleServices(body);
     else if (path != "/appEvents/")
         ShowMessage("Error", ClsString("Unknown response ") + path);
 }
@@ -162,6 +168,17 @@ void ClsDataManager::SyncReply(ClsString const& body, ClsString const& where, in
         return;
     if (!SyncSet(local, received, flags))
         ShowMessage("Error", failure);
+}
+
+void ClsDataManager::HandleServices(ClsString const& body)
+{
+    // The server's ids share the range of the ones this computer made before it was registered, which may
+    // have happened during this run.
+    if (!ClsService::MoveOutOfServerRange())
+        Trace("Moving the services made before registration failed\n");
+    // Services are made on this computer and never uploaded: deleting the ones the server does not list
+    // would remove the operator's own.
+    SyncReply<ClsServiceSet>(body, ClsString(), syncInsert | syncUpdate, "Failed to save services");
 }
 
 void ClsDataManager::HandleClients(ClsString const& body)
@@ -224,6 +241,9 @@ void ClsDataManager::HandleSettings(ClsString const& body)
     // One transaction for every key: a reply of a thousand keys would otherwise take a second of commits.
     ClsMap<ClsString, ClsVariant> values;
     members.ForEach([&](ClsString const& key, ClsJson const& value) {
+        // The content host the program was started with stays for the whole run.
+        if (key == "data_host" && g_dataHost.HasContent())
+            return true;
         ClsString const text = value.GetString(false);
         values.SetAt(key, ClsVariant(text));
         if (key == "new_registrations_enabled")

@@ -1,5 +1,6 @@
 #include "app/corePlayer.h"
 #include "bench/freshDatabase.h"
+#include "bench/interfaceFaces.h"
 #include "bench/require.h"
 #include "core/base/directories.h"
 #include "data/data.h"
@@ -38,13 +39,6 @@ constexpr int s_nThumbnailPages = 5;
 
 std::string const g_liveBoldFace = std::string(PSALM_RESOURCE_DIR) + "inter-bold.ttf";
 
-void UseLiveFaces()
-{
-    g_directoryResource = PSALM_RESOURCE_DIR;
-    ClsView::s_font_name = "inter-regular.ttf";
-    ClsView::s_bold_font_name = "inter-bold.ttf";
-}
-
 // Pages of two to four lines, each slide's a little different.
 ClsString LiveSlideText(int slide, int pages)
 {
@@ -67,7 +61,7 @@ class SlideLibrary {
 public:
     explicit SlideLibrary(int slides, int pages)
     {
-        UseLiveFaces();
+        UseInterfaceFaces();
         g_directoryContent = m_database.Folder().Path().c_str();
         ClsString error;
         Require(UpgradeDatabase(error), "upgrade client.db");

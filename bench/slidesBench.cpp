@@ -1,4 +1,5 @@
 #include "bench/freshDatabase.h"
+#include "bench/interfaceFaces.h"
 #include "bench/require.h"
 #include "core/base/directories.h"
 #include "data/data.h"
@@ -35,10 +36,8 @@ constexpr int s_nLyricLength = 2000;
 
 void UseSlideFaces()
 {
-    g_directoryResource = PSALM_RESOURCE_DIR;
+    UseInterfaceFaces();
     setStyles();
-    ClsView::s_font_name = "inter-regular.ttf";
-    ClsView::s_bold_font_name = "inter-bold.ttf";
 }
 
 ClsString FolderSlideText(int slide)

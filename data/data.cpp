@@ -52,12 +52,12 @@ using enum ClsUpgradeRuns;
 // every account. The columns hold the cipher's text, the same for the same input, so the indexes serve them.
 // A church's services are read with their items, which were found by reading every church's items.
 constexpr char const* s_serverIndexes[] = {
-    "CREATE INDEX Sessions_value ON Sessions(value)",
-    "CREATE INDEX Sessions_idClient ON Sessions(idClient)",
-    "CREATE INDEX Sessions_idUser ON Sessions(idUser)",
-    "CREATE INDEX Users_username ON Users(username)",
-    "CREATE INDEX Users_email ON Users(email)",
-    "CREATE INDEX ServiceItems_idService ON ServiceItems(idService)",
+    "CREATE INDEX IF NOT EXISTS Sessions_value ON Sessions(value)",
+    "CREATE INDEX IF NOT EXISTS Sessions_idClient ON Sessions(idClient)",
+    "CREATE INDEX IF NOT EXISTS Sessions_idUser ON Sessions(idUser)",
+    "CREATE INDEX IF NOT EXISTS Users_username ON Users(username)",
+    "CREATE INDEX IF NOT EXISTS Users_email ON Users(email)",
+    "CREATE INDEX IF NOT EXISTS ServiceItems_idService ON ServiceItems(idService)",
 };
 
 bool UpgradeServerIndexes(long from, long)

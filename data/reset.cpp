@@ -2,6 +2,7 @@
 
 #include "core/base/directories.h"
 #include "core/formats/codecs.h"
+#include "core/system/keyedBackoff.h"
 #include "data/emailer.h"
 #include "data/mailText.h"
 #include "data/session.h"
@@ -61,6 +62,14 @@ ClsString RequestMail(ClsString const& support, ClsString const& email, ClsStrin
     return ComposeMail(support, ClsString(), email, "Password reset", body);
 }
 
+// One mail per mailbox every five minutes: a stream of requests must not make the server mail an inbox, or its
+// mail provider, to death. The request itself is kept and answered as before, so the reply shows no difference.
+ClsKeyedBackoff& Mails()
+{
+    static ClsKeyedBackoff s_mails({ 0, 5 * 60000, 5 * 60000, 5 * 60000, 10000 });
+    return s_mails;
+}
+
 bool MarkDone(long long id)
 {
     ClsRecordset update;
@@ -105,11 +114,15 @@ bool ClsReset::Request()
     }
     done = false;
     timeout.SetInternal(ClsDateTime::GetSystemDateTime().GetInternal() + s_nValidDays);
-    ClsString support;
-    ClsSettings::GetSingleton()->Get("email_address_support", support);
-    if (!ClsEmailer::GetSingleton()->SendEmail(support, email, RequestMail(support, email, value))) {
-        m_strError = "Error sending reset request email";
-        return false;
+    std::string const mailbox(email.Lower());
+    if (Mails().Wait(mailbox) == 0) {
+        ClsString support;
+        ClsSettings::GetSingleton()->Get("email_address_support", support);
+        if (!ClsEmailer::GetSingleton()->SendEmail(support, email, RequestMail(support, email, value))) {
+            m_strError = "Error sending reset request email";
+            return false;
+        }
+        Mails().Count(mailbox);
     }
     ClsRowStep failed = ClsRowStep::none;
     if (Table::InsertRow(*this, &failed))
@@ -158,6 +171,11 @@ bool ClsReset::Complete()
     if (!changed)
         m_strError = failure;
     return changed;
+}
+
+void ClsReset::ForgetMails()
+{
+    Mails().Clear();
 }
 
 bool ClsResetSet::Load(ClsString const& where)

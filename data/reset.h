@@ -25,6 +25,10 @@ public:
 
     // 20 capital letters from the secure generator; empty when the system gives no random bytes.
     static ClsString generateToken();
+    // A request mails its token only when no request mailed the same address (in any case) within five
+    // minutes; the later ones are stored and answered alike, without a mail. This forgets the mails sent, as
+    // at the server's start.
+    static void ForgetMails();
 
     // The token is read from a completion but never written back: JSON of a request would otherwise hand
     // anyone the token of any account.

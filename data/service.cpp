@@ -1,6 +1,8 @@
 #include "data/service.h"
 
+#include "core/storage/database.h"
 #include "core/storage/ownedItems.h"
+#include "core/storage/recordset.h"
 #include "data/session.h"
 
 namespace {
@@ -30,6 +32,52 @@ constexpr ClsFilterRule s_filters[] = {
     { "idSlide", "id IN (SELECT idService FROM ServiceItems WHERE idSlide = %s)", ClsFilterValue::integer },
     { "idSlideFolder", "id IN (SELECT idService FROM ServiceItems WHERE idSlideFolder = %s)", ClsFilterValue::integer },
 };
+
+// The ids of client 0 (1 to 2^32 - 1): the server's, and this computer's from before it was registered.
+constexpr char const* s_serverRange = "id > 0 AND id < 4294967296";
+
+ClsList<long long> Ids(ClsString const& sql)
+{
+    ClsList<long long> ids;
+    ClsRecordset rows;
+    if (!rows.Prepare(sql))
+        return ids;
+    while (rows.GetNextRow(false)) {
+        long long id = 0;
+        if (rows.GetColumn(0, id, false))
+            ids.AddTail(id);
+    }
+    return ids;
+}
+
+// Each row of the list gets the next id of the table in this computer's range; the rows that refer to it follow
+// (the caller defers the foreign keys until its commit).
+struct Referrer {
+    char const* table;
+    char const* column;
+};
+
+bool Renumber(char const* table, ClsList<long long> const& ids, Referrer const* referrer)
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    ClsPointer<long long> cache;
+    for (long long const old : ids) {
+        long long moved = 0;
+        if (!database->GenerateId(table, moved, cache))
+            return false;
+        ClsString sql;
+        sql.Format("UPDATE %s SET id = %lld WHERE id = %lld", table, moved, old);
+        if (!database->ExecuteSQL(sql))
+            return false;
+        if (referrer) {
+            sql.Format("UPDATE %s SET %s = %lld WHERE %s = %lld", referrer->table, referrer->column, moved,
+                referrer->column, old);
+            if (!database->ExecuteSQL(sql))
+                return false;
+        }
+    }
+    return true;
+}
 
 void ReportOrphan(long long itemId)
 {
@@ -88,6 +136,26 @@ bool ClsService::Update() const
         if (!stored.Load(where, "sequence"))
             return false;
         return stored.Sync(items, syncAll);
+    });
+}
+
+bool ClsService::MoveOutOfServerRange()
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    if (database->GetClientId() == 0)
+        return true;
+    ClsString const ownerless = ClsString("SELECT id FROM Services WHERE idUser IS NULL AND ") + s_serverRange;
+    ClsList<long long> const services = Ids(ownerless);
+    ClsList<long long> const items = Ids(ClsString("SELECT id FROM ServiceItems WHERE ") + s_serverRange
+        + " AND idService IN (SELECT id FROM Services WHERE idUser IS NULL)");
+    if (services.IsEmpty() && items.IsEmpty())
+        return true;
+    Trace("Moving %ld services and %ld service items made before this computer was registered\n",
+        long(services.GetCount()), long(items.GetCount()));
+    Referrer const itemsOfService { "ServiceItems", "idService" };
+    return database->InTransaction([&] {
+        return database->ExecuteSQL("PRAGMA defer_foreign_keys = ON") && Renumber("Services", services, &itemsOfService)
+            && Renumber("ServiceItems", items, nullptr);
     });
 }
 

@@ -22,6 +22,11 @@ public:
     [[nodiscard]] bool Update() const override;
     // Rewrites the name and brings the stored items in line with the other's; its new items join it.
     [[nodiscard]] bool Sync(ClsService const& other) override;
+    // Rows made before this computer had its client number lie in the range of client 0, which is the
+    // server's own: a downloaded service or item with the same id would be refused as a duplicate. Once the
+    // computer has its number, the services made signed out there move into its range with their items (the
+    // server's own rows always have an owner). True when nothing needed moving; false leaves every row as it was.
+    [[nodiscard]] static bool MoveOutOfServerRange();
 
     long long idUser = 0; // the owner; 0 = none
     ClsString name;

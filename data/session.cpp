@@ -100,12 +100,11 @@ bool ClsSession::OpenForSignIn()
     if (idClient == 0)
         return true;
 
-    // A client holds one session at a time: its older ones go before the count.
+    // A client holds one session at a time: its older ones do not count, and go only once the sign-in passed,
+    // so a refused sign-in signs no computer out.
     ClsString sql;
-    sql.Format("DELETE FROM Sessions WHERE idClient = %lld", idClient);
-    if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
-        return false;
-    sql.Format("SELECT COUNT(id) FROM Sessions WHERE idUser = %lld AND idClient IS NOT NULL", user->id);
+    sql.Format("SELECT COUNT(id) FROM Sessions WHERE idUser = %lld AND idClient IS NOT NULL AND idClient <> %lld",
+        user->id, idClient);
     ClsRecordset rows;
     if (!rows.Prepare(sql)) {
         m_strError = "Failed to retrieve sessions";
@@ -119,7 +118,9 @@ bool ClsSession::OpenForSignIn()
         m_strError = "Maximum number of sessions reached.\nPlease logout of another client to continue.";
         return false;
     }
-    return true;
+    rows.Close();
+    sql.Format("DELETE FROM Sessions WHERE idClient = %lld", idClient);
+    return ClsDatabase::GetSingleton()->ExecuteSQL(sql);
 }
 
 bool ClsSession::Insert()
@@ -185,6 +186,22 @@ bool ClsSession::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parame
 {
     SqlAppendCondition(where, CurrentScope());
     return Table::Filter(parameters, where);
+}
+
+bool ClsSession::IsClientHeldByAnother(long long idClient, long long idUser, bool& held)
+{
+    held = false;
+    ClsRecordset rows;
+    if (!rows.Prepare("SELECT timeout FROM Sessions WHERE idClient = ? AND idUser <> ?")
+        || !rows.Bind(0, idClient, false) || !rows.Bind(1, idUser, false))
+        return false;
+    ClsDateTime const now = Now();
+    while (!held && rows.GetNextRow(true)) {
+        ClsDateTime timeout;
+        held = rows.GetColumn(0, timeout) && !timeout.IsNull() && now < timeout;
+    }
+    // A walk that ended on an error leaves the statement open.
+    return held || !rows.IsOpen();
 }
 
 bool ClsSession::isTester()

@@ -30,6 +30,10 @@ public:
     // The current session's scope first, then the conditions of the parameters.
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
 
+    // Whether the client has a session of another user that has not expired: such a computer is that user's,
+    // and a sign-in naming it would sign them out. False when the sessions cannot be read.
+    [[nodiscard]] static bool IsClientHeldByAnother(long long idClient, long long idUser, bool& held);
+
     // The administrator is the user with id 1.
     bool isAdmininstrator() const { return idUser == 1; }
     // Loads the user when the session holds none.

@@ -5,6 +5,8 @@
 #include "gui/graphics/font.h"
 #include "gui/views/view.h"
 
+#include <atomic>
+
 namespace {
 
 using Field = ClsRecordField<ClsSlide>;
@@ -211,6 +213,7 @@ void ClsSlide::SetText(ClsString const& text)
 {
     content = NormaliseText(text);
     m_pages.pages.RemoveAll();
+    m_pages.generation = 0;
 }
 
 ClsList<ClsString> const& ClsSlide::GetPages()
@@ -251,8 +254,17 @@ long ClsSlide::GetPageFromPosition(unsigned long pos) const
     return breaks;
 }
 
+unsigned long long ClsSlide::GetPagesGeneration()
+{
+    GetPages();
+    return m_pages.generation;
+}
+
 bool ClsSlide::Repaginate()
 {
+    // Any thread may paginate a slide of its own.
+    static std::atomic<unsigned long long> s_nGenerations { 0 };
+    m_pages.generation = ++s_nGenerations;
     ClsList<ClsString>& pages = m_pages.pages;
     pages.RemoveAll();
     NormaliseText(content).Split("\n\n", pages);

@@ -28,6 +28,10 @@ public:
     long GetPageFromPosition(unsigned long pos) const;
     // Builds the pages afresh from the text.
     bool Repaginate();
+    // Names the pages as they are now (building them when they are not): it changes whenever they are built
+    // again, and no two buildings of any slides in the process share one, so what is measured over the pages
+    // can be kept under it.
+    unsigned long long GetPagesGeneration();
     // The next free position for a new free slide in the folder (0 for the top level): one past the highest
     // position there, 0 when the folder holds none. Song slides do not count.
     static long NextSequence(long long idFolder);
@@ -54,9 +58,11 @@ private:
         ClsPageCache& operator=(ClsPageCache const&)
         {
             pages.RemoveAll();
+            generation = 0;
             return *this;
         }
         ClsList<ClsString> pages;
+        unsigned long long generation = 0; // 0 until the pages are built
     };
     ClsPageCache m_pages;
 };

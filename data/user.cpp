@@ -102,6 +102,17 @@ long long UserIdWith(char const* column, ClsString const& text)
     return id;
 }
 
+// Whether another user than the one of that id has the address, in any letter case: mail systems treat
+// "Anna@example.org" and "anna@example.org" as one mailbox, so two accounts on it would share their resets. The
+// column holds the cipher's text, which differs with the case, so this reads every row's plain text; it runs
+// only when an account is made or changed.
+bool EmailTakenByAnother(ClsString const& email, long long id)
+{
+    ClsRecordset rows;
+    return rows.Prepare("SELECT id FROM Users WHERE id <> ? AND lower(decrypt(email)) = lower(?) LIMIT 1")
+        && rows.Bind(0, id, false) && rows.Bind(1, email) && rows.GetNextRow(true);
+}
+
 } // namespace
 
 ClsRecordDescription<ClsUser> const& ClsUser::Description()
@@ -163,7 +174,7 @@ bool ClsUser::InsertInternal()
             m_strError = "Username is already used";
             return false;
         }
-        if (GetUserIdWithEmail(email) != 0) {
+        if (EmailTakenByAnother(email, 0)) {
             m_strError = "Email is already used";
             return false;
         }
@@ -229,8 +240,7 @@ bool ClsUser::NamesStayUnique() const
         m_strError = "Username is already used";
         return false;
     }
-    long long const mailed = GetUserIdWithEmail(email);
-    if (mailed != 0 && mailed != id) {
+    if (EmailTakenByAnother(email, id)) {
         m_strError = "Email is already used";
         return false;
     }

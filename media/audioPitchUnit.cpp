@@ -14,11 +14,15 @@ namespace {
 // while it runs.
 constexpr size_t kProcessFrames = 4096;
 
+// The formants move with the pitch, and the faster engine keeps its transients crisp, both as the library does
+// by default. Keeping the formants follows the spectral envelope of the original at the new pitch, and the faster
+// engine's band-limited transients smear the onsets of notes: for the tonal parts of a song (an organ, a held
+// chord, a struck note) each lowered the level by up to a few decibels, so a song transposed down three
+// semitones played audibly quieter.
 constexpr RubberBandStretcher::Options kFinerEngine = RubberBandStretcher::OptionProcessRealTime
-    | RubberBandStretcher::OptionFormantPreserved | RubberBandStretcher::OptionPitchHighConsistency
-    | RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionEngineFiner;
+    | RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionChannelsTogether
+    | RubberBandStretcher::OptionEngineFiner;
 constexpr RubberBandStretcher::Options kFastEngine = RubberBandStretcher::OptionProcessRealTime
-    | RubberBandStretcher::OptionTransientsMixed | RubberBandStretcher::OptionFormantPreserved
     | RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionEngineFaster;
 
 // The setting stores 0 for "not chosen", which means the finer engine.

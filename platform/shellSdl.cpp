@@ -7,10 +7,14 @@
 #include "gui/views/keyboardManager.h"
 #include "gui/views/platformServices.h"
 #include "platform/desktopPrograms.h"
+#include "platform/keyAction.h"
 #include "platform/mainThreadSdl.h"
+#include "platform/quitSignals.h"
 #include "view/control/coreControl.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -19,36 +23,6 @@ namespace {
 void PostShow(ClsApplication& application, ClsView& view, bool shown)
 {
     application.Post([&view, shown] { view.SetShow(shown); });
-}
-
-bool KeyOf(SDL_Keycode code, eKey& key)
-{
-    static constexpr struct {
-        SDL_Keycode code;
-        eKey key;
-    } keys[] = {
-        { SDLK_TAB, keyTab },
-        { SDLK_RETURN, keyReturn },
-        { SDLK_KP_ENTER, keyReturn },
-        { SDLK_BACKSPACE, keyDelete },
-        { SDLK_DELETE, keyForwardDelete },
-        { SDLK_LEFT, keyLeft },
-        { SDLK_RIGHT, keyRight },
-        { SDLK_UP, keyUp },
-        { SDLK_DOWN, keyDown },
-        { SDLK_END, keyEnd },
-        { SDLK_HOME, keyHome },
-        { SDLK_PAGEUP, keyPageUp },
-        { SDLK_PAGEDOWN, keyPageDown },
-        { SDLK_ESCAPE, keyEscape },
-    };
-    for (auto const& entry : keys) {
-        if (entry.code == code) {
-            key = entry.key;
-            return true;
-        }
-    }
-    return false;
 }
 
 Uint32 FocusFadeDue(Uint32 interval, void* shell)
@@ -71,12 +45,15 @@ int ClsShellSdl::Run(bool newDatabase)
 {
     if (!Launch(newDatabase))
         return 1;
+    NoteQuitSignals();
     Trace("The windows are open\n");
     Uint32 lastPoll = SDL_GetTicks();
     for (;;) {
         SDL_Event event;
         int const wait = m_bLaunchFinished ? kScreenPollMs : kFirstFrameWaitMs;
         if (SDL_WaitEventTimeout(&event, wait) && !HandleEvent(event))
+            break;
+        if (TakeQuitSignal() && AskCanClose())
             break;
         if (!m_bLaunchFinished && SDL_GetTicks() - m_launchTicks >= Uint32(kFirstFrameWaitMs))
             FinishLaunch();
@@ -100,6 +77,7 @@ bool ClsShellSdl::Launch(bool newDatabase)
         Shutdown();
         return false;
     };
+    LeaveQuitSignalsToTheSystem();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
         return noDisplay();
     m_bVideoStarted = true;
@@ -110,6 +88,12 @@ bool ClsShellSdl::Launch(bool newDatabase)
     if (!m_pWindow || !m_display.Attach(m_pWindow))
         return noDisplay();
     SetModalHooks({ [] { ClsDisplay::DoModal(); }, [] { ClsDisplay::StopModal(); } });
+    // A test holds the start here, where a busy machine keeps it, and asks the program to end meanwhile.
+    if (getenv("PSALMLANTERN_HOLD_START")) {
+        Trace("The start is held\n");
+        for (;;)
+            pause();
+    }
 
     setStyles();
     m_pCore = std::make_unique<ClsCoreControl>(newDatabase);
@@ -383,36 +367,33 @@ void ClsShellSdl::OnKey(SDL_KeyboardEvent const& event)
         return;
     bool const shift = event.keysym.mod & KMOD_SHIFT;
     bool const control = event.keysym.mod & KMOD_CTRL;
-    SDL_Keycode const code = event.keysym.sym;
-    ClsKeyboardManager& keyboard = *ClsKeyboardManager::GetSingleton();
-    if (control) {
-        OnCommandKey(code, shift);
-        return;
-    }
-    eKey key;
-    if (KeyOf(code, key))
-        keyboard.SetKey(key, shift, control);
-}
-
-void ClsShellSdl::OnCommandKey(SDL_Keycode key, bool shift)
-{
+    ClsKeyAction const pressed = KeyActionOf(event.keysym.sym, shift, control);
     ClsKeyboardManager& keyboard = *ClsKeyboardManager::GetSingleton();
     ClsString text;
-    switch (key) {
-    case SDLK_z:
-        shift ? keyboard.Redo() : keyboard.Undo();
+    switch (pressed.action) {
+    case eKeyAction::key:
+        keyboard.SetKey(pressed.key, shift, control);
         break;
-    case SDLK_x:
-    case SDLK_c:
+    case eKeyAction::undo:
+        keyboard.Undo();
+        break;
+    case eKeyAction::redo:
+        keyboard.Redo();
+        break;
+    case eKeyAction::selectAll:
+        keyboard.SelectAll();
+        break;
+    case eKeyAction::cut:
+    case eKeyAction::copy:
         // Nothing cut or copied still empties the clipboard, as the operator asked for an empty copy.
-        if (key == SDLK_x ? keyboard.Cut(text) : keyboard.Copy(text))
+        if (pressed.action == eKeyAction::cut ? keyboard.Cut(text) : keyboard.Copy(text))
             ClsPlatformServices::Current().WriteClipboardText(text);
         break;
-    case SDLK_v:
+    case eKeyAction::paste:
         if (ClsPlatformServices::Current().ReadClipboardText(text))
             keyboard.Paste(text);
         break;
-    default:
+    case eKeyAction::none:
         break;
     }
 }

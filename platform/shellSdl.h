@@ -69,7 +69,6 @@ private:
     void RemoveOutputWindow();
     bool OnWindowEvent(SDL_WindowEvent const& event);
     void OnKey(SDL_KeyboardEvent const& event);
-    void OnCommandKey(SDL_Keycode key, bool shift);
     void UpdateCursor(ClsDisplaySdl& display);
     ClsDisplaySdl* DisplayOf(Uint32 windowId);
     bool AskCanClose();

@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libminizip-dev libvpx-dev libwebm-dev libyuv-dev librubberband-dev libagg-dev
   libmbedtls-dev libmpg123-dev libsdl2-dev
   locales fonts-inter
+  libfontconfig1-dev # a character the interface font lacks is drawn from an installed font that has it
+  fonts-noto-cjk fonts-symbola # those fonts: Chinese, Japanese and Korean, and emoji in outline (colour ones draw blank)
   fonts-dejavu-core # the text field tests lay text out in a monospaced font
   sqlite3 unzip # the tests read databases and archives back with the command-line tools
   lame # the tests encode the MP3 files they read

@@ -28,6 +28,7 @@ struct ClsRequestBody {
     unsigned char const* bytes;
     unsigned long length;
     ClsString text; // the bytes as text, for the JSON handlers
+    ClsString file; // the part file an upload's body went to as it arrived; empty for a body in memory
 };
 
 using ClsResourceHandler = void (*)(
@@ -48,17 +49,19 @@ void ServeSettings(ClsHttpRequest const& request, ClsRequestBody const& body, Cl
     ProcessRequest(*ClsSettings::GetSingleton(), request, body.text, response, text);
 }
 
-void ServeAppEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
+// A resource whose handler reads the peer's address.
+template <typename Set>
+void ServeWithPeer(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
-    ClsAppEventSet set;
+    Set set;
     ProcessRequest(set, request, body.text, peer, response, text);
 }
 
 void ServeUpload(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
     ClsString& text)
 {
-    StoreUpload(request, body.bytes, body.length, response, text);
+    StoreUpload(request, body.file, body.bytes, body.length, response, text);
 }
 
 void ServeEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
@@ -76,7 +79,7 @@ struct ClsResource {
 // Everything the server serves: the program's own requests and nothing else.
 constexpr ClsResource s_resources[] = {
     { "clients", &ServeSet<ClsClientSet>, false },
-    { "sessions", &ServeSet<ClsSessionSet>, false },
+    { "sessions", &ServeWithPeer<ClsSessionSet>, false },
     { "settings", &ServeSettings, false },
     { "currencies", &ServeSet<ClsCurrencySet>, false },
     { "countries", &ServeSet<ClsCountrySet>, false },
@@ -88,11 +91,11 @@ constexpr ClsResource s_resources[] = {
     { "subscriptions", &ServeSet<ClsSubscriptionSet>, false },
     { "orders", &ServeSet<ClsOrderSet>, false },
     { "services", &ServeSet<ClsServiceSet>, false },
-    { "appEvents", &ServeAppEvents, false },
+    { "appEvents", &ServeWithPeer<ClsAppEventSet>, false },
     { "feedbacks", &ServeSet<ClsFeedbackSet>, false },
     { "tablePermissions", &ServeSet<ClsTablePermissionSet>, false },
     { "reports", &ServeSet<ClsReportSet>, false },
-    { "resets", &ServeSet<ClsResetSet>, false },
+    { "resets", &ServeWithPeer<ClsResetSet>, false },
     { "emailFile", &ServeUpload, true },
     { "events", &ServeEvents, false },
 };
@@ -120,7 +123,8 @@ bool NamesAccount(ClsString const& resource, ClsHttpRequest const& request)
 }
 
 // Makes the request's session current; false with the reply made when the request names an account wrongly.
-bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsHttpResponse& response, ClsString& text)
+bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
 {
     ClsString token;
     if (request.getCookie("SESSIONID", token) && token.HasContent()) {
@@ -130,11 +134,9 @@ bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsHt
     }
     if (!NamesAccount(resource, request))
         return true;
-    long long const account = AccountOfHeaders(request);
-    if (account == 0) {
-        Fail(response, text, 401, "Unauthorized");
+    long long const account = AccountOfHeaders(request, peer, response, text);
+    if (account == 0)
         return false;
-    }
     ClsSession::GetCurrentSession()->idUser = account;
     return true;
 }
@@ -156,21 +158,44 @@ void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsStri
     ClsHttpRequest routed = request;
     routed.path = slash ? ClsString(slash + 1) : ClsString();
     // The payment services' events are signed by their sender and act for no user.
-    if (name != "events" && !TakeSession(name, routed, response, text))
+    if (name != "events" && !TakeSession(name, routed, peer, response, text))
         return;
     resource->handler(routed, body, peer, response, text);
 }
 
 } // namespace
 
+unsigned long ClsServerDispatcher::BodyLimit(ClsString const& path)
+{
+    char const* name = path;
+    if (*name == '/')
+        name++;
+    char const* slash = strchr(name, '/');
+    ClsResource const* resource
+        = FindResource(slash ? ClsString(name, static_cast<unsigned long>(slash - name)) : ClsString(name));
+    return resource && resource->large ? s_nUploadLimit : s_nBodyLimit;
+}
+
+bool ClsServerDispatcher::TakesBodyFile(ClsHttpRequest const& request)
+{
+    return request.method == "POST" && BodyLimit(request.path) == s_nUploadLimit;
+}
+
 void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
-    ClsString const& peer, ClsHttpResponse& response, ClsString& text)
+    ClsString const& peer, ClsHttpResponse& response, ClsString& text, ClsString const& bodyFile)
 {
     ClsSession::SetCurrentSession(ClsSession());
     ClsRequestBody const received { body, length,
-        body && length <= s_nBodyLimit ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString() };
+        body && length <= s_nBodyLimit ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString(),
+        bodyFile };
     text.Free();
     Dispatch(request, received, peer, response, text);
+    // A statement cut short leaves a reply that may be partial or a failure of its own; the client is told to
+    // come back instead.
+    if (m_pDeadline && m_pDeadline->TakeInterrupted()) {
+        response = ClsHttpResponse();
+        Fail(response, text, 503, "Service Unavailable");
+    }
     ClsSession::SetCurrentSession(ClsSession());
     Trace("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
         response.status);

@@ -6,19 +6,33 @@
 #pragma once
 
 #include "core/net/httpMessage.h"
+#include "core/storage/statementDeadline.h"
 
 class ClsServerDispatcher {
 public:
     // The largest body a resource other than the uploads takes; a bigger one is answered 413 and touches nothing.
     static constexpr unsigned long s_nBodyLimit = 1UL << 20;
-    // The largest body a connection reads at all (an upload of diagnostics); beyond it the connection ends
-    // without a reply.
+    // The largest body an upload of diagnostics takes; the request server answers a longer one 413 as its head
+    // arrives, as it does a body beyond s_nBodyLimit for the other resources.
     static constexpr unsigned long s_nUploadLimit = 100UL << 20;
 
     // "/<resource>/<rest>" goes to the resource's handler with "<rest>" as the path; an unknown resource is
     // 404. The cookie "SESSIONID" names the session; without one, a request of the signed-in clients view
     // names its account by the headers "email" and "password" (401 when they do not match). The reply body
     // goes into text; peer is the sender's address.
+    // bodyFile, when given, holds an upload's body, written as it arrived (see TakesBodyFile); it is the
+    // handler's to move or remove.
     void Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length, ClsString const& peer,
-        ClsHttpResponse& response, ClsString& text);
+        ClsHttpResponse& response, ClsString& text, ClsString const& bodyFile = ClsString());
+
+    // The largest body the resource of the path ("/<resource>/...") takes, known once the head has arrived.
+    static unsigned long BodyLimit(ClsString const& path);
+    // Whether the request's body is an upload, better written to a file as it arrives than held in memory.
+    static bool TakesBodyFile(ClsHttpRequest const& request);
+    // A request during which a statement was interrupted by the deadline (held, not owned; null: none) is
+    // answered 503, whatever its handler made of the failure.
+    void SetStatementDeadline(ClsStatementDeadline* deadline) { m_pDeadline = deadline; }
+
+private:
+    ClsStatementDeadline* m_pDeadline = nullptr;
 };

@@ -52,6 +52,21 @@ bool WriteNewKey(ClsString const& path, ClsString& error)
 
 } // namespace
 
+bool IsPrivateToOwner(ClsString const& path, ClsString& error)
+{
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        error.Format("Cannot read %s: %s", static_cast<char const*>(path), strerror(errno));
+        return false;
+    }
+    if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+        error.Format("%s may be read by others: it must be readable by its owner alone (chmod 600)",
+            static_cast<char const*>(path));
+        return false;
+    }
+    return true;
+}
+
 bool ReadFieldKey(ClsString const& path, ClsString& key, ClsString& error)
 {
     struct stat info;
@@ -67,11 +82,8 @@ bool ReadFieldKey(ClsString const& path, ClsString& key, ClsString& error)
             return false;
         }
     }
-    if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
-        error.Format("%s may be read by others: it must be readable by its owner alone (chmod 600)",
-            static_cast<char const*>(path));
+    if (!IsPrivateToOwner(path, error))
         return false;
-    }
     unsigned long length = 0;
     ClsMallocPtr<unsigned char[]> bytes = ReadWholeFile(path, length, s_nLongest);
     if (!bytes || length < s_nShortest) {

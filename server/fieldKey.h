@@ -10,3 +10,7 @@
 // and writable by the owner alone) and reads that. False with the reason in error when the file cannot be made
 // or read, is too short to be a key, or its group or others may read it.
 [[nodiscard]] bool ReadFieldKey(ClsString const& path, ClsString& key, ClsString& error);
+
+// Whether the file may be read by its owner alone; false with the reason in error when its group or others may
+// read it, or it cannot be looked at.
+[[nodiscard]] bool IsPrivateToOwner(ClsString const& path, ClsString& error);

@@ -5,6 +5,7 @@
 #include "data/reportQuery.h"
 #include "data/session.h"
 #include "server/setHandler.h"
+#include "server/signInThrottle.h"
 
 namespace {
 
@@ -188,5 +189,27 @@ bool ProcessRequest(
         return true;
     }
     ChangeItem(stored, id, false, body, response, text);
+    return true;
+}
+
+bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
+{
+    ClsJson json;
+    if (request.method != "POST" || !request.path.IsEmpty() || !ParseBody(body, json))
+        return ProcessRequest<ClsResetSet>(set, request, body, response, text);
+    ClsString email;
+    ClsString value;
+    RetrieveJsonString(email, json.GetObject("email"));
+    RetrieveJsonString(value, json.GetObject("value"));
+    if (!ClsSignInThrottle::Admit(email, peer, response, text))
+        return true;
+    ProcessRequest<ClsResetSet>(set, request, body, response, text);
+    // An address that is not an account's, or a wrong token, is a guess; a request for a known address is not a
+    // pass, or asking for a mail would clear the way for guessing its token.
+    bool const guessed
+        = response.status == 400 && (response.reason == "Unknown email" || response.reason == "Incorrect details");
+    if (guessed || (value.HasContent() && response.status == 200))
+        ClsSignInThrottle::Note(!guessed, email, peer);
     return true;
 }

@@ -1,12 +1,14 @@
 // The resources whose handler is more than the generic one (server/setHandler.h): usage events, which the server
-// stamps; reports, which run their stored query; table permissions and settings, which answer alone; and clients,
-// whose check of a computer and whose registration requests come without a session.
+// stamps; reports, which run their stored query; table permissions and settings, which answer alone; clients,
+// whose check of a computer and whose registration requests come without a session; and password resets, whose
+// guesses are throttled.
 #pragma once
 
 #include "core/net/httpMessage.h"
 #include "data/appEvent.h"
 #include "data/client.h"
 #include "data/report.h"
+#include "data/reset.h"
 #include "data/settings.h"
 #include "data/tablePermission.h"
 
@@ -30,3 +32,8 @@ bool ProcessRequest(ClsSettings& settings, ClsHttpRequest const& request, ClsStr
 // Everything else is the generic handler's.
 bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
     ClsString& text);
+// A POST of a reset request or completion is throttled as a sign-in is (server/signInThrottle.h), by the
+// address it names and the peer's: an address that is no account's and a wrong token count as failures, a
+// completion that sets the password as a pass. The rest is the generic handler's.
+bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text);

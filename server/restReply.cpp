@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -97,10 +98,36 @@ bool ReadItemId(ClsString const& path, long long& id)
     return true;
 }
 
+namespace {
+
+// Every number a column can hold: a real that no 64-bit integer reaches, or an infinite one, would be stored
+// saturated or as a value no JSON can write back. The parser's depth limit bounds the recursion.
+bool NumbersFit(ClsJson const& json)
+{
+    switch (json.GetType()) {
+    case ClsJson::jsonReal: {
+        double const value = json.GetReal();
+        return std::isfinite(value) && value >= -9223372036854775808.0 && value < 9223372036854775808.0;
+    }
+    case ClsJson::jsonArray:
+        for (unsigned long i = 0; i < json.GetCount(); i++) {
+            if (!NumbersFit(json[i]))
+                return false;
+        }
+        return true;
+    case ClsJson::jsonObject:
+        return json.GetMap().ForEach([](ClsString const&, ClsJson const& member) { return NumbersFit(member); });
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 bool ParseBody(ClsString const& body, ClsJson& json)
 {
     ClsString error;
-    return ClsJsonParser().Parse(body, json, error);
+    return ClsJsonParser().Parse(body, json, error) && NumbersFit(json);
 }
 
 bool IsArrayText(ClsString const& body)

@@ -39,7 +39,8 @@ template <typename T> void ReplyRecord(T& record, ClsHttpResponse& response, Cls
 // The item part of a path as an id: the number it starts with ("12abc" is 12); false without one.
 bool ReadItemId(ClsString const& path, long long& id);
 
-// The body as JSON; an empty body is the null value. False when it is not JSON.
+// The body as JSON; an empty body is the null value. False when it is not JSON, or holds a number outside the
+// range of every column (beyond a 64-bit integer, or infinite).
 bool ParseBody(ClsString const& body, ClsJson& json);
 
 // Whether the JSON text is an array. The reader leaves an empty array null, like an empty object, so the text

@@ -4,6 +4,7 @@
 #include "core/base/trace.h"
 #include "core/net/socket.h"
 #include "core/storage/database.h"
+#include "core/storage/statementDeadline.h"
 #include "data/data.h"
 #include "data/emailer.h"
 #include "data/session.h"
@@ -121,14 +122,34 @@ int StoreSetting(char const* key, char const* value)
     return stored ? 0 : 1;
 }
 
+// How long one statement may keep the server's only thread unless the setting "statement_time_limit_ms" says
+// otherwise: far beyond any look-up of the program's own, short enough that the other clients barely notice.
+constexpr long s_statementLimitMs = 3000;
+
+long StatementLimit()
+{
+    long limit = s_statementLimitMs;
+    ClsSettings::GetSingleton()->Get("statement_time_limit_ms", limit);
+    return limit > 0 ? limit : s_statementLimitMs;
+}
+
 int Serve(ClsString const& address, int port)
 {
-    ClsRequestServer server;
-    if (!server.Listen(address, port)) {
-        Trace("Error: Cannot listen on %s:%d (with fullchain.pem and privkey.pem in the folder)\n",
-            static_cast<char const*>(address), port);
+    ClsString error;
+    // The TLS key is as secret as the field key, and refused as it is when others may read it; a missing one is
+    // the listener's to report.
+    if (access("privkey.pem", F_OK) == 0 && !IsPrivateToOwner("privkey.pem", error)) {
+        Trace("Error: %s\n", static_cast<char const*>(error));
         return 1;
     }
+    ClsRequestServer server;
+    if (!server.Listen(address, port, error)) {
+        Trace("Error: %s\n", static_cast<char const*>(error));
+        return 1;
+    }
+    ClsStatementDeadline deadline(
+        ClsDatabase::GetSingleton()->GetConnection(), static_cast<unsigned long long>(StatementLimit()), &s_stop);
+    server.SetStatementDeadline(&deadline);
     struct sigaction stop { };
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
@@ -140,7 +161,7 @@ int Serve(ClsString const& address, int port)
     fflush(stdout);
     while (!s_stop) {
         ClsSocket::Poll(200);
-        server.ForgetEnded();
+        server.Tick();
         // The mail queue's later tries start between polls.
         ClsEmailer::Tick();
     }

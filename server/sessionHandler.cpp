@@ -2,6 +2,7 @@
 
 #include "data/client.h"
 #include "server/setHandler.h"
+#include "server/signInThrottle.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ void SignOutEverywhere(ClsHttpResponse& response, ClsString& text)
 
 // The credential and client checks of a sign-in. On success the current session holds the user and the
 // client (0 for none), and newClient the name of a computer to register; otherwise false with the reply made.
-bool PrepareSignIn(ClsHttpRequest const& request, ClsString& newClient, ClsHttpResponse& response, ClsString& text)
+bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsString& newClient,
+    ClsHttpResponse& response, ClsString& text)
 {
     ClsString username;
     ClsString password;
@@ -27,8 +29,11 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString& newClient, ClsHttpR
     request.getHeader("password", password);
     request.getHeader("client", client);
     ClsSession::SetCurrentSession(ClsSession());
+    if (!ClsSignInThrottle::Admit(username, peer, response, text))
+        return false;
     ClsString error;
     long long const idUser = ClsUser::GetUserIdWithUsernamePassword(username, password, error);
+    ClsSignInThrottle::Note(idUser != 0, username, peer);
     if (idUser == 0) {
         Fail(response, text, 400, error);
         return false;
@@ -42,13 +47,15 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString& newClient, ClsHttpR
         return true;
     }
     // A session of an unknown client would stand outside the limit of clients, and that computer's next start
-    // would be told it is unknown.
+    // would be told it is unknown. A computer another account is signed in on is theirs: taking it would sign
+    // them out, and client ids are small numbers anyone can count through; it is answered as an unknown one.
     bool exists = false;
-    if (!ClsClient::IsStored(number, exists)) {
+    bool held = false;
+    if (!ClsClient::IsStored(number, exists) || !ClsSession::IsClientHeldByAnother(number, idUser, held)) {
         Fail(response, text, 400, "Server error");
         return false;
     }
-    if (!exists) {
+    if (!exists || held) {
         Fail(response, text, 400, "Client not found");
         return false;
     }
@@ -56,26 +63,24 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString& newClient, ClsHttpR
     return true;
 }
 
-// A sign-in naming a new computer registers it in the same transaction as the session, so a refused sign-in
-// leaves no computer behind.
-void SignIn(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
-    ClsString& text)
+// The checks, the registration of a new computer and the session run in one transaction, so a refused sign-in
+// leaves no computer behind and signs no other session out.
+void SignIn(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
 {
-    ClsString newClient;
-    if (!PrepareSignIn(request, newClient, response, text))
-        return;
-    if (newClient.IsEmpty()) {
-        ProcessRequest<ClsSessionSet>(set, request, body, response, text);
-        return;
-    }
     bool const committed = ClsDatabase::GetSingleton()->InTransaction([&] {
-        ClsClient client;
-        client.name = newClient;
-        if (!client.Insert()) {
-            Fail(response, text, 400, client.GetError());
+        ClsString newClient;
+        if (!PrepareSignIn(request, peer, newClient, response, text))
             return false;
+        if (newClient.HasContent()) {
+            ClsClient client;
+            client.name = newClient;
+            if (!client.Insert()) {
+                Fail(response, text, 400, client.GetError());
+                return false;
+            }
+            ClsSession::GetCurrentSession()->idClient = client.id;
         }
-        ClsSession::GetCurrentSession()->idClient = client.id;
         ProcessRequest<ClsSessionSet>(set, request, body, response, text);
         return response.status == 200;
     });
@@ -96,34 +101,41 @@ void SetSessionCookie(ClsHttpResponse& response)
 
 } // namespace
 
-bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
-    ClsString& text)
+bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
 {
     if (request.method == "DELETE" && request.path.IsEmpty()) {
         SignOutEverywhere(response, text);
         return true;
     }
     if (request.method == "POST")
-        SignIn(set, request, body, response, text);
+        SignIn(set, request, body, peer, response, text);
     else
         ProcessRequest<ClsSessionSet>(set, request, body, response, text);
     SetSessionCookie(response);
     return true;
 }
 
-long long AccountOfHeaders(ClsHttpRequest const& request)
+long long AccountOfHeaders(
+    ClsHttpRequest const& request, ClsString const& peer, ClsHttpResponse& response, ClsString& text)
 {
     ClsString named;
     ClsString password;
-    if (!request.getHeader("email", named) || !request.getHeader("password", password))
-        return 0;
+    request.getHeader("email", named);
+    request.getHeader("password", password);
     ClsString username = named;
     if (long long const mailed = ClsUser::GetUserIdWithEmail(named)) {
         ClsUser user;
-        if (!user.Load(mailed))
-            return 0;
-        username = user.username;
+        if (user.Load(mailed))
+            username = user.username;
     }
+    // Counted by the user name, so that guesses here and at sign-in add up.
+    if (!ClsSignInThrottle::Admit(username, peer, response, text))
+        return 0;
     ClsString error;
-    return ClsUser::GetUserIdWithUsernamePassword(username, password, error);
+    long long const account = ClsUser::GetUserIdWithUsernamePassword(username, password, error);
+    ClsSignInThrottle::Note(account != 0, username, peer);
+    if (account == 0)
+        Fail(response, text, 401, "Unauthorized");
+    return account;
 }

@@ -12,10 +12,13 @@
 inline constexpr char sessionCookieName[] = "SESSIONID";
 
 // Sign-in reads the headers "username", "password" and "client" (a client id, or the name of a computer to
-// register once the sign-in has passed every check). A client id the server does not hold is refused.
-bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
-    ClsString& text);
+// register once the sign-in has passed every check). A client id the server does not hold, or one another
+// account is signed in on, is refused; so is a sign-in while the account or the peer's address is throttled
+// (server/signInThrottle.h).
+bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text);
 
-// The user the request's "email" (an e-mail address or a user name) and "password" headers name, checked as a
-// sign-in checks them; 0 for a wrong pair.
-long long AccountOfHeaders(ClsHttpRequest const& request);
+// The user the request's "email" (an e-mail address or a user name) and "password" headers name, checked and
+// throttled as a sign-in is; 0 with the reply made (401 for a wrong pair, 429 while throttled).
+long long AccountOfHeaders(
+    ClsHttpRequest const& request, ClsString const& peer, ClsHttpResponse& response, ClsString& text);

@@ -18,6 +18,7 @@
 #include "core/base/trace.h"
 #include "core/net/httpMessage.h"
 #include "core/storage/dataObject.h"
+#include "data/session.h"
 #include "server/restReply.h"
 
 namespace setHandlerDetail {
@@ -39,9 +40,42 @@ template <typename T> ClsPointer<T> ReadOnto(T const& stored, ClsJson const& jso
     return record;
 }
 
+// Whether a new row's id is the server's to choose (none yet) or lies in the range of the caller's own computer.
+// Ids are (client << 32) + n: a row stored in another computer's range would take the id that computer gives
+// its next new row, and its sync would then fail.
+inline bool IdIsCallers(long long id)
+{
+    if (id <= 0)
+        return true;
+    long long const client = ClsSession::GetCurrentSession()->idClient;
+    return client != 0 && ClsDatabase::GetClientIdFromId(id) == client;
+}
+
+// The same for the owned items a record's JSON carries: an item id that is not the caller's must be one of the
+// owner's stored items, which a change sends back as it got them.
+template <typename T> bool ItemIdsAreCallers(ClsJson const& json, long long ownerId)
+{
+    ClsOwnedItems<T> const& items = T::Description().items;
+    if (!items.key || !items.itemTable || !items.ownerColumn)
+        return true;
+    ClsJson const& array = json.GetObject(items.key);
+    ClsString sql;
+    sql.Format("SELECT id FROM %s WHERE id = ? AND %s = ?", items.itemTable(), items.ownerColumn);
+    for (unsigned long i = 0; i < array.GetCount(); i++) {
+        long long const id = array[i].GetObject("id").GetInteger();
+        if (IdIsCallers(id))
+            continue;
+        ClsRecordset rows;
+        if (!rows.Prepare(sql) || !rows.Bind(0, id, false) || !rows.Bind(1, ownerId, false) || !rows.GetNextRow(true))
+            return false;
+    }
+    return true;
+}
+
 // The set a collection PUT or PATCH received, each element read onto the stored record of its id when the
 // stored set holds one. Elements without an id get distinct temporary ids, as ClsDataObjectSet::FromJson gives
-// them. False when an element is neither an object nor null, or does not read.
+// them. False when an element is neither an object nor null, does not read, or is new with an id that is not
+// the caller's.
 template <typename Set> bool ReadReceived(ClsJson const& array, Set const& stored, Set& received, bool keepItems)
 {
     using T = typename Set::Record;
@@ -57,7 +91,11 @@ template <typename Set> bool ReadReceived(ClsJson const& array, Set const& store
             record = ReadOnto(**found, element, keepItems);
             if (!record)
                 return false;
+        } else if (!IdIsCallers(record->id)) {
+            return false;
         }
+        if (!ItemIdsAreCallers<T>(element, record->id))
+            return false;
         if (record->id <= 0)
             record->id = ClsDatabase::GetSingleton()->GetTempId();
         received.SetAt(record->id, record);
@@ -102,7 +140,7 @@ void ChangeItem(ClsPointer<T> const& stored, long long id, bool patch, ClsString
     ClsPointer<T> record = setHandlerDetail::ReadOnto(*stored, json, patch);
     if (!record)
         return Fail(response, text, 500, "Internal Server Error");
-    if (record->id != id)
+    if (record->id != id || !setHandlerDetail::ItemIdsAreCallers<T>(json, id))
         return Fail(response, text, 400, "Bad Request");
     if (!record->canUpdate())
         return Fail(response, text, 403, "Forbidden");
@@ -153,6 +191,10 @@ void SyncCollection(
     // Anything but an array would read as an empty set, and a PUT of it would delete the rows.
     if (!ParseBody(body, json) || !IsArrayText(body))
         return Fail(response, text, 400, "Bad Request");
+    // Signed out, a write is a sign-up or one feedback: more elements would make one request open a thousand
+    // accounts, each a customer at the payment service and a welcome mail.
+    if (ClsSession::GetCurrentSession()->idUser == 0 && json.GetCount() > 1)
+        return Fail(response, text, 400, "Bad Request");
     if (!set.Load(request.parameters))
         return Fail(response, text, 400, set.GetError());
     Set received;
@@ -187,6 +229,8 @@ void HandleCollection(
             return Fail(response, text, 400, "Bad Request");
         T record;
         (void)record.FromJson(json);
+        if (!setHandlerDetail::IdIsCallers(record.id) || !setHandlerDetail::ItemIdsAreCallers<T>(json, record.id))
+            return Fail(response, text, 400, "Bad Request");
         if (!record.canInsert())
             return Fail(response, text, 403, "Forbidden");
         if (!record.Insert())

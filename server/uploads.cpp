@@ -12,13 +12,21 @@
 #include "server/restReply.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 bool MakeUploadsFolder()
 {
     return mkdir(uploadsFolder, 0700) == 0 || errno == EEXIST;
+}
+
+// Uploads are named by the time they arrived, then random letters.
+ClsString UploadPrefix()
+{
+    return ClsString(uploadsFolder) + ClsDateTime::GetSystemDateTime().ProtocolFormat("%Y%m%d%H%M%S");
 }
 
 // The account signed in with the upload, as the notice names it.
@@ -51,23 +59,40 @@ void MailNotice(ClsHttpRequest const& request, ClsString const& stored)
 
 } // namespace
 
-void StoreUpload(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
-    ClsHttpResponse& response, ClsString& text)
+bool MakeUploadPart(ClsString& path)
 {
-    if (request.method != "POST")
-        return Fail(response, text, 405, "Method Not Allowed");
-    ClsString const prefix = ClsString(uploadsFolder) + ClsDateTime::GetSystemDateTime().ProtocolFormat("%Y%m%d%H%M%S");
+    ClsString const prefix = UploadPrefix();
     ClsString letters;
+    if (!MakeUploadsFolder() || !RandomFile(prefix, ".part", letters, 0600))
+        return false;
+    path = prefix + letters + ".part";
+    return true;
+}
+
+void StoreUpload(ClsHttpRequest const& request, ClsString const& partFile, unsigned char const* body,
+    unsigned long length, ClsHttpResponse& response, ClsString& text)
+{
+    if (request.method != "POST") {
+        if (partFile.HasContent())
+            unlink(partFile);
+        return Fail(response, text, 405, "Method Not Allowed");
+    }
+    ClsString part = partFile;
     ClsFile file;
-    if (!MakeUploadsFolder() || !RandomFile(prefix, ".zip", letters, 0600)
-        || !file.Open(prefix + letters + ".zip", true, false) || (length > 0 && file.Write(body, length) != length)
-        || !file.Close()) {
+    bool written = part.HasContent()
+        || (MakeUploadPart(part) && file.Open(part, true, false) && (length == 0 || file.Write(body, length) == length)
+            && file.Close());
+    // The stored name is reserved first, so the part replaces an empty file of its own and never another upload.
+    ClsString const prefix = UploadPrefix();
+    ClsString letters;
+    if (!written || !RandomFile(prefix, ".zip", letters, 0600) || rename(part, prefix + letters + ".zip") != 0) {
         Trace("Error: Storing an upload failed\n");
+        if (part.HasContent())
+            unlink(part);
         return Fail(response, text, 500, "Internal Server Error");
     }
-    ClsString const stored = prefix + letters + ".zip";
-    Trace("Stored upload %s\n", static_cast<char const*>(stored));
+    Trace("Stored upload %s\n", static_cast<char const*>(prefix + letters + ".zip"));
     // The support staff learn of it by mail; a mail that cannot be queued does not undo the upload.
-    MailNotice(request, stored);
+    MailNotice(request, prefix + letters + ".zip");
     SetStatus(response, 200, "OK");
 }

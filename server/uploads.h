@@ -6,9 +6,15 @@
 #include "core/net/httpMessage.h"
 
 // POST stores the body, queues a notice of it to the support address ("email_address_support") naming the stored
-// file and the signed-in account, and answers 200, signed in or not; any other method 405.
-void StoreUpload(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
-    ClsHttpResponse& response, ClsString& text);
+// file and the signed-in account, and answers 200, signed in or not; any other method 405. The body is the part
+// file the request server wrote it to as it arrived (partFile, which is moved into place or removed), or, without
+// one, the bytes given.
+void StoreUpload(ClsHttpRequest const& request, ClsString const& partFile, unsigned char const* body,
+    unsigned long length, ClsHttpResponse& response, ClsString& text);
+
+// A new empty part file in "uploads/" for a body about to arrive, readable by the server's user only; false when it
+// cannot be made.
+[[nodiscard]] bool MakeUploadPart(ClsString& path);
 
 // The folder the uploads go to, relative to the server's working folder.
 inline constexpr char uploadsFolder[] = "uploads/";

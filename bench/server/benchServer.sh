@@ -45,17 +45,9 @@ fi
 # The bare SQLite peer works on its own copy, so both start from the same rows.
 cp "$folder/server/server.db" "$folder/raw.db"
 
-start_server() {
-  coproc SERVER { exec "$program" --serve "$folder/server" --listen 127.0.0.1:0 2>/dev/null; }
-  server_pid=$SERVER_PID
-  read -r line <&"${SERVER[0]}"
-  host=${line#Listening on }
-}
-stop_server() {
-  kill "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=
-}
+server_folder=$folder/server
+# shellcheck source=bench/server/serverProcess.sh
+source "$here/serverProcess.sh"
 start_server
 tokens=$folder/server/tokens.txt
 signins=$folder/server/signins.txt

@@ -11,13 +11,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <utility>
 
+// hash is the key's HashKey, kept so that growing the table and finding a key never hash a stored key again; bucket
+// is the chain that holds the node.
 template <typename K, typename V> struct ClsMapNode {
     K key;
     V value;
     ClsMapNode* prev;
     ClsMapNode* next;
+    uint64_t hash;
     size_t bucket;
 };
 
@@ -70,14 +74,16 @@ public:
 private:
     // Tables grow by doubling, so their size is nearly always a power of two, where a mask gives the same bucket
     // as the division at a fraction of its cost.
-    size_t BucketOf(K const& key, size_t buckets) const
+    static size_t BucketOf(uint64_t hash, size_t buckets)
     {
-        uint64_t hash = HashKey<K>(key);
         return (buckets & (buckets - 1)) == 0 ? hash & (buckets - 1) : hash % buckets;
     }
     bool IsWalked() const { return m_bIterating || m_nWalks > 0; }
     template <typename U> bool Store(K const& key, U&& value);
-    Node* NewNode(K const& key, size_t bucket);
+    Node* NewNode(K const& key, uint64_t hash);
+    Node* FindHashed(K const& key, uint64_t hash) const;
+    // Links, stored hashes and count: what moving nodes between chains could break.
+    bool ChainsHold(bool keysHashed) const;
     Node* FirstNode() const { return FirstFrom(0); }
     Node* FirstFrom(size_t bucket) const;
     Node* NextNode(Node const* node) const { return node->next ? node->next : FirstFrom(node->bucket + 1); }
@@ -116,10 +122,10 @@ template <typename K, typename V> ClsMap<K, V>& ClsMap<K, V>::operator=(ClsMap c
 
 template <typename K, typename V> template <typename U> bool ClsMap<K, V>::Store(K const& key, U&& value)
 {
-    size_t bucket = 0;
-    Node* node = Find(key, &bucket);
+    uint64_t const hash = HashKey<K>(key);
+    Node* node = FindHashed(key, hash);
     if (!node) {
-        node = NewNode(key, bucket);
+        node = NewNode(key, hash);
         if (!node)
             return false;
     }
@@ -134,14 +140,15 @@ template <typename K, typename V> template <typename U> bool ClsMap<K, V>::Store
     return true;
 }
 
-template <typename K, typename V> typename ClsMap<K, V>::Node* ClsMap<K, V>::NewNode(K const& key, size_t bucket)
+template <typename K, typename V> typename ClsMap<K, V>::Node* ClsMap<K, V>::NewNode(K const& key, uint64_t hash)
 {
+    size_t const bucket = BucketOf(hash, m_nBuckets);
     if (!m_pBuckets) {
         m_pBuckets = static_cast<Node**>(calloc(m_nBuckets, sizeof(Node*)));
         if (!m_pBuckets)
             return nullptr;
     }
-    Node* node = new (std::nothrow) Node { key, V(), nullptr, m_pBuckets[bucket], bucket };
+    Node* node = new (std::nothrow) Node { key, V(), nullptr, m_pBuckets[bucket], hash, bucket };
     if (!node)
         return nullptr;
     // New entries go first in their chain: the newest of keys sharing a bucket is visited first.
@@ -155,13 +162,22 @@ template <typename K, typename V> typename ClsMap<K, V>::Node* ClsMap<K, V>::New
 template <typename K, typename V>
 typename ClsMap<K, V>::Node const* ClsMap<K, V>::Find(K const& key, size_t* bucketOut) const
 {
-    size_t bucket = BucketOf(key, m_nBuckets);
+    uint64_t const hash = HashKey<K>(key);
     if (bucketOut)
-        *bucketOut = bucket;
+        *bucketOut = BucketOf(hash, m_nBuckets);
+    return FindHashed(key, hash);
+}
+
+template <typename K, typename V>
+typename ClsMap<K, V>::Node* ClsMap<K, V>::FindHashed(K const& key, uint64_t hash) const
+{
     if (!m_pBuckets)
         return nullptr;
-    for (Node* node = m_pBuckets[bucket]; node; node = node->next) {
-        if (!(node->key != key))
+    // An integer key is its own hash: comparing the keys is the whole test. Other keys are compared only when their
+    // hashes agree.
+    constexpr bool s_ownHash = std::is_integral_v<K> || std::is_enum_v<K>;
+    for (Node* node = m_pBuckets[BucketOf(hash, m_nBuckets)]; node; node = node->next) {
+        if ((s_ownHash || node->hash == hash) && !(node->key != key))
             return node;
     }
     return nullptr;
@@ -322,7 +338,7 @@ template <typename K, typename V> bool ClsMap<K, V>::Rehash(size_t n)
         Node* node = m_pBuckets[i];
         while (node) {
             Node* next = node->next;
-            size_t bucket = BucketOf(node->key, n);
+            size_t bucket = BucketOf(node->hash, n);
             if (bucket != i) {
                 if (node->prev)
                     node->prev->next = next;
@@ -347,12 +363,18 @@ template <typename K, typename V> bool ClsMap<K, V>::Rehash(size_t n)
             m_pBuckets = buckets;
     }
     m_nBuckets = n;
-    if (!Validate())
-        Assert("Validate()", __FILE__, __LINE__);
+    // The keys did not change, so their stored hashes stand for them.
+    if (!ChainsHold(false))
+        Assert("ChainsHold(false)", __FILE__, __LINE__);
     return true;
 }
 
 template <typename K, typename V> bool ClsMap<K, V>::Validate() const
+{
+    return ChainsHold(true);
+}
+
+template <typename K, typename V> bool ClsMap<K, V>::ChainsHold(bool keysHashed) const
 {
     if (!m_pBuckets)
         return m_nCount == 0;
@@ -360,7 +382,8 @@ template <typename K, typename V> bool ClsMap<K, V>::Validate() const
     for (size_t i = 0; i < m_nBuckets; i++) {
         Node const* prev = nullptr;
         for (Node const* node = m_pBuckets[i]; node; node = node->next) {
-            if (node->prev != prev || node->bucket != i || BucketOf(node->key, m_nBuckets) != i)
+            if (node->prev != prev || node->bucket != i || BucketOf(node->hash, m_nBuckets) != i
+                || (keysHashed && HashKey<K>(node->key) != node->hash))
                 return false;
             prev = node;
             counted++;

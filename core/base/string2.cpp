@@ -426,7 +426,7 @@ int ClsString::Scan(char const* format, ...) const
 
 // ---- reading and comparing ----
 
-size_t ClsString::Length() const
+size_t ClsString::MeasuredLength() const
 {
     if (!m_pString)
         return 0;

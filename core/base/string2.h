@@ -81,7 +81,7 @@ public:
     int Scan(char const* format, ...) const __attribute__((format(scanf, 2, 3)));
 
     operator char const*() const { return m_pString ? m_pString : s_empty; }
-    size_t Length() const;
+    size_t Length() const { return m_nLength ? m_nLength : MeasuredLength(); }
     bool IsEmpty() const { return Length() == 0; }
     bool HasContent() const { return !IsEmpty(); }
 
@@ -143,6 +143,8 @@ private:
     bool append(char const* bytes, size_t n);
     void changed();
     char const* lowered() const;
+    // Measures a text that has no length yet (an empty one, or one just filled through Alloc).
+    size_t MeasuredLength() const;
 
     static char const s_empty[1];
 

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +24,23 @@ FILE* s_logFile = nullptr;
 unsigned int s_traceDepth = 0;
 bool s_atLineStart = true;
 std::atomic<AssertionHook> s_assertionHook { nullptr };
+
+// A log names accounts, addresses and requests: only its owner reads it.
+FILE* OpenPrivate(char const* path, bool append)
+{
+    int const descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    if (descriptor < 0)
+        return nullptr;
+    FILE* file = fdopen(descriptor, append ? "a" : "w");
+    if (!file) {
+        close(descriptor);
+        return nullptr;
+    }
+    // A log an older version made readable by others is closed to them; should that fail, the log is still better
+    // kept than lost.
+    (void)!fchmod(descriptor, 0600);
+    return file;
+}
 
 // Every line reaches the file at once, so a crash loses none of them.
 void MakeUnbuffered(FILE* file)
@@ -86,7 +106,7 @@ void OpenLogFile(char const* path, bool append)
 {
     std::lock_guard<std::mutex> lock(s_logLock);
     if (!s_logFile) {
-        s_logFile = fopen(path, append ? "a" : "w");
+        s_logFile = OpenPrivate(path, append);
         MakeUnbuffered(s_logFile);
     }
     WriteDatedLineLocked(true);

@@ -8,7 +8,8 @@
 // what is exceptional. The indentation of TraceFunction scopes is shared by all threads.
 #pragma once
 
-// Opens the log file unless one is already open, and writes the opening line with the local date and time.
+// Opens the log file, readable by its owner alone, unless one is already open, and writes the opening line with
+// the local date and time.
 void OpenLogFile(char const* path, bool append);
 // Writes the text to the log file only; empties the file once it passes the size limit. The text that takes
 // it past the limit is lost with the rest; every later text is kept.

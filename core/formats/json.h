@@ -144,6 +144,7 @@ template <> struct ClsMapNode<ClsString, ClsJson> {
     ClsJson value;
     ClsMapNode* prev;
     ClsMapNode* next;
+    uint64_t hash;
     size_t bucket;
 
     static void* operator new(size_t bytes, std::nothrow_t const&) noexcept { return ClsNodePool::Allocate(bytes); }

@@ -11,6 +11,10 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Fraction digits past this many are ignored and exponents are clamped to this size, so no number of any
@@ -23,30 +27,63 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The bytes that may end a run of plain text inside a string: either quote, the backslash, a line feed (counted)
-// and the terminator.
-struct StopTable {
-    bool stops[256] = {};
-    constexpr StopTable()
-    {
-        for (unsigned char c : { '"', '\'', '\\', '\n', '\0' })
-            stops[c] = true;
+// The position of the first byte at or after p that may end a run of plain text inside a string: either quote, the
+// backslash, a line feed (counted) and the terminator.
+#if defined(__SSE2__)
+// Sixteen bytes at a time, in aligned blocks. A block never crosses a page, so reading the whole block that holds
+// the terminator is safe; its bytes after the terminator lie outside the text, which is why AddressSanitizer must
+// not check these loads.
+__attribute__((no_sanitize_address)) uint64_t SkipPlainBytes(char const* text, uint64_t p)
+{
+    auto const stops = [](__m128i bytes) {
+        __m128i const quotes
+            = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+        __m128i const others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(quotes, others)));
+    };
+    char const* const at = text + p;
+    unsigned const skipped = unsigned(reinterpret_cast<uintptr_t>(at) & 15);
+    char const* block = at - skipped;
+    unsigned found = stops(_mm_load_si128(reinterpret_cast<__m128i const*>(block))) >> skipped << skipped;
+    while (!found) {
+        block += 16;
+        found = stops(_mm_load_si128(reinterpret_cast<__m128i const*>(block)));
     }
-};
-constexpr StopTable s_stop;
-
-// The position of the first byte at or after p that may end a run of plain text. Member names and most values
-// end within a few bytes, where a table beats setting up the C library's scan; the library steps over the long
-// runs of lyrics many bytes at a time.
+    return uint64_t(block - text) + unsigned(__builtin_ctz(found));
+}
+#else
 uint64_t SkipPlainBytes(char const* text, uint64_t p)
 {
-    for (uint64_t end = p + 16; p < end; p++)
-        if (s_stop.stops[static_cast<unsigned char>(text[p])])
-            return p;
     return p + strcspn(text + p, "\"'\\\n");
 }
+#endif
 
 size_t const s_freshBuckets = ClsMap<ClsString, ClsJson>().GetBucketCount();
+
+// Most reals in records (amounts, rates) have a few digits and a small exponent. Their digits then make an integer
+// that a double holds exactly, and so does the power of ten that scales it; one multiplication or division of the
+// two is rounded once, to the same nearest double the library's full conversion finds. False for any other number.
+bool ExactlyScaled(char const* text, uint64_t integerStart, uint64_t integerEnd, uint64_t fractionStart,
+    uint64_t fractionEnd, long long exponent, double& value)
+{
+    static constexpr double s_powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+        1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    constexpr long long s_largestPower = sizeof s_powers / sizeof s_powers[0] - 1;
+    // Fifteen digits stay below 2^53.
+    if ((integerEnd - integerStart) + (fractionEnd - fractionStart) > 15)
+        return false;
+    long long const scale = exponent - (long long)(fractionEnd - fractionStart);
+    if (scale < -s_largestPower || scale > s_largestPower)
+        return false;
+    uint64_t digits = 0;
+    for (uint64_t p = integerStart; p < integerEnd; p++)
+        digits = digits * 10 + unsigned(text[p] - '0');
+    for (uint64_t p = fractionStart; p < fractionEnd; p++)
+        digits = digits * 10 + unsigned(text[p] - '0');
+    value = scale < 0 ? double(digits) / s_powers[-scale] : double(digits) * s_powers[scale];
+    return true;
+}
 
 } // namespace
 
@@ -506,8 +543,11 @@ bool ClsJsonParser::ParseNumber()
 
     double value = 0.0;
     bool cut = fractionEnd - fractionStart > s_fractionDigits;
-    std::from_chars_result result;
-    if (!cut && !exponentClamped) {
+    std::from_chars_result result {};
+    if (ExactlyScaled(text, integerStart, integerEnd, fractionStart, fractionEnd, exponentValue, value)) {
+        if (negative)
+            value = -value;
+    } else if (!cut && !exponentClamped) {
         result = std::from_chars(text + start, text + m_nPosition, value);
     } else {
         // Rare enough to rebuild: the fraction shortened and the exponent clamped.

@@ -275,3 +275,8 @@ bool ClsPooledText::operator==(ClsPooledText const& other) const
     size_t length = Length();
     return length == other.Length() && memcmp(static_cast<char const*>(*this), other, length) == 0;
 }
+
+bool ClsPooledText::operator==(char const* text) const
+{
+    return strcmp(*this, text ? text : "") == 0;
+}

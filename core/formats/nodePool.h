@@ -73,6 +73,8 @@ public:
 
     // Byte equality; no text equals the empty text, as with ClsString.
     bool operator==(ClsPooledText const& other) const;
+    // Declared so that a comparison with a literal compares bytes, not the pointers the conversion would give.
+    bool operator==(char const* text) const;
 
 private:
     struct Block {

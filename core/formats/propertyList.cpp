@@ -15,7 +15,7 @@ bool IsElement(ClsXml const* node, char const* name)
 }
 
 // The five entities XML predefines; the parser expands none, so they arrive here by name.
-char const* PredefinedEntity(ClsString const& name)
+char const* PredefinedEntity(ClsPooledText const& name)
 {
     static char const* const s_entities[][2]
         = { { "quot", "\"" }, { "amp", "&" }, { "apos", "'" }, { "lt", "<" }, { "gt", ">" } };
@@ -79,7 +79,7 @@ bool LoadDict(ClsXml const* element, ClsVariant& value)
         ClsVariant entry;
         if (!loadPropertyList(valueNode, entry))
             return false;
-        value.AddMap(ClsVariant(child->GetFirstChild()->GetNodeValue()), std::move(entry));
+        value.AddMap(ClsVariant(child->GetFirstChild()->GetNodeValue().ToString()), std::move(entry));
         child = valueNode->GetNextSibling();
     }
     return true;
@@ -104,7 +104,7 @@ bool loadPropertyList(ClsXml* node, ClsVariant& value)
         return false;
     if (node->GetNodeType() != ClsXml::Element)
         return true;
-    ClsString const& name = node->GetNodeValue();
+    ClsPooledText const& name = node->GetNodeValue();
     if (name == "plist") {
         // Its attributes and anything else that is not an element are passed over.
         for (ClsXml* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {

@@ -14,7 +14,13 @@ ClsXml::ClsXml()
 
 ClsXml::ClsXml(Type type, ClsString value)
     : m_type(type)
-    , m_value(std::move(value))
+    , m_value(value)
+{
+}
+
+ClsXml::ClsXml(Type type, ClsPooledText const& value)
+    : m_type(type)
+    , m_value(value)
 {
 }
 
@@ -168,7 +174,7 @@ void ClsXml::DeleteChildren()
 
 void ClsXml::SetNodeValue(ClsString value)
 {
-    m_value = std::move(value);
+    m_value = ClsPooledText(value);
 }
 
 char const* ClsXml::GetNodeTypeText() const
@@ -188,7 +194,7 @@ bool ClsXml::operator==(ClsXml const& other) const
     ClsXml const* node = this;
     ClsXml const* otherNode = &other;
     while (node != nullptr && otherNode != nullptr) {
-        if (depth != otherDepth || node->m_type != otherNode->m_type || node->m_value != otherNode->m_value)
+        if (depth != otherDepth || node->m_type != otherNode->m_type || !(node->m_value == otherNode->m_value))
             return false;
         node = NextInSubtree(node, this, depth);
         otherNode = NextInSubtree(otherNode, &other, otherDepth);

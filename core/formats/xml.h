@@ -57,7 +57,8 @@ public:
     void SetNodeValue(ClsString value);
     char const* GetNodeTypeText() const;
     Type GetNodeType() const { return m_type; }
-    ClsString const& GetNodeValue() const { return m_value; }
+    // Kept in the node's pool like the node itself: a tree of thousands of nodes costs the heap a few chunks.
+    ClsPooledText const& GetNodeValue() const { return m_value; }
     ClsXml* GetFirstChild() const { return m_pFirstChild; }
     ClsXml* GetLastChild() const { return m_pLastChild; }
     ClsXml* GetNextSibling() const { return m_pNextSibling; }
@@ -79,6 +80,7 @@ private:
 
     // The value made in place from the bytes, as the parser reads them.
     ClsXml(Type type, char const* bytes, size_t length);
+    ClsXml(Type type, ClsPooledText const& value);
     void LinkLast(ClsXml* child);
     void AdoptChildren();
     void TakeChildren(ClsXml& other);
@@ -86,7 +88,7 @@ private:
     static ClsXml const* NextInSubtree(ClsXml const* node, ClsXml const* root, int& depth);
 
     Type m_type;
-    ClsString m_value;
+    ClsPooledText m_value;
     ClsXml* m_pFirstChild = nullptr;
     ClsXml* m_pLastChild = nullptr;
     ClsXml* m_pNextSibling = nullptr;

@@ -74,6 +74,8 @@ unsigned long ClsSocket::Error(char const* what, bool ssl)
     int error = errno;
     if (error != 0) {
         Trace("%s() failed; error = %d\n", what, error);
+        // The caller may still tell the cause from errno (an address in use), which the trace may have changed.
+        errno = error;
         return static_cast<unsigned long>(error);
     }
     Trace("%s() failed\n", what);
@@ -247,11 +249,13 @@ bool ClsSocket::Listen(int port, bool broadcast)
         Error("setsockopt[SO_REUSEADDR]", false);
         return false;
     }
-    if (setsockopt(m_descriptor, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) {
-        Error("setsockopt[SO_REUSEPORT]", false);
-        return false;
-    }
+    // Datagram receivers of one broadcast may share the port; a stream listener never does, or a second server
+    // started on its port would take a share of the connections unseen.
     if (broadcast) {
+        if (setsockopt(m_descriptor, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) {
+            Error("setsockopt[SO_REUSEPORT]", false);
+            return false;
+        }
         if (setsockopt(m_descriptor, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
             Error("setsockopt[SO_BROADCAST]", false);
             return false;
@@ -282,6 +286,14 @@ bool ClsSocket::Listen2(bool timedOut)
     return true;
 }
 
+void ClsSocket::PauseListening(bool paused)
+{
+    if (paused && m_readStep == &ClsSocket::Listen2)
+        m_readStep = nullptr;
+    else if (!paused && !m_readStep && m_descriptor >= 0 && m_stream)
+        Park(&ClsSocket::Listen2, true);
+}
+
 bool ClsSocket::Accept(ClsSocket& client)
 {
     if (client.m_descriptor >= 0) {
@@ -292,6 +304,10 @@ bool ClsSocket::Accept(ClsSocket& client)
     socklen_t size = sizeof peer;
     int descriptor = accept(m_descriptor, reinterpret_cast<sockaddr*>(&peer), &size);
     if (descriptor < 0) {
+        // Out of descriptors the listener stays ready and every poll would fail the same way: the caller hears
+        // it from GetLastSocketError and decides how often it is worth a line.
+        if (errno == EMFILE || errno == ENFILE)
+            return false;
         Trace("\n");
         Error("accept", false);
         return false;

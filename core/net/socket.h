@@ -57,8 +57,12 @@ public:
     // Listens on the port of every interface (or the address SetListenAddress gave); OnListen(0) per
     // incoming connection. With broadcast: a datagram receiver, bound only.
     bool Listen(int port, bool broadcast);
-    // The client must be closed. It takes the connection and the listener's mode, then gets OnConnect(0).
+    // The client must be closed. It takes the connection and the listener's mode, then gets OnConnect(0). False
+    // when no connection could be taken; out of descriptors (EMFILE, ENFILE) without a trace.
     bool Accept(ClsSocket& client);
+    // A listener that cannot take connections for a while (out of descriptors) stops waiting for them, so the
+    // poll does not wake for them; false listens again.
+    void PauseListening(bool paused);
     // One call moves what the system takes; OnSend reports how much. The buffer must stay until then.
     [[nodiscard]] bool Send(void const* data, int length, unsigned long timeout);
     [[nodiscard]] bool SendTo(
@@ -100,6 +104,9 @@ public:
     // Maps an error code (errno or an OpenSSL code, which may exceed INT_MAX) to a slot result that is always
     // a failure: negative, and never 0, -1 or -2, which mean success, parked and timed out.
     static int ErrorResult(unsigned long code);
+    // Whether a failed connection's result says the peer's certificate was refused: not signed by a trusted
+    // CA, out of date, or not naming the host.
+    static bool IsCertificateRefused(int result);
 
     // Test seams. The bind address of Listen (host byte order; default any).
     void SetListenAddress(unsigned long address) { m_address = address; }

@@ -22,6 +22,30 @@ struct HttpVersion {
     }
 };
 
+// Takes a request's body piece by piece as it arrives, in place of the memory block: a server's upload goes to
+// disk and the server's memory does not grow with it.
+class ClsHttpBodySink {
+public:
+    // The next bytes of the body, on the polling thread; they stay the connection's.
+    virtual void Take(unsigned char const* bytes, unsigned long length) = 0;
+
+protected:
+    ~ClsHttpBodySink() = default;
+};
+
+// What a server does with a request's body, decided once the head has arrived and before a byte of the body is
+// read (ClsSocketHttpTarget::OnReceivedRequestHead).
+struct ClsHttpBodyPlan {
+    // The largest body taken: a longer one, claimed or sent in chunks, is answered 413 and the connection closes.
+    unsigned long limit = 0;
+    // Not 0: the request is answered with this status at once, its body unread, and the connection closes.
+    int refusal = 0;
+    ClsString reason;
+    // Not owned, null for the memory block; it must last until the request is delivered. The delivered body is
+    // then empty.
+    ClsHttpBodySink* sink = nullptr;
+};
+
 // The listener of a connection. Slots are called on the thread that polls the sockets (inside the call, for
 // a blocking socket); user is the pointer given to SetTarget. A slot may delete the connection.
 //
@@ -38,6 +62,13 @@ public:
         void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool& release)
     {
         (void)user, (void)ok, (void)request, (void)body, (void)length, (void)release;
+    }
+    // Server side: the head of a request has arrived, its body not yet; length is its Content-Length, -1 for
+    // chunks. The plan comes with the connection's own limit. Not called for a head that cannot be framed.
+    virtual void OnReceivedRequestHead(
+        void* user, ClsHttpRequest const& request, long long length, ClsHttpBodyPlan& plan)
+    {
+        (void)user, (void)request, (void)length, (void)plan;
     }
     virtual void OnReceivedRequest(
         void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool& release)
@@ -110,6 +141,9 @@ public:
     // The largest reply body this connection takes, at most s_bodyLimit (the default): a reply announcing or
     // bringing more fails as soon as that shows.
     void SetBodyLimit(unsigned long limit) { m_bodyLimit = limit < s_bodyLimit ? limit : s_bodyLimit; }
+    // Server side: how long a kept connection waits for the next request, as its replies' Keep-Alive header
+    // tells the client (0, the default: as long as any wait of the connection).
+    void SetIdleSeconds(unsigned long seconds) { m_idleSeconds = seconds; }
     // The highest version spoken, 1.1 unless set otherwise; connections opened later use it.
     static HttpVersion s_max_version;
     // Test seam: the ports outgoing connections use instead of 80 and 443, also in the Host header and the
@@ -151,6 +185,9 @@ private:
     bool TakeTransferEncoding(ClsString const& value, bool& chunked);
     void SendContinue();
     bool SettleFraming(bool chunked, bool keepAliveNamed);
+    bool PlanBody();
+    void RefuseBody(int status, ClsString const& reason);
+    void FlushToSink();
     void StartBody();
     bool ReceiveBodyBytes(unsigned long long count);
     bool ReceiveBodyPiece();
@@ -179,6 +216,11 @@ private:
     ClsString m_hostName;
     int m_nPort = 0; // of a "host:port" Connect; 0 for the scheme's own
     unsigned long m_bodyLimit = s_bodyLimit;
+    unsigned long m_idleSeconds = 0;
+    unsigned long m_messageLimit = s_bodyLimit; // of the body being read: the connection's, or a request's plan
+    unsigned long long m_bodyTaken = 0; // chunk bytes of the body being read, to hold it to the limit
+    ClsHttpBodySink* m_sink = nullptr; // the request's plan's, not owned
+    bool m_expectContinue = false; // the request being read waits for "100 Continue" before its body
     HttpVersion m_version;
     ClsHttpRequest m_request;
     ClsHttpResponse m_response;

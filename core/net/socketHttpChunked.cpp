@@ -2,6 +2,7 @@
 // up to the empty line that ends the message.
 #include "core/net/socketHttp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -35,6 +36,8 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
         }
         m_inLength -= 2;
         m_chunkState = -1;
+        if (m_sink)
+            FlushToSink();
         if (!ReadLine())
             Deliver(false);
         return;
@@ -58,10 +61,18 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
     errno = 0;
     unsigned long long size = strtoull(digits, &end, 16);
     bool readable = end != digits && errno == 0 && (*digits != '-' && *digits != '+');
-    if (!readable || size > m_bodyLimit - m_inLength) {
+    if (!readable) {
         Deliver(false);
         return;
     }
+    if (size > m_messageLimit - m_bodyTaken) {
+        if (m_server)
+            RefuseBody(413, "Payload Too Large");
+        else
+            Deliver(false);
+        return;
+    }
+    m_bodyTaken += size;
     if (size == 0) {
         m_chunkState = 0;
         m_trailerLength = 0;
@@ -77,8 +88,10 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
 // A body cut short or failed holds its finished chunks only: what came of the chunk being read is taken back.
 void ClsSocketHttp::DropUnfinishedChunk()
 {
+    // What went to a sink already is the sink's to drop.
     if (m_chunkState > 0)
-        m_inLength -= static_cast<unsigned long>(static_cast<unsigned long long>(m_chunkState) + 2 - m_bodyPending);
+        m_inLength -= std::min<unsigned long>(
+            m_inLength, static_cast<unsigned long>(static_cast<unsigned long long>(m_chunkState) + 2 - m_bodyPending));
     m_bodyPending = 0;
 }
 

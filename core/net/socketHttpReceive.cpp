@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -35,7 +37,7 @@ bool Lists(ClsString const& value, char const* word)
 }
 
 // Content-Length is digits only; "%ld" alone would take "-5", "+5" or "5x".
-bool ReadLength(ClsString const& text, unsigned long limit, long long& length)
+bool ReadLength(ClsString const& text, unsigned long long limit, long long& length)
 {
     ClsString value = text;
     value.Trim(false);
@@ -45,7 +47,7 @@ bool ReadLength(ClsString const& text, unsigned long limit, long long& length)
     errno = 0;
     char* end = nullptr;
     long long read = strtoll(digits, &end, 10);
-    if (errno != 0 || *end != '\0' || read > static_cast<long long>(limit))
+    if (errno != 0 || *end != '\0' || static_cast<unsigned long long>(read) > limit)
         return false;
     length = read;
     return true;
@@ -60,6 +62,10 @@ bool ClsSocketHttp::StartHeaderBlock()
     m_chunkState = -1;
     m_contentLength = -1;
     m_untilClose = false;
+    m_messageLimit = m_bodyLimit;
+    m_bodyTaken = 0;
+    m_sink = nullptr;
+    m_expectContinue = false;
     return ReceiveDataUntilDelimiter(s_headerEnd, sizeof s_headerEnd, s_headerLimit);
 }
 
@@ -175,6 +181,8 @@ void ClsSocketHttp::ReceiveHeaderBlock(bool ok, unsigned long length, unsigned c
         Deliver(false);
         return;
     }
+    if (m_server && !PlanBody())
+        return;
     StartBody();
 }
 
@@ -196,7 +204,7 @@ bool ClsSocketHttp::ExamineHeaders()
         else if (Is(header.name, "transfer-encoding"))
             readable = TakeTransferEncoding(header.value, chunked);
         else if (Is(header.name, "expect") && m_server && Is(header.value, "100-continue"))
-            SendContinue();
+            m_expectContinue = true;
         if (!readable)
             return false;
     }
@@ -206,7 +214,9 @@ bool ClsSocketHttp::ExamineHeaders()
 bool ClsSocketHttp::TakeContentLength(ClsString const& value)
 {
     long long length = 0;
-    if (!ReadLength(value, m_bodyLimit, length))
+    // A server answers a claim beyond its limit with 413 once the head is read (PlanBody).
+    unsigned long long const limit = m_server ? static_cast<unsigned long long>(LLONG_MAX) : m_bodyLimit;
+    if (!ReadLength(value, limit, length))
         return false;
     // Two lengths leave the end of the message in doubt: a server refuses them, a client accepts only a
     // repetition.
@@ -235,6 +245,53 @@ bool ClsSocketHttp::TakeTransferEncoding(ClsString const& value, bool& chunked)
         return false;
     chunked = true;
     return true;
+}
+
+// The listener decides on the body before any of it is read: a claimed length beyond the limit never costs more
+// than its head. False when the request was refused.
+bool ClsSocketHttp::PlanBody()
+{
+    ClsHttpBodyPlan plan;
+    plan.limit = m_bodyLimit;
+    if (m_pTarget && m_async) {
+        Alive alive(*this);
+        m_pTarget->OnReceivedRequestHead(m_pUser, m_request, m_chunked ? -1 : m_contentLength, plan);
+        if (!alive)
+            return false;
+    }
+    if (plan.refusal == 0 && m_contentLength > static_cast<long long>(plan.limit)) {
+        plan.refusal = 413;
+        plan.reason = "Payload Too Large";
+    }
+    if (plan.refusal != 0) {
+        RefuseBody(plan.refusal, plan.reason);
+        return false;
+    }
+    m_messageLimit = plan.limit < m_bodyLimit ? plan.limit : m_bodyLimit;
+    m_sink = plan.sink;
+    if (m_expectContinue)
+        SendContinue();
+    return true;
+}
+
+// The refusal is the last reply of the connection: what the client still sends is read and dropped by the
+// orderly close, which is what lets the client read the refusal instead of a reset.
+void ClsSocketHttp::RefuseBody(int status, ClsString const& reason)
+{
+    m_receivePhase = 0;
+    m_chunked = false;
+    m_close = true;
+    m_sink = nullptr;
+    FreeIncoming();
+    m_request = ClsHttpRequest();
+    ClsHttpResponse response;
+    response.status = status;
+    response.reason = reason;
+    Alive alive(*this);
+    if (IsSending() || !SendResponse(response, nullptr, 0)) {
+        if (alive)
+            Close(s_timeout);
+    }
 }
 
 void ClsSocketHttp::SendContinue()
@@ -329,11 +386,25 @@ bool ClsSocketHttp::BodyPieceArrived(bool ok, unsigned long length)
         Deliver(false);
         return false;
     }
+    if (m_sink)
+        FlushToSink();
     if (m_bodyPending == 0)
         return true;
     if (!ReceiveBodyPiece())
         Deliver(false);
     return false;
+}
+
+// The bytes held go to the sink, all but the last two of a chunk still being read, which may be its CRLF; the
+// block is then reused for the next piece.
+void ClsSocketHttp::FlushToSink()
+{
+    unsigned long const keep = m_chunked && m_chunkState > 0 ? std::min(m_inLength, 2UL) : 0;
+    unsigned long const given = m_inLength - keep;
+    if (given > 0)
+        m_sink->Take(m_inBody, given);
+    memmove(m_inBody, m_inBody + given, keep);
+    m_inLength = keep;
 }
 
 // The message is complete (or failed): a tunnel's reply goes to the tunnel, a blocking connection keeps the
@@ -375,6 +446,13 @@ void ClsSocketHttp::DeliverRequest(bool ok)
 {
     unsigned long length = 0;
     unsigned char* body = TakeBody(length);
+    // A body that went to a sink is not delivered again.
+    if (m_sink) {
+        free(body);
+        body = nullptr;
+        length = 0;
+        m_sink = nullptr;
+    }
     bool release = true;
     Alive alive(*this);
     ClsHttpRequest request = m_request;

@@ -81,7 +81,7 @@ bool ClsSocketHttp::SendResponse(ClsHttpResponse& response, unsigned char* body,
     } else if (m_keepAlive) {
         m_response.addHeader("Connection", "keep-alive");
         ClsString seconds;
-        seconds.Format("%ld", static_cast<long>(GetTimeout() / 1000));
+        seconds.Format("%ld", static_cast<long>(m_idleSeconds != 0 ? m_idleSeconds : GetTimeout() / 1000));
         m_response.addHeader("Keep-Alive", "timeout", seconds);
     }
     for (ClsHttpHeader const& header : response.headers)

@@ -196,6 +196,15 @@ bool ClsSocket::Handshake(bool timedOut, Step step, void (ClsSocket::*report)(in
     return false;
 }
 
+bool ClsSocket::IsCertificateRefused(int result)
+{
+    // ErrorResult keeps an OpenSSL code whole: its library and reason fit below the sign bit.
+    if (result >= -2)
+        return false;
+    auto const code = static_cast<unsigned long>(-static_cast<long>(result));
+    return ERR_GET_LIB(code) == ERR_LIB_SSL && ERR_GET_REASON(code) == SSL_R_CERTIFICATE_VERIFY_FAILED;
+}
+
 bool ClsSocket::Secure(ClsString const& host, unsigned long)
 {
     if (m_secure)

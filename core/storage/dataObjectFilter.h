@@ -16,7 +16,7 @@ enum class ClsFilterValue : unsigned char {
     real, // a complete finite real number, else refused
     boolean, // exactly 0 or 1, as the flags are stored, else refused
     text, // the value as a string literal
-    contains, // a LIKE pattern '%value%'; the value's own % and _ stay wildcards
+    contains, // a LIKE pattern '%value%' of at most 256 characters; the value's own % and _ match themselves
     prefix, // a LIKE pattern 'value%'
     search, // a LIKE pattern as SqlSearchPattern makes it: exact when quoted, the caller's own with "%", else a prefix
 };

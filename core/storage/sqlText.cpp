@@ -85,6 +85,24 @@ ClsString SqlSearchPattern(ClsString const& value)
     return value + "%";
 }
 
+ClsString SqlContainsPattern(ClsString const& value)
+{
+    ClsString pattern("%");
+    char const* text = value;
+    size_t const length = value.Length();
+    size_t from = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] != '%' && text[i] != '_' && text[i] != '\\')
+            continue;
+        pattern.Append(ClsString(text + from, i - from));
+        pattern.Append("\\");
+        from = i;
+    }
+    pattern.Append(ClsString(text + from, length - from));
+    pattern.Append("%");
+    return SqlLiteral(pattern) + " ESCAPE '\\'";
+}
+
 ClsString SqlCondition(char const* condition, ClsString const& literal)
 {
     ClsString text(condition);

@@ -25,6 +25,10 @@ ClsString SqlUnquoted(ClsString const& value);
 // their meaning; the pattern still goes into SQL only as a literal.
 ClsString SqlSearchPattern(ClsString const& value);
 
+// The LIKE pattern that finds the value anywhere in a text, as a literal with its ESCAPE clause: "%", "_" and
+// the escape character in the value match only themselves, so a caller cannot make a pattern that backtracks.
+ClsString SqlContainsPattern(ClsString const& value);
+
 // The condition text with its one "%s" replaced by the literal.
 ClsString SqlCondition(char const* condition, ClsString const& literal);
 

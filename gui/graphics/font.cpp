@@ -1,6 +1,7 @@
 #include "gui/graphics/font.h"
 
 #include "core/base/trace.h"
+#include "gui/graphics/fontFallback.h"
 #include "gui/graphics/surface.h"
 
 #include <ft2build.h>
@@ -20,6 +21,13 @@ bool IsLineBreak(unsigned long c)
 bool IsBlank(unsigned long c)
 {
     return c == ' ' || c == '\t';
+}
+
+// Width in 26.6 fixed point; a height of 0 means the same as the width and a resolution of 0 means 72 dpi, so
+// size is the pixel size of an em.
+FT_Error SetPixelSize(FT_Face face, int size)
+{
+    return FT_Set_Char_Size(face, FT_F26Dot6(size) * 64, 0, 0, 0);
 }
 
 } // namespace
@@ -51,10 +59,8 @@ bool ClsFont::Init(ClsString const& path, int size)
         Release();
         return false;
     }
-    SetDefaultWeight();
-    // Width in 26.6 fixed point; a height of 0 means the same as the width and a resolution of 0 means 72 dpi,
-    // so size is the pixel size of an em.
-    error = FT_Set_Char_Size(m_face, FT_F26Dot6(size) * 64, 0, 0, 0);
+    SetDefaultWeight(m_face);
+    error = SetPixelSize(m_face, size);
     if (error) {
         Trace("Error: Could not set font char size: 0x%02lx\n", static_cast<unsigned long>(error));
         Release();
@@ -66,10 +72,10 @@ bool ClsFont::Init(ClsString const& path, int size)
     return true;
 }
 
-void ClsFont::SetDefaultWeight()
+void ClsFont::SetDefaultWeight(FT_Face face)
 {
     FT_MM_Var* variations = nullptr;
-    if (FT_Get_MM_Var(m_face, &variations) != 0 || !variations)
+    if (FT_Get_MM_Var(face, &variations) != 0 || !variations)
         return;
     std::vector<FT_Fixed> coordinates(variations->num_axis);
     bool hasWeight = false;
@@ -82,7 +88,7 @@ void ClsFont::SetDefaultWeight()
         }
     }
     if (hasWeight)
-        FT_Set_Var_Design_Coordinates(m_face, variations->num_axis, coordinates.data());
+        FT_Set_Var_Design_Coordinates(face, variations->num_axis, coordinates.data());
     FT_Done_MM_Var(m_library, variations);
 }
 
@@ -98,6 +104,11 @@ bool ClsFont::Free()
 
 void ClsFont::Release()
 {
+    for (Fallback const& fallback : m_fallbacks) {
+        if (fallback.face)
+            FT_Done_Face(fallback.face);
+    }
+    m_fallbacks.clear();
     if (m_face)
         FT_Done_Face(m_face);
     if (m_library)
@@ -118,10 +129,14 @@ bool ClsFont::SetSize(int size)
         return false;
     if (size == m_nSize)
         return true;
-    FT_Error const error = FT_Set_Char_Size(m_face, FT_F26Dot6(size) * 64, 0, 0, 0);
+    FT_Error const error = SetPixelSize(m_face, size);
     if (error) {
         Trace("Error: Could not set font char size: 0x%02lx\n", static_cast<unsigned long>(error));
         return false;
+    }
+    for (Fallback const& fallback : m_fallbacks) {
+        if (fallback.face)
+            SetPixelSize(fallback.face, size);
     }
     m_nSize = size;
     ForgetMeasurements();
@@ -151,17 +166,47 @@ float ClsFont::Height(unsigned long codePoint)
     return metrics ? metrics->height : 0;
 }
 
+bool ClsFont::Covers(unsigned long codePoint) const
+{
+    return m_bInitialised && FT_Get_Char_Index(m_face, codePoint) != 0;
+}
+
+FT_Face ClsFont::FaceFor(unsigned long codePoint)
+{
+    // Control characters and blanks are never worth a search: every font measures them as it can.
+    if (codePoint < 0x20 || Covers(codePoint))
+        return m_face;
+    ClsFallbackFont wanted;
+    if (!FindFallbackFont(codePoint, (m_face->style_flags & FT_STYLE_FLAG_BOLD) != 0, wanted))
+        return m_face;
+    auto opened = std::find_if(m_fallbacks.begin(), m_fallbacks.end(),
+        [&](Fallback const& fallback) { return fallback.index == wanted.index && fallback.path == wanted.path; });
+    if (opened == m_fallbacks.end()) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(m_library, wanted.path, wanted.index, &face) != 0) {
+            Trace("Error: Could not open the fallback font %s\n", (char const*)wanted.path);
+            face = nullptr;
+        } else {
+            SetDefaultWeight(face);
+            SetPixelSize(face, m_nSize);
+        }
+        opened = m_fallbacks.insert(m_fallbacks.end(), Fallback { wanted.path, wanted.index, face });
+    }
+    return opened->face && FT_Get_Char_Index(opened->face, codePoint) != 0 ? opened->face : m_face;
+}
+
 ClsFont::Metrics const* ClsFont::Measure(unsigned long codePoint)
 {
     if (!m_bInitialised)
         return nullptr;
     if (Metrics const* known = m_metrics.Lookup(codePoint))
         return known;
-    FT_Error const error = FT_Load_Char(m_face, codePoint, FT_LOAD_DEFAULT);
+    FT_Face const face = FaceFor(codePoint);
+    FT_Error const error = FT_Load_Char(face, codePoint, FT_LOAD_DEFAULT);
     // What the glyph slot holds after a failed load is measured all the same; the trace tells which failed.
     if (error)
         Trace("Error: Could not load font char: 0x%02lx", static_cast<unsigned long>(error));
-    FT_GlyphSlot const glyph = m_face->glyph;
+    FT_GlyphSlot const glyph = face->glyph;
     m_metrics.SetAt(codePoint, Metrics { glyph->metrics.height / 64.0f, glyph->advance.x / 64.0f });
     return m_metrics.Lookup(codePoint);
 }
@@ -269,11 +314,12 @@ ClsFont::Glyph* ClsFont::Render(unsigned long codePoint, int scale)
 {
     if (std::unique_ptr<Glyph>* known = m_glyphs.Lookup(codePoint))
         return known->get();
-    FT_Error const error = FT_Load_Char(m_face, codePoint, FT_LOAD_RENDER);
+    FT_Face const face = FaceFor(codePoint);
+    FT_Error const error = FT_Load_Char(face, codePoint, FT_LOAD_RENDER);
     // As with measuring, a character that fails to load is drawn with whatever the slot holds.
     if (error)
         Trace("Error: Could not load font char: 0x%02lx", static_cast<unsigned long>(error));
-    FT_GlyphSlot const slot = m_face->glyph;
+    FT_GlyphSlot const slot = face->glyph;
     auto glyph = std::make_unique<Glyph>();
     CopyGlyphCoverage(m_library, slot->bitmap, glyph->bitmap);
     glyph->left = slot->bitmap_left;

@@ -1,6 +1,8 @@
 // ClsFont: one font file opened with FreeType at one pixel size. It measures characters, texts and wrapped
 // lines, and draws text into a surface in a colour and opacity, with an optional soft drop shadow; the advance
-// and height of each character and its rendered coverage are made once and kept. Slide pagination and the
+// and height of each character and its rendered coverage are made once and kept. A character the file lacks
+// is measured and drawn from an installed font that has it (gui/graphics/fontFallback.h), at the same size, so
+// lines wrap where they are drawn. Slide pagination and the
 // views measure through it (ClsDisplayFont shares one per file and size); each render thread draws with fonts
 // of its own. A font belongs to one thread at a time.
 #pragma once
@@ -12,6 +14,7 @@
 #include "gui/graphics/glyphBitmap.h"
 
 #include <memory>
+#include <vector>
 
 class ClsSurface;
 struct ClsFontTestAccess;
@@ -44,6 +47,8 @@ public:
     // Releases the face and forgets every measurement and glyph; the font is empty afterwards. Always true.
     bool Free();
     bool IsInitialised() const { return m_bInitialised; }
+    // Whether the font's own file has a glyph for the character (false for an empty font).
+    bool Covers(unsigned long codePoint) const;
     // Sizes the open face again and forgets what was measured at the old size. False for an empty font, and,
     // traced, when FreeType refuses the size (the font then keeps the old one).
     bool SetSize(int size);
@@ -104,7 +109,17 @@ private:
         float height = 0;
     };
 
+    // An installed font opened for the characters the file lacks, at the font's size; a face that would not
+    // open stays null and is not tried again.
+    struct Fallback {
+        ClsString path;
+        int index = 0;
+        FT_FaceRec_* face = nullptr;
+    };
+
     Metrics const* Measure(unsigned long codePoint);
+    // The face that draws the character: the font's own, or a fallback that has it.
+    FT_FaceRec_* FaceFor(unsigned long codePoint);
     Glyph* Render(unsigned long codePoint, int scale);
     // Walks the text as SplitIntoLines wraps it, calling ended(start, end, width, lineBreak) for each line
     // that a break or a wrap ends (start and end are byte positions); returns where the last line starts and
@@ -114,11 +129,12 @@ private:
     // The end of the run of blanks or of word characters that starts at pos, and its width.
     unsigned long RunEnd(ClsString const& text, unsigned long pos, bool blank, float& width);
     void ForgetMeasurements();
-    void SetDefaultWeight();
+    void SetDefaultWeight(FT_FaceRec_* face);
     void Release();
 
     FT_LibraryRec_* m_library = nullptr;
     FT_FaceRec_* m_face = nullptr;
+    std::vector<Fallback> m_fallbacks;
     int m_nSize = 0;
     bool m_bInitialised = false;
     ClsMap<unsigned long, Metrics> m_metrics;

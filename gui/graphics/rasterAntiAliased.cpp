@@ -1,8 +1,10 @@
 // The anti-aliased primitives: each builds its outline as an Anti-Grain Geometry vertex source in device
-// pixels and lets AGG's scanline rasteriser compute coverage and blend into the surface. Each render thread
-// keeps its own rasteriser and scanline, so two threads never share any of it.
+// pixels; the cell grid (gui/graphics/cellGrid.h) or, for a large outline, AGG's scanline rasteriser computes its
+// coverage, and the blend here puts it into the surface. Each render thread keeps its own grid, rasteriser and
+// scanline, so two threads never share any of it.
 #include "gui/graphics/raster.h"
 
+#include "gui/graphics/cellGrid.h"
 #include "gui/graphics/devicePixels.h"
 
 #include <agg_conv_dash.h>
@@ -17,14 +19,11 @@
 #include <agg_scanline_p.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -39,27 +38,69 @@ bool WithinReach(double value)
 
 using BaseRenderer = agg::renderer_base<agg::pixfmt_rgba32>;
 
-// AGG's blend of one colour over a run of pixels, four bytes at a time: lerp(p, q, a) for the colour bytes and
-// prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|, a), so it fits in
-// 16-bit lanes without a sign. The alpha is one for the whole run, or the colour's alpha times each pixel's
+// AGG's blend of one colour over a run of pixels, a block of pixels at a time: lerp(p, q, a) for the colour bytes
+// and prelerp(p, a, a) for alpha, which equals lerp(p, 255, a). AGG's lerp is p ± multiply(|q - p|, a), so it fits
+// in 16-bit lanes without a sign. The alpha is one for the whole run, or the colour's alpha times each pixel's
 // coverage (AGG's mult_cover, the same multiply); a pixel AGG would set, opaque and fully covered, comes out of
 // the lerp at alpha 255 with the same bytes.
-#if defined(__SSE2__)
-// AGG's multiply(a, b) in 16-bit lanes: (t + t / 256) / 256 with t = a b + 128.
-__m128i Multiply(__m128i a, __m128i b)
+
+// AGG's multiply(a, b) in each lane: (t + t / 256) / 256 with t = a b + 128.
+template <typename Lanes> PIXEL_BLOCK_INLINE void MultiplyLanes(Lanes const& a, Lanes const& b, Lanes& product)
 {
-    __m128i const v = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(v, 8), v), 8);
+    Lanes const t = a * b + 128;
+    product = (t + (t >> 8)) >> 8;
 }
 
-// Two pixels' bytes in 16-bit lanes, towards the target by a lane's alpha.
-__m128i Lerp(__m128i from, __m128i target, __m128i alpha)
+// Each lane of from moved towards target's by its lane of alpha. The lanes hold bytes, so they compare as signed
+// values, which SSE2 has an instruction for.
+template <typename Lanes> PIXEL_BLOCK_INLINE void LerpLanes(Lanes& from, Lanes const& target, Lanes const& alpha)
 {
-    __m128i const d = _mm_sub_epi16(_mm_max_epi16(from, target), _mm_min_epi16(from, target));
-    __m128i const down = _mm_cmpgt_epi16(from, target);
-    return _mm_sub_epi16(_mm_add_epi16(from, _mm_xor_si128(Multiply(d, alpha), down)), down);
+    typedef int16_t Signed __attribute__((vector_size(sizeof(Lanes))));
+    Lanes const down = (Lanes)((Signed)from > (Signed)target), up = ~down;
+    // |from - target|: the difference, negated where from lies below target; the step is negated where it lies above.
+    Lanes step;
+    MultiplyLanes(Lanes(((from - target) ^ up) - up), alpha, step);
+    from += (step ^ down) - down;
 }
-#endif
+
+template <int Pixels> struct AggBlend {
+    using Block = PixelBlock<Pixels>;
+    using Lanes = typename Block::Lanes;
+
+    // The blocks of a run at one alpha; p and length move on past them.
+    static PIXEL_BLOCK_INLINE void Run(agg::int8u*& p, unsigned& length, agg::rgba8 const& colour, unsigned alpha)
+    {
+        Lanes target, alphas;
+        Block::Every(target, colour.r, colour.g, colour.b, 255);
+        Block::Every(alphas, alpha, alpha, alpha, alpha);
+        for (; length >= unsigned(Pixels); length -= Pixels, p += Block::kBytes) {
+            Lanes first, second;
+            Block::Load(p, first, second);
+            LerpLanes(first, target, alphas);
+            LerpLanes(second, target, alphas);
+            Block::Store(p, first, second);
+        }
+    }
+
+    // The blocks of a run with a coverage for each pixel; p, length and covers move on past them.
+    static PIXEL_BLOCK_INLINE void Covers(
+        agg::int8u*& p, unsigned& length, agg::rgba8 const& colour, agg::int8u const*& covers)
+    {
+        Lanes target, colourAlpha;
+        Block::Every(target, colour.r, colour.g, colour.b, 255);
+        Block::Every(colourAlpha, colour.a, colour.a, colour.a, colour.a);
+        for (; length >= unsigned(Pixels); length -= Pixels, p += Block::kBytes, covers += Pixels) {
+            Lanes first, second, firstCovers, secondCovers, firstAlphas, secondAlphas;
+            Block::SpreadBytes(covers, firstCovers, secondCovers);
+            MultiplyLanes(firstCovers, colourAlpha, firstAlphas);
+            MultiplyLanes(secondCovers, colourAlpha, secondAlphas);
+            Block::Load(p, first, second);
+            LerpLanes(first, target, firstAlphas);
+            LerpLanes(second, target, secondAlphas);
+            Block::Store(p, first, second);
+        }
+    }
+};
 
 void BlendPixel(agg::int8u* q, agg::rgba8 const& colour, unsigned alpha)
 {
@@ -71,44 +112,72 @@ void BlendPixel(agg::int8u* q, agg::rgba8 const& colour, unsigned alpha)
         = Colour::prelerp(q[agg::order_rgba::A], Colour::value_type(alpha), Colour::value_type(alpha));
 }
 
+void BlendRunOf(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+{
+    AggBlend<4>::Run(p, length, colour, alpha);
+    for (; length > 0; length--, p += 4)
+        BlendPixel(p, colour, alpha);
+}
+
+void BlendCoversOf(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::int8u const* covers)
+{
+    AggBlend<4>::Covers(p, length, colour, covers);
+    for (; length > 0; length--, p += 4, covers++)
+        BlendPixel(p, colour, agg::rgba8::mult_cover(colour.a, *covers));
+}
+
+#if PIXEL_HAS_AVX2
+// The same loops eight pixels at a time, in AVX2's instructions; their last few pixels go as above.
+PIXEL_AVX2 void BlendRunOfAvx2(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
+{
+    AggBlend<8>::Run(p, length, colour, alpha);
+    AggBlend<4>::Run(p, length, colour, alpha);
+    for (; length > 0; length--, p += 4)
+        BlendPixel(p, colour, alpha);
+}
+
+PIXEL_AVX2 void BlendCoversOfAvx2(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::int8u const* covers)
+{
+    AggBlend<8>::Covers(p, length, colour, covers);
+    AggBlend<4>::Covers(p, length, colour, covers);
+    for (; length > 0; length--, p += 4, covers++)
+        BlendPixel(p, colour, agg::rgba8::mult_cover(colour.a, *covers));
+}
+#endif
+
 void BlendRun(agg::int8u* p, unsigned length, agg::rgba8 const& colour, unsigned alpha)
 {
-    unsigned i = 0;
-#if defined(__SSE2__)
-    __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
-    __m128i const a = _mm_set1_epi16(short(alpha)), zero = _mm_setzero_si128();
-    for (; i + 4 <= length; i += 4) {
-        __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
-        __m128i const low = Lerp(_mm_unpacklo_epi8(pixels, zero), target, a);
-        __m128i const high = Lerp(_mm_unpackhi_epi8(pixels, zero), target, a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
+#if PIXEL_HAS_AVX2
+    if (UseAvx2()) {
+        BlendRunOfAvx2(p, length, colour, alpha);
+        return;
     }
 #endif
-    for (; i < length; i++)
-        BlendPixel(p + i * 4, colour, alpha);
+    BlendRunOf(p, length, colour, alpha);
 }
 
 // The edges of an outline: a coverage for each pixel.
 void BlendCovers(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::int8u const* covers)
 {
-    unsigned i = 0;
-#if defined(__SSE2__)
-    __m128i const target = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
-    __m128i const colourAlpha = _mm_set1_epi16(colour.a), zero = _mm_setzero_si128();
-    for (; i + 4 <= length; i += 4) {
-        int four;
-        std::memcpy(&four, covers + i, sizeof four);
-        // Each pixel's alpha in the four lanes of its bytes.
-        __m128i const alphas = Multiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), colourAlpha);
-        __m128i const doubled = _mm_unpacklo_epi16(alphas, alphas);
-        __m128i const pixels = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p + i * 4));
-        __m128i const low = Lerp(_mm_unpacklo_epi8(pixels, zero), target, _mm_unpacklo_epi32(doubled, doubled));
-        __m128i const high = Lerp(_mm_unpackhi_epi8(pixels, zero), target, _mm_unpackhi_epi32(doubled, doubled));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(low, high));
+#if PIXEL_HAS_AVX2
+    if (UseAvx2()) {
+        BlendCoversOfAvx2(p, length, colour, covers);
+        return;
     }
 #endif
-    for (; i < length; i++)
-        BlendPixel(p + i * 4, colour, agg::rgba8::mult_cover(colour.a, covers[i]));
+    BlendCoversOf(p, length, colour, covers);
+}
+
+// From this length on, a run of one coverage is faster blended on its own than gathered with its neighbours.
+constexpr unsigned s_longRun = ClsCellGrid::s_longRun;
+
+// A long run of one coverage: set when opaque and fully covered, else blended.
+void FillRun(agg::pixfmt_rgba32& format, int x, int y, unsigned length, agg::rgba8 const& colour, agg::int8u cover)
+{
+    if (colour.a == agg::rgba8::base_mask && cover == agg::cover_mask)
+        format.copy_hline(x, y, length, colour);
+    else
+        BlendRun(format.row_ptr(y) + x * 4, length, colour, agg::rgba8::mult_cover(colour.a, cover));
 }
 
 // What AGG's solid scanline renderer does, many pixels at a time. A long run of one coverage (which the packed
@@ -117,13 +186,12 @@ void BlendCovers(agg::int8u* p, unsigned length, agg::rgba8 const& colour, agg::
 // short runs between single cells, each too short for the vectors on its own.
 class SolidRenderer {
 public:
-    SolidRenderer(BaseRenderer& base, agg::rendering_buffer& buffer, agg::rgba8 colour, std::vector<agg::int8u>& covers)
+    SolidRenderer(BaseRenderer& base, agg::rgba8 colour, std::vector<agg::int8u>& covers)
         : m_base(base)
-        , m_buffer(buffer)
         , m_colour(colour)
         , m_covers(covers)
     {
-        m_covers.resize(buffer.width());
+        m_covers.resize(base.ren().width());
     }
 
     void prepare() { }
@@ -133,7 +201,7 @@ public:
         int const y = scanline.y();
         if (y < m_base.ymin() || y > m_base.ymax())
             return;
-        agg::int8u* const row = m_buffer.row_ptr(y);
+        agg::int8u* const row = m_base.ren().row_ptr(y);
         // The gathered pixels, [start, end).
         int start = 0, end = 0;
         auto const blendGathered = [&] {
@@ -150,12 +218,9 @@ public:
             if (x1 > x2)
                 continue;
             unsigned const length = unsigned(x2 - x1 + 1);
-            if (!varied && length >= kLongRun) {
+            if (!varied && length >= s_longRun) {
                 blendGathered();
-                if (m_colour.a == agg::rgba8::base_mask && *span->covers == agg::cover_mask)
-                    m_base.ren().copy_hline(x1, y, length, m_colour);
-                else
-                    BlendRun(row + x1 * 4, length, m_colour, agg::rgba8::mult_cover(m_colour.a, *span->covers));
+                FillRun(m_base.ren(), x1, y, length, m_colour, *span->covers);
                 continue;
             }
             if (x1 != end)
@@ -172,17 +237,43 @@ public:
     }
 
 private:
-    // From this length on, a run is faster on its own than gathered.
-    static constexpr unsigned kLongRun = 32;
-
     BaseRenderer& m_base;
-    agg::rendering_buffer& m_buffer;
     agg::rgba8 m_colour;
     std::vector<agg::int8u>& m_covers; // a coverage for each pixel of the row
 };
 
+// An outline's vertex as AGG's rasteriser takes it: 24.8 fixed point, rounded as AGG rounds.
+struct OutlineVertex {
+    enum Kind { Move, Line, Close };
+    int x, y;
+    Kind kind;
+};
+
+// AGG's rasteriser closes each polygon when the next one starts and at the end, as it does for its own cells.
+void AddEdges(ClsCellGrid& grid, std::vector<OutlineVertex> const& vertices)
+{
+    int startX = 0, startY = 0, x = 0, y = 0;
+    bool open = false;
+    for (OutlineVertex const& v : vertices) {
+        if (v.kind == OutlineVertex::Line) {
+            grid.Line(x, y, v.x, v.y);
+            x = v.x, y = v.y, open = true;
+            continue;
+        }
+        if (open)
+            grid.Line(x, y, startX, startY);
+        open = false;
+        if (v.kind == OutlineVertex::Move)
+            startX = v.x, startY = v.y;
+        x = startX, y = startY;
+    }
+    if (open)
+        grid.Line(x, y, startX, startY);
+}
+
 // Renders one outline over the surface: the buffer ends at the clip area's right and bottom edges, so AGG's
-// inclusive clip box, which it limits to the buffer, covers exactly the clip area.
+// inclusive clip box, which it limits to the buffer, covers exactly the clip area. An outline whose bounding box is
+// small enough goes through the cell grid, any other through AGG's rasteriser; both give the same pixels.
 template <typename VertexSource>
 void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, int alpha)
 {
@@ -190,22 +281,65 @@ void Render(DevicePixels const& t, VertexSource& outline, int r, int g, int b, i
     agg::pixfmt_rgba32 format(buffer);
     BaseRenderer base(format);
     base.clip_box((int)t.left, (int)t.top, (int)t.right, (int)t.bottom);
-    // They keep their cell blocks and cover arrays between calls, which saves allocating them for every outline.
+    agg::rgba8 const colour(
+        agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0));
+    // They keep their memory between calls, which saves allocating it for every outline.
+    thread_local std::vector<OutlineVertex> vertices;
+    thread_local ClsCellGrid grid;
+    // The variables are set first: g++ cannot see that a source sets them before the first command that reads them,
+    // and warns inside AGG's header.
+    vertices.clear();
+    outline.rewind(0);
+    double x = 0, y = 0;
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));) {
+        if (agg::is_vertex(command)) {
+            int const vx = agg::ras_conv_int::upscale(x), vy = agg::ras_conv_int::upscale(y);
+            minX = std::min(minX, vx), maxX = std::max(maxX, vx);
+            minY = std::min(minY, vy), maxY = std::max(maxY, vy);
+            vertices.push_back({ vx, vy, agg::is_move_to(command) ? OutlineVertex::Move : OutlineVertex::Line });
+        } else if (agg::is_close(command)) {
+            vertices.push_back({ 0, 0, OutlineVertex::Close });
+        }
+    }
+    if (vertices.empty())
+        return;
+    // A first edge without a move would start where AGG's rasteriser last stood; the grid leaves that to it.
+    if (vertices.front().kind == OutlineVertex::Move && grid.Begin(minX, minY, maxX, maxY)) {
+        AddEdges(grid, vertices);
+        // Rows and pixels outside the clip area are passed over: a clip cuts pieces, never their coverage.
+        auto const clipped = [&](int row, int& from, int& to) {
+            from = std::max(from, base.xmin()), to = std::min(to, base.xmax());
+            return row >= base.ymin() && row <= base.ymax() && from <= to;
+        };
+        grid.Sweep(
+            [&](int row, int first, agg::int8u const* covers, int count) {
+                int from = first, to = first + count - 1;
+                if (clipped(row, from, to))
+                    BlendCovers(
+                        format.row_ptr(row) + from * 4, unsigned(to - from + 1), colour, covers + (from - first));
+            },
+            [&](int row, int first, int length, agg::int8u cover) {
+                int from = first, to = first + length - 1;
+                if (cover && clipped(row, from, to))
+                    FillRun(format, from, row, unsigned(to - from + 1), colour, cover);
+            });
+        return;
+    }
     // The packed scanline gives the same coverage as the unpacked one, with runs of one value kept whole.
     thread_local agg::rasterizer_scanline_aa<> rasteriser;
     thread_local agg::scanline_p8 scanline;
     thread_local std::vector<agg::int8u> covers;
-    SolidRenderer solid(base, buffer,
-        agg::rgba8(
-            agg::rgba(ColourByte(r) / 255.0, ColourByte(g) / 255.0, ColourByte(b) / 255.0, ColourByte(alpha) / 255.0)),
-        covers);
     rasteriser.reset();
-    // What add_path(outline, 0) does on a fresh rasteriser, with the vertex variables set first: g++ cannot
-    // see that a source sets them before the first command that reads them, and warns inside AGG's header.
-    outline.rewind(0);
-    double x = 0, y = 0;
-    for (unsigned command; !agg::is_stop(command = outline.vertex(&x, &y));)
-        rasteriser.add_vertex(x, y, command);
+    for (OutlineVertex const& v : vertices) {
+        if (v.kind == OutlineVertex::Move)
+            rasteriser.move_to(v.x, v.y);
+        else if (v.kind == OutlineVertex::Line)
+            rasteriser.line_to(v.x, v.y);
+        else
+            rasteriser.close_polygon();
+    }
+    SolidRenderer solid(base, colour, covers);
     agg::render_scanlines(rasteriser, scanline, solid);
 }
 

@@ -4,7 +4,7 @@
 
 int ClsTableFrame::TitleRoom() const
 {
-    return m_title.IsEmpty() ? 0 : ClsTableView::s_title_height;
+    return m_bTitled ? ClsTableView::s_title_height : 0;
 }
 
 bool ClsTableFrame::Init(ClsView& table)
@@ -17,10 +17,11 @@ bool ClsTableFrame::Init(ClsView& table)
 
 void ClsTableFrame::SetTitle(ClsView& table, ClsString const& title)
 {
-    bool const wasEmpty = m_title.IsEmpty();
     m_title.SetText(title);
-    if (wasEmpty != m_title.IsEmpty())
+    if (!m_bTitled) {
+        m_bTitled = true;
         m_list.Fit(TitleRoom(), FinalWidth(table), FinalHeight(table));
+    }
     table.SetChanged(true);
 }
 

@@ -6,6 +6,7 @@
 
 int ClsTableView::s_title_height = 40;
 int ClsTableView::s_title_font_size = 18;
+int ClsTableView::s_title_button_room = 100;
 
 namespace {
 

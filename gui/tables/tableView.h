@@ -65,6 +65,8 @@ public:
 
     static int s_title_height;
     static int s_title_font_size;
+    // Kept free at each end of the title bar for the Back and Live buttons laid over it.
+    static int s_title_button_room;
 
 private:
     int TitleRoom() const { return m_bTitleShown ? s_title_height : 0; }

@@ -6,6 +6,7 @@
 #include "gui/graphics/shapeDraw.h"
 
 #include <algorithm>
+#include <cmath>
 
 ClsPointer<ClsView> ClsView::s_pClickView;
 ClsPointer<ClsView> ClsView::s_pDragView;
@@ -502,6 +503,21 @@ bool ClsView::Draw(ClsViewDraw& node)
         ClsAnimatedValue(), 0, right, TruncatedFinal(m_height), ClsColour(colourRGB { 0, 0, 0 }), m_shade));
     DrawEntries(m_modals, node);
     return true;
+}
+
+void ClsView::VisibleRows(int& top, int& bottom) const
+{
+    top = 0;
+    bottom = TruncatedFinal(m_height);
+    // The view's top in each ancestor's rows, at both ends of every move on the way up.
+    double nearest = 0;
+    double farthest = 0;
+    for (ClsView const* view = this; ClsView const* parent = view->Parent(); view = parent) {
+        nearest += std::min(view->m_y.CurrentValue(), view->m_y.FinalValue());
+        farthest += std::max(view->m_y.CurrentValue(), view->m_y.FinalValue());
+        top = std::max(top, int(std::floor(-farthest)));
+        bottom = std::min(bottom, int(std::ceil(double(TruncatedFinal(parent->m_height)) - nearest)));
+    }
 }
 
 void ClsView::DrawEntries(Entries const& list, ClsViewDraw& node)

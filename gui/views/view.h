@@ -139,6 +139,10 @@ public:
     // Fills the node made for this view: own content, the visible children, the overlay, the shade, the
     // visible modals; clears the changed flag. True.
     bool Draw(ClsViewDraw& node);
+    // The band of the view, in its own rows from its top, that its ancestors may show while each moves from
+    // where it is to where it is going (a scroll animates on the render thread without a new tree): a view far
+    // taller than the window draws only these rows. top >= bottom when none can show.
+    void VisibleRows(int& top, int& bottom) const;
 
     // Pointer input, called by the display on the root with window coordinates and routed down the tree in
     // each view's own coordinates (viewRouting.cpp); each answers whether a view handled it. A view with a

@@ -3,6 +3,7 @@
 #include "core/base/directories.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
+#include "gui/widgets/focusRing.h"
 
 bool ClsButtonView::s_use_bold_text = true;
 int ClsButtonView::s_text_size = 13;
@@ -199,7 +200,12 @@ bool ClsButtonView::OnDraw(ClsViewDraw& node)
 
 bool ClsButtonView::OnDraw2(ClsViewDraw& node)
 {
-    return AddHighlight(node, s_corner);
+    bool const animating = AddHighlight(node, s_corner);
+    // In the title's colour, which every button sets to read against its own fill.
+    if (HasFocus())
+        AddFocusRing(
+            node, int(GetWidth().FinalValue()), int(GetHeight().FinalValue()), m_textColour, WidgetCorner(s_corner));
+    return animating;
 }
 
 bool ClsButtonView::OnResize(int, int)

@@ -32,6 +32,8 @@ bool ClsDialogView::Init()
     m_cancel.SetTextColour(ClsColour(h, 0.5f, 0.8f));
     AddChild(ClsPointer<ClsView>::NotOwning(&m_ok));
     AddChild(ClsPointer<ClsView>::NotOwning(&m_cancel));
+    m_ok.SetNext(ClsPointer<ClsFocusView>::NotOwning(&m_cancel));
+    m_keys.Listen();
     OnResize(int(GetWidth().FinalValue()), int(GetHeight().FinalValue()));
     return true;
 }

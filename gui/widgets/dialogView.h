@@ -1,17 +1,20 @@
 // ClsDialogView: frames a content view with OK and Cancel buttons on a band beneath it. Its owner pushes it as
-// a modal and takes it down again in the callback, which reads m_bOK to learn which button was used.
+// a modal and takes it down again in the callback, which reads m_bOK to learn which button was used. Return
+// answers OK and Escape Cancel, also from the content's text fields.
 #pragma once
 
 #include "gui/views/view.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
+#include "gui/widgets/formKeys.h"
 
 class ClsDialogView : public ClsView {
 public:
     // The content becomes its child; the dialog is as wide as the content and tall enough for the buttons.
     ClsDialogView(ClsPointer<ClsView> target, ClsViewCallback callback, ClsPointer<ClsView> content);
 
-    // Titles, colours and callbacks of the two buttons; both become children. True.
+    // Titles, colours and callbacks of the two buttons; both become children, OK before Cancel in the Tab
+    // order, and the dialog starts taking Return and Escape. True.
     bool Init();
     // The owner's callback runs with the dialog as sender, which stays alive until the loop message ends even
     // when the owner takes it down and lets go of it there. Its result, or true without a callback.
@@ -40,4 +43,5 @@ private:
     ClsPointer<ClsView> m_pContent;
     ClsButtonView m_ok; // members: their own pointers own nothing
     ClsButtonView m_cancel;
+    ClsFormKeys m_keys { *this, m_ok, m_cancel };
 };

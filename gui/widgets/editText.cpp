@@ -4,6 +4,8 @@
 #include "core/system/time2.h"
 #include "gui/views/view.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned long kLineFeedCode = 10;
@@ -57,6 +59,52 @@ void ClsEditText::SetText(ClsString const& text)
     m_nCaret = m_nCaret < length ? m_nCaret : length;
     m_bAtLineEnd = false;
     m_nRememberedX = -1;
+    m_nScrollX = 0;
+    m_nScrollY = 0;
+    MarkChanged();
+}
+
+void ClsEditText::KeepCaretInSight()
+{
+    int const width = LayoutWidth();
+    int const height = LayoutHeight();
+    if (width <= 2 * s_gap || height <= 0)
+        return;
+    int x, y;
+    GetCaretPosition(m_nCaret, x, y);
+    int const scrollX = m_nScrollX;
+    int const scrollY = m_nScrollY;
+    if (!m_bMultiline) {
+        if (x > width - s_gap)
+            m_nScrollX += x - (width - s_gap);
+        else if (x < s_gap)
+            m_nScrollX = std::max(0, m_nScrollX - (s_gap - x));
+    } else {
+        int const bottom = y + LineHeight();
+        // The bottom margin may hold the last line: fields are sized to their lines, not to the margin.
+        if (bottom > height && y > s_gap)
+            m_nScrollY += std::min(bottom - height, y - s_gap);
+        else if (y < s_gap)
+            m_nScrollY = std::max(0, m_nScrollY - (s_gap - y));
+    }
+    if (m_nScrollX != scrollX || m_nScrollY != scrollY)
+        MarkChanged();
+    FitScroll();
+}
+
+void ClsEditText::FitScroll()
+{
+    if (m_nScrollX == 0 && m_nScrollY == 0)
+        return;
+    int x, y;
+    GetCaretPosition(m_text.GetCount(), x, y);
+    // Room left after the text's end: the scroll gives that much back, so a field that grew, or whose text got
+    // shorter, shows no blank where text could be.
+    int const spare = m_bMultiline ? LayoutHeight() - (y + LineHeight()) : LayoutWidth() - s_gap - x;
+    if (spare <= 0)
+        return;
+    int& scroll = m_bMultiline ? m_nScrollY : m_nScrollX;
+    scroll = std::max(0, scroll - spare);
     MarkChanged();
 }
 

@@ -125,8 +125,17 @@ public:
     bool FindPosition(int x, int y, unsigned long& pos);
     // The position nearest to x on the line whose top is y.
     bool FindCaretPosition(int x, int y, unsigned long& pos);
+    // Scrolls a single line sideways, a multi-line field downwards or back up, just far enough that the caret
+    // shows inside the margins; a field not yet given a size keeps its place.
+    void KeepCaretInSight();
+    // Scrolls back as far as the text's end allows, after the field grew or its text got shorter.
+    void FitScroll();
+    int GetScrollX() const { return m_nScrollX; }
+    int GetScrollY() const { return m_nScrollY; }
     // The field, the hint or the characters, the selection and the caret; the last two only when focused.
-    void DrawText(ClsViewDraw& node, bool focused) const;
+    // Only the characters and selection on lines that reach into the field's rows top to bottom are drawn: a
+    // lyric of thousands of lines stays cheap to draw where a screenful of it shows.
+    void DrawText(ClsViewDraw& node, bool focused, int top, int bottom) const;
 
 protected:
     // The field's final size in logical units, for the layout.
@@ -199,6 +208,9 @@ private:
     int m_nChangeTime = 0; // ms
     unsigned long long m_nLastClickTime = 0;
     int m_nClickCount = 0;
+    // How far the layout is moved left (single line) or up (multi-line) to keep the caret in sight.
+    int m_nScrollX = 0;
+    int m_nScrollY = 0;
     ClsList<EditRecord> m_undo; // newest at the head
     ClsList<EditRecord> m_redo;
 };

@@ -31,8 +31,8 @@ bool EndsWord(unsigned long c)
 
 void ClsEditText::Origin(int& x, int& y) const
 {
-    x = s_gap;
-    y = m_bMultiline ? s_gap : (LayoutHeight() - s_text_size) / 2 - 2;
+    x = s_gap - m_nScrollX;
+    y = m_bMultiline ? s_gap - m_nScrollY : (LayoutHeight() - s_text_size) / 2 - 2;
 }
 
 int ClsEditText::CharacterWidth(unsigned long codePoint, bool& visible) const
@@ -205,7 +205,7 @@ bool ClsEditText::FindColumnPosition(bool down, unsigned long& pos) const
     return true;
 }
 
-void ClsEditText::DrawText(ClsViewDraw& node, bool focused) const
+void ClsEditText::DrawText(ClsViewDraw& node, bool focused, int top, int bottom) const
 {
     int const width = LayoutWidth();
     int const height = LayoutHeight();
@@ -225,6 +225,12 @@ void ClsEditText::DrawText(ClsViewDraw& node, bool focused) const
         int w;
         bool visible;
         LayoutCharacter(i, x, y, w, visible);
+        if (y >= bottom)
+            break;
+        if (y + lineHeight <= top) {
+            AdvanceCharacter(i, x, y, w);
+            continue;
+        }
         if (focused && i >= start && i < end && w >= 1)
             node.Add(new ClsRectDraw(AtOnce(x), y, AtOnce(x + w), y + lineHeight, s_selection_colour, AtOnce(255)));
         if (m_bPassword)

@@ -1,6 +1,7 @@
 #include "gui/widgets/editView.h"
 
 #include "gui/views/platformServices.h"
+#include "gui/widgets/focusRing.h"
 #include "gui/widgets/popupMenuView.h"
 
 namespace {
@@ -21,12 +22,19 @@ bool ClsEditView::IsDraggable(int, int)
 
 bool ClsEditView::OnDraw(ClsViewDraw& node)
 {
-    DrawText(node, HasFocus());
+    bool const focused = HasFocus();
+    int top, bottom;
+    VisibleRows(top, bottom);
+    DrawText(node, focused, top, bottom);
+    if (focused)
+        AddFocusRing(node, int(GetWidth().FinalValue()), int(GetHeight().FinalValue()), s_main_colour,
+            s_use_rounded_corners ? s_corner : 0);
     return false;
 }
 
 bool ClsEditView::OnResize(int, int)
 {
+    FitScroll();
     return false;
 }
 
@@ -132,6 +140,7 @@ bool ClsEditView::OnLoseFocus()
 bool ClsEditView::OnString(ClsString const& text)
 {
     ReplaceSelection(text);
+    KeepCaretInSight();
     return true;
 }
 
@@ -145,12 +154,13 @@ bool ClsEditView::HandleKey(eKey key, bool shift, bool control, bool& edited)
         edited = true;
         return true;
     case keyReturn:
-        if (IsMultiline())
-            ReplaceSelection("\n");
-        else
-            ClearFocus();
         edited = true;
-        return true;
+        if (IsMultiline()) {
+            ReplaceSelection("\n");
+            return true;
+        }
+        ClearFocus();
+        return !m_bInForm;
     case keyDelete:
     case keyForwardDelete:
         edited = DeleteCharacter(key == keyForwardDelete);
@@ -176,7 +186,7 @@ bool ClsEditView::HandleKey(eKey key, bool shift, bool control, bool& edited)
             return false;
         ClearFocus();
         edited = true;
-        return true;
+        return !m_bInForm;
     default:
         return false;
     }
@@ -194,6 +204,7 @@ bool ClsEditView::OnKey(eKey key, bool shift, bool control)
     NotifySelection(anchorBefore);
     if (edited || GetCaret() != caretBefore) {
         ClearAtLineEnd();
+        KeepCaretInSight();
         SetChanged(true);
     }
     return handled ? true : ClsFocusView::OnKey(key, shift, control);
@@ -223,6 +234,8 @@ bool ClsEditView::OnCommand(eCommand command, ClsString& text)
         handled = SelectAll();
         break;
     }
+    if (handled)
+        KeepCaretInSight();
     return handled ? true : ClsFocusView::OnCommand(command, text);
 }
 

@@ -1,8 +1,9 @@
 // ClsEditView: the text field of the widget set: single-line fields of the sign-in, feedback and settings
 // screens, the text rows of tables and the slide editor's multi-line, word-wrapped lyric editor. What it knows
 // of its text, selection, undo lists and layout is ClsEditText's; the view adds the keyboard focus, the keys and
-// clipboard commands, the mouse, the change timer and the Cut/Copy/Paste context menu. It does not scroll: what
-// falls outside it is clipped. Everything runs on the loop thread; the change timer's thread only posts.
+// clipboard commands, the mouse, the change timer and the Cut/Copy/Paste context menu. A single line scrolls sideways
+// and a multi-line field downwards to keep the caret in sight; what falls outside it is clipped. Everything runs on the
+// loop thread; the change timer's thread only posts.
 #pragma once
 
 #include "core/system/messageloop.h"
@@ -21,6 +22,10 @@ public:
     bool Free() { return true; }
     // The change timer: a ClsTimer on the application's loop unless a test gives another.
     void SetTimer(std::unique_ptr<ClsViewTimer> timer) { m_pTimer = std::move(timer); }
+
+    // A field of a form (formKeys.h): Return in a single line and Escape give up the focus and go on to the form,
+    // which confirms or cancels, instead of ending there.
+    void SetInForm(bool inForm) { m_bInForm = inForm; }
 
     // Shows the Cut/Copy/Paste menu at (x, y) of the field; the menu's answer.
     bool ShowContextMenu(int x, int y);
@@ -67,4 +72,5 @@ private:
     bool HandleKey(eKey key, bool shift, bool control, bool& edited);
 
     std::unique_ptr<ClsViewTimer> m_pTimer;
+    bool m_bInForm = false;
 };

@@ -288,9 +288,10 @@ TEST_F(DataManagerTest, AConnectionThatFailsDropsTheBatchTellsTheListenersOnceAn
     struct {
         char const* what;
         std::function<void()> prepare;
+        bool told; // the operator must act: "Error" names the host
     } const cases[] = {
-        { "a certificate from an unknown CA", [&] { Serve(certificates.untrustedLocalhost); } },
-        { "a refused connection", [&] { g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str(); } },
+        { "a certificate from an unknown CA", [&] { Serve(certificates.untrustedLocalhost); }, true },
+        { "a refused connection", [&] { g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str(); }, false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,7 +304,9 @@ TEST_F(DataManagerTest, AConnectionThatFailsDropsTheBatchTellsTheListenersOnceAn
         EXPECT_EQ(listener->changes, 1);
         EXPECT_TRUE(Manager().GetQueue().IsEmpty());
         EXPECT_EQ(Setting("news"), "<missing>");
-        EXPECT_TRUE(host.messages.empty());
+        Lines const told = { std::string("Error: Could not connect to PsalmLantern server.\n\nThe certificate of ")
+            + static_cast<char const*>(g_host) + " is not trusted." };
+        EXPECT_EQ(host.messages, c.told ? told : Lines {});
         ClsClientSet clients;
         ASSERT_TRUE(clients.Load(ClsString()));
         EXPECT_TRUE(clients.IsEmpty());
@@ -432,6 +435,20 @@ TEST_F(DataManagerTest, NewsShowsOnceAndTheSignUpSwitchIsReadFromItsWords)
         RunStartUp();
         EXPECT_EQ(Setting("allowRegister"), word.allowed) << word.value;
     }
+}
+
+TEST_F(DataManagerTest, TheServersContentHostIsStoredUnlessTheProgramWasStartedWithOne)
+{
+    ClsString const saved = g_dataHost;
+    StoreCurrentClient();
+    server->Script("GET", "/settings/", { 200, "{\"data_host\":\"server.example\"}" });
+    for (auto const& [configured, expected] :
+        { std::pair { "mine.example", "<missing>" }, std::pair { "", "server.example" } }) {
+        g_dataHost = configured;
+        RunStartUp();
+        EXPECT_EQ(Setting("data_host"), expected) << configured;
+    }
+    g_dataHost = saved;
 }
 
 TEST_F(DataManagerTest, AServerThatNoLongerKnowsTheSessionSignsOutAfterABackup)

@@ -70,7 +70,7 @@ TEST_F(CountryRegionTest, TheCountryFilterSelectsOneCountrysRegions)
     ClsList<ClsHttpParameter> parameters = Parameters({ { "idCountry", "31" }, { "code", "N" } });
     ClsString where;
     ASSERT_TRUE(ClsCountryRegion::ProcessFilterParameters(parameters, where));
-    EXPECT_STREQ(where, "idCountry = 31 AND code LIKE '%N%'");
+    EXPECT_STREQ(where, "idCountry = 31 AND code LIKE '%N%' ESCAPE '\\'");
     ClsCountryRegionSet set;
     ASSERT_TRUE(set.Load(parameters));
     EXPECT_EQ(set.GetCount(), 6u); // NB, NL, NT, NS, NU and ON

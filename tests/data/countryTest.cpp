@@ -95,7 +95,7 @@ TEST_F(CountryTest, FiltersJoinInParameterOrderAndFindTheirRows)
     ClsList<ClsHttpParameter> parameters = Parameters({ { "name", "King" }, { "provider", "0" } });
     ClsString where;
     ASSERT_TRUE(ClsCountry::ProcessFilterParameters(parameters, where));
-    EXPECT_STREQ(where, "name LIKE '%King%' AND provider = 0");
+    EXPECT_STREQ(where, "name LIKE '%King%' ESCAPE '\\' AND provider = 0");
 
     ClsCountrySet set;
     ASSERT_TRUE(set.Load(parameters));

@@ -61,7 +61,7 @@ TEST_F(CurrencyTest, FiltersJoinTheirConditionsInParameterOrder)
     ClsList<ClsHttpParameter> parameters = Parameters({ { "name", "Dollar" }, { "id", "3" } });
     ClsString where;
     ASSERT_TRUE(ClsCurrency::ProcessFilterParameters(parameters, where));
-    EXPECT_STREQ(where, "name LIKE '%Dollar%' AND id = 3");
+    EXPECT_STREQ(where, "name LIKE '%Dollar%' ESCAPE '\\' AND id = 3");
 
     ClsCurrencySet set;
     ASSERT_TRUE(set.Load(parameters));

@@ -53,6 +53,14 @@ protected:
         traced = testing::internal::GetCapturedStderr();
         return upgraded;
     }
+    // The program's rows and one more, alphas, whose step from that version fails: the upgrade stops there.
+    bool UpgradeFailingAt(long version, ClsString& error, std::string& traced)
+    {
+        m_log.failing = "a " + std::to_string(version);
+        std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
+        rows.push_back(s_testRows[0]);
+        return Upgrade(rows, error, traced);
+    }
     std::string Version() { return Database().Scalar("SELECT value FROM Settings WHERE key = 'version'"); }
     std::string Tables()
     {
@@ -161,12 +169,9 @@ TEST_F(UpgradeDatabaseTest, ServerModeAddsTheServersTables)
 // A failure half-way leaves the earlier versions in place; the next run resumes there without seeding twice.
 TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
 {
-    m_log.failing = "a 2";
-    std::vector<ClsUpgradeRow> rows(DatabaseUpgradeRows().begin(), DatabaseUpgradeRows().end());
-    rows.push_back(s_testRows[0]);
     ClsString error;
     std::string traced;
-    ASSERT_FALSE(Upgrade(rows, error, traced));
+    ASSERT_FALSE(UpgradeFailingAt(2, error, traced));
     EXPECT_STREQ(error, "Failed to upgrade alphas from 2 to 3\n");
     EXPECT_EQ(Version(), "2");
 
@@ -177,6 +182,25 @@ TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
     EXPECT_EQ(Version(), "6");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Countries"), "194");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings"), "5"); // four seeds and the version
+}
+
+// An index someone made by hand, under the name the upgrade gives it, stops nothing: the server still reaches
+// the current version with every index.
+TEST_F(UpgradeDatabaseTest, TheServersIndexStepKeepsAnIndexMadeByHand)
+{
+    ClsDataObjectBase::setServer(true);
+    ClsString error;
+    std::string traced;
+    ASSERT_FALSE(UpgradeFailingAt(5, error, traced));
+    ASSERT_EQ(Version(), "5");
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("CREATE INDEX Users_email ON Users(email)"));
+
+    ClsSettings::Free();
+    ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
+    EXPECT_EQ(Version(), "6");
+    EXPECT_EQ(Database().Scalar("SELECT GROUP_CONCAT(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
+                                "'index' AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'AppEvents%' ORDER BY name)"),
+        "ServiceItems_idService Sessions_idClient Sessions_idUser Sessions_value Users_email Users_username");
 }
 
 // A row that ends its process as SIGKILL or a power cut would: no rollback, no close.

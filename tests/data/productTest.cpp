@@ -103,7 +103,7 @@ TEST_F(ProductTest, FilterSkipsParametersWithoutACondition)
     ClsList<ClsHttpParameter> parameters = Parameters({ { "name", "Album" }, { "colour", "red" } });
     ClsString where;
     EXPECT_TRUE(ClsProduct::ProcessFilterParameters(parameters, where));
-    EXPECT_STREQ(where, "name LIKE '%Album%'");
+    EXPECT_STREQ(where, "name LIKE '%Album%' ESCAPE '\\'");
 }
 
 } // namespace

@@ -190,6 +190,37 @@ TEST_F(ServiceTest, LoadsSeeTheSignedInUsersServicesOrTheUnownedOnes)
     EXPECT_TRUE(none.IsEmpty());
 }
 
+TEST_F(ServiceTest, UnownedServicesMadeBeforeRegistrationMoveOutOfTheServersRangeWithTheirItems)
+{
+    UseClient(0);
+    ClsService unowned = Morning(0);
+    ClsService mine = Morning(m_user);
+    ASSERT_TRUE(unowned.Insert() && mine.Insert());
+    std::string const unownedItems = StoredItems(unowned.id);
+    std::string const everything = "SELECT group_concat(id, ' ') FROM (SELECT id FROM Services UNION ALL SELECT "
+                                   "id || '@' || idService FROM ServiceItems)";
+    std::string const before = Database().Scalar(everything);
+    ASSERT_TRUE(ClsService::MoveOutOfServerRange());
+    EXPECT_EQ(Database().Scalar(everything), before) << "an unregistered computer has no other range";
+
+    UseClient(5);
+    ASSERT_TRUE(ClsService::MoveOutOfServerRange());
+    long long const moved = std::stoll(Database().Scalar("SELECT id FROM Services WHERE idUser IS NULL"));
+    EXPECT_EQ(moved, (5LL << 32) + 1);
+    EXPECT_EQ(StoredItems(moved), unownedItems);
+    EXPECT_EQ(Database().Scalar(
+                  "SELECT count(*) FROM ServiceItems WHERE idService = " + std::to_string(moved) + " AND id >> 32 = 5"),
+        "3");
+    EXPECT_EQ(StoredItems(mine.id), "0:40/-/- 1:-/" + std::to_string(m_slide) + "/- 2:-/-/2") << "owned rows stay";
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM pragma_foreign_key_check"), "0");
+
+    // The server's service of the freed id is stored beside it.
+    ClsService served = Morning();
+    served.id = unowned.id;
+    served.items.GetHead()->data->id = 1;
+    EXPECT_TRUE(served.Insert()) << served.GetError();
+}
+
 struct ServiceFilterCase {
     char const* name;
     std::string value;

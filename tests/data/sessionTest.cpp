@@ -371,9 +371,9 @@ struct FilterCase {
 TEST_F(SessionTest, FiltersStartWithTheCurrentSessionsScope)
 {
     FilterCase const cases[] = {
-        { 9, 4, "value", "AB", true, "id = 9 AND value LIKE '%AB%'" },
+        { 9, 4, "value", "AB", true, "id = 9 AND value LIKE '%AB%' ESCAPE '\\'" },
         { 0, 4, "id", "3", true, "idUser = 4 AND id = 3" },
-        { 0, 4, "value", "x' OR 'a'='a", true, "idUser = 4 AND value LIKE '%x'' OR ''a''=''a%'" },
+        { 0, 4, "value", "x' OR 'a'='a", true, "idUser = 4 AND value LIKE '%x'' OR ''a''=''a%' ESCAPE '\\'" },
         { 0, 4, "id", "3 OR 1=1", false, "" },
         { 0, 4, "user", "1", false, "" },
     };

@@ -131,6 +131,7 @@ TEST_F(UserTest, TheServerRefusesInvalidEntriesAndNamesOrAddressesInUse)
     } const cases[] = {
         { "anna", "other@example.org", "Username is already used" },
         { "other", "anna@example.org", "Email is already used" },
+        { "other", "ANNA@Example.org", "Email is already used" },
         { "Other", "other@example.org",
             "Username may contain only lowercase letters, numbers, hyphens (-), or underscores (_)" },
     };
@@ -315,6 +316,8 @@ TEST_F(UserTest, OnTheServerAnUpdateKeepsUsernamesAndAddressesUnique)
     } const cases[] = {
         { "anna", "ben@example.org", "Username is already used" },
         { "ben", "anna@example.org", "Email is already used" },
+        { "ben", "Anna@EXAMPLE.org", "Email is already used" },
+        { "ben", "Ben@example.org", "" },
         { "ben", "ben@example.org", "" },
         { "benjamin", "benjamin@example.org", "" },
     };
@@ -362,7 +365,7 @@ TEST_F(UserTest, FiltersFindOnlyTheSignedInUsersRow)
     ClsList<ClsHttpParameter> parameters = Parameters({ { "username", "ann" } });
     ClsString where;
     ASSERT_TRUE(ClsUser::ProcessFilterParameters(parameters, where));
-    EXPECT_EQ(std::string(where), "id = " + std::to_string(anna) + " AND decrypt(username) LIKE '%ann%'");
+    EXPECT_EQ(std::string(where), "id = " + std::to_string(anna) + " AND decrypt(username) LIKE '%ann%' ESCAPE '\\'");
     ClsUserSet found;
     ASSERT_TRUE(found.Load(parameters));
     EXPECT_EQ(Usernames(found), (std::set<std::string> { "anna" }));

@@ -28,11 +28,10 @@ TEST(AudioPitchUnitTest, SemitonesMoveTheToneOnEitherEngine)
         int engine;
         int semitones;
         double scale;
-        double frequency; // 0: not measured, as keeping the formants of a pure tone an octave away leaves
-                          // little of it
+        double frequency;
     } const cases[] = {
-        { 0, 12, 2.0, 0 },
-        { 0, -12, 0.5, 0 },
+        { 0, 12, 2.0, 2000 },
+        { 0, -12, 0.5, 500 },
         { 0, 2, 1.122462, 1122.46 },
         { 0, 0, 1.0, 1000 },
         { -1, 2, 1.122462, 1122.46 },
@@ -46,8 +45,34 @@ TEST(AudioPitchUnitTest, SemitonesMoveTheToneOnEitherEngine)
         unit.SetPitch(c.semitones);
         std::vector<float> const left = Listen(unit, 30, 40);
         EXPECT_NEAR(unit.GetStretcher()->getPitchScale(), c.scale, 1e-5) << c.semitones;
-        if (c.frequency > 0) {
-            EXPECT_NEAR(Frequency(left), c.frequency, c.frequency * 0.005) << c.engine << " " << c.semitones;
+        EXPECT_NEAR(Frequency(left), c.frequency, c.frequency * 0.005) << c.engine << " " << c.semitones;
+    }
+}
+
+TEST(AudioPitchUnitTest, APitchChangeKeepsTheLevelOnEitherEngine)
+{
+    // A held note, and notes struck five times a second (0.2 s on, 0.2 s off).
+    TestSource::Signal const held = Sine(440, 0.68f);
+    TestSource::Signal const struck
+        = [&](unsigned long long frame, int channel) { return frame % 17640 < 8820 ? held(frame, channel) : 0.0f; };
+    struct {
+        char const* signal;
+        TestSource::Signal const& samples;
+        double rms; // of the input
+    } const signals[] = { { "held", held, 0.68 / std::sqrt(2.0) }, { "struck", struck, 0.68 / 2.0 } };
+    for (auto const& signal : signals) {
+        for (int engine : { 0, -1 }) {
+            for (int semitones : { 2, -3 }) {
+                TestSource source(signal.samples, kForever);
+                ClsAudioPitchUnit unit;
+                unit.SetInput(&source);
+                unit.SetEngine(engine);
+                unit.SetPitch(semitones);
+                // A second in, past the latency: five of the struck notes' periods (2 s).
+                std::vector<float> const left = Listen(unit, 44, 87);
+                double const decibels = 20 * std::log10(Rms(left.data(), 5 * 17640) / signal.rms);
+                EXPECT_NEAR(decibels, 0.0, 0.6) << signal.signal << ", engine " << engine << ", " << semitones;
+            }
         }
     }
 }

@@ -137,6 +137,19 @@ protected:
         return texts;
     }
     static ClsUserSessionsView& Computers() { return Form().GetSessionsView(); }
+    // The names the Services tab lists.
+    std::vector<std::string> ListedServices()
+    {
+        std::vector<std::string> names;
+        ClsTableView* list = Run([&] {
+            return dynamic_cast<ClsTableView*>(Root().GetPrepare().GetStack(0)->GetStack().GetHead()->data.view.Get());
+        });
+        for (ScreenRow const& row : Rows(*list)) {
+            if (row.section == 1)
+                names.push_back(row.text);
+        }
+        return names;
+    }
 };
 
 TEST_F(ChurchAccountFlowTest, ANewChurchRegistersMakesItsAccountOnTheWebAndSignsIn)
@@ -204,6 +217,55 @@ TEST_F(ChurchAccountFlowTest, ANewChurchRegistersMakesItsAccountOnTheWebAndSigns
     EXPECT_EQ(Compared<ClsServiceSet>("/services/"), "");
     EXPECT_EQ(Scalar("SELECT count(*) FROM ServiceItems"), "1\n");
     EXPECT_TRUE(Until([&] { return !Pane().GetLogInButton().GetParent(); })) << "the pane follows the sign-in";
+}
+
+TEST_F(ChurchAccountFlowTest, ServicesMadeBeforeRegistrationAndTheAccountsWebServicesBothStayWithTheirItems)
+{
+    // Offline, the church plans "Sunday" (a pause and a pause) before the computer has a number, as the demo's is.
+    Start();
+    ASSERT_TRUE(Run([] {
+        ClsService sunday;
+        sunday.name = "Sunday";
+        for (int i = 0; i < 2; i++)
+            sunday.items.AddTail(ClsPointer<ClsServiceItem>(new ClsServiceItem));
+        return sunday.Insert();
+    }));
+    EXPECT_EQ(Scalar("SELECT id FROM Services"), "1\n");
+
+    // On the web, the account plans "Harvest", which the server numbers from 1 as well.
+    ServerProcess& server = ServeProcess();
+    ASSERT_NE(SignUp().find("\"username\":\"operator\""), std::string::npos);
+    std::string const web
+        = server.Curl("/sessions/", "-X POST -H 'username: operator' -H 'password: password' -o /dev/null -c -");
+    std::smatch cookie;
+    ASSERT_TRUE(std::regex_search(web, cookie, std::regex("SESSIONID\\s+([A-Za-z0-9]+)"))) << web;
+    std::string const harvest = server.Curl(
+        "/services/", "-b SESSIONID=" + cookie[1].str() + " -d '{\"idUser\":1,\"name\":\"Harvest\",\"items\":[{}]}'");
+    ASSERT_NE(harvest.find("\"id\":1,"), std::string::npos) << harvest;
+
+    // The next start registers the computer; the sign-in brings Harvest without an error, and nothing of Sunday
+    // is lost.
+    Restart(m_support);
+    long long const client = Registered();
+    ASSERT_NO_FATAL_FAILURE(SignInOnTheForm());
+    EXPECT_EQ(TopModal().kind, "") << TopModal().message;
+    EXPECT_EQ(Compared<ClsServiceSet>("/services/"), "");
+    // Name, client part of its id, its items and their client parts summed.
+    EXPECT_EQ(Scalar("SELECT s.name, s.id >> 32, count(i.id), sum(i.id >> 32) FROM Services s JOIN ServiceItems i "
+                     "ON i.idService = s.id GROUP BY s.id ORDER BY s.name"),
+        "Harvest|0|1|0\nSunday|" + std::to_string(client) + "|2|" + std::to_string(2 * client) + "\n");
+    EXPECT_EQ(ListedServices(), std::vector<std::string> { "Harvest" });
+
+    // A later start keeps both, and signed out the Services tab lists Sunday alone again.
+    Restart(m_support);
+    ASSERT_TRUE(Until([] { return ClsDataManager::GetSingleton()->GetQueue().IsEmpty(); }));
+    EXPECT_EQ(TopModal().kind, "") << TopModal().message;
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Services; SELECT count(*) FROM ServiceItems"), "2\n3\n");
+    ShowSettings();
+    ClickRow(SettingsScreen(), 0, 3);
+    ASSERT_TRUE(Press("Yes"));
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == 0; }));
+    EXPECT_EQ(ListedServices(), std::vector<std::string> { "Sunday" });
 }
 
 TEST_F(ChurchAccountFlowTest, AFourthComputerSignsOneOutAndThatOneFindsItselfSignedOutAtItsNextStart)

@@ -74,6 +74,8 @@ protected:
                 setenv("PSALMLANTERN_HOST", m_host.c_str(), 1);
                 setenv("PSALMLANTERN_CA_FILE", m_caFile.c_str(), 1);
             }
+            if (m_holdStart)
+                setenv("PSALMLANTERN_HOLD_START", "1", 1);
             execl(PSALMLANTERN_PROGRAM, PSALMLANTERN_PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -120,6 +122,7 @@ protected:
     // The web host the program is started against, and the CA it trusts for it; none when empty.
     std::string m_host;
     std::string m_caFile;
+    bool m_holdStart = false; // the start waits where it would be busy until a signal ends it
 };
 
 TEST_F(ProgramTest, StartsLogsAndEndsWithZeroWhenAskedToQuit)
@@ -134,6 +137,21 @@ TEST_F(ProgramTest, StartsLogsAndEndsWithZeroWhenAskedToQuit)
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(Log().find("PsalmLantern ended"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AskedToEndWhileItStartsItEnds)
+{
+    for (int number : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(number);
+        m_holdStart = true;
+        Start();
+        ASSERT_TRUE(WaitForLog("The start is held")) << Log();
+        kill(m_pid, number);
+        int const status = Wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), number);
+        std::filesystem::remove_all(m_data.Path() + "PsalmLantern");
+    }
 }
 
 TEST_F(ProgramTest, AFaultKillsItByItsSignalWithTheDumpWritten)

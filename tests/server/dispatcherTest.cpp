@@ -201,6 +201,33 @@ TEST_F(DispatcherTest, HostileFilterValuesAreRefusedOrQuotedOnEveryFilter)
     EXPECT_EQ(Rows(), before);
 }
 
+// A search finds the caller's text as written, its "%" and "_" included; a page of text is no search.
+TEST_F(DispatcherTest, AContainsSearchFindsTheValueAsWritten)
+{
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+        ClsString("UPDATE Services SET name = 'anna: 50% off_' WHERE id = ") + ClsString(annaService)));
+    struct {
+        char const* value;
+        int status;
+        bool found;
+    } const cases[] = {
+        { "50%25%20off_", 200, true },
+        { "anna", 200, true },
+        { "%25", 200, true },
+        { "%25%25", 200, false },
+        { "_", 200, true },
+        { "5_%25", 200, false },
+        { "a_na", 200, false },
+        { "an%25a", 200, false },
+    };
+    for (auto const& c : cases) {
+        ServerReply const reply = Send("GET", std::string("/services/?name=") + c.value, "", annaToken);
+        EXPECT_EQ(reply.status, c.status) << c.value;
+        EXPECT_EQ(reply.Mentions("50% off_"), c.found) << c.value << ": " << reply.body;
+    }
+    EXPECT_EQ(Send("GET", "/services/?name=" + std::string(257, 'a'), "", annaToken).status, 400);
+}
+
 // Anna's row on each resource; the catalogue's first row where the rows are nobody's.
 struct Target {
     char const* resource;

@@ -16,24 +16,9 @@ class OrdersResourceTest : public testing::Test {
 protected:
     void TearDown() override { unsetenv("PSALMLANTERN_CA_FILE"); }
 
-    // The session token of a new account signed in from a computer of its own.
-    std::string SignedIn(std::string const& username)
-    {
-        ClsJson const client = Parsed(server->Curl("/clients/", "-d '{\"name\": \"" + username + " computer\"}'"));
-        std::string const reply = server->SignUpAndIn(username, "password", client["id"].GetInteger());
-        ClsJson json;
-        ClsString error;
-        EXPECT_TRUE(ClsJsonParser().Parse(reply.c_str(), json, error)) << reply;
-        return std::string(json["value"].GetString());
-    }
+    std::string SignedIn(std::string const& username) { return server->SignedIn(username); }
 
-    static ClsJson Parsed(std::string const& text)
-    {
-        ClsJson json;
-        ClsString error;
-        EXPECT_TRUE(ClsJsonParser().Parse(text.c_str(), json, error)) << text;
-        return json;
-    }
+    static ClsJson Parsed(std::string const& text) { return ServerProcess::Parsed(text); }
 
     TempFolder certificateFolder;
     TestCertificates certificates { certificateFolder.Path() };

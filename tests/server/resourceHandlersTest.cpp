@@ -1,13 +1,15 @@
 // The resources with handlers of their own, through the dispatcher: the "best" mark of currencies and countries,
 // usage events stamped by the server, reports run through the read-only gate, table permissions, the shared
-// settings, and the clients' check and registration requests.
+// settings, the clients' check and registration requests, and the limits on password resets.
 #include "core/formats/jsonParser.h"
 #include "tests/server/serverFixture.h"
+#include "tests/support/core/fakeClock.h"
 
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,7 @@ TEST_F(ResourceHandlersTest, AUserChangesTheirAccountButNotWhatTheServerSets)
     for (auto const& [username, email, reason] : {
              std::tuple { "ben", "anna@example.org", "Username is already used" },
              std::tuple { "anna", "ben@example.org", "Email is already used" },
+             std::tuple { "anna", "BEN@Example.org", "Email is already used" },
          }) {
         std::string const before = Rows();
         ServerReply taken = Send("PATCH", item,
@@ -323,6 +326,53 @@ TEST_F(ResourceHandlersTest, AComputersVersionsComeWithoutASessionButOnlyItsOwnS
     ClsJson const client = Parse(registered.body);
     EXPECT_EQ(std::to_string(client["id"].GetInteger()), id);
     EXPECT_STREQ(client["name"].GetString(), "Linux Computer");
+}
+
+TEST_F(ResourceHandlersTest, AnAddressGetsOneResetMailInFiveMinutesWithTheSameReplies)
+{
+    FakeClock clock;
+    std::vector<std::string> mails;
+    ClsEmailer::SetSinkForTesting([&](ClsString const&, ClsString const& to, ClsString const&) {
+        mails.push_back(std::string(to));
+        return true;
+    });
+    std::string const request = "{\"email\":\"anna@example.org\"}";
+    for (int i = 0; i < 3; i++) {
+        ServerReply reply = Send("POST", "/resets/", request);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        for (char const* member : { "\"done\":false", "\"email\":\"anna@example.org\"" })
+            EXPECT_NE(reply.body.find(member), std::string::npos) << reply.body;
+        clock.Advance(60000);
+    }
+    EXPECT_EQ(mails, std::vector<std::string> { "anna@example.org" });
+    EXPECT_EQ(Send("POST", "/resets/", "{\"email\":\"ben@example.org\"}").status, 200);
+    EXPECT_EQ(mails.size(), 2u) << "another address has its own";
+    clock.Advance(2 * 60000);
+    EXPECT_EQ(Send("POST", "/resets/", request).status, 200);
+    EXPECT_EQ(mails.size(), 3u);
+}
+
+TEST_F(ResourceHandlersTest, GuessedResetTokensMakeTheAddressWait)
+{
+    FakeClock clock;
+    auto const complete = [&](char const* token) {
+        return Send("POST", "/resets/",
+            std::string("{\"email\":\"anna@example.org\",\"value\":\"") + token + "\",\"password\":\"renewed\"}");
+    };
+    for (int i = 0; i < 6; i++) {
+        ServerReply guessed = complete("WRONGWRONGWRONGWRONG");
+        EXPECT_EQ(guessed.status, 400);
+        EXPECT_EQ(guessed.reason, "Incorrect details");
+    }
+    std::string const before = Rows();
+    ServerReply waiting = complete("RESETANNA");
+    EXPECT_EQ(waiting.status, 429);
+    EXPECT_EQ(waiting.Header("Retry-After"), "2");
+    EXPECT_EQ(Rows(), before);
+    clock.Advance(2000);
+    EXPECT_EQ(complete("RESETANNA").status, 200);
+    ClsString error;
+    EXPECT_EQ(ClsUser::GetUserIdWithUsernamePassword("anna", "renewed", error), anna) << error;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "data/feedback.h"
 #include "data/service.h"
 #include "server/dispatcher.h"
+#include "server/signInThrottle.h"
 #include "tests/support/data/recordFixture.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ protected:
     void SetUp() override
     {
         RecordFixture::SetUp();
+        ClsSignInThrottle::Clear();
         // A test's database outlives no crash: its writes need not wait for the disk.
         ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA synchronous = OFF"));
         ClsDataObjectBase::setServer(true);
@@ -72,6 +74,7 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(m_savedFolder);
+        ClsSignInThrottle::Clear();
         RecordFixture::TearDown();
     }
 

@@ -95,21 +95,6 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
     EXPECT_NE(signIn.find("HTTP/1.1 200 OK"), std::string::npos) << signIn;
     EXPECT_NE(signIn.find("Set-Cookie: SESSIONID="), std::string::npos) << signIn;
 
-    // A body announced beyond what any upload may bring ends the connection without a reply.
-    std::ofstream(folder.File("oversized.py")) << "import socket, ssl, sys\n"
-                                                  "context = ssl.create_default_context(cafile=sys.argv[1])\n"
-                                                  "s = context.wrap_socket(socket.create_connection(('127.0.0.1', "
-                                                  "int(sys.argv[2]))), server_hostname='127.0.0.1')\n"
-                                                  "s.sendall(b'POST /emailFile HTTP/1.1\\r\\nHost: h\\r\\n"
-                                                  "Content-Length: 104857601\\r\\n\\r\\n')\n"
-                                                  "s.settimeout(20)\n"
-                                                  "try:\n    print(repr(s.recv(100)))\n"
-                                                  "except TimeoutError:\n    print('waiting')\n"
-                                                  "except OSError:\n    print('closed')\n";
-    std::string const oversized = RunCommand(std::string(kPython) + " " + folder.File("oversized.py") + " "
-        + certificates.caFile + " " + std::to_string(port));
-    EXPECT_TRUE(oversized == "b''\n" || oversized == "closed\n") << oversized;
-
     EXPECT_EQ(server->Stop(), 0);
     std::string const log = RunCommand("cat " + folder.File("server.log"));
     EXPECT_NE(log.find("GET /settings/ 200"), std::string::npos) << log;
@@ -159,6 +144,39 @@ TEST_F(ServerProcessTest, AKeyFileOthersMayReadStopsTheStart)
     EXPECT_NE(refused.find("exit=1"), std::string::npos) << refused;
     ASSERT_EQ(chmod(folder.File("field.key").c_str(), 0600), 0);
     EXPECT_NE(Run("--serve " + folder.Path() + " --set news y").find("exit=0"), std::string::npos);
+}
+
+// The TLS key is refused as the field key is, and the log, which names accounts and addresses, is the owner's
+// alone, also one an older version left readable.
+TEST_F(ServerProcessTest, ATlsKeyOthersMayReadStopsTheStartAndTheLogIsTheOwnersAlone)
+{
+    ASSERT_NE(Run("--serve " + folder.Path() + " --set news x").find("exit=0"), std::string::npos);
+    EXPECT_EQ(Mode(folder.File("server.log")), 0600u);
+    ASSERT_EQ(chmod(folder.File("server.log").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(folder.File("privkey.pem").c_str(), 0640), 0);
+    std::string const refused = Run("--serve " + folder.Path() + " --listen 127.0.0.1:0");
+    EXPECT_NE(refused.find("privkey.pem may be read by others"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("exit=1"), std::string::npos) << refused;
+    EXPECT_EQ(Mode(folder.File("server.log")), 0600u);
+}
+
+// A server started twice on one port would take a share of the connections unseen, each with its own accounts.
+TEST_F(ServerProcessTest, ASecondServerOnAPortInUseEndsWithOne)
+{
+    std::optional<ChildProcess> server;
+    int const port = Start(server);
+    ASSERT_NE(port, 0);
+    TempFolder second;
+    std::filesystem::copy_file(certificates.localhost.chain, second.File("fullchain.pem"));
+    std::filesystem::copy_file(certificates.localhost.key, second.File("privkey.pem"));
+    // A server that listened alongside would run until the time-out ended it.
+    std::string const refused = RunCommand("timeout 60 " + std::string(PSALMLANTERN_PROGRAM) + " --serve "
+        + second.Path() + " --listen 127.0.0.1:" + std::to_string(port) + " 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(refused.find("is in use by another program"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("Listening on"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("exit=1"), std::string::npos) << refused;
+    EXPECT_EQ(Curl(port, "/settings/", "-o /dev/null -w '%{http_code}'"), "200");
+    EXPECT_EQ(server->Stop(), 0);
 }
 
 // A first start killed while it wrote the key leaves at most its part file: the next start makes the key.

@@ -1,6 +1,7 @@
 // Signing in and out through the sessions resource: the credential and client checks, the limit of computers, the
 // cookie on every reply, signing out everywhere, and the account named by headers for the signed-in clients view.
 #include "tests/server/serverFixture.h"
+#include "tests/support/core/fakeClock.h"
 #include "tests/support/core/localeScope.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@ protected:
     }
     std::string AnnasSessions() { return Count("Sessions", "idUser = " + std::to_string(anna)); }
     static std::string Id(long long id) { return std::to_string(id); }
+    static void Run(std::string const& sql)
+    {
+        ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(sql.c_str())) << sql;
+    }
 };
 
 TEST_F(SessionHandlerTest, ASignInFromAKnownComputerReplacesItsSessionAndSetsTheCookie)
@@ -101,6 +106,90 @@ TEST_F(SessionHandlerTest, ANewComputerIsRegisteredOnlyWithinTheLimitOfComputers
     EXPECT_EQ(refused.body, "Maximum number of sessions reached.\nPlease logout of another client to continue.");
     EXPECT_EQ(Rows(), before) << "no computer is left behind by a refused sign-in";
     EXPECT_EQ(SignIn("anna", password, laptop).status, 200) << "a signed-in computer signs in again";
+}
+
+TEST_F(SessionHandlerTest, AComputerAnotherAccountIsSignedInOnIsNotTaken)
+{
+    std::string const before = Rows();
+    ServerReply refused = SignIn("anna", password, Id(benClient));
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.reason, "Client not found");
+    EXPECT_EQ(refused.Cookie("SESSIONID"), "");
+    EXPECT_EQ(Rows(), before) << "ben stays signed in on his computer";
+    EXPECT_EQ(Send("GET", "/sessions/", "", benToken).status, 200);
+
+    // Once ben's session there has run out the computer is free, as it is for ben himself all along.
+    EXPECT_EQ(SignIn("ben", password, Id(benClient)).status, 200);
+    Run("UPDATE Sessions SET timeout = '2000-01-01 00:00:00' WHERE idClient = " + Id(benClient));
+    ServerReply taken = SignIn("anna", password, Id(benClient));
+    EXPECT_EQ(taken.status, 200) << taken.body;
+    EXPECT_EQ(Count("Sessions", "idClient = " + Id(benClient)), "1");
+    EXPECT_EQ(Count("Sessions", "idClient = " + Id(benClient) + " AND idUser = " + Id(anna)), "1");
+}
+
+TEST_F(SessionHandlerTest, ASignInRefusedAtTheLimitSignsNoComputerOut)
+{
+    // Anna on three computers, her limit, and a fourth whose only session is ben's, expired.
+    ASSERT_EQ(SignIn("anna", password, "New Laptop").status, 200);
+    ASSERT_EQ(SignIn("anna", password, "Second Laptop").status, 200);
+    ASSERT_EQ(SignIn("ben", password, "Spare Computer").status, 200);
+    std::string const spare = Scalar("SELECT id FROM Clients WHERE name = 'Spare Computer'");
+    Run("UPDATE Sessions SET timeout = '2000-01-01 00:00:00' WHERE idClient = " + spare);
+
+    std::string const before = Rows();
+    ServerReply refused = SignIn("anna", password, spare);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body, "Maximum number of sessions reached.\nPlease logout of another client to continue.");
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(SessionHandlerTest, RepeatedFailuresMakeTheAccountWaitLongerEachTimeUntilASuccess)
+{
+    FakeClock clock;
+    auto const retryAfter = [](ServerReply const& reply) { return reply.Header("Retry-After"); };
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(SignIn("anna", "wrong", "").status, 400) << i;
+    std::string const before = Rows();
+    // While the wait runs even the right password is not looked at, on either path that checks one.
+    ServerReply waiting = SignIn("anna", password, "");
+    EXPECT_EQ(waiting.status, 429);
+    EXPECT_EQ(waiting.reason, "Too Many Requests");
+    EXPECT_EQ(waiting.body, "Too many failed attempts; please try again in 2 seconds");
+    EXPECT_EQ(retryAfter(waiting), "2");
+    ServerReply byHeaders
+        = Send("GET", "/sessions/", "", "", { { "email", "anna@example.org" }, { "password", password } });
+    EXPECT_EQ(byHeaders.status, 429);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(SignIn("ben", password, "").status, 200) << "another account is not held up";
+
+    clock.Advance(2000);
+    EXPECT_EQ(SignIn("anna", "wrong", "").status, 400);
+    EXPECT_EQ(retryAfter(SignIn("anna", password, "")), "4");
+    clock.Advance(1000);
+    EXPECT_EQ(retryAfter(SignIn("anna", password, "")), "3");
+    clock.Advance(3000);
+    EXPECT_EQ(SignIn("anna", password, "").status, 200);
+    // The success let the account start again: a mistyped password costs no wait.
+    EXPECT_EQ(SignIn("anna", "wrong", "").status, 400);
+    EXPECT_EQ(SignIn("anna", password, "").status, 200);
+
+    // However long the guessing, the wait never grows beyond five minutes.
+    for (int i = 0; i < 30; i++) {
+        SignIn("anna", "wrong", "");
+        clock.Advance(300000);
+    }
+    SignIn("anna", "wrong", "");
+    EXPECT_EQ(retryAfter(SignIn("anna", password, "")), "300");
+}
+
+TEST_F(SessionHandlerTest, ManyFailuresFromOneAddressMakeItWait)
+{
+    FakeClock clock;
+    for (int i = 0; i < 21; i++)
+        EXPECT_EQ(SignIn("nobody" + std::to_string(i), password, "").status, 400) << i;
+    EXPECT_EQ(SignIn("ben", password, "").status, 429);
+    clock.Advance(2000);
+    EXPECT_EQ(SignIn("ben", password, "").status, 200);
 }
 
 TEST_F(SessionHandlerTest, SigningOutEverywhereRemovesTheUsersComputersWithoutACookie)

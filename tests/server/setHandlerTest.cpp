@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -179,6 +180,95 @@ TEST_F(SetHandlerTest, APatchThatLeavesOutTheItemsKeepsThemAndAPutReplacesThem)
 
     ASSERT_EQ(Send("PUT", item, AnnaServiceJson("anna put"), annaToken).status, 200);
     EXPECT_EQ(ItemCount(annaService), "0");
+}
+
+TEST_F(SetHandlerTest, ANewRowTakesAnIdOnlyFromTheCallersOwnComputer)
+{
+    // Ids are (computer << 32) + n: the first new service anna's computer makes.
+    std::string const annas = std::to_string((annaClient << 32) + 1);
+    std::string const bens = std::to_string((benClient << 32) + 1);
+    std::string const service = ",\"idUser\":" + std::to_string(ben) + ",\"name\":\"squat\"}";
+    std::string const item = "{\"idUser\":" + std::to_string(ben) + ",\"name\":\"squat\",\"items\":[{\"id\":";
+    std::string const before = Rows();
+    struct {
+        char const* method;
+        std::string target;
+        std::string body;
+    } const cases[] = {
+        { "POST", "/services/", "{\"id\":" + annas + service },
+        { "PATCH", "/services/", "[{\"id\":" + annas + service + "]" },
+        { "PUT", "/services/", "[{\"id\":" + annas + service + "]" },
+        { "POST", "/services/", "{\"id\":12345" + service },
+        { "POST", "/services/", item + annas + "}]}" },
+        { "PATCH", "/services/", "[" + item + annas + "}]}]" },
+        // Anna's stored items are hers, whoever names them.
+        { "PUT", "/services/" + std::to_string(benService),
+            "{\"id\":" + std::to_string(benService) + ",\"name\":\"squat\",\"items\":[{\"id\":"
+                + Scalar("SELECT min(id) FROM ServiceItems WHERE idService = " + std::to_string(annaService)) + "}]}" },
+    };
+    for (auto const& [method, target, body] : cases) {
+        SCOPED_TRACE(body);
+        ServerReply reply = Send(method, target, body, benToken);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body, "Bad Request");
+    }
+    EXPECT_EQ(Rows(), before);
+
+    ServerReply own = Send("POST", "/services/", "{\"id\":" + bens + service, benToken);
+    EXPECT_EQ(own.status, 200) << own.body;
+    ServerReply synced = Send("PATCH", "/services/",
+        "[{\"id\":" + annas + ",\"idUser\":" + std::to_string(anna) + ",\"name\":\"new\",\"items\":[{\"id\":" + annas
+            + "}]}]",
+        annaToken);
+    EXPECT_EQ(synced.status, 200) << synced.body;
+    EXPECT_EQ(Scalar("SELECT idUser FROM Services WHERE id = " + annas), std::to_string(anna));
+    EXPECT_EQ(Scalar("SELECT idService FROM ServiceItems WHERE id = " + annas), annas);
+    // A change sends the stored items back with the ids they have.
+    ServerReply kept = Send("GET", Item(annaService), "", annaToken);
+    ASSERT_EQ(kept.status, 200);
+    EXPECT_EQ(Send("PUT", Item(annaService), kept.body, annaToken).status, 200);
+    EXPECT_EQ(ItemCount(annaService), "2");
+}
+
+TEST_F(SetHandlerTest, ANumberNoColumnHoldsIsRefused)
+{
+    std::string const before = Rows();
+    for (char const* number : { "1e400", "-1e400", "9223372036854775808", "1e19" }) {
+        SCOPED_TRACE(number);
+        std::string const service
+            = "{\"idUser\":" + std::to_string(anna) + ",\"name\":\"big\",\"items\":[{\"sequence\":" + number + "}]}";
+        EXPECT_EQ(Send("POST", "/services/", service, annaToken).status, 400);
+        EXPECT_EQ(Send("PATCH", "/services/", "[" + service + "]", annaToken).status, 400);
+    }
+    EXPECT_EQ(Rows(), before);
+    std::string const largest
+        = "{\"idUser\":" + std::to_string(anna) + ",\"name\":\"big\",\"items\":[{\"sequence\":9223372036854775807}]}";
+    EXPECT_EQ(Send("POST", "/services/", largest, annaToken).status, 200) << "the largest integer fits";
+}
+
+TEST_F(SetHandlerTest, ACollectionWriteWithoutASessionTakesOneElement)
+{
+    std::string const account = "{\"username\":\"carl\",\"email\":\"carl@example.org\",\"password\":\"secret1\","
+                                "\"name\":\"Carl\"}";
+    std::string const other = "{\"username\":\"dora\",\"email\":\"dora@example.org\",\"password\":\"secret1\","
+                              "\"name\":\"Dora\"}";
+    std::string const feedback = "{\"name\":\"hello\"}";
+    std::string const before = Rows();
+    for (auto const& [target, body] : { std::pair { "/users/", "[" + account + "," + other + "]" },
+             std::pair { "/feedbacks/", "[" + feedback + "," + feedback + "]" } }) {
+        for (char const* method : { "PATCH", "PUT" }) {
+            SCOPED_TRACE(std::string(method) + " " + target);
+            ServerReply reply = Send(method, target, body);
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_EQ(reply.body, "Bad Request");
+        }
+    }
+    EXPECT_EQ(Rows(), before);
+    ServerReply signedUp = Send("PATCH", "/users/", "[" + account + "]");
+    EXPECT_EQ(signedUp.status, 200) << signedUp.body;
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Users"), "4");
+    EXPECT_EQ(Send("PATCH", "/feedbacks/", "[" + feedback + "," + feedback + "]", annaToken).status, 200)
+        << "signed in, a sync takes its whole set";
 }
 
 TEST_F(SetHandlerTest, AnItemPutChangesOnlyARowTheCallerMaySee)

@@ -169,9 +169,10 @@ void ClsCoreControl::ApplySettings()
 
 void ClsCoreControl::StoreDataHost()
 {
-    // Without a configured content host nothing is stored, so that one configured later is not shadowed.
+    // The host the program was started with wins over the one an earlier start or the server stored; without
+    // one the stored host stays.
     ClsString stored;
-    if (g_dataHost.IsEmpty() || ClsSettings::GetSingleton()->Get("data_host", stored))
+    if (g_dataHost.IsEmpty() || (ClsSettings::GetSingleton()->Get("data_host", stored) && stored == g_dataHost))
         return;
     if (!ClsSettings::GetSingleton()->Set("data_host", g_dataHost))
         Trace("Failed to store the content host\n");

@@ -5,6 +5,7 @@
 #include "gui/views/atOnce.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -50,6 +51,36 @@ std::vector<Word> WordsOf(ClsString const& line)
             words.push_back(Word { line.Mid(start, pos - start), pos < length });
     }
     return words;
+}
+
+// The widest and the tallest page of a slide in the fitting font at a width. Every row of a slide in a list
+// has a thumbnail of the same pages at the same width; for a long slide, each measuring every page again
+// would cost the square of its length. The last few answers are kept, for lists that mix slides.
+struct PageExtent {
+    unsigned long long generation = 0;
+    ClsString font;
+    int width = 0;
+    int widest = 0;
+    int tallest = 0;
+};
+
+PageExtent const& ExtentOfPages(ClsSlide& slide, ClsDisplayFont const& font, int width)
+{
+    static PageExtent s_kept[8];
+    static size_t s_nNext = 0;
+    unsigned long long const generation = slide.GetPagesGeneration();
+    for (PageExtent const& kept : s_kept) {
+        if (kept.generation == generation && kept.width == width && kept.font == font.GetName())
+            return kept;
+    }
+    PageExtent& made = s_kept[s_nNext];
+    s_nNext = (s_nNext + 1) % std::size(s_kept);
+    made = PageExtent { generation, font.GetName(), width, 0, 0 };
+    for (ClsString const& page : slide.GetPages()) {
+        made.widest = std::max(made.widest, font.Width(page));
+        made.tallest = std::max(made.tallest, font.HeightWrapped(page, width));
+    }
+    return made;
 }
 
 ClsList<ClsString> LinesOf(ClsString const& text)
@@ -107,15 +138,10 @@ bool ClsSlideDisplayView::SetFontSize()
     float ratio = 1.0f;
     if (m_pSlide && !m_pSlide->GetPages().IsEmpty()) {
         int const width = Width();
-        int widest = 0;
-        int tallest = 0;
-        for (ClsString const& page : m_pSlide->GetPages()) {
-            widest = std::max(widest, m_font.Width(page));
-            tallest = std::max(tallest, m_font.HeightWrapped(page, width));
-        }
-        ratio = widest == 0 ? 1.0f : float(width) / float(widest);
-        if (tallest != 0) {
-            float const byHeight = float(Height()) / float(tallest);
+        PageExtent const& extent = ExtentOfPages(*m_pSlide, m_font, width);
+        ratio = extent.widest == 0 ? 1.0f : float(width) / float(extent.widest);
+        if (extent.tallest != 0) {
+            float const byHeight = float(Height()) / float(extent.tallest);
             if (!(byHeight > ratio))
                 ratio = byHeight;
         }

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -112,6 +113,25 @@ TEST(JsonParserTest, FractionDigitsPast18AreIgnored)
     EXPECT_EQ(value.GetReal(), 0.123456789012345678);
     ASSERT_TRUE(parser.Parse("1.0000000000000000001e3", value, error));
     EXPECT_EQ(value.GetReal(), 1000.0);
+}
+
+// Reals with few digits are scaled by a power of ten instead of converted in full: on both sides of where that
+// stops (fifteen digits, powers up to 1e22), each must give the double the C library reads.
+TEST(JsonParserTest, RealsReadAsTheLibraryReadsThem)
+{
+    char const* const texts[] = { "0.1", "123.45", "-0.0", "0.000", "2.5e-3", "7e22", "7e23", "1.5e-21", "1.5e-22",
+        "999999999999999.0", "99999999999999.9", "9999999999999999.5", "0.30000000000000004", "4.35", "1.0e-7",
+        "-1234567890.12345e-17", "8.98846567431158e307", "2.2250738585072014e-308" };
+    for (char const* text : texts) {
+        SCOPED_TRACE(text);
+        ClsJsonParser parser;
+        ClsJson value;
+        ClsString error;
+        ASSERT_TRUE(parser.Parse(text, value, error));
+        double const expected = std::strtod(text, nullptr);
+        EXPECT_EQ(std::signbit(value.GetReal()), std::signbit(expected));
+        EXPECT_EQ(value.GetReal(), expected);
+    }
 }
 
 struct ErrorCase {

@@ -623,6 +623,13 @@ public:
     std::vector<std::unique_ptr<ClsSocketHttp>> clients;
     std::vector<std::string> methods;
 
+    // Listens on a port of 127.0.0.1 the system chooses; false when it cannot.
+    bool Listen()
+    {
+        listener.SetTarget(this, nullptr);
+        listener.SetListenAddress(INADDR_LOOPBACK);
+        return listener.Open(false, true) && listener.Listen(0);
+    }
     void OnListen(void*, int) override
     {
         clients.push_back(std::make_unique<ClsSocketHttp>());
@@ -649,10 +656,7 @@ public:
 TEST_F(HttpTest, ServerSideAnswersCurl)
 {
     EchoService service;
-    service.listener.SetTarget(&service, nullptr);
-    service.listener.SetListenAddress(INADDR_LOOPBACK);
-    ASSERT_TRUE(service.listener.Open(false, true));
-    ASSERT_TRUE(service.listener.Listen(0));
+    ASSERT_TRUE(service.Listen());
     std::string base = "http://127.0.0.1:" + std::to_string(service.listener.GetLocalPort());
     struct Case {
         char const* what;
@@ -688,6 +692,74 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
         EXPECT_EQ(service.clients.size(), c.connections);
     }
     EXPECT_EQ(service.methods.front(), "GET") << "HEAD is answered as GET without the body";
+}
+
+// A server that decides on each body by its head: "/small" takes 4 bytes, "/refused" none, "/sink" writes the body
+// to a string as it arrives.
+class PlanningService : public EchoService, public ClsHttpBodySink {
+public:
+    std::string sunk;
+
+    void OnReceivedRequestHead(void*, ClsHttpRequest const& request, long long, ClsHttpBodyPlan& plan) override
+    {
+        if (request.path == "/small")
+            plan.limit = 4;
+        if (request.path == "/refused") {
+            plan.refusal = 429;
+            plan.reason = "Too Many Requests";
+        }
+        if (request.path == "/sink")
+            plan.sink = this;
+    }
+    void Take(unsigned char const* bytes, unsigned long length) override
+    {
+        sunk.append(reinterpret_cast<char const*>(bytes), length);
+    }
+};
+
+TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
+{
+    PlanningService service;
+    ASSERT_TRUE(service.Listen());
+    std::string const port = std::to_string(service.listener.GetLocalPort());
+    std::string const base = "http://127.0.0.1:" + port;
+    std::string const chunked = "-H 'Transfer-Encoding: chunked' ";
+    struct {
+        char const* what;
+        std::string arguments;
+        std::vector<std::string> expected;
+        std::string sunk;
+    } const cases[] = {
+        { "within the limit", "--data-binary 1234 " + base + "/small", { "200 OK", "POST /small 4 1234" }, "" },
+        { "claimed beyond it", "--data-binary 12345 " + base + "/small",
+            { "413 Payload Too Large", "Connection: close" }, "" },
+        { "chunks beyond it", chunked + "--data-binary 123456 " + base + "/small", { "413 Payload Too Large" }, "" },
+        { "refused, with no 100 Continue", "-H 'Expect: 100-continue' --data-binary xyz " + base + "/refused",
+            { "HTTP/1.1 429 Too Many Requests\r\n" }, "" },
+        { "to a sink", chunked + "--data-binary hello " + base + "/sink", { "POST /sink 0 \n" }, "hello" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.sunk.clear();
+        std::string const output
+            = RunCommandWhilePolling("curl -s -i --noproxy '*' --max-time 50 " + c.arguments + "; echo", 55);
+        for (auto const& piece : c.expected)
+            EXPECT_NE(output.find(piece), std::string::npos) << output;
+        EXPECT_EQ(output.find("100 Continue"), std::string::npos) << output;
+        EXPECT_EQ(service.sunk, c.sunk);
+    }
+    // Chunks of every size reach the sink whole and without their framing, however the pieces arrive.
+    service.sunk.clear();
+    std::string const output = RunCommandWhilePolling(std::string(kPython)
+            + " -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
+            + ")); body = b'1\\r\\na\\r\\n2\\r\\nbc\\r\\n3\\r\\ndef\\r\\n10\\r\\nghijklmnopqrstuv\\r\\n0\\r\\n\\r\\n'; "
+              "s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
+              "close\\r\\n\\r\\n'); "
+              "[s.sendall(body[i:i + 1]) for i in range(len(body))]; print(repr(b''.join(iter(lambda: s.recv(1000), "
+              "b''))))\"",
+        55);
+    EXPECT_NE(output.find("POST /sink 0 "), std::string::npos) << output;
+    EXPECT_EQ(service.sunk, "abcdefghijklmnopqrstuv");
 }
 
 } // namespace

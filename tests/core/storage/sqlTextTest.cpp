@@ -95,6 +95,14 @@ constexpr ClsFilterRule s_rules[] = {
     { "artists", "artists LIKE %s", ClsFilterValue::search },
 };
 
+std::string Repeated(std::string const& piece, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; i++)
+        text += piece;
+    return text;
+}
+
 struct FilterCase {
     std::vector<std::pair<char const*, std::string>> parameters;
     ClsFilterUnknown unknown;
@@ -108,8 +116,8 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
     FilterCase const cases[] = {
         { {}, U::refuse, true, "" },
         { { { "id", "3" } }, U::refuse, true, "id = 3" },
-        { { { "name", "Dol" }, { "id", "3" } }, U::refuse, true, "name LIKE '%Dol%' AND id = 3" },
-        { { { "id", "3" }, { "name", "Dol" } }, U::refuse, true, "id = 3 AND name LIKE '%Dol%'" },
+        { { { "name", "Dol" }, { "id", "3" } }, U::refuse, true, "name LIKE '%Dol%' ESCAPE '\\' AND id = 3" },
+        { { { "id", "3" }, { "name", "Dol" } }, U::refuse, true, "id = 3 AND name LIKE '%Dol%' ESCAPE '\\'" },
         { { { "length", "2.5" } }, U::refuse, true, "length > 2.5" },
         { { { "key", "F#m" } }, U::refuse, true, "key = 'F#m'" },
         { { { "title", "Amaz" } }, U::refuse, true, "title LIKE 'Amaz%'" },
@@ -127,14 +135,21 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
         { { { "artists", "\"a' OR '1'='1\"" } }, U::refuse, true, "artists LIKE 'a'' OR ''1''=''1'" },
         { { { "artists", "\"" } }, U::refuse, true, "artists LIKE '\"%'" },
         { { { "artists", "\"a'" } }, U::refuse, true, "artists LIKE '\"a''%'" },
-        // The caller's own wildcards keep their meaning; quotes cannot leave the literal.
-        { { { "name", "a_c%" } }, U::refuse, true, "name LIKE '%a_c%%'" },
-        { { { "name", "x' OR '1'='1" } }, U::refuse, true, "name LIKE '%x'' OR ''1''=''1%'" },
+        // A contains value is found as written: its wildcards and the escape character match only themselves, and
+        // quotes cannot leave the literal.
+        { { { "name", "a_c%" } }, U::refuse, true, "name LIKE '%a\\_c\\%%' ESCAPE '\\'" },
+        { { { "name", "%%%_" } }, U::refuse, true, "name LIKE '%\\%\\%\\%\\_%' ESCAPE '\\'" },
+        { { { "name", "C:\\x" } }, U::refuse, true, "name LIKE '%C:\\\\x%' ESCAPE '\\'" },
+        { { { "name", "x' OR '1'='1" } }, U::refuse, true, "name LIKE '%x'' OR ''1''=''1%' ESCAPE '\\'" },
+        // A few words are a search; a page of text is refused before it reaches a statement.
+        { { { "name", std::string(256, 'a') } }, U::refuse, true, nullptr },
+        { { { "name", Repeated("\xC3\xA9", 256) } }, U::refuse, true, nullptr },
+        { { { "name", std::string(257, 'a') } }, U::refuse, false, "" },
         { { { "key", "a\" OR \"1\"=\"1" } }, U::refuse, true, "key = 'a\" OR \"1\"=\"1'" },
         // Refusals keep what was added before them.
         { { { "id", "3" }, { "format", "x" } }, U::refuse, false, "id = 3" },
         { { { "id", "1 OR 1=1" } }, U::refuse, false, "" },
-        { { { "name", "a" }, { "length", "big" } }, U::refuse, false, "name LIKE '%a%'" },
+        { { { "name", "a" }, { "length", "big" } }, U::refuse, false, "name LIKE '%a%' ESCAPE '\\'" },
         { { { "name", std::string("a\0b", 3) } }, U::refuse, false, "" },
         // A flag is stored as 0 or 1, so nothing else can match it.
         { { { "shown", "true" } }, U::refuse, false, "" },
@@ -154,7 +169,9 @@ TEST(SqlTextTest, FilterRulesTurnParametersIntoConditions)
         }
         ClsString where;
         EXPECT_EQ(ApplyFilterRules(s_rules, c.unknown, parameters, where), c.accepted) << shown;
-        EXPECT_STREQ(where, c.where) << shown;
+        if (c.where) {
+            EXPECT_STREQ(where, c.where) << shown;
+        }
     }
 }
 

@@ -427,29 +427,31 @@ TEST(FontDrawTest, AShadowedLyricLine)
     EXPECT_TRUE(MatchesGolden(drawn, "tests/gui/golden/shadowedLyricLine.png"));
 }
 
-// Two render threads draw text at once, each with its own fonts; the first draw builds the gamma tables.
+// Two render threads draw text at once, each with its own fonts; the first draw builds the gamma tables, and
+// the kanji, which the interface font lacks, send both to the one process-wide fallback search at once.
 TEST(FontThreadsTest, TwoRenderThreadsDrawTextAtOnce)
 {
-    ClsString const text("Amazing grace");
-    auto draw = [&](TestSurface& surface) {
-        ClsFont font;
-        if (!font.Init(g_regularFace.c_str(), 20))
-            return;
-        float width = 0;
-        float height = 0;
-        font.Draw(surface.Surface(), text, 2, 2, colourRGB { 250, 250, 250 }, 255, true, 0, width, height);
-    };
-    TestSurface first(160, 30, 1, Rgba { 10, 20, 30, 255 });
-    TestSurface second(160, 30, 1, Rgba { 10, 20, 30, 255 });
-    std::thread one([&] { draw(first); });
-    std::thread other([&] { draw(second); });
-    one.join();
-    other.join();
-    TestSurface alone(160, 30, 1, Rgba { 10, 20, 30, 255 });
-    draw(alone);
-    EXPECT_TRUE(first.SameAs(alone));
-    EXPECT_TRUE(second.SameAs(alone));
-    EXPECT_NE(alone.ClipChecksum(), TestSurface(160, 30, 1, Rgba { 10, 20, 30, 255 }).ClipChecksum());
+    for (ClsString const& text : { ClsString("Amazing grace"), ClsString("讃美歌 聖歌") }) {
+        auto draw = [&](TestSurface& surface) {
+            ClsFont font;
+            if (!font.Init(g_regularFace.c_str(), 20))
+                return;
+            float width = 0;
+            float height = 0;
+            font.Draw(surface.Surface(), text, 2, 2, colourRGB { 250, 250, 250 }, 255, true, 0, width, height);
+        };
+        TestSurface first(160, 30, 1, Rgba { 10, 20, 30, 255 });
+        TestSurface second(160, 30, 1, Rgba { 10, 20, 30, 255 });
+        std::thread one([&] { draw(first); });
+        std::thread other([&] { draw(second); });
+        one.join();
+        other.join();
+        TestSurface alone(160, 30, 1, Rgba { 10, 20, 30, 255 });
+        draw(alone);
+        EXPECT_TRUE(first.SameAs(alone)) << (char const*)text;
+        EXPECT_TRUE(second.SameAs(alone)) << (char const*)text;
+        EXPECT_NE(alone.ClipChecksum(), TestSurface(160, 30, 1, Rgba { 10, 20, 30, 255 }).ClipChecksum());
+    }
 }
 
 } // namespace

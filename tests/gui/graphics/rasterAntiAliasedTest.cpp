@@ -4,6 +4,7 @@
 #include "tests/support/gui/goldens.h"
 #include "tests/support/gui/testSurface.h"
 
+#include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_ellipse.h>
 #include <agg_path_storage.h>
@@ -229,6 +230,68 @@ TEST(RasterAntiAliasedTest, OutlinesBlendAsAggsPlainRendererDoesOverAnyPicture)
                 for (int px = -TestSurface::kGuard; px < 40 * scale + TestSurface::kGuard; px++)
                     ASSERT_EQ(drawn.At(px, py), expected.At(px, py))
                         << "scale " << scale << ", alpha " << alpha << " at " << px << ", " << py;
+            }
+        }
+    }
+}
+
+// Strokes with a small box take their coverage from the cell grid rather than from AGG's rasteriser: every direction,
+// width, cap and dash must still give AGG's pixels exactly, also where the stroke leaves the surface or its clip area,
+// and so must a stroke left to the rasteriser.
+TEST(RasterAntiAliasedTest, StrokesMatchAggsRasteriserInEveryDirection)
+{
+    struct Stroke {
+        int x1, y1, x2, y2, width, dash;
+        bool roundCap;
+    };
+    Stroke const strokes[] = {
+        { 0, 10, 60, 11, 4, 0, true }, // nearly level, as a rule under a row
+        { 60, 30, 0, 29, 4, 0, true }, // the same drawn right to left
+        { 30, 0, 31, 40, 3, 0, false }, // nearly upright
+        { 12, 2, 12, 38, 1, 0, false }, // upright, one pixel
+        { 2, 20, 58, 20, 2, 0, false }, // level, on pixel edges
+        { 3, 3, 57, 37, 5, 0, true }, // diagonal
+        { 50, 5, 8, 36, 2, 6, false }, // diagonal back, dashed
+        { -10, 15, 70, 25, 6, 0, true }, // past both sides of the surface
+        { 5, -6, 40, 50, 3, 0, true }, // past its top and bottom
+        { 20, 20, 20, 20, 4, 0, true }, // a point with round caps
+        { 25, 33, 45, 33, 1, 3, false }, // a dashed hairline
+        { -300, -250, 400, 300, 3, 0, true }, // too large a box for the grid: AGG's rasteriser draws it
+    };
+    std::mt19937 random(11);
+    for (int scale : { 1, 2 }) {
+        for (Stroke const& s : strokes) {
+            Rgba const colour { 20, 200, 90, 180 };
+            TestSurface drawn(60, 40, scale), expected(60, 40, scale);
+            drawn.FillRandom(random);
+            expected.CopyPixelsFrom(drawn);
+            for (TestSurface* surface : { &drawn, &expected })
+                surface->SetClip(ClsRect(1, 2, 57, 39));
+            drawLine2(drawn.Surface(), s.x1, s.y1, s.x2, s.y2, s.width, s.dash, s.roundCap, colour.r, colour.g,
+                colour.b, 180);
+
+            agg::path_storage path;
+            path.move_to(double(s.x1) * scale, double(s.y1) * scale);
+            path.line_to(double(s.x2) * scale, double(s.y2) * scale);
+            agg::line_cap_e const cap = s.roundCap ? agg::round_cap : agg::butt_cap;
+            if (s.dash > 0) {
+                agg::conv_dash<agg::path_storage> dashes(path);
+                dashes.add_dash(s.dash, s.dash);
+                agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashes);
+                stroke.width(s.width);
+                stroke.line_cap(cap);
+                RenderPlainly(expected, stroke, colour);
+            } else {
+                agg::conv_stroke<agg::path_storage> stroke(path);
+                stroke.width(s.width);
+                stroke.line_cap(cap);
+                RenderPlainly(expected, stroke, colour);
+            }
+
+            for (int py = -TestSurface::kGuard; py < 40 * scale + TestSurface::kGuard; py++) {
+                for (int px = -TestSurface::kGuard; px < 60 * scale + TestSurface::kGuard; px++)
+                    ASSERT_EQ(drawn.At(px, py), expected.At(px, py))
+                        << "scale " << scale << ", stroke from " << s.x1 << ", " << s.y1 << " at " << px << ", " << py;
             }
         }
     }

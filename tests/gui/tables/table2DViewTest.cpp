@@ -124,16 +124,16 @@ TEST_F(Table2DViewTest, NoColumnsCountAsOne)
     EXPECT_EQ(Frames(cells), std::vector<int>({ 0, 0, 300, 50, 0, 50, 300, 50 }));
 }
 
-TEST_F(Table2DViewTest, ATitleTakesRoomOnlyWhileItIsSet)
+TEST_F(Table2DViewTest, ATitleBarTakesRoomFromTheFirstTitleOnEvenWhileEmpty)
 {
     auto grid = MakeGrid(3, 300);
     EXPECT_EQ(Top(grid->GetScrollView()), 0);
-    grid->SetTitle("Backgrounds");
-    EXPECT_EQ(
-        std::vector<int>({ Top(grid->GetScrollView()), Height(grid->GetScrollView()) }), std::vector<int>({ 40, 360 }));
-    grid->SetTitle("");
-    EXPECT_EQ(
-        std::vector<int>({ Top(grid->GetScrollView()), Height(grid->GetScrollView()) }), std::vector<int>({ 0, 400 }));
+    for (char const* title : { "", "Backgrounds", "" }) {
+        grid->SetTitle(title);
+        EXPECT_EQ(std::vector<int>({ Top(grid->GetScrollView()), Height(grid->GetScrollView()) }),
+            std::vector<int>({ 40, 360 }))
+            << "\"" << title << "\": the rows stay where they are";
+    }
 }
 
 } // namespace

@@ -314,6 +314,39 @@ TEST_F(ViewTreeTest, PositionsAddUpToTheRootWithoutTheRootsOwn)
     EXPECT_EQ(grandchild->scale(), 1);
 }
 
+TEST_F(ViewTreeTest, VisibleRowsAreTheBandTheAncestorsShowWhileTheyMove)
+{
+    auto window = Make("window", 400, 300);
+    auto content = Make("content", 400, 5000);
+    auto field = Make("field", 400, 4000);
+    window->AddChild(content);
+    content->AddChild(field);
+    field->SetPosition(0, 100, 0, animationEaseOut, 1.2);
+    int top = 0, bottom = 0;
+    field->VisibleRows(top, bottom);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(bottom, 200);
+    // Scrolled by 1000: the window shows the field's rows 900 to 1200.
+    content->SetPosition(0, -1000, 0, animationEaseOut, 1.2);
+    field->VisibleRows(top, bottom);
+    EXPECT_EQ(top, 900);
+    EXPECT_EQ(bottom, 1200);
+    // A fling on to 3000 passes every row between.
+    content->SetPosition(0, -3000, 300, animationEaseOut, 1.2);
+    field->VisibleRows(top, bottom);
+    EXPECT_EQ(top, 900);
+    EXPECT_EQ(bottom, 3200);
+    // Scrolled past the field's end: nothing of it shows.
+    content->SetPosition(0, -4500, 0, animationEaseOut, 1.2);
+    field->VisibleRows(top, bottom);
+    EXPECT_GE(top, bottom);
+    // Alone, the view shows all of itself.
+    auto alone = Make("alone", 50, 70);
+    alone->VisibleRows(top, bottom);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(bottom, 70);
+}
+
 TEST_F(ViewTreeTest, ModalsAreCentredOrStretchedAndFittedAgainOnResize)
 {
     auto root = Make("root", 100, 60);

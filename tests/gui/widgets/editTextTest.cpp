@@ -474,7 +474,7 @@ TEST_F(EditTextTest, ShorterTextKeepsEveryLaterEditInside)
         m_field.SetText("ab");
         ExpectState("ab", 2, 2);
         ClsViewDraw node(Fixed(1), Fixed(0), Fixed(0), Fixed(m_field.width), Fixed(50));
-        m_field.DrawText(node, true);
+        m_field.DrawText(node, true, 0, m_field.height);
         EXPECT_TRUE(m_field.DeleteCharacter(false));
         EXPECT_FALSE(m_field.DeleteCharacter(true));
         ExpectState("a", 1, 1);
@@ -496,7 +496,7 @@ TEST_F(EditTextTest, DrawsGlyphsSelectionCaretAndHint)
     };
     auto draw = [&](bool focused) {
         ClsViewDraw node(Fixed(1), Fixed(0), Fixed(0), Fixed(m_field.width), Fixed(50));
-        m_field.DrawText(node, focused);
+        m_field.DrawText(node, focused, 0, m_field.height);
         Counts counts;
         for (ClsDraw* child : node.GetChildren()) {
             counts.glyphs += dynamic_cast<ClsFont2Draw*>(child) != nullptr;
@@ -534,13 +534,46 @@ TEST_F(EditTextTest, DrawsGlyphsSelectionCaretAndHint)
     EXPECT_EQ(c.bullets, 4);
 }
 
+TEST_F(EditTextTest, DrawsOnlyTheLinesThatReachIntoTheRowsShown)
+{
+    ClsString text;
+    for (int line = 0; line < 200; line++)
+        text += ClsString("line ") + ClsString((long long)(line % 10)) + "\n";
+    Configure(text, 20, true, false);
+    // Each line is seven characters, its line break included.
+    int x = 0, top = 0, next = 0;
+    m_field.GetCaretPosition(100 * 7, x, top);
+    m_field.GetCaretPosition(101 * 7, x, next);
+    int const lineHeight = next - top;
+    ASSERT_GT(lineHeight, 0);
+    auto glyphsBetween = [&](int top, int bottom) {
+        ClsViewDraw node(Fixed(1), Fixed(0), Fixed(0), Fixed(m_field.width), Fixed(50));
+        m_field.DrawText(node, true, top, bottom);
+        int glyphs = 0;
+        for (ClsDraw* child : node.GetChildren())
+            glyphs += dynamic_cast<ClsFont2Draw*>(child) != nullptr;
+        return glyphs;
+    };
+    struct Case {
+        int top, bottom, lines;
+    } const cases[] = {
+        { top, top + lineHeight, 1 }, // exactly one line
+        { top + 1, top + lineHeight + 1, 2 }, // the end of one and the start of the next
+        { top - 1, top, 1 }, // one row of the line above
+        { 0, 0, 0 }, // nothing shows
+        { 0, 1 << 30, 200 }, // all of it
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(glyphsBetween(c.top, c.bottom), 6 * c.lines) << c.top << ".." << c.bottom;
+}
+
 TEST_F(EditTextTest, FocusedWrappedFieldWithSelectionMatchesItsGolden)
 {
     Configure("Amazing grace how sweet the sound", 12, true, true);
     Select(8, 19);
     m_field.height = 80;
-    auto view = MakeSceneView(
-        0, 0, m_field.width, m_field.height, [&](SceneView&, ClsViewDraw& node) { m_field.DrawText(node, true); });
+    auto view = MakeSceneView(0, 0, m_field.width, m_field.height,
+        [&](SceneView&, ClsViewDraw& node) { m_field.DrawText(node, true, 0, m_field.height); });
     RenderTree frame(*view, m_field.width, m_field.height);
     EXPECT_TRUE(MatchesGolden(frame.surface, "tests/gui/golden/editFieldWrappedSelection.png"));
 }

@@ -139,6 +139,42 @@ TEST_F(EditViewTest, AKeyMovesACaretLeftAtALineEndBackIntoTheFlow)
     EXPECT_EQ(y, ClsEditText::s_gap + m_font.lineHeight);
 }
 
+TEST_F(EditViewTest, APasteScrollsTheFieldToTheCaretAndClicksHitWhatIsShown)
+{
+    int const width = X(6) + ClsEditText::s_gap;
+    auto caretInSight = [&] {
+        int x = 0, y = 0;
+        m_field->GetCaretPosition(m_field->GetCaret(), x, y);
+        return x >= ClsEditText::s_gap && x <= width - ClsEditText::s_gap && y >= 0
+            && y + m_font.lineHeight <= int(m_field->GetHeight().FinalValue());
+    };
+    Configure("", 6, false, false);
+    ClsString line("0123456789abcdefghij");
+    ASSERT_TRUE(m_field->OnCommand(commandPaste, line));
+    EXPECT_TRUE(caretInSight());
+    EXPECT_EQ(m_field->GetScrollX(), 14 * m_font.advance);
+    // The first column shown is character 14, and a click there lands on it.
+    ASSERT_TRUE(m_field->OnClick(X(0) + 1, 25));
+    EXPECT_EQ(m_field->GetCaret(), 14u);
+    m_field->OnKey(keyHome, false, false);
+    EXPECT_EQ(m_field->GetScrollX(), 0);
+    EXPECT_TRUE(caretInSight());
+
+    Configure("", 20, true, false);
+    ClsString lines("one\ntwo\nthree\nfour\nfive");
+    ASSERT_TRUE(m_field->OnCommand(commandPaste, lines));
+    EXPECT_GT(m_field->GetScrollY(), 0);
+    EXPECT_TRUE(caretInSight());
+    m_field->OnKey(keyHome, false, true);
+    EXPECT_EQ(m_field->GetScrollY(), 0);
+
+    // A field that grows to hold its lines, as the slide editor's does, gives its scroll back.
+    m_field->OnKey(keyEnd, false, true);
+    ASSERT_GT(m_field->GetScrollY(), 0);
+    m_field->SetSize(X(20) + ClsEditText::s_gap, 300, 0, animationEaseOut, 1.2);
+    EXPECT_EQ(m_field->GetScrollY(), 0);
+}
+
 TEST_F(EditViewTest, Commands)
 {
     Configure("one two", 20, false, false);

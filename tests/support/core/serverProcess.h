@@ -3,6 +3,7 @@
 // curl and the sqlite3 tool to prepare its account and rows from outside, as an operator would.
 #pragma once
 
+#include "core/formats/jsonParser.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
@@ -24,13 +25,14 @@ public:
         std::filesystem::copy_file(leaf.key, m_folder.File("privkey.pem"));
     }
 
-    // Starts the server; false when it does not report where it listens.
-    bool Start()
+    // Starts the server; false when it does not report where it listens. shell runs first in the server's shell
+    // (as "ulimit -n 200;").
+    bool Start(std::string const& shell = std::string())
     {
         // Its traces go to its log alone; the shell hands the process over to it, so SIGTERM reaches the server.
         // The peers it calls (the mail server, the payment services) present leaves of the test CA too.
         m_process.emplace(std::vector<std::string> { "sh", "-c",
-            "exec env PSALMLANTERN_CA_FILE='" + m_caFile + "' '" + m_program + "' --serve '" + m_folder.Path()
+            shell + "exec env PSALMLANTERN_CA_FILE='" + m_caFile + "' '" + m_program + "' --serve '" + m_folder.Path()
                 + "' --listen 127.0.0.1:0 2>/dev/null" });
         std::string const line = m_process->ReadLine();
         std::string const prefix = "Listening on ";
@@ -75,6 +77,23 @@ public:
             "-X POST -H 'username: " + username + "' -H 'password: " + password
                 + "' -H 'client: " + std::to_string(client) + "'");
     }
+    // The session token of a new account signed in from a computer of its own.
+    std::string SignedIn(std::string const& username) const
+    {
+        ClsJson const client = Parsed(Curl("/clients/", "-d '{\"name\": \"" + username + " computer\"}'"));
+        ClsJson const session = Parsed(SignUpAndIn(username, "password", client["id"].GetInteger()));
+        return std::string(session["value"].GetString());
+    }
+    // The reply as JSON; null when it does not read.
+    static ClsJson Parsed(std::string const& text)
+    {
+        ClsJson json;
+        ClsString error;
+        if (!ClsJsonParser().Parse(text.c_str(), json, error))
+            return ClsJson();
+        return json;
+    }
+
     // The requests the server has answered, as its log names them: "METHOD path status".
     std::vector<std::string> Answered() const
     {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 class TestCertificates {
 public:
@@ -101,6 +102,8 @@ private:
         FILE* file = fopen(leaf.key.c_str(), "w");
         PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
         fclose(file);
+        // As openssl writes a key: the server refuses one that others may read.
+        chmod(leaf.key.c_str(), 0600);
         X509_free(certificate);
         EVP_PKEY_free(key);
         return leaf;

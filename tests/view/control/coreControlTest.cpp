@@ -87,7 +87,7 @@ TEST_F(CoreControlTest, AFirstStartMakesTheDatabaseAppliesTheDefaultsAndRecordsO
     EXPECT_TRUE(std::filesystem::is_regular_file(File("client.db")));
 }
 
-TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentHostIsStoredOnce)
+TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentHostWinsAtEveryStart)
 {
     RunCore([](ClsCoreControl&) {
         ASSERT_TRUE(ClsSettings::GetSingleton()->Set("monitorSelection", 3L));
@@ -103,7 +103,19 @@ TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentH
         ClsString host;
         EXPECT_TRUE(ClsSettings::GetSingleton()->Get("data_host", host));
         EXPECT_EQ(host, "content.example");
+        // As the server's settings reply stores it meanwhile.
+        ASSERT_TRUE(ClsSettings::GetSingleton()->Set("data_host", "server.example"));
     });
+    // A later start with another host, with the same again, and with none.
+    for (auto const& [configured, expected] : { std::pair { "other.example", "other.example" },
+             std::pair { "other.example", "other.example" }, std::pair { "", "other.example" } }) {
+        g_dataHost = configured;
+        RunCore([expected = expected](ClsCoreControl&) {
+            ClsString host;
+            EXPECT_TRUE(ClsSettings::GetSingleton()->Get("data_host", host));
+            EXPECT_EQ(host, expected);
+        });
+    }
 }
 
 TEST_F(CoreControlTest, TheNextStartRecordsThePreviousCloseOnceAndForgetsIt)

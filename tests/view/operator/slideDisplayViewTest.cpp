@@ -134,6 +134,31 @@ TEST_F(SlideDisplayViewTest, TheFittedSizeIsTheSmallerOfTheWidthAndTheHeightRati
     EXPECT_EQ(view->GetFont().GetSize(), int(std::min(byWidth, byHeight) * 100.0)) << "a page change keeps the fit";
 }
 
+// Thumbnails share what they measured of a slide's pages: what one learnt must never be read for other pages.
+TEST_F(SlideDisplayViewTest, ThumbnailsOfSlidesFitTheirOwnPagesAsTheyAreNow)
+{
+    ClsPointer<ClsSlide> shortSlide = Slide("Grace\n\nLove");
+    ClsPointer<ClsSlide> longSlide = Slide("Amazing grace, how sweet the sound\n\nThat saved");
+    int const shortSize = Thumbnail(shortSlide)->GetFont().GetSize();
+    int const longSize = Thumbnail(longSlide)->GetFont().GetSize();
+    ASSERT_LT(longSize, shortSize);
+    // Interleaved, each slide's thumbnails keep their own fit.
+    for (int round = 0; round < 3; round++) {
+        EXPECT_EQ(Thumbnail(shortSlide)->GetFont().GetSize(), shortSize);
+        EXPECT_EQ(Thumbnail(longSlide)->GetFont().GetSize(), longSize);
+    }
+    // A copy of the slide, as the playing list takes, fits as the slide does.
+    ClsPointer<ClsSlide> copy(new ClsSlide(*longSlide));
+    EXPECT_EQ(Thumbnail(copy)->GetFont().GetSize(), longSize);
+    // The short slide takes the long text: its thumbnail refits to it.
+    ClsPointer<ClsSlideDisplayView> view = Thumbnail(shortSlide);
+    shortSlide->SetText(longSlide->content);
+    view->OnSlideChange();
+    EXPECT_EQ(view->GetFont().GetSize(), longSize);
+    // At another width the same pages fit again.
+    EXPECT_NE(Thumbnail(longSlide, 200, 32)->GetFont().GetSize(), longSize);
+}
+
 TEST_F(SlideDisplayViewTest, APageFarTooLongForTheThumbnailDrawsAtSizeOne)
 {
     std::string const word(400, 'W');

@@ -1,5 +1,6 @@
 #include "view/operator/account/feedbackView.h"
 
+#include "app/dataManager.h"
 #include "core/base/directories.h"
 #include "data/feedback.h"
 #include "data/session.h"
@@ -55,6 +56,7 @@ bool ClsFeedbackView::Init()
         m_edit.Init();
         m_edit.SetHint("Feedback");
         m_edit.SetMultiline(true);
+        m_edit.SetWordWrap(true);
         AddChild(ClsPointer<ClsView>::NotOwning(&m_edit));
         m_buttonSend.Init();
         m_buttonSend.SetColour(ClsColour(h, 0.7f, 1.0f));
@@ -74,6 +76,7 @@ bool ClsFeedbackView::Init()
     m_edit.SetText("");
     PlaceAtOnce(m_edit, kFeedbackMargin, th + 40, kFeedbackWrap, 160);
     m_edit.SetFocus();
+    m_keys.Listen();
     PlaceAtOnce(m_buttonSend, kFeedbackMargin, th + 220, 152, 40);
     PlaceAtOnce(m_buttonCancel, 178, th + 220, 152, 40);
 
@@ -152,7 +155,7 @@ void ClsFeedbackView::OnConnect(void*, int result)
     if (result != 0) {
         m_socket.Close(kFeedbackCloseTimeoutMs);
         EndAttempt();
-        ClsMessageView::Show("Error", "Could not connect to PsalmLantern server.");
+        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsDataManager::ConnectionError(result)));
         return;
     }
     ClsSession const* session = ClsSession::GetCurrentSession();

@@ -9,6 +9,7 @@
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
 #include "gui/widgets/editView.h"
+#include "gui/widgets/formKeys.h"
 #include "gui/widgets/spinnerView.h"
 
 class ClsFeedbackView : public ClsView, public ClsSocketHttpTarget {
@@ -49,6 +50,8 @@ private:
     ClsEditView m_edit;
     ClsButtonView m_buttonSend;
     ClsButtonView m_buttonCancel;
+    // Escape cancels, also from the text; Return in the text is a new line, on a focused button its press.
+    ClsFormKeys m_keys { *this, m_buttonSend, m_buttonCancel };
     ClsSocketHttp m_socket;
     ClsHttpRequest m_request;
     ClsSpinnerView m_spinner;

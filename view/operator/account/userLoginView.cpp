@@ -156,6 +156,7 @@ bool ClsUserLoginView::Init(bool signUp)
             previous->SetNext(ClsPointer<ClsFocusView>::NotOwning(view));
         previous = view;
     }
+    m_keys.Listen();
 
     m_nHeight += 20;
     if (m_spinner.GetWidth().FinalValue() == 0) {
@@ -299,7 +300,7 @@ void ClsUserLoginView::OnConnect(void*, int result)
     EndAttempt();
     // A Login press that cannot reach the server would otherwise end in silence.
     if (result != 0)
-        ClsMessageView::Show("Error", "Could not connect to PsalmLantern server.");
+        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsDataManager::ConnectionError(result)));
 }
 
 void ClsUserLoginView::EndAttempt()

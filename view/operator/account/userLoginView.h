@@ -19,6 +19,7 @@
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
 #include "gui/widgets/editView.h"
+#include "gui/widgets/formKeys.h"
 #include "gui/widgets/spinnerView.h"
 #include "view/operator/account/userSessionsView.h"
 #include "view/output/logoView.h"
@@ -94,6 +95,8 @@ private:
     ClsButtonView m_buttonLogin;
     ClsButtonView m_buttonCancel;
     ClsButtonView m_buttonCreate;
+    // Return signs in (or registers) and Escape cancels, from any field.
+    ClsFormKeys m_keys { *this, m_buttonLogin, m_buttonCancel };
     // The caller's view and handlers; the target is held weakly, so a caller that went is not called.
     ClsWidgetCallback m_callbackOk;
     ClsWidgetCallback m_callbackCancel;

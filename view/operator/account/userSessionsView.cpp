@@ -64,6 +64,7 @@ bool ClsUserSessionsView::Init(ClsString const& email, ClsString const& password
     PlaceAtOnce(m_buttonContinue, 65, 450, 100, 30);
     PlaceAtOnce(m_buttonCancel, 185, 450, 100, 30);
     m_buttonCancel.SetCallback(GetThis(), ViewCallback(&ClsUserSessionsView::OnButton));
+    m_keys.Listen();
 
     // A new opening asks afresh: an earlier choice or list must not sign a computer out unseen.
     m_buttonContinue.SetCallback(ClsPointer<ClsView>(), nullptr);

@@ -13,6 +13,7 @@
 #include "gui/graphics/displayFont.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
+#include "gui/widgets/formKeys.h"
 #include "gui/widgets/spinnerView.h"
 #include "view/operator/account/userSessionsTableView.h"
 
@@ -58,6 +59,8 @@ private:
     ClsUserSessionsTableView m_table;
     ClsButtonView m_buttonContinue;
     ClsButtonView m_buttonCancel;
+    // Return continues and Escape cancels, over the sign-in form's own keys.
+    ClsFormKeys m_keys { *this, m_buttonContinue, m_buttonCancel };
     // The sign-in form and its handlers; the target is held weakly.
     ClsWidgetCallback m_callbackOk;
     ClsWidgetCallback m_callbackCancel;

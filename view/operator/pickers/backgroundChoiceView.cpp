@@ -162,6 +162,7 @@ void ClsBackgroundChoiceView::AddSpecialTile(char const* label)
     Item item;
     item.type = Item::typeFolder;
     item.link = label;
+    item.special = true;
     AddTile(tile, item);
 }
 
@@ -179,28 +180,44 @@ bool ClsBackgroundChoiceView::ReloadAll()
     RemoveAllCells();
     m_items.RemoveAll();
     m_nBuiltWidth = TileWidth();
-    // What needs no content host is there whatever the index did.
-    if (canChooseFile() && m_name.IsEmpty())
+    // What needs no content host is there whatever the index did, the own colours at the top level too, where
+    // they are reached without the catalogue's gradients folder.
+    if (canChooseFile() && m_name.IsEmpty()) {
         AddSpecialTile(strMyPhotos);
+        AddSpecialTile(strMyColour);
+    }
     if (canChooseFile() && m_name == strGradientFolder)
         AddSpecialTile(strMyColour);
+    if (m_name.IsEmpty() && IsOwnBackground(m_current)) {
+        Item own;
+        own.type = m_current.Find(".webm") != ClsString::NotFound ? Item::typeVideo : Item::typePicture;
+        own.file = m_current;
+        own.fileSmall = OwnSmallFile(m_current);
+        AddItemTile(own);
+    }
     ClsArray<ClsVariant> const& entries = m_index.GetMapItem("backgrounds").GetArray();
     for (unsigned long i = 0; m_index.GetType() == ClsVariant::variantMap && i < entries.GetCount(); i++) {
         Item item;
-        if (!Classify(entries[i], m_name, item))
-            continue;
-        ClsPointer<ClsBackgroundChoiceItemView> tile(new ClsBackgroundChoiceItemView(IsSelected(item)));
-        tile->Init();
-        SizeAtOnce(*tile, TileWidth(), TileHeight());
-        if (item.type == Item::typeGradient)
-            tile->SetGradFill(item.colourFrom, item.colourTo);
-        else if (item.type == Item::typeFolder)
-            tile->SetFolder(g_tileGrey, item.link, g_tileTextSize);
-        else
-            tile->SetImage(item.fileSmall);
-        AddTile(tile, item);
+        if (Classify(entries[i], m_name, item))
+            AddItemTile(item);
     }
     return FinishedCells();
+}
+
+void ClsBackgroundChoiceView::AddItemTile(Item const& item)
+{
+    ClsPointer<ClsBackgroundChoiceItemView> tile(new ClsBackgroundChoiceItemView(IsSelected(item)));
+    tile->Init();
+    SizeAtOnce(*tile, TileWidth(), TileHeight());
+    if (item.type == Item::typeGradient)
+        tile->SetGradFill(item.colourFrom, item.colourTo);
+    else if (item.type == Item::typeFolder)
+        tile->SetFolder(g_tileGrey, item.link, g_tileTextSize);
+    else if (item.fileSmall == item.file)
+        tile->SetImageOrVideo(item.fileSmall); // an own video is its own small picture
+    else
+        tile->SetImage(item.fileSmall);
+    AddTile(tile, item);
 }
 
 bool ClsBackgroundChoiceView::OnResize(int width, int height)
@@ -241,20 +258,18 @@ bool ClsBackgroundChoiceView::OnCellSelected(unsigned long row, unsigned long co
     ClsPointer<ClsTableRowView> cell;
     if (!GetCell(row, column, cell) || !cell)
         return true;
-    if (row == 0 && column == 0 && canChooseFile()) {
-        if (m_name.IsEmpty()) {
-            if (ClsCorePlayer::GetSingleton()->isPlaying()) {
-                ClsMessageView::Show("PsalmLantern", "Please stop playback whilst chosing user pictures.");
-                return true;
-            }
-            return ChoosePicture();
-        }
-        if (m_name == strGradientFolder)
-            return OpenColourEditor();
-    }
     Item const* item = ItemAt(row, column);
     if (!item)
         return true;
+    if (item->special && item->link == strMyPhotos) {
+        if (ClsCorePlayer::GetSingleton()->isPlaying()) {
+            ClsMessageView::Show("PsalmLantern", "Please stop playback whilst chosing user pictures.");
+            return true;
+        }
+        return ChoosePicture();
+    }
+    if (item->special)
+        return OpenColourEditor();
     switch (item->type) {
     case Item::typeGradient:
         m_background.Free();

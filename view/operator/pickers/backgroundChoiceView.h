@@ -1,8 +1,9 @@
 // ClsBackgroundChoiceView: the screen on which the operator picks a background for the output, a grid of two
 // columns of 16:9 tiles: the catalogue the content host publishes as a property list, folder by folder (each
-// folder a chooser of its own, pushed above its parent), a first tile at the top level that imports the
-// operator's own pictures and videos into "visual/User/", and in "Gradient Fills/" a first tile that opens
-// the gradient editor. It stores nothing: each choice goes to the owner's callback, which reads the four result
+// folder a chooser of its own, pushed above its parent), and the own tiles: at the top level one that imports
+// the operator's own pictures and videos into "visual/User/" and one that opens the gradient editor (also the
+// first tile of "Gradient Fills/"), followed there by the current own picture or video, outlined, which the
+// catalogue does not list. It stores nothing: each choice goes to the owner's callback, which reads the four result
 // members. The display settings and the slide editor own it.
 //
 // Names from the index are outside input arriving over plain HTTP: an entry whose names would leave "visual/"
@@ -32,6 +33,7 @@ public:
         enum eType : int { typeNone = 0, typeGradient = 1, typePicture = 2, typeVideo = 3, typeFolder = 4 };
 
         int type = typeNone; // a folder, or one of the two special tiles
+        bool special = false; // the own-files or own-colours tile, by its link
         ClsString link; // the folder's name, or the special tile's label
         colourRGB colourFrom {};
         colourRGB colourTo {};
@@ -112,6 +114,8 @@ private:
     void AddTile(ClsPointer<ClsBackgroundView> tile, Item const& item);
     // The special tile of the label, a grey tile with the label, when the platform offers a file chooser.
     void AddSpecialTile(char const* label);
+    // A catalogue or own tile, outlined when it is the current background.
+    void AddItemTile(Item const& item);
     bool OpenFolder(Item const& item);
     bool OpenColourEditor();
     // The item shown in the cell, walking the grid row by row; null past the last.

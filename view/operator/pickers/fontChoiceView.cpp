@@ -144,6 +144,7 @@ bool ClsFontChoiceView::ReloadAll()
     AddRow(TextRow(strMyFont, 1, true), true);
     AddSection();
     AddHeader(Header("Font Library"));
+    bool listed = false;
     for (unsigned long i = 0; i < m_fonts.GetCount(); i++) {
         ClsString const font = ClsString(g_fontFolder) + m_fonts[i].filename;
         if (!online && !ClsFileExists(g_directoryContent + font))
@@ -151,6 +152,14 @@ bool ClsFontChoiceView::ReloadAll()
         bool const current = font == m_font;
         ClsPointer<ClsTableTextRowView> row = TextRow(m_fonts[i].name, current ? 2 : 0, !current);
         row->m_nUserData = int64_t(i);
+        AddRow(row, true);
+        listed = true;
+    }
+    // An empty library says why, rather than leaving a bare header.
+    char const* note = listed ? nullptr : !online ? strLibraryOffline : m_bIndexFailed ? strLibraryFailed : nullptr;
+    if (note) {
+        ClsPointer<ClsTableTextRowView> row = TextRow(note, 0, false);
+        row->m_nUserData = -1;
         AddRow(row, true);
     }
     return FinishedRows();
@@ -261,6 +270,7 @@ void ClsFontChoiceView::OnConnect(void*, int result)
     if (result != 0) {
         StopSpinner();
         m_socket.Close(60000);
+        DownloadFailed("the font library could not be reached");
         return;
     }
     if (m_bRequested)
@@ -274,6 +284,7 @@ void ClsFontChoiceView::OnConnect(void*, int result)
         Trace("Error: Font request for \"%s\" not sent\n", static_cast<char const*>(m_file));
         StopSpinner();
         m_socket.Close(60000);
+        DownloadFailed("the request could not be sent");
     }
 }
 
@@ -283,6 +294,9 @@ void ClsFontChoiceView::OnClose(void*, int)
         m_bAwaitingClose = false;
         if (Connect())
             return;
+        StopSpinner();
+        DownloadFailed("the font library could not be reached");
+        return;
     }
     StopSpinner();
 }
@@ -291,9 +305,13 @@ void ClsFontChoiceView::OnReceivedResponse(
     void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
 {
     StopSpinner();
-    if (!ok || !response || response->status < 200 || response->status > 299)
+    if (!ok || !response || response->status < 200 || response->status > 299) {
         Trace("Error: %s\n", response ? static_cast<char const*>(response->reason) : "no reply");
-    else if (m_file == strIndex)
+        ClsString why("the download broke off");
+        if (ok && response)
+            why.Format("the server answered %d %s", response->status, static_cast<char const*>(response->reason));
+        DownloadFailed(why);
+    } else if (m_file == strIndex)
         ReceiveIndex(body, length);
     else
         ReceiveFont(body, length);
@@ -304,12 +322,26 @@ void ClsFontChoiceView::OnReceivedResponse(
 void ClsFontChoiceView::ReceiveIndex(unsigned char const* body, unsigned long length)
 {
     // An index that does not read, an error page say, leaves the cached one for the next offline opening.
-    if (!ReadIndex(body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString()))
+    if (!ReadIndex(body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString())) {
+        DownloadFailed("the font list did not read");
         return;
+    }
+    m_bIndexFailed = false;
     ReloadAll();
     ClsStagedFile cache;
     if (!cache.Write(FontPath(strIndex), body, length) || !cache.Commit())
         Trace("Error: The font index could not be stored\n");
+}
+
+void ClsFontChoiceView::DownloadFailed(ClsString const& why)
+{
+    if (m_file == strIndex) {
+        m_bIndexFailed = true;
+        ReloadAll();
+        return;
+    }
+    ClsMessageView::Show("Error", "The font \"%s\" could not be downloaded: %s.", static_cast<char const*>(m_file),
+        static_cast<char const*>(why));
 }
 
 void ClsFontChoiceView::ReceiveFont(unsigned char const* body, unsigned long length)

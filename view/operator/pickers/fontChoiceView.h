@@ -28,6 +28,9 @@ public:
 
     static constexpr char const* strOriginalFont = "Reset to original font";
     static constexpr char const* strMyFont = "Choose own font";
+    // The library's note when it lists nothing.
+    static constexpr char const* strLibraryOffline = "Offline: library fonts can be downloaded when online.";
+    static constexpr char const* strLibraryFailed = "The font library could not be loaded.";
     // The library's index, on the content host and cached in "visual/User/".
     static constexpr char const* strIndex = "index.json";
 
@@ -79,11 +82,14 @@ private:
     bool Choose(ClsString const& font);
     void ReceiveIndex(unsigned char const* body, unsigned long length);
     void ReceiveFont(unsigned char const* body, unsigned long length);
+    // A download that ended without its file: the index leaves a note in the list, a font says why at once.
+    void DownloadFailed(ClsString const& why);
 
     ClsArray<Item> m_fonts; // the library, in index order
     ClsSocketHttp m_socket;
     bool m_bRequested = false; // the request for m_file went out on this connection
     bool m_bAwaitingClose = false; // m_file waits for the last connection's close
+    bool m_bIndexFailed = false; // the last index download brought no readable list
     ClsString m_file; // what the next connection asks for
     ClsWidgetCallback m_callback; // the owner, weak
     ClsSpinnerView m_spinner; // a child while a download runs

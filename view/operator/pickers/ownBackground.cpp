@@ -88,26 +88,51 @@ bool CopyIntoOwnFolder(ClsString const& path, ClsString const& extension, ClsStr
     return true;
 }
 
+eOwnImport CopyOwnPicture(
+    ClsString const& path, ClsString const& extension, int width, int height, ClsString& name, ClsSurface& picture)
+{
+    if (!CopyIntoOwnFolder(path, extension, name))
+        return eOwnImport::notCopied;
+    ClsString const stored = g_directoryContent + "visual/" + g_ownFolder + name + extension;
+    if (ReadPicture(extension, stored, width, height, picture))
+        return eOwnImport::imported;
+    ClsFileRemove(stored);
+    return eOwnImport::unreadable;
+}
+
 eOwnImport ImportOwnBackground(
     ClsString const& path, ClsString const& extension, int scale, ClsString& file, ClsString& fileSmall)
 {
     ClsString name;
-    if (!CopyIntoOwnFolder(path, extension, name))
-        return eOwnImport::notCopied;
-    ClsString const stored = g_directoryContent + "visual/" + g_ownFolder + name + extension;
-    ClsString const own = ClsString(g_ownFolder) + name + extension;
     if (extension == ".webm") {
-        file = own;
-        fileSmall = own;
+        if (!CopyIntoOwnFolder(path, extension, name))
+            return eOwnImport::notCopied;
+        file = ClsString(g_ownFolder) + name + extension;
+        fileSmall = file;
         return eOwnImport::imported;
     }
     ClsSurface picture;
-    if (!ReadPicture(extension, stored, g_ownSmallWidth * scale, g_ownSmallHeight * scale, picture)) {
-        ClsFileRemove(stored);
-        return eOwnImport::unreadable;
-    }
+    eOwnImport const copied
+        = CopyOwnPicture(path, extension, g_ownSmallWidth * scale, g_ownSmallHeight * scale, name, picture);
+    if (copied != eOwnImport::imported)
+        return copied;
     ClsString const small = ClsString(g_ownFolder) + name + "(sm).jpg";
-    file = own;
-    fileSmall = WriteSmallCopy(picture, scale, g_directoryContent + "visual/" + small) ? small : own;
+    file = ClsString(g_ownFolder) + name + extension;
+    fileSmall = WriteSmallCopy(picture, scale, g_directoryContent + "visual/" + small) ? small : file;
     return eOwnImport::imported;
+}
+
+bool IsOwnBackground(ClsString const& file)
+{
+    return file.Length() > sizeof g_ownFolder - 1 && strncmp(file, g_ownFolder, sizeof g_ownFolder - 1) == 0;
+}
+
+ClsString OwnSmallFile(ClsString const& file)
+{
+    char const* text = file;
+    char const* dot = strrchr(text, '.');
+    if (!dot || strchr(dot, '/'))
+        return file;
+    ClsString const small = file.Left(static_cast<unsigned long>(dot - text)) + "(sm).jpg";
+    return ClsFileExists(g_directoryContent + "visual/" + small) ? small : file;
 }

@@ -6,6 +6,8 @@
 
 #include "core/base/string2.h"
 
+class ClsSurface;
+
 // Where own files go under "visual/", and their small copies' size (at the display scale) and quality.
 inline constexpr char g_ownFolder[] = "User/";
 inline constexpr int g_ownSmallWidth = 144;
@@ -26,9 +28,21 @@ enum class eOwnImport {
     unreadable, // a picture that cannot be read: its copy was removed again
 };
 
+// Copies the picture at path (of the stored extension ".jpg", ".png" or ".tiff") into "visual/User/" and reads
+// the copy back, a JPEG at the smallest size that still covers width by height, so that a file that only
+// bears a picture's name is refused rather than shown black. name receives the copy's letters, picture what was
+// read; an unreadable copy is removed again.
+eOwnImport CopyOwnPicture(
+    ClsString const& path, ClsString const& extension, int width, int height, ClsString& name, ClsSurface& picture);
+
 // Copies the file at path (of the stored extension given) into "visual/User/", making the folder when
 // missing. A picture is read back and its small copy written at the display scale; when that cannot be written
 // the picture is its own small picture, as a video always is. file and fileSmall receive the names relative to
 // "visual/" when imported and are left alone otherwise.
 eOwnImport ImportOwnBackground(
     ClsString const& path, ClsString const& extension, int scale, ClsString& file, ClsString& fileSmall);
+
+// Whether the file (relative to "visual/") is one of the operator's own.
+bool IsOwnBackground(ClsString const& file);
+// The small copy of an own file (relative to "visual/") when one is on disk, else the file itself, as for a video.
+ClsString OwnSmallFile(ClsString const& file);

@@ -3,6 +3,7 @@
 #include "core/base/trace.h"
 #include "core/storage/database.h"
 #include "data/serviceItem.h"
+#include "gui/graphics/surface.h"
 #include "gui/tables/tableButtonRowView.h"
 #include "gui/tables/tableControlRowView.h"
 #include "gui/tables/tableTextRowView.h"
@@ -256,8 +257,12 @@ bool ClsSlideListView::ImportPictures()
             break;
         }
         ClsString name;
-        if (!CopyIntoOwnFolder(path, extension, name)) {
-            ClsMessageView::Show("Error", "Failed to copy picture.");
+        ClsSurface picture;
+        eOwnImport const copied = CopyOwnPicture(path, extension, g_ownSmallWidth, g_ownSmallHeight, name, picture);
+        if (copied != eOwnImport::imported) {
+            // The background chooser's words for a picture that cannot be read.
+            ClsMessageView::Show(
+                "Error", copied == eOwnImport::unreadable ? "Failed to load picture" : "Failed to copy picture.");
             whole = false;
             break;
         }
@@ -292,6 +297,7 @@ void ClsSlideListView::ShowCreateFolder()
     ClsPointer<ClsDialogView> dialog(
         new ClsDialogView(GetThis(), ViewCallback(&ClsSlideListView::OnCreateFolderDialog), content));
     dialog->Init();
+    m_pFolderNameEdit->SetNext(ClsPointer<ClsFocusView>::NotOwning(&dialog->GetOKButton()));
     ClsView::s_pDefaultModal->PushModal(ClsPointer<ClsView>(dialog));
     m_pFolderNameEdit->SetFocus();
 }

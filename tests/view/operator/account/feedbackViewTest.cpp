@@ -112,12 +112,13 @@ TEST_F(FeedbackViewTest, FailuresKeepTheFormAndItsText)
     UseFakeServer();
     m_server->Script("POST", "/feedbacks/", { 500, "" });
     RefusingPort refusing;
+    FakeServer untrusted(Certificates().untrustedLocalhost.chain, Certificates().untrustedLocalhost.key);
     struct Case {
         char const* what;
         char const* message; // sent
         std::string host;
         bool configured;
-        char const* shown;
+        std::string shown;
     };
     Case const cases[] = {
         { "empty", "", m_server->Host(), true, "Please enter feedback." },
@@ -125,6 +126,9 @@ TEST_F(FeedbackViewTest, FailuresKeepTheFormAndItsText)
         { "offline", "Hello", m_server->Host(), false, "Cannot create connection to PsalmLantern server" },
         { "no connection", "Hello", "127.0.0.1:" + std::to_string(refusing.Port()), true,
             "Could not connect to PsalmLantern server." },
+        { "a certificate from an unknown CA", "Hello", untrusted.Host(), true,
+            "Could not connect to PsalmLantern server.\n\nThe certificate of " + untrusted.Host()
+                + " is not trusted." },
     };
     OpenFeedback();
     for (Case const& c : cases) {
@@ -163,6 +167,22 @@ TEST_F(FeedbackViewTest, TheLayoutFollowsTheInvitationsHeight)
         EXPECT_EQ(int(form.GetCancelButton().GetX().FinalValue()), 178);
         EXPECT_TRUE(form.GetEdit().GetFont().IsInitialized()) << "the field can draw its hint and text";
     });
+}
+
+TEST_F(FeedbackViewTest, ALongLineWrapsInsideTheFieldAndEscapeCancels)
+{
+    Start();
+    OpenFeedback();
+    Type("A long line of feedback that is wider than the field and must wrap onto the lines below it");
+    Run([&] {
+        ClsEditView& edit = Feedback(Pane()).GetEdit();
+        int x = 0, y = 0;
+        edit.GetCaretPosition(edit.GetCaret(), x, y);
+        EXPECT_LE(x, int(edit.GetWidth().FinalValue()) - ClsEditText::s_gap) << "the end stays inside the field";
+        EXPECT_GT(y, ClsEditText::s_gap) << "on a line below the first";
+    });
+    Key(keyEscape);
+    EXPECT_FALSE(FormUp());
 }
 
 TEST_F(FeedbackViewTest, TheServerStoresTheFeedbackWithItsItem)

@@ -167,6 +167,25 @@ TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
     EXPECT_TRUE(Until([&] { return !Pane().GetLogInButton().GetParent(); })) << "the pane follows the sign-in";
 }
 
+TEST_F(UserLoginViewTest, ReturnInAFieldSignsInAndEscapeCancels)
+{
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(41) });
+    OpenLogin();
+    ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+    Type("operator");
+    Key(keyTab);
+    Type("secret");
+    Key(keyReturn);
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(41); }));
+    std::vector<FakeServer::Received> const sent = Sent("POST /sessions/");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Header("password"), "secret");
+
+    Open(false);
+    Key(keyEscape);
+    EXPECT_EQ(Run([&] { return m_caller->cancelled; }), 1);
+}
+
 TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInComputers)
 {
     std::string const account = "https://" + m_server->Host() + "/account";
@@ -266,14 +285,20 @@ TEST_F(UserLoginViewTest, ConnectionsThatCannotBeMadeSaySo)
     Open(false);
     struct Case {
         char const* what;
+        std::string host;
         bool configured;
         std::string message;
     };
     RefusingPort refusing;
-    for (Case const& c : { Case { "offline", false, "Cannot create connection to PsalmLantern server" },
-             Case { "refused", true, "Could not connect to PsalmLantern server." } }) {
+    std::string const refused = "127.0.0.1:" + std::to_string(refusing.Port());
+    FakeServer untrusted(Certificates().untrustedLocalhost.chain, Certificates().untrustedLocalhost.key);
+    for (Case const& c : { Case { "offline", refused, false, "Cannot create connection to PsalmLantern server" },
+             Case { "refused", refused, true, "Could not connect to PsalmLantern server." },
+             Case { "a certificate from an unknown CA", untrusted.Host(), true,
+                 "Could not connect to PsalmLantern server.\n\nThe certificate of " + untrusted.Host()
+                     + " is not trusted." } }) {
         SCOPED_TRACE(c.what);
-        g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str();
+        g_host = c.host.c_str();
         g_hostConfigured = c.configured;
         LogIn("operator", "secret");
         ASSERT_TRUE(MessageUp());

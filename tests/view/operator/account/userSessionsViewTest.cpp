@@ -212,7 +212,10 @@ TEST_F(UserSessionsRulesTest, ANewOpeningStartsWithoutTheEarlierChoice)
     EXPECT_EQ(Run([] { return Computers().GetSelected(); }), 0);
     EXPECT_FALSE(Run([] { return Computers().GetContinueButton().IsEnabled(); }));
     ClickOn([]() -> ClsView& { return Computers().GetContinueButton(); });
-    EXPECT_TRUE(Sent("DELETE").empty()) << "nothing signed out unseen";
+    Key(keyReturn);
+    EXPECT_TRUE(Sent("DELETE").empty()) << "nothing signed out unseen, by click or by Return";
+    Key(keyEscape);
+    EXPECT_TRUE(OnTop([]() -> ClsView& { return Form(); })) << "Escape goes back to the sign-in form";
 }
 
 } // namespace

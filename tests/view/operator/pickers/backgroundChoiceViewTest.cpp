@@ -241,7 +241,7 @@ TEST_F(BackgroundChoiceViewTest, OfflineOnlyTheOwnTilesAreThere)
         std::vector<std::string> tiles;
     };
     Case const cases[] = {
-        { "", true, { "folder My Photos or Videos" } },
+        { "", true, { "folder My Photos or Videos", "folder Choose own colours" } },
         { "Gradient Fills/", true, { "folder Choose own colours" } },
         { "Gradient fills/", true, {} },
         { "Nature/", true, {} },
@@ -255,6 +255,12 @@ TEST_F(BackgroundChoiceViewTest, OfflineOnlyTheOwnTilesAreThere)
         EXPECT_FALSE(Run([&] { return Top<ClsBackgroundChoiceView>()->IsRequested(); })) << "no host, no connection";
     }
     EXPECT_TRUE(m_choices.empty());
+    // The own colours are reached from the top level, without the catalogue's gradients folder.
+    m_platform.canChooseFile = true;
+    Open("");
+    ASSERT_TRUE(ClickCell(Chooser(), 0, 1));
+    Settle();
+    EXPECT_NE(Run([&] { return Top<ClsBackgroundColourView>(); }), nullptr);
 }
 
 TEST_F(BackgroundChoiceViewTest, TheIndexBecomesTilesAfterTheOwnTileAndAChoiceMovesTheOutline)
@@ -270,30 +276,30 @@ TEST_F(BackgroundChoiceViewTest, TheIndexBecomesTilesAfterTheOwnTileAndAChoiceMo
     ASSERT_TRUE(IndexArrived());
     ASSERT_TRUE(TilesSettled());
     EXPECT_EQ(Tiles(),
-        (std::vector<std::string> { "folder My Photos or Videos", "folder Sun & Sea 0", "gradient *",
-            "file Nature/lake-2.jpg", "file Motion/waves-3.webm" }));
+        (std::vector<std::string> { "folder My Photos or Videos", "folder Choose own colours", "folder Sun & Sea 0",
+            "gradient *", "file Nature/lake-2.jpg", "file Motion/waves-3.webm" }));
     EXPECT_EQ(Host().NextRequest(), "/contentV1/visual2/index.plist");
-    ASSERT_NE(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 1, 1); }), nullptr);
-    ClsBackgroundHelper* helper = Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 1, 1)->GetHelper(); });
-    EXPECT_TRUE(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 1, 1)->GetPicture().GetSize() != 0; }))
+    ASSERT_NE(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 2, 0); }), nullptr);
+    ClsBackgroundHelper* helper = Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 2, 0)->GetHelper(); });
+    EXPECT_TRUE(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 2, 0)->GetPicture().GetSize() != 0; }))
         << "the small picture";
 
-    ASSERT_TRUE(ClickCell(Chooser(), 1, 1));
+    ASSERT_TRUE(ClickCell(Chooser(), 2, 0));
     ASSERT_EQ(m_choices.size(), 1u);
     EXPECT_EQ(m_choices[0].background, "Nature/lake-2.jpg");
     EXPECT_EQ(m_choices[0].small, "Nature/lake-2(sm).jpg");
     EXPECT_EQ(m_choices[0].colours, "0,0,0 0,0,0");
-    EXPECT_EQ(Tiles()[2], "gradient");
-    EXPECT_EQ(Tiles()[3], "file Nature/lake-2.jpg *");
-    EXPECT_EQ(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 1, 1)->GetHelper(); }), helper)
+    EXPECT_EQ(Tiles()[3], "gradient");
+    EXPECT_EQ(Tiles()[4], "file Nature/lake-2.jpg *");
+    EXPECT_EQ(Run([&] { return Tile(*Top<ClsBackgroundChoiceView>(), 2, 0)->GetHelper(); }), helper)
         << "the rebuild kept the picture";
 
-    ASSERT_TRUE(ClickCell(Chooser(), 1, 0));
+    ASSERT_TRUE(ClickCell(Chooser(), 1, 1));
     ASSERT_EQ(m_choices.size(), 2u);
     EXPECT_EQ(m_choices[1].background, "");
     EXPECT_EQ(m_choices[1].small, "");
     EXPECT_EQ(m_choices[1].colours, "37,122,207 74,159,244");
-    EXPECT_EQ(Tiles()[2], "gradient *");
+    EXPECT_EQ(Tiles()[3], "gradient *");
     EXPECT_EQ(Owner().calls, 2);
 }
 
@@ -309,7 +315,7 @@ TEST_F(BackgroundChoiceViewTest, AFolderIsAChooserOfItsOwnThatOutlinesTheCurrent
     Open("", "Sun & Sea 0/beach.jpg");
     ASSERT_TRUE(IndexArrived());
     ClsBackgroundChoiceView* top = Run([&] { return Top<ClsBackgroundChoiceView>(); });
-    ASSERT_TRUE(ClickCell(Chooser(), 0, 1));
+    ASSERT_TRUE(ClickCell(Chooser(), 1, 0));
     Settle();
     ASSERT_NE(Run([&] { return Top<ClsBackgroundChoiceView>(); }), top) << "pushed above its parent";
     EXPECT_EQ(Run([&] { return std::string(Top<ClsBackgroundChoiceView>()->GetName()); }), "Sun & Sea 0/");
@@ -352,7 +358,8 @@ TEST_F(BackgroundChoiceViewTest, AnIndexThatFailsLeavesTheOwnTiles)
             ASSERT_TRUE(IndexArrived());
         });
         EXPECT_EQ(traced.substr(0, std::string(c.traced).size()), c.traced) << traced;
-        EXPECT_EQ(Tiles(), std::vector<std::string> { "folder My Photos or Videos" }) << (c.body ? c.body : "404");
+        EXPECT_EQ(Tiles(), (std::vector<std::string> { "folder My Photos or Videos", "folder Choose own colours" }))
+            << (c.body ? c.body : "404");
         EXPECT_EQ(Host().NextRequest(), "/contentV1/visual2/index.plist");
     }
 }
@@ -371,7 +378,8 @@ TEST_F(BackgroundChoiceViewTest, ANameThatWouldLeaveTheFolderIsNeverRequested)
     Open();
     ASSERT_TRUE(IndexArrived());
     ASSERT_TRUE(TilesSettled());
-    EXPECT_EQ(Tiles(), (std::vector<std::string> { "folder My Photos or Videos", "file ok.jpg" }));
+    EXPECT_EQ(Tiles(),
+        (std::vector<std::string> { "folder My Photos or Videos", "folder Choose own colours", "file ok.jpg" }));
     EXPECT_EQ(Host().RequestsSoFar(),
         (std::vector<std::string> { "/contentV1/visual2/index.plist", "/contentV1/visual2/ok%28sm%29.jpg" }));
 }
@@ -415,6 +423,7 @@ TEST_F(BackgroundChoiceViewTest, OwnFilesTakeARegularExtensionOrAreRefused)
         EXPECT_EQ(choice.colours, "0,0,0 0,0,0");
         EXPECT_EQ(ReadFileBytes(File("visual/") + choice.background), ReadFileBytes(c.path)) << "a whole copy";
         EXPECT_EQ(Tiles().front(), "folder My Photos or Videos");
+        EXPECT_EQ(Tiles().back(), "file " + choice.background + " *") << "the choice shows as a tile, outlined";
     }
     EXPECT_EQ(m_platform.offered, (std::vector<std::string> { "jpg", "jpeg", "png", "tiff", "webm" }));
 }

@@ -152,7 +152,9 @@ protected:
 TEST_F(FontChoiceViewTest, OfflineTheOriginalFontIsCurrentAndTheOwnRowIsThere)
 {
     Open();
-    EXPECT_EQ(Rows(Screen()), Expected({}, true));
+    std::vector<ScreenRow> expected = Expected({}, true);
+    expected.push_back({ 1, 0, 0, ClsFontChoiceView::strLibraryOffline, "", 0, false, "" });
+    EXPECT_EQ(Rows(Screen()), expected) << "the empty library says why";
     EXPECT_EQ(Run([&] { return std::string(Top<ClsFontChoiceView>()->GetTitle()); }), "Font");
     EXPECT_FALSE(m_spinnerAtInit) << "no connection opens";
     ASSERT_TRUE(ClickRow(Screen(), 0, 0));
@@ -287,6 +289,30 @@ TEST_F(FontChoiceViewTest, ALibraryFileThatIsNoFontIsRefused)
     EXPECT_EQ(TopModal().message, "Failed to load font");
     EXPECT_TRUE(m_choices.empty());
     EXPECT_EQ(OwnFiles(), std::set<std::string> { "index.json" }) << "a later click fetches it again";
+}
+
+TEST_F(FontChoiceViewTest, AFontTheHostDoesNotHaveAndAnIndexThatFailsSaySo)
+{
+    ServeIndex(Index({ { "Missing", "Missing.ttf" } }));
+    Host(1.0);
+    Open();
+    ASSERT_TRUE(DownloadEnded());
+    ASSERT_TRUE(ClickRow(Screen(), 1, 0));
+    ASSERT_TRUE(DownloadEnded());
+    EXPECT_EQ(TopModal().title, "Error");
+    EXPECT_EQ(TopModal().message,
+        "The font \"Missing.ttf\" could not be downloaded: the server answered 404 File not found.");
+    Press("OK");
+    EXPECT_TRUE(m_choices.empty());
+
+    // Without a cached list, a failed index leaves a note instead of a bare header.
+    std::filesystem::remove(File("visual/User/index.json"));
+    std::filesystem::remove(Served("contentV2/font/index.json"));
+    Open();
+    ASSERT_TRUE(DownloadEnded());
+    std::vector<ScreenRow> expected = Expected({}, true);
+    expected.push_back({ 1, 0, 0, ClsFontChoiceView::strLibraryFailed, "", 0, false, "" });
+    EXPECT_EQ(Rows(Screen()), expected);
 }
 
 TEST_F(FontChoiceViewTest, AnIndexThatDoesNotReadKeepsTheCachedOne)

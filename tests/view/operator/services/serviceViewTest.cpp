@@ -3,6 +3,8 @@
 // 0 … n-1 afterwards, a failed synchronisation showing the stored order again, running and renaming the service.
 #include "view/operator/services/serviceView.h"
 #include "core/storage/database.h"
+#include "tests/support/gui/goldens.h"
+#include "tests/support/gui/renderTree.h"
 #include "tests/support/view/libraryFixture.h"
 #include "view/operator/services/serviceItemTextRowView.h"
 #include "view/operator/slides/slideSelectView.h"
@@ -120,6 +122,29 @@ TEST_F(ServiceViewTest, AnEmptyServiceShowsItsFixedRowsAlone)
     EXPECT_EQ(Run([&] { return editor.GetRowCount(2); }), 0u);
     EXPECT_EQ(Footers(editor), Texts { "" }) << "no items footer";
     EXPECT_EQ(Run([&] { return std::string(editor.GetTitle()); }), "Sunday");
+}
+
+TEST_F(ServiceViewTest, ANewServiceKeepsItsTitleBarAndALongNameEndsBeforeTheButtons)
+{
+    ClsServiceView& editor = Open(StoreService(""));
+    auto rename = [&](char const* name) {
+        Run([&] {
+            ClsPointer<ClsTableRowView> row;
+            ASSERT_TRUE(editor.GetRow(1, 0, row));
+            ClsPointer<ClsTableEditRowView>(row)->SetEditText(name);
+            editor.OnRowChanged(1, 0);
+        });
+        Settle();
+    };
+    int const before = Centre(editor, 0, 0).second;
+    rename("E");
+    EXPECT_EQ(Centre(editor, 0, 0).second, before) << "the rows stay under the pointer as the name is typed";
+
+    rename("The Sunday Morning Service of Thanksgiving for the Harvest");
+    Run([&] {
+        RenderTree render(editor, FinalWidth(editor), ClsTableView::s_title_height);
+        EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/serviceLongTitle.png"));
+    });
 }
 
 TEST_F(ServiceViewTest, ItemsJoinAtTheEndThroughThePauseRowAndThePickersWhichAlwaysClose)

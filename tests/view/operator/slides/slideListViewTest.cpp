@@ -2,6 +2,10 @@
 // the folder's rename, deletion and creation, and the copy through the slide picker.
 #include "data/service.h"
 #include "data/serviceItem.h"
+#include "tests/support/core/pngFiles.h"
+#include "tests/support/gui/goldens.h"
+#include "tests/support/gui/pictureFixtures.h"
+#include "tests/support/gui/renderTree.h"
 #include "tests/view/operator/slides/slidesFixture.h"
 #include "view/operator/live/liveView.h"
 #include "view/operator/live/playingListView.h"
@@ -49,6 +53,23 @@ protected:
     {
         std::string const path = m_pictures.File(name);
         std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    // A small picture of the kind its name ends in, in any case.
+    std::string RealPicture(std::string const& name)
+    {
+        std::string const path = m_pictures.File(name);
+        std::string ending = name.substr(name.rfind('.') + 1);
+        for (char& letter : ending)
+            letter = char(std::tolower(static_cast<unsigned char>(letter)));
+        std::vector<unsigned char> const rgb(size_t(16) * 10 * 3, 90);
+        if (ending == "png")
+            EXPECT_TRUE(
+                WriteTestPng(path, TestPicture { 16, 10, std::vector<unsigned char>(size_t(16) * 10 * 4, 200) }));
+        else if (ending == "tiff")
+            EXPECT_TRUE(WriteTiffFixture(path, 16, 10, 3, 8, rgb.data()));
+        else
+            EXPECT_TRUE(WriteJpegFixture(path, 16, 10, rgb));
         return path;
     }
     std::vector<std::string> OwnPictures()
@@ -140,9 +161,8 @@ TEST_F(SlideListViewTest, SignedInTheListShowsOnlyTheUsersOwnFolders)
 TEST_F(SlideListViewTest, ImportedPicturesBecomeSlidesUntilAFileIsRefused)
 {
     ClsSlideListView* list = PushList(kNotices);
-    std::string const jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'j') + std::string("\0x", 2);
     // The platform's chooser passes only the listed types, in any case: the mixed case reaches the list's check.
-    m_platform.QueueChoice({ Picture("a.jpg", jpeg), Picture("b.Jpg", "mixed"), Picture("c.png", "png") });
+    m_platform.QueueChoice({ RealPicture("a.jpg"), RealPicture("b.Jpg"), RealPicture("c.png") });
     ASSERT_TRUE(ClickText(*list, "Import a picture slide..."));
     EXPECT_EQ(m_platform.offered, (std::vector<std::string> { "jpg", "jpeg", "png", "tiff" }));
     ScreenModal modal = TopModal();
@@ -157,7 +177,9 @@ TEST_F(SlideListViewTest, ImportedPicturesBecomeSlidesUntilAFileIsRefused)
     for (char letter : stored.substr(0, 8))
         EXPECT_TRUE(letter >= 'a' && letter <= 'z') << stored;
     std::ifstream copy(File(("visual/User/" + stored).c_str()), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), jpeg);
+    std::ifstream original(m_pictures.File("a.jpg"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
+        std::string(std::istreambuf_iterator<char>(original), {}));
     std::vector<ScreenRow> const rows = RowsOf(*list);
     ASSERT_EQ(rows[1].tag, ListRow::rowSlide) << "the imported slide is shown at once";
     EXPECT_EQ(Run([&] { return std::string(list->GetSlides().GetHead()->data->background); }), "User/" + stored);
@@ -178,7 +200,7 @@ TEST_F(SlideListViewTest, ImportedPicturesBecomeSlidesUntilAFileIsRefused)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         size_t const before = OwnPictures().size();
-        m_platform.QueueChoice({ Picture(c.name, "bytes") });
+        m_platform.QueueChoice({ RealPicture(c.name) });
         ASSERT_TRUE(ClickText(*list, "Import a picture slide..."));
         modal = TopModal();
         EXPECT_EQ(modal.message, c.message);
@@ -195,6 +217,26 @@ TEST_F(SlideListViewTest, ImportedPicturesBecomeSlidesUntilAFileIsRefused)
     m_platform.QueueChoice({});
     ASSERT_TRUE(ClickText(*list, "Import a picture slide..."));
     EXPECT_EQ(TopModal().kind, "") << "a cancelled chooser does nothing";
+}
+
+TEST_F(SlideListViewTest, AFileThatIsNotAPictureIsRefusedAndLeavesNoCopyOrSlide)
+{
+    ClsSlideListView* list = PushList(kNotices);
+    for (char const* name : { "fake.jpg", "fake.png", "fake.TIFF" }) {
+        SCOPED_TRACE(name);
+        size_t const slides = Run([&] { return list->GetSlides().GetCount(); });
+        size_t const pictures = OwnPictures().size();
+        // A good picture before it keeps its slide; the one after it is not taken up.
+        m_platform.QueueChoice({ RealPicture("good.png"), Picture(name, "Order of service, typed in a hurry\n"),
+            RealPicture("after.jpg") });
+        ASSERT_TRUE(ClickText(*list, "Import a picture slide..."));
+        ScreenModal const modal = TopModal();
+        EXPECT_EQ(modal.title, "Error");
+        EXPECT_EQ(modal.message, "Failed to load picture");
+        Dismiss();
+        EXPECT_EQ(OwnPictures().size(), pictures + 1);
+        EXPECT_EQ(Run([&] { return list->GetSlides().GetCount(); }), slides + 1);
+    }
 }
 
 TEST_F(SlideListViewTest, OnlySlidesMoveAndOnlyAmongTheSlidesOfTheFolder)
@@ -359,6 +401,54 @@ TEST_F(SlideListViewTest, TheCreateFolderDialogWantsANameAndOpensTheNewFolder)
     ASSERT_TRUE(PressDialog(false));
     EXPECT_EQ(TopModal().kind, "") << "Cancel takes the dialog down";
     EXPECT_EQ(Shown<ClsSlideListView>(), youth);
+}
+
+TEST_F(SlideListViewTest, TheCreateFolderDialogTakesReturnEscapeAndTabAsEveryDesktop)
+{
+    ClsSlideListView* list = PushList(kNotices);
+    auto topDialog = [&]() -> ClsDialogView* {
+        ClsView* top = nullptr;
+        for (ClsPointer<ClsView> const& modal : Root().GetModals()) {
+            if (modal)
+                top = modal.Get();
+        }
+        return dynamic_cast<ClsDialogView*>(top);
+    };
+
+    // Return with no name yet: the message, which Return also closes, and the dialog stays.
+    ASSERT_TRUE(ClickText(*list, "Create a folder..."));
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().message, "Please enter a folder name.");
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().kind, "dialog");
+    Key(keyEscape);
+    EXPECT_EQ(TopModal().kind, "") << "Escape cancels";
+    EXPECT_EQ(Shown<ClsSlideListView>(), list);
+
+    // Tab walks from the name to OK and Cancel, each drawn with a ring; Return presses the one focused.
+    ASSERT_TRUE(ClickText(*list, "Create a folder..."));
+    Type("Choir");
+    Key(keyTab);
+    EXPECT_TRUE(Run([&] { return topDialog()->GetOKButton().HasFocus(); }));
+    Run([&] {
+        ClsDialogView& dialog = *topDialog();
+        RenderTree render(dialog, FinalWidth(dialog), FinalHeight(dialog));
+        EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/dialogFocusedOK.png"));
+    });
+    Key(keyTab);
+    EXPECT_TRUE(Run([&] { return topDialog()->GetCancelButton().HasFocus(); }));
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().kind, "");
+    EXPECT_EQ(Shown<ClsSlideListView>(), list) << "the focused Cancel answered, not OK";
+
+    // Return in the name field creates the folder.
+    ASSERT_TRUE(ClickText(*list, "Create a folder..."));
+    Type("Youth");
+    Key(keyReturn);
+    EXPECT_EQ(TopModal().kind, "");
+    ClsSlideListView* youth = Shown<ClsSlideListView>();
+    ASSERT_NE(youth, list);
+    EXPECT_EQ(Title(*youth), "Youth");
 }
 
 TEST_F(SlideListViewTest, ACopyThroughThePickerOpensInTheEditor)

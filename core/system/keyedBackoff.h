@@ -1,0 +1,44 @@
+// ClsKeyedBackoff counts recent events per key (an account, a peer's address, a mailbox) and makes a key that
+// has had too many of them wait, longer with every further one: the server's sign-in and password-reset
+// throttles (server/signInThrottle.h) and the limit on reset mails (data/reset.cpp) are instances. Time is
+// ClsTime::GetMilliseconds, so tests move it with the fake clock. Not thread-safe: each instance belongs to
+// the thread that asks it, the server's one thread for every instance today.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+class ClsKeyedBackoff {
+public:
+    struct Policy {
+        unsigned free; // events within the window that cost no wait
+        unsigned long long windowMs; // a key without an event for this long starts again from nothing
+        unsigned long long firstWaitMs; // the wait after the first event beyond the free ones, doubling after each
+        unsigned long long longestWaitMs; // the doubling stops here, so nobody is locked out for long
+        size_t keys; // the most keys held; beyond it the stalest go, so a stream of new keys costs bounded memory
+    };
+
+    explicit ClsKeyedBackoff(Policy const& policy);
+
+    // Milliseconds the key has still to wait before its next try; 0 when it may go ahead.
+    unsigned long long Wait(std::string const& key);
+    // Counts one event of the key; from the one beyond the free ones on, the key waits.
+    void Count(std::string const& key);
+    // The key starts again from nothing.
+    void Forget(std::string const& key);
+    void Clear() { m_entries.clear(); }
+
+private:
+    struct Entry {
+        unsigned count = 0;
+        unsigned long long last = 0; // the time of the latest event
+        unsigned long long until = 0; // no try before this time
+    };
+
+    bool Stale(Entry const& entry, unsigned long long now) const;
+    void MakeRoom(unsigned long long now);
+
+    Policy m_policy;
+    std::unordered_map<std::string, Entry> m_entries;
+};

@@ -1,0 +1,147 @@
+// What one client can cost the program's server, as a process with curl and hostileClients.py as its clients: a
+// search that would hold the only thread, idle connections beyond the descriptors, bodies claimed beyond their
+// resource's limit, and uploads beyond the quota and the folder's cap.
+#include "tests/support/core/serverProcess.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RequestServerTest : public testing::Test {
+protected:
+    // hostileClients.py's output for the command and its arguments against the server.
+    std::string Hostile(std::string const& command, std::string const& arguments = std::string())
+    {
+        return RunCommand(std::string(kPython) + " " + PSALM_SOURCE_DIR + "tests/server/hostileClients.py " + command
+            + " " + certificates.caFile + " " + Port() + " " + arguments);
+    }
+    std::string Port() const { return server->Host().substr(server->Host().find(':') + 1); }
+    std::string Log() const { return RunCommand("cat " + server->File("server.log")); }
+    // The stored uploads, without the parts of those still arriving.
+    std::vector<std::filesystem::path> Uploads() const
+    {
+        std::vector<std::filesystem::path> files;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(server->File("uploads"), ignored))
+            files.push_back(entry.path());
+        return files;
+    }
+
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+    std::optional<ServerProcess> server { std::in_place, PSALMLANTERN_PROGRAM, certificates.localhost,
+        certificates.caFile };
+};
+
+// A search that keeps its statement past the bound is cut short, and the other clients are answered meanwhile.
+TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsServed)
+{
+    ASSERT_TRUE(server->Set("statement_time_limit_ms", "500"));
+    ASSERT_TRUE(server->Start());
+    std::string const anna = server->SignedIn("anna");
+    ASSERT_EQ(anna.size(), 20u);
+    server->Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                "INSERT INTO Services (idUser, name) SELECT (SELECT idUser FROM Sessions WHERE value = '"
+        + anna + "'), printf('%.*c', 1000000, 'a') FROM n;");
+    std::string const cookie = "-H 'Cookie: SESSIONID=" + anna + "' -o /dev/null -w '%{http_code}' ";
+
+    std::string const slow = std::string(255, 'a') + "b";
+    std::string const both = RunCommand("(curl -s --noproxy '*' --max-time 120 --cacert " + certificates.caFile + " "
+        + cookie + "https://" + server->Host() + "/services/?name=" + slow + "; echo ' slow') & (curl -s --noproxy '*' "
+        + "--max-time 120 --cacert " + certificates.caFile + " -o /dev/null -w '%{http_code}' https://" + server->Host()
+        + "/settings/; echo ' settings'); wait");
+    EXPECT_NE(both.find("503 slow"), std::string::npos) << both;
+    EXPECT_NE(both.find("200 settings"), std::string::npos) << both;
+    EXPECT_EQ(server->Curl("/services/?name=" + std::string(257, 'a'), cookie), "400") << "a page is no search";
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// Under a descriptor limit, connections that send nothing take the room of one another, never of a client with
+// a request; one address holds no more than its share, and running short is never logged per connection.
+TEST_F(RequestServerTest, IdleConnectionsBeyondTheCapsLeaveRoomForAClientWithARequest)
+{
+    ASSERT_TRUE(server->Start("ulimit -n 200; "));
+    std::string const output = Hostile("idle");
+    EXPECT_NE(output.find("HTTP/1.1 200 OK\n"), std::string::npos) << output;
+    size_t const at = output.find("greedy closed ");
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_GE(std::stoi(output.substr(at + 14)), 16) << output;
+    EXPECT_EQ(server->Stop(), 0);
+    std::string const log = Log();
+    EXPECT_EQ(log.find("accept() failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /settings/ 200"), std::string::npos) << log;
+}
+
+// A body beyond its resource's limit is refused as its head arrives, before a byte of it is sent or held.
+TEST_F(RequestServerTest, ABodyBeyondItsResourcesLimitIsRefusedAsItsHeadArrives)
+{
+    ASSERT_TRUE(server->Start());
+    struct {
+        char const* command;
+        char const* arguments;
+        char const* reply;
+    } const cases[] = {
+        { "claim", "/settings/ 103809024", "HTTP/1.1 413 Payload Too Large" },
+        { "claim", "/settings/ 1048577", "HTTP/1.1 413 Payload Too Large" },
+        { "claim", "/emailFile 104857601", "HTTP/1.1 413 Payload Too Large" },
+        { "claim", "/emailFile 99999999999999999999", "closed" },
+        { "chunks", "/settings/ 4194304", "HTTP/1.1 413 Payload Too Large" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Hostile(c.command, c.arguments), std::string(c.reply) + "\n") << c.command << " " << c.arguments;
+    EXPECT_EQ(server->Curl("/settings/", "-o /dev/null -w '%{http_code}'"), "200");
+    EXPECT_EQ(server->Stop(), 0);
+    EXPECT_NE(Log().find("POST /settings/ 413"), std::string::npos) << Log();
+}
+
+// An upload goes to disk as it arrives and is stored whole; beyond the address's hourly quota it is answered
+// 429, beyond the folder's cap 507, past a few at once 503, and nothing of a refused one stays.
+TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFoldersCap)
+{
+    ASSERT_TRUE(server->Set("uploads_hourly_quota_mb", "3"));
+    ASSERT_TRUE(server->Set("uploads_limit_mb", "4"));
+    ASSERT_TRUE(server->Start());
+    std::string body;
+    for (int i = 0; body.size() < (1500u << 10); i++)
+        body += "line " + std::to_string(i) + " of the diagnostics\n";
+    std::ofstream(server->File("diagnostics.zip"), std::ios::binary) << body;
+    struct {
+        char const* from;
+        char const* framing;
+        char const* status;
+    } const cases[] = {
+        { "127.0.0.1", "", "200" }, { "127.0.0.1", "-H 'Transfer-Encoding: chunked'", "200" },
+        { "127.0.0.1", "", "429" }, // 4.5 MiB would pass the address's 3 MiB
+        { "127.0.0.2", "", "507" }, // 4.5 MiB would pass the folder's 4 MiB
+    };
+    for (auto const& c : cases) {
+        std::string const status = server->Curl("/emailFile?filename=diagnostics.zip",
+            std::string("--interface ") + c.from + " " + c.framing + " --data-binary @"
+                + server->File("diagnostics.zip") + " -o /dev/null -w '%{http_code}'");
+        EXPECT_EQ(status, c.status) << c.from << " " << c.framing;
+    }
+    // A few at once; the one past them is told to come back while the others arrive.
+    EXPECT_EQ(Hostile("uploads", "5"),
+        "at once HTTP/1.1 503 Service Unavailable\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 "
+        "OK\n");
+    int whole = 0;
+    std::vector<std::filesystem::path> const stored = Uploads();
+    for (auto const& file : stored) {
+        EXPECT_EQ(file.extension(), ".zip");
+        std::ifstream in(file, std::ios::binary);
+        std::string const content(std::istreambuf_iterator<char>(in), {});
+        whole += content == body;
+        EXPECT_TRUE(content == body || content == std::string(1000, 'x')) << file;
+    }
+    EXPECT_EQ(stored.size(), 6u);
+    EXPECT_EQ(whole, 2);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+} // namespace
