@@ -5,6 +5,7 @@
 #include "tests/support/core/httpPeers.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/networkTest.h"
+#include "tests/support/core/repeatedText.h"
 #include "tests/support/core/scriptedPeer.h"
 
 #include <gtest/gtest.h>
@@ -55,14 +56,6 @@ public:
     }
     void OnClose(void*, int result) override { events.push_back("close " + std::to_string(result)); }
 };
-
-std::string Repeated(std::string const& text, int times)
-{
-    std::string all;
-    for (int i = 0; i < times; i++)
-        all += text;
-    return all;
-}
 
 TEST(HttpVersionTest, ReadsTwoNumbersAndNothingElse)
 {
