@@ -3,7 +3,7 @@ JOBS := $(shell nproc)
 CMAKE_CONFIGURE := cmake -G Ninja -S .
 # The suites of the classes made for use across threads: what the ThreadSanitizer build runs.
 TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|Trace|AudioDoubleBufferUnit|AudioPlayerUnitSdl|MultiPlayer|Video|FontThreads|DrawTreeThreads|NodePool|Application|KeyboardTest|DisplayTest)
-TSAN_PROGRAMS := coreTests guiTests mediaTests platformTests
+TSAN_PROGRAMS := coreTests guiTests mediaTests soundCardTests
 TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
 TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 

@@ -18,8 +18,8 @@ protected:
     // hostileClients.py's output for the command and its arguments against the server.
     std::string Hostile(std::string const& command, std::string const& arguments = std::string())
     {
-        return RunCommand(std::string("python3 ") + PSALM_SOURCE_DIR + "tests/server/hostileClients.py " + command + " "
-            + certificates.caFile + " " + Port() + " " + arguments);
+        return RunCommand(std::string(kPython) + " " + PSALM_SOURCE_DIR + "tests/server/hostileClients.py " + command
+            + " " + certificates.caFile + " " + Port() + " " + arguments);
     }
     std::string Port() const { return server->Host().substr(server->Host().find(':') + 1); }
     std::string Log() const { return RunCommand("cat " + server->File("server.log")); }

@@ -5,6 +5,7 @@
 #include "tests/support/core/httpPeers.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/networkTest.h"
+#include "tests/support/core/repeatedText.h"
 #include "tests/support/core/scriptedPeer.h"
 
 #include <gtest/gtest.h>
@@ -55,14 +56,6 @@ public:
     }
     void OnClose(void*, int result) override { events.push_back("close " + std::to_string(result)); }
 };
-
-std::string Repeated(std::string const& text, int times)
-{
-    std::string all;
-    for (int i = 0; i < times; i++)
-        all += text;
-    return all;
-}
 
 TEST(HttpVersionTest, ReadsTwoNumbersAndNothingElse)
 {
@@ -321,7 +314,7 @@ TEST_F(HttpTest, BlockingConnectionSendsAndReceivesInsideTheCalls)
         out << "file content";
     }
     ChildProcess server(
-        { "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", files.Path(), "0" });
+        { kPython, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", files.Path(), "0" });
     std::string banner = server.ReadLine();
     size_t at = banner.find(" port ");
     ASSERT_NE(at, std::string::npos) << banner;
@@ -676,7 +669,7 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
         { "keep-alive", base + "/a " + base + "/b", { "GET /a 0 GET /b 0 " }, 1 },
     };
     // A request whose end could be read two ways is refused, and the connection closed.
-    std::string raw = "python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', "
+    std::string raw = std::string(kPython) + " -c \"import socket; s = socket.create_connection(('127.0.0.1', "
         + std::to_string(service.listener.GetLocalPort())
         + ")); s.sendall(b'POST /x HTTP/1.1\\r\\nHost: h\\r\\nContent-Length: 3\\r\\n"
           "Transfer-Encoding: chunked\\r\\n\\r\\n3\\r\\nabc\\r\\n0\\r\\n\\r\\n'); "
@@ -687,7 +680,7 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
         SCOPED_TRACE(c.what);
         service.clients.clear();
         std::string output = RunCommandWhilePolling(
-            c.arguments.rfind("python3", 0) == 0 ? c.arguments : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
+            c.arguments.rfind(kPython, 0) == 0 ? c.arguments : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
             55);
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;
@@ -752,8 +745,8 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
     }
     // Chunks of every size reach the sink whole and without their framing, however the pieces arrive.
     service.sunk.clear();
-    std::string const output = RunCommandWhilePolling(
-        "python3 -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
+    std::string const output = RunCommandWhilePolling(std::string(kPython)
+            + " -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
             + ")); body = b'1\\r\\na\\r\\n2\\r\\nbc\\r\\n3\\r\\ndef\\r\\n10\\r\\nghijklmnopqrstuv\\r\\n0\\r\\n\\r\\n'; "
               "s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
               "close\\r\\n\\r\\n'); "

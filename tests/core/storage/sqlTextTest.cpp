@@ -1,6 +1,7 @@
 #include "core/storage/sqlText.h"
 #include "core/storage/dataObjectFilter.h"
 #include "tests/support/core/localeScope.h"
+#include "tests/support/core/repeatedText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -94,14 +95,6 @@ constexpr ClsFilterRule s_rules[] = {
     { "idParent", "idParent = %s", ClsFilterValue::integer, "idParent IS NULL" },
     { "artists", "artists LIKE %s", ClsFilterValue::search },
 };
-
-std::string Repeated(std::string const& piece, size_t count)
-{
-    std::string text;
-    for (size_t i = 0; i < count; i++)
-        text += piece;
-    return text;
-}
 
 struct FilterCase {
     std::vector<std::pair<char const*, std::string>> parameters;

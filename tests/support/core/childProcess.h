@@ -11,6 +11,10 @@
 
 #include <poll.h>
 
+// The peers run on Debian's python3 by its path: a version manager's shim first on the PATH costs more than half a
+// second of every start, and the peers start once per test.
+inline constexpr char const* kPython = "/usr/bin/python3";
+
 class ChildProcess {
 public:
     explicit ChildProcess(std::vector<std::string> arguments)

@@ -13,7 +13,7 @@
 class ContentHost {
 public:
     explicit ContentHost(std::string const& root, double lingerSeconds = 0)
-        : m_process({ "python3", "-c", Script(), root, std::to_string(lingerSeconds) })
+        : m_process({ kPython, "-c", Script(), root, std::to_string(lingerSeconds) })
         , m_port(static_cast<unsigned short>(std::stoi(m_process.ReadLine())))
     {
     }

@@ -70,8 +70,8 @@ class EchoServer {
 public:
     // Plain without a certificate; TLS with the chain and key files.
     explicit EchoServer(std::string const& chain = {}, std::string const& key = {})
-        : m_process(chain.empty() ? std::vector<std::string> { "python3", "-c", EchoServerScript() }
-                                  : std::vector<std::string> { "python3", "-c", EchoServerScript(), chain, key })
+        : m_process(chain.empty() ? std::vector<std::string> { kPython, "-c", EchoServerScript() }
+                                  : std::vector<std::string> { kPython, "-c", EchoServerScript(), chain, key })
         , m_port(ReadPortLine(m_process))
     {
     }
@@ -120,7 +120,7 @@ while True:
 class FlakyServer {
 public:
     FlakyServer(std::string const& chain, std::string const& key, int drops)
-        : m_process({ "python3", "-c", FlakyServerScript(), chain, key, std::to_string(drops) })
+        : m_process({ kPython, "-c", FlakyServerScript(), chain, key, std::to_string(drops) })
         , m_port(ReadPortLine(m_process))
     {
     }
@@ -201,7 +201,7 @@ while True:
 class CutShortServer {
 public:
     CutShortServer()
-        : m_process({ "python3", "-c", CutShortServerScript() })
+        : m_process({ kPython, "-c", CutShortServerScript() })
         , m_port(ReadPortLine(m_process))
     {
     }

@@ -82,7 +82,7 @@ public:
     static constexpr char const* kPassword = "mail secret";
 
     MailPeer(std::string const& chain, std::string const& key)
-        : m_process({ "/usr/bin/python3", "-c", MailPeerScript(), chain, key, m_spool.Path(), kUser, kPassword })
+        : m_process({ kPython, "-c", MailPeerScript(), chain, key, m_spool.Path(), kUser, kPassword })
         , m_port(ReadPortLine(m_process))
     {
     }

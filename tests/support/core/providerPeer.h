@@ -77,7 +77,7 @@ public:
     using Script = std::map<std::string, Reply>;
 
     ProviderPeer(std::string const& chain, std::string const& key, Script const& script)
-        : m_process({ "python3", "-c", ProviderPeerScript(), chain, key, ScriptJson(script) })
+        : m_process({ kPython, "-c", ProviderPeerScript(), chain, key, ScriptJson(script) })
         , m_port(ReadPortLine(m_process))
     {
     }
