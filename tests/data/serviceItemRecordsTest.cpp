@@ -5,6 +5,7 @@
 #include "tests/data/schemaTables.h"
 #include "tests/support/core/statementLog.h"
 #include "tests/support/data/recordFixture.h"
+#include "tests/support/data/serviceItems.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -29,15 +30,6 @@ protected:
         welcome.name = "Welcome";
         ASSERT_TRUE(welcome.Insert());
         m_slide = welcome.id;
-    }
-
-    static ClsPointer<ClsServiceItem> Item(long long idSong, long long idSlide, long long idSlideFolder)
-    {
-        ClsPointer<ClsServiceItem> item(new ClsServiceItem);
-        item->idSong = idSong;
-        item->idSlide = idSlide;
-        item->idSlideFolder = idSlideFolder;
-        return item;
     }
 
     // What the records give the item: "song <title>", "slide <name>", "folder <name>", or "-".
@@ -78,7 +70,7 @@ TEST_F(ServiceItemRecordsTest, EachItemFindsTheRecordOfItsKind)
     };
     ClsList<ClsPointer<ClsServiceItem>> items;
     for (Case const& c : cases)
-        items.AddTail(Item(c.idSong,
+        items.AddTail(ServiceItemOf(c.idSong,
             c.idSlide == -1       ? m_slide
                 : c.idSlide == -2 ? m_lyrics
                                   : c.idSlide,
