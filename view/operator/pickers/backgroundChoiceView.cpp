@@ -293,7 +293,7 @@ bool ClsBackgroundChoiceView::OnCellSelected(unsigned long row, unsigned long co
 
 bool ClsBackgroundChoiceView::OpenFolder(Item const& item)
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return true;
     ClsPointer<ClsBackgroundChoiceView> folder(new ClsBackgroundChoiceView);
@@ -305,7 +305,7 @@ bool ClsBackgroundChoiceView::OpenFolder(Item const& item)
 
 bool ClsBackgroundChoiceView::OpenColourEditor()
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return true;
     ClsPointer<ClsBackgroundColourView> editor(new ClsBackgroundColourView);
