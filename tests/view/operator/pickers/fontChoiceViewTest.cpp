@@ -7,13 +7,13 @@
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/fileSizeLimit.h"
 #include "tests/support/core/httpPeers.h"
+#include "tests/support/core/scriptedPeer.h"
 #include "tests/support/gui/pictureFixtures.h"
 #include "tests/view/operator/pickers/pickerFixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,49 +65,6 @@ TEST(FontChoiceFileNameTest, OnlyPlainTrueTypeNamesAreLibraryFiles)
     for (Case const& c : cases)
         EXPECT_EQ(ClsFontChoiceView::IsLibraryFileName(c.name), c.listed) << c.name;
 }
-
-// A content host that takes one connection and reads its request, then answers when the test says.
-class HeldContentHost {
-public:
-    HeldContentHost()
-        : m_listener(socket(AF_INET, SOCK_STREAM, 0))
-        , m_port(BindLoopback(m_listener))
-    {
-        listen(m_listener, 1);
-    }
-    ~HeldContentHost()
-    {
-        if (m_connection >= 0)
-            close(m_connection);
-        close(m_listener);
-    }
-    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
-    // The request's head once it has arrived whole; empty when none came within ten seconds.
-    std::string ReadRequest()
-    {
-        pollfd waiting { m_listener, POLLIN, 0 };
-        if (poll(&waiting, 1, 10000) <= 0 || (m_connection = accept(m_listener, nullptr, nullptr)) < 0)
-            return "";
-        timeval limit { 10, 0 };
-        setsockopt(m_connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        std::string head;
-        char byte = 0;
-        while (head.find("\r\n\r\n") == std::string::npos && read(m_connection, &byte, 1) == 1)
-            head += byte;
-        return head;
-    }
-    void Answer(std::string const& reply)
-    {
-        (void)!write(m_connection, reply.data(), reply.size());
-        close(m_connection);
-        m_connection = -1;
-    }
-
-private:
-    int m_listener;
-    unsigned short m_port;
-    int m_connection = -1;
-};
 
 class FontChoiceViewTest : public PickerTest {
 protected:
@@ -381,16 +338,20 @@ TEST_F(FontChoiceViewTest, AnIndexThatDoesNotReadKeepsTheCachedOne)
 
 TEST_F(FontChoiceViewTest, AScreenClosedWhileItsDownloadWaitsHearsNothingAndItsRequestGoes)
 {
-    HeldContentHost host;
-    SetDataHost(host.Host());
+    // The host reads the index's request and holds its answer until the screen has gone.
+    ScriptedPeer host({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Hold(),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n[]"), PeerStep::Close() });
+    SetDataHost("127.0.0.1:" + std::to_string(host.Port()));
     Open();
     ASSERT_TRUE(m_spinnerAtInit);
-    ASSERT_EQ(host.ReadRequest().rfind("GET /contentV2/font/index.json ", 0), 0u);
+    ASSERT_TRUE(host.WaitUntilHolding());
     Run([&] { Root().GetStack().PopView(Top<ClsFontChoiceView>()->GetThis()); });
     Settle();
     ASSERT_EQ(Run([&] { return Top<ClsFontChoiceView>(); }), nullptr);
 
-    host.Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n[]");
+    host.Release();
+    EXPECT_TRUE(host.Completed()) << "the answer went out";
+    EXPECT_EQ(host.Received().rfind("GET /contentV2/font/index.json ", 0), 0u);
     EXPECT_TRUE(Until([] { return ClsServerRequest::GetCount() == 0; })) << "the request went with its connection";
     EXPECT_EQ(OwnFiles(), std::set<std::string> {}) << "no index was cached for the screen that went";
     EXPECT_EQ(TopModal().kind, "");
