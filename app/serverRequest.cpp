@@ -14,11 +14,12 @@ namespace {
 // An orderly close waits at most this long for the peer to end the connection.
 constexpr unsigned long kServerRequestCloseTimeoutMs = 60000;
 
-// Every request alive. A request frees itself; the list lets the exit free those still closing.
+// Every request alive. A request frees itself; the list lets the exit free those still closing. Never destroyed:
+// views held by singletons abandon their requests after static destruction has begun.
 std::vector<ClsServerRequest*>& LiveRequests()
 {
-    static std::vector<ClsServerRequest*> requests;
-    return requests;
+    static auto* requests = new std::vector<ClsServerRequest*>;
+    return *requests;
 }
 
 } // namespace
