@@ -1,6 +1,7 @@
 #include "data/order.h"
 
 #include "core/storage/ownedItems.h"
+#include "data/commerceSteps.h"
 #include "data/session.h"
 
 namespace {
@@ -103,7 +104,7 @@ bool ClsOrder::Insert()
     if (!isServer())
         return InTransaction([this] { return InsertInternal(); });
     ClearServerFields(*this);
-    return InTransaction([this] { return InsertInternal() && OpenCheckout(); });
+    return InTransaction([this] { return InsertInternal() && CommerceSteps().openCheckout(*this); });
 }
 
 bool ClsOrder::Update() const

@@ -39,6 +39,10 @@ public:
     // The signed-in user's scope first, then the conditions of the parameters ("id").
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
 
+    // The server's commerce (data/commerce/orderCheckout.cpp and orderPayment.cpp), which only the server links;
+    // Insert reaches the checkout through data/commerceSteps.h.
+    // Chooses the payment service of the buyer's billing address and opens the checkout there.
+    [[nodiscard]] bool OpenCheckout();
     // The checkout at the buyer's payment service, inside Insert's transaction; false with the reason in the
     // error text.
     [[nodiscard]] bool InsertStripe();
@@ -67,13 +71,9 @@ public:
     ClsString cancelURL; // where it returns when abandoned
     ClsString paymentType;
     ClsOrderItemList items;
-
-private:
-    // Chooses the payment service of the buyer's billing address and opens the checkout there.
-    [[nodiscard]] bool OpenCheckout();
 };
 
-// x rounded half away from zero to a whole number.
+// x rounded half away from zero to a whole number (data/commerce/orderPayment.cpp).
 int Round2(double x);
 
 class ClsOrderSet : public ClsDataObjectSet<ClsOrder> {

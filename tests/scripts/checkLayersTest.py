@@ -19,7 +19,7 @@ FILES = {
     for name in [
         "core/base/string2.h", "core/system/thread.h", "core/storage/database.h", "core/net/socket.h",
         "gui/graphics/font.h", "gui/views/view.h", "gui/widgets/widget.h", "gui/tables/table.h",
-        "media/audioMP3Unit.h", "media/mixer.h", "data/song.h", "app/controller.h", "view/output/output.h",
+        "media/audioMP3Unit.h", "media/mixer.h", "data/song.h", "data/commerce/mail.h", "app/controller.h", "view/output/output.h",
         "view/operator/live.h", "view/control/core.h", "platform/window.h", "server/handler.h", "bench/quiet.h",
         "tests/data/recordFixture.h", "tests/support/core/tempFolder.h",
     ]
@@ -67,6 +67,8 @@ class CheckLayersTest(unittest.TestCase):
             ("server/planted.cpp", "app/controller.h"),
             ("app/planted.cpp", "server/handler.h"),
             ("data/planted.cpp", "server/handler.h"),
+            ("data/planted.cpp", "data/commerce/mail.h"),
+            ("app/planted.cpp", "data/commerce/mail.h"),
         ]
         for path, include in cases:
             with self.subTest(path=path, include=include):
@@ -93,6 +95,9 @@ class CheckLayersTest(unittest.TestCase):
             ("server/planted.cpp", "data/song.h"),
             ("server/planted.cpp", "core/net/socket.h"),
             ("platform/planted.cpp", "server/handler.h"),
+            ("server/planted.cpp", "data/commerce/mail.h"),
+            ("tests/data/plantedTest.cpp", "data/commerce/mail.h"),
+            ("data/commerce/planted.cpp", "data/song.h"),
             ("bench/planted.cpp", "platform/window.h"),
             ("fuzz/planted.cpp", "tests/support/core/socketPolling.h"),
         ]
