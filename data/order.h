@@ -28,10 +28,8 @@ public:
     // The same without a transaction of its own: a new id, the current time, then each item with the order's
     // id (and its time when the item has none).
     [[nodiscard]] bool InsertInternal();
-    // The order, then each item in list order; all or nothing.
-    [[nodiscard]] bool Update() const override;
-    // Each item in list order, then the order; all or nothing.
-    [[nodiscard]] bool Delete() override;
+    // The record template updates the order, then each item in list order, and deletes each item in list order,
+    // then the order; all or nothing (its description's items are Written).
     // Both name the signed-in user, whatever the record holds.
     [[nodiscard]] bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;

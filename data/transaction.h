@@ -17,9 +17,8 @@ public:
     [[nodiscard]] bool Insert() override;
     // The same without a transaction of its own: stamps the current time and gives each item the new id.
     [[nodiscard]] bool InsertInternal();
-    [[nodiscard]] bool Update() const override;
-    // Items first, then the transaction; all or nothing.
-    [[nodiscard]] bool Delete() override;
+    // The record template updates the transaction, then each item, and deletes the items first, then the
+    // transaction; all or nothing (its description's items are Written).
     // Both name the signed-in user, whatever the record holds.
     [[nodiscard]] bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
