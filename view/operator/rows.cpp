@@ -1,0 +1,170 @@
+#include "view/operator/rows.h"
+
+namespace {
+
+void AddSegments(ClsTableToggleRowView& row, std::initializer_list<RowSegment> segments)
+{
+    row.SetCount(segments.size());
+    unsigned long index = 0;
+    for (RowSegment const& segment : segments)
+        row.SetItem(index++, segment.text, segment.standsOut ? ClsView::s_main_colour : MutedColour());
+}
+
+void LabelSlider(ClsTableSliderRowView& row, int tag, ClsString const& label, double minimum, double maximum, int width)
+{
+    row.SetText(label);
+    if (width)
+        row.SetSliderWidth(width);
+    row.SetRange(minimum, maximum);
+    row.m_nTag = tag;
+}
+
+} // namespace
+
+ClsPointer<ClsTableHeaderFooterView> HeaderRow(ClsString const& text)
+{
+    ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
+    if (text.HasContent())
+        header->SetText(text);
+    return header;
+}
+
+ClsPointer<ClsTableHeaderFooterView> FooterRow(ClsString const& text)
+{
+    ClsPointer<ClsTableHeaderFooterView> footer(new ClsTableHeaderFooterView(false, false));
+    if (text.HasContent())
+        footer->SetText(text);
+    return footer;
+}
+
+ClsPointer<ClsTableTextRowView> ParagraphRow(ClsString const& text, int width)
+{
+    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
+    row->SetText(text);
+    row->SetWidth(width);
+    return row;
+}
+
+ClsPointer<ClsTableButtonRowView> ButtonRow(int tag, ClsString const& text, ClsColour const& colour, bool selectable)
+{
+    ClsPointer<ClsTableButtonRowView> row(new ClsTableButtonRowView);
+    row->m_nTag = tag;
+    row->SetText(text);
+    row->SetColour(colour);
+    if (selectable)
+        row->SetSelectable(true);
+    return row;
+}
+
+ClsPointer<ClsTableEditRowView> FieldRow(int tag, ClsString const& label, ClsString const& text, bool canEdit)
+{
+    ClsPointer<ClsTableEditRowView> row(new ClsTableEditRowView);
+    row->m_nTag = tag;
+    row->SetText(label);
+    row->SetEditText(text);
+    row->SetCanEdit(canEdit);
+    return row;
+}
+
+ClsColour MutedColour()
+{
+    float hue, saturation, brightness;
+    ClsView::s_main_colour.getHSB(hue, saturation, brightness);
+    return ClsColour(hue, 0.1f, 0.5f);
+}
+
+ClsPointer<ClsTableToggleRowView> ToggleRow(
+    int tag, ClsString const& label, int width, std::initializer_list<RowSegment> segments, unsigned long value)
+{
+    ClsPointer<ClsTableToggleRowView> row(new ClsTableToggleRowView);
+    row->SetText(label);
+    row->SetToggleWidth(width);
+    AddSegments(*row, segments);
+    row->SetValue(value);
+    row->m_nTag = tag;
+    return row;
+}
+
+ClsPointer<ClsTableSliderRowView> SliderRow(
+    int tag, ClsString const& label, double minimum, double maximum, double value, int width)
+{
+    ClsPointer<ClsTableSliderRowView> row(new ClsTableSliderRowView);
+    LabelSlider(*row, tag, label, minimum, maximum, width);
+    row->SetValue(value);
+    return row;
+}
+
+void ClsSettingToggleRowView::Bind(ClsSetting<long> const& setting, long first)
+{
+    m_setting = setting;
+    m_nFirst = first;
+}
+
+void ClsSettingToggleRowView::ShowStored()
+{
+    if (!m_setting.key)
+        return;
+    long const stored = m_setting.Get();
+    bool const shown = stored >= m_nFirst && static_cast<unsigned long>(stored - m_nFirst) < GetToggle().GetCount();
+    SetValue(shown ? static_cast<unsigned long>(stored - m_nFirst) : ~0UL);
+}
+
+bool ClsSettingToggleRowView::OnChanged(ClsPointer<ClsView> sender)
+{
+    if (m_setting.key)
+        m_setting.Set(m_nFirst + long(GetValue()));
+    return ClsTableToggleRowView::OnChanged(sender);
+}
+
+ClsPointer<ClsSettingToggleRowView> SettingToggle(int tag, ClsString const& label, int width,
+    std::initializer_list<RowSegment> segments, ClsSetting<long> const& setting, long first)
+{
+    ClsPointer<ClsSettingToggleRowView> row(new ClsSettingToggleRowView);
+    row->Bind(setting, first);
+    row->SetText(label);
+    row->SetToggleWidth(width);
+    AddSegments(*row, segments);
+    row->ShowStored();
+    row->m_nTag = tag;
+    return row;
+}
+
+bool ClsSettingSliderRowView::OnChanged(ClsPointer<ClsView> sender)
+{
+    if (m_setting.key)
+        m_setting.Set(GetValue());
+    return ClsTableSliderRowView::OnChanged(sender);
+}
+
+ClsPointer<ClsSettingSliderRowView> SettingSlider(
+    int tag, ClsString const& label, double minimum, double maximum, ClsSetting<double> const& setting, int width)
+{
+    ClsPointer<ClsSettingSliderRowView> row(new ClsSettingSliderRowView);
+    row->Bind(setting);
+    LabelSlider(*row, tag, label, minimum, maximum, width);
+    row->SetValue(setting.Get());
+    return row;
+}
+
+bool ClsSettingFieldRowView::OnTextChanged()
+{
+    if (m_setting.key)
+        m_setting.Set(GetEditText());
+    return ClsTableEditRowView::OnTextChanged();
+}
+
+ClsPointer<ClsSettingFieldRowView> SettingField(int tag, ClsString const& label, ClsSetting<ClsString> const& setting)
+{
+    ClsPointer<ClsSettingFieldRowView> row(new ClsSettingFieldRowView);
+    row->Bind(setting);
+    row->m_nTag = tag;
+    row->SetText(label);
+    row->SetEditText(setting.Get());
+    row->SetCanEdit(true);
+    return row;
+}
+
+void LinkRow(ClsTableRowView& row, size_t index)
+{
+    row.m_nUserData = int64_t(index);
+}
