@@ -94,6 +94,27 @@ ClsPointer<ClsTableSliderRowView> SliderRow(
     return row;
 }
 
+ClsPointer<ClsTableGenericRowView> ColourRow(
+    int tag, ClsColour const& colour, int width, int height, ClsColourViewTarget* target)
+{
+    ClsPointer<ClsColourView> picker(new ClsColourView);
+    picker->Init();
+    SizeAtOnce(*picker, width, height);
+    picker->SetColour(colour);
+    picker->SetTarget(target);
+    ClsPointer<ClsTableGenericRowView> row(new ClsTableGenericRowView);
+    row->SetView(picker, false);
+    row->m_nTag = tag;
+    return row;
+}
+
+ClsColour RowColour(ClsTableRowView const* row)
+{
+    auto const* generic = dynamic_cast<ClsTableGenericRowView const*>(row);
+    auto const* picker = generic ? dynamic_cast<ClsColourView const*>(generic->GetView().Get()) : nullptr;
+    return picker ? picker->GetColour() : ClsColour();
+}
+
 void ClsSettingToggleRowView::Bind(ClsSetting<long> const& setting, long first)
 {
     m_setting = setting;

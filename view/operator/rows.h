@@ -14,8 +14,10 @@
 
 #include "app/settingsTable.h"
 #include "core/base/pointer.h"
+#include "gui/tables/colourView.h"
 #include "gui/tables/tableButtonRowView.h"
 #include "gui/tables/tableControlRowView.h"
+#include "gui/tables/tableGenericRowView.h"
 #include "gui/tables/tableHeaderFooterView.h"
 #include "gui/tables/tableTextRowView.h"
 #include "gui/tables/tableView.h"
@@ -71,6 +73,13 @@ ClsPointer<ClsTableToggleRowView> ToggleRow(
 // width 0 keeps the table's default slider width.
 ClsPointer<ClsTableSliderRowView> SliderRow(
     int tag, ClsString const& label, double minimum, double maximum, double value, int width = 0);
+
+// A row holding a colour picker of the size, which tells the target (not owned: the screen holding the row) of
+// each change.
+ClsPointer<ClsTableGenericRowView> ColourRow(
+    int tag, ClsColour const& colour, int width, int height, ClsColourViewTarget* target);
+// The colour the picker of a ColourRow shows; a blank colour when the row is none.
+ClsColour RowColour(ClsTableRowView const* row);
 
 // A toggle bound to an integer setting: segment i stands for the stored value first + i.
 class ClsSettingToggleRowView : public ClsTableToggleRowView {

@@ -1,7 +1,6 @@
 #include "view/operator/settings/textChoiceView.h"
 
 #include "app/corePlayer.h"
-#include "gui/tables/tableGenericRowView.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/pickers/fontChoiceView.h"
 #include "view/operator/rows.h"
@@ -47,9 +46,7 @@ bool ClsTextChoiceView::SetCallback(ClsPointer<ClsView> view, ClsViewCallback ca
 
 ClsColour ClsTextChoiceView::GetColour() const
 {
-    auto* row = RowAt<ClsTableGenericRowView>(*this, 0, 0);
-    auto* picker = row ? dynamic_cast<ClsColourView*>(row->GetView().Get()) : nullptr;
-    return picker ? picker->GetColour() : ClsColour();
+    return RowColour(RowAt(*this, 0, 0));
 }
 
 bool ClsTextChoiceView::ReloadAll()
@@ -58,15 +55,7 @@ bool ClsTextChoiceView::ReloadAll()
 
     AddHeader(HeaderRow("Colour"));
     int const width = FinalWidth(*this);
-    ClsPointer<ClsColourView> picker(new ClsColourView);
-    picker->Init();
-    SizeAtOnce(*picker, width, width - g_pickerInset);
-    picker->SetColour(ClsColour(setting::foreground.Get()));
-    picker->SetTarget(this);
-    ClsPointer<ClsTableGenericRowView> colour(new ClsTableGenericRowView);
-    colour->SetView(picker, false);
-    colour->m_nTag = rowColour;
-    AddRow(colour, true);
+    AddRow(ColourRow(rowColour, ClsColour(setting::foreground.Get()), width, width - g_pickerInset, this), true);
 
     AddSection();
     AddHeader(HeaderRow());
