@@ -2,6 +2,14 @@
 
 namespace {
 
+ClsPointer<ClsTableHeaderFooterView> Caption(bool header, ClsString const& text)
+{
+    ClsPointer<ClsTableHeaderFooterView> caption(new ClsTableHeaderFooterView(header, false));
+    if (text.HasContent())
+        caption->SetText(text);
+    return caption;
+}
+
 void AddSegments(ClsTableToggleRowView& row, std::initializer_list<RowSegment> segments)
 {
     row.SetCount(segments.size());
@@ -23,18 +31,12 @@ void LabelSlider(ClsTableSliderRowView& row, int tag, ClsString const& label, do
 
 ClsPointer<ClsTableHeaderFooterView> HeaderRow(ClsString const& text)
 {
-    ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
-    if (text.HasContent())
-        header->SetText(text);
-    return header;
+    return Caption(true, text);
 }
 
 ClsPointer<ClsTableHeaderFooterView> FooterRow(ClsString const& text)
 {
-    ClsPointer<ClsTableHeaderFooterView> footer(new ClsTableHeaderFooterView(false, false));
-    if (text.HasContent())
-        footer->SetText(text);
-    return footer;
+    return Caption(false, text);
 }
 
 ClsPointer<ClsTableTextRowView> ParagraphRow(ClsString const& text, int width)
