@@ -74,6 +74,9 @@ inline constexpr ClsSetting<long> pitchChoice { "pitchChoice", 0 }; // -1 fast, 
 inline constexpr ClsSetting<long> useDoubleBuffer { "useDoubleBuffer", 1 };
 inline constexpr ClsSetting<long> changeAudioIgnore { "changeAudioIgnore", 0 };
 
+// The keyboard shortcuts show whenever the preview fills the window, until the operator chooses "Don't Show Again" (0).
+inline constexpr ClsSetting<long> showKeyboardShortcuts { "showKeyboardShortcuts", 1 };
+
 // The data options: 1 downloads a song's audio, 0 does not; missing asks each time.
 inline constexpr ClsSetting<long> alwaysDownloadSongs { "alwaysDownloadSongs", 0 };
 // The signed-in session's id; 0 for none.

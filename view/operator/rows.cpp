@@ -96,6 +96,16 @@ ClsPointer<ClsTableSliderRowView> SliderRow(
     return row;
 }
 
+ClsPointer<ClsTableGenericRowView> ViewRow(int tag, ClsPointer<ClsView> const& view, bool selectable)
+{
+    ClsPointer<ClsTableGenericRowView> row(new ClsTableGenericRowView);
+    row->m_nTag = tag;
+    if (selectable)
+        row->SetSelectable(true);
+    row->SetView(view, false);
+    return row;
+}
+
 ClsPointer<ClsTableGenericRowView> ColourRow(
     int tag, ClsColour const& colour, int width, int height, ClsColourViewTarget* target)
 {
@@ -104,10 +114,7 @@ ClsPointer<ClsTableGenericRowView> ColourRow(
     SizeAtOnce(*picker, width, height);
     picker->SetColour(colour);
     picker->SetTarget(target);
-    ClsPointer<ClsTableGenericRowView> row(new ClsTableGenericRowView);
-    row->SetView(picker, false);
-    row->m_nTag = tag;
-    return row;
+    return ViewRow(tag, picker);
 }
 
 ClsColour RowColour(ClsTableRowView const* row)

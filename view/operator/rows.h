@@ -33,9 +33,10 @@ ClsPointer<ClsTableHeaderFooterView> FooterRow(ClsString const& text = ClsString
 // The icon of a text row that opens a screen of its own.
 constexpr int kOpensScreenIcon = 1;
 
-// A selectable text row of the kind (ClsTableTextRowView or one derived from it), with the icon when not 0.
+// A text row of the kind (ClsTableTextRowView or one derived from it), with the icon when not 0.
 template <typename Row = ClsTableTextRowView>
-ClsPointer<Row> TextRow(int tag, ClsString const& text, ClsString const& detail = ClsString(), int icon = 0)
+ClsPointer<Row> TextRow(
+    int tag, ClsString const& text, ClsString const& detail = ClsString(), int icon = 0, bool selectable = true)
 {
     ClsPointer<Row> row(new Row);
     row->m_nTag = tag;
@@ -44,7 +45,7 @@ ClsPointer<Row> TextRow(int tag, ClsString const& text, ClsString const& detail 
         row->SetDetailText(detail);
     if (icon)
         row->SetIcon(icon);
-    row->SetSelectable(true);
+    row->SetSelectable(selectable);
     return row;
 }
 
@@ -73,6 +74,9 @@ ClsPointer<ClsTableToggleRowView> ToggleRow(
 // width 0 keeps the table's default slider width.
 ClsPointer<ClsTableSliderRowView> SliderRow(
     int tag, ClsString const& label, double minimum, double maximum, double value, int width = 0);
+
+// A row showing the view at its own size.
+ClsPointer<ClsTableGenericRowView> ViewRow(int tag, ClsPointer<ClsView> const& view, bool selectable = false);
 
 // A row holding a colour picker of the size, which tells the target (not owned: the screen holding the row) of
 // each change.

@@ -209,10 +209,7 @@ void ClsSlideEditView::ReloadAll()
         int const wrap = std::max(1, width - 2 * ClsEditView::s_gap);
         DetachFromRow(m_edit);
         SizeAtOnce(m_edit, width, TextHeight(wrap));
-        ClsPointer<ClsTableGenericRowView> text(new ClsTableGenericRowView);
-        text->m_nTag = rowText;
-        text->SetView(ClsPointer<ClsView>::NotOwning(&m_edit), false);
-        AddRow(text);
+        AddRow(ViewRow(rowText, ClsPointer<ClsView>::NotOwning(&m_edit)));
         m_nEditSection = GetSectionCount() - 1;
         m_nEditRow = GetRowCount(m_nEditSection) - 1;
         AddFooter(FooterRow("Leave a blank line to start a new page when presenting this slide."));
@@ -234,11 +231,8 @@ void ClsSlideEditView::ReloadAll()
         preview->SetImageOrVideo(name, true);
     else
         preview->SetGradFill(from, to);
-    ClsPointer<ClsTableGenericRowView> background(new ClsTableGenericRowView);
-    background->m_nTag = rowBackground;
-    background->SetView(ClsPointer<ClsView>(preview), false);
-    background->SetIcon(1);
-    background->SetSelectable(true);
+    ClsPointer<ClsTableGenericRowView> background = ViewRow(rowBackground, preview, true);
+    background->SetIcon(kOpensScreenIcon);
     AddRow(background);
     if (m_bTextSlide)
         AddRow(ButtonRow(rowUseDefault, "Use default", ClsView::s_main_colour, true));
