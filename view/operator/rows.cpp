@@ -10,21 +10,28 @@ ClsPointer<ClsTableHeaderFooterView> Caption(bool header, ClsString const& text)
     return caption;
 }
 
-void AddSegments(ClsTableToggleRowView& row, std::initializer_list<RowSegment> segments)
+// A toggle row of the kind with its segments, none selected yet.
+template <typename Row>
+ClsPointer<Row> NewToggle(int tag, ClsString const& label, int width, std::initializer_list<RowSegment> segments)
 {
-    row.SetCount(segments.size());
+    ClsPointer<Row> row = NewRow<Row>(tag, label);
+    row->SetToggleWidth(width);
+    row->SetCount(segments.size());
     unsigned long index = 0;
     for (RowSegment const& segment : segments)
-        row.SetItem(index++, segment.text, segment.standsOut ? ClsView::s_main_colour : MutedColour());
+        row->SetItem(index++, segment.text, segment.standsOut ? ClsView::s_main_colour : MutedColour());
+    return row;
 }
 
-void LabelSlider(ClsTableSliderRowView& row, int tag, ClsString const& label, double minimum, double maximum, int width)
+// A slider row of the kind over its range, its value not set yet.
+template <typename Row>
+ClsPointer<Row> NewSlider(int tag, ClsString const& label, double minimum, double maximum, int width)
 {
-    row.SetText(label);
+    ClsPointer<Row> row = NewRow<Row>(tag, label);
     if (width)
-        row.SetSliderWidth(width);
-    row.SetRange(minimum, maximum);
-    row.m_nTag = tag;
+        row->SetSliderWidth(width);
+    row->SetRange(minimum, maximum);
+    return row;
 }
 
 } // namespace
@@ -41,17 +48,14 @@ ClsPointer<ClsTableHeaderFooterView> FooterRow(ClsString const& text)
 
 ClsPointer<ClsTableTextRowView> ParagraphRow(ClsString const& text, int width)
 {
-    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-    row->SetText(text);
+    ClsPointer<ClsTableTextRowView> row = NewRow<ClsTableTextRowView>(0, text);
     row->SetWidth(width);
     return row;
 }
 
 ClsPointer<ClsTableButtonRowView> ButtonRow(int tag, ClsString const& text, ClsColour const& colour, bool selectable)
 {
-    ClsPointer<ClsTableButtonRowView> row(new ClsTableButtonRowView);
-    row->m_nTag = tag;
-    row->SetText(text);
+    ClsPointer<ClsTableButtonRowView> row = NewRow<ClsTableButtonRowView>(tag, text);
     row->SetColour(colour);
     if (selectable)
         row->SetSelectable(true);
@@ -60,9 +64,7 @@ ClsPointer<ClsTableButtonRowView> ButtonRow(int tag, ClsString const& text, ClsC
 
 ClsPointer<ClsTableEditRowView> FieldRow(int tag, ClsString const& label, ClsString const& text, bool canEdit)
 {
-    ClsPointer<ClsTableEditRowView> row(new ClsTableEditRowView);
-    row->m_nTag = tag;
-    row->SetText(label);
+    ClsPointer<ClsTableEditRowView> row = NewRow<ClsTableEditRowView>(tag, label);
     row->SetEditText(text);
     row->SetCanEdit(canEdit);
     return row;
@@ -78,20 +80,15 @@ ClsColour MutedColour()
 ClsPointer<ClsTableToggleRowView> ToggleRow(
     int tag, ClsString const& label, int width, std::initializer_list<RowSegment> segments, unsigned long value)
 {
-    ClsPointer<ClsTableToggleRowView> row(new ClsTableToggleRowView);
-    row->SetText(label);
-    row->SetToggleWidth(width);
-    AddSegments(*row, segments);
+    ClsPointer<ClsTableToggleRowView> row = NewToggle<ClsTableToggleRowView>(tag, label, width, segments);
     row->SetValue(value);
-    row->m_nTag = tag;
     return row;
 }
 
 ClsPointer<ClsTableSliderRowView> SliderRow(
     int tag, ClsString const& label, double minimum, double maximum, double value, int width)
 {
-    ClsPointer<ClsTableSliderRowView> row(new ClsTableSliderRowView);
-    LabelSlider(*row, tag, label, minimum, maximum, width);
+    ClsPointer<ClsTableSliderRowView> row = NewSlider<ClsTableSliderRowView>(tag, label, minimum, maximum, width);
     row->SetValue(value);
     return row;
 }
@@ -149,13 +146,9 @@ bool ClsSettingToggleRowView::OnChanged(ClsPointer<ClsView> sender)
 ClsPointer<ClsSettingToggleRowView> SettingToggle(int tag, ClsString const& label, int width,
     std::initializer_list<RowSegment> segments, ClsSetting<long> const& setting, long first)
 {
-    ClsPointer<ClsSettingToggleRowView> row(new ClsSettingToggleRowView);
+    ClsPointer<ClsSettingToggleRowView> row = NewToggle<ClsSettingToggleRowView>(tag, label, width, segments);
     row->Bind(setting, first);
-    row->SetText(label);
-    row->SetToggleWidth(width);
-    AddSegments(*row, segments);
     row->ShowStored();
-    row->m_nTag = tag;
     return row;
 }
 
@@ -169,9 +162,8 @@ bool ClsSettingSliderRowView::OnChanged(ClsPointer<ClsView> sender)
 ClsPointer<ClsSettingSliderRowView> SettingSlider(
     int tag, ClsString const& label, double minimum, double maximum, ClsSetting<double> const& setting, int width)
 {
-    ClsPointer<ClsSettingSliderRowView> row(new ClsSettingSliderRowView);
+    ClsPointer<ClsSettingSliderRowView> row = NewSlider<ClsSettingSliderRowView>(tag, label, minimum, maximum, width);
     row->Bind(setting);
-    LabelSlider(*row, tag, label, minimum, maximum, width);
     row->SetValue(setting.Get());
     return row;
 }
@@ -185,10 +177,8 @@ bool ClsSettingFieldRowView::OnTextChanged()
 
 ClsPointer<ClsSettingFieldRowView> SettingField(int tag, ClsString const& label, ClsSetting<ClsString> const& setting)
 {
-    ClsPointer<ClsSettingFieldRowView> row(new ClsSettingFieldRowView);
+    ClsPointer<ClsSettingFieldRowView> row = NewRow<ClsSettingFieldRowView>(tag, label);
     row->Bind(setting);
-    row->m_nTag = tag;
-    row->SetText(label);
     row->SetEditText(setting.Get());
     row->SetCanEdit(true);
     return row;

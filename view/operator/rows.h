@@ -33,14 +33,21 @@ ClsPointer<ClsTableHeaderFooterView> FooterRow(ClsString const& text = ClsString
 // The icon of a text row that opens a screen of its own.
 constexpr int kOpensScreenIcon = 1;
 
+// A new row of the kind with its tag and text (a control row's label).
+template <typename Row> ClsPointer<Row> NewRow(int tag, ClsString const& text)
+{
+    ClsPointer<Row> row(new Row);
+    row->m_nTag = tag;
+    row->SetText(text);
+    return row;
+}
+
 // A text row of the kind (ClsTableTextRowView or one derived from it), with the icon when not 0.
 template <typename Row = ClsTableTextRowView>
 ClsPointer<Row> TextRow(
     int tag, ClsString const& text, ClsString const& detail = ClsString(), int icon = 0, bool selectable = true)
 {
-    ClsPointer<Row> row(new Row);
-    row->m_nTag = tag;
-    row->SetText(text);
+    ClsPointer<Row> row = NewRow<Row>(tag, text);
     if (detail.HasContent())
         row->SetDetailText(detail);
     if (icon)
