@@ -98,10 +98,13 @@ constexpr ClsRecordDescription<ClsSlide> s_description {
     .filters = s_filters,
 };
 
-// A slide is a song's slide when a song points to it; the two kinds are never loaded together.
+// A slide is a song's slide when a song points to it; the two kinds are never loaded together. Each slide the
+// rest of the filter keeps asks the songs' index of slides, so a few slides by id cost a few look-ups where a
+// list of every song's slide was made first.
 ClsString SlidesOfKind(bool songSlides, ClsString const& where)
 {
-    return SqlScoped(songSlides ? "id IN (SELECT idSlide FROM Songs)" : "id NOT IN (SELECT idSlide FROM Songs)", where);
+    ClsString const pointedTo("EXISTS (SELECT 1 FROM Songs WHERE Songs.idSlide = Slides.id)");
+    return SqlScoped(songSlides ? pointedTo : "NOT " + pointedTo, where);
 }
 
 constexpr int s_nMeasureSize = 50;

@@ -40,8 +40,15 @@ constexpr char const* s_create[] = {
     "REFERENCES Slides(id))",
 };
 
+// Every load of slides asks whether a song points to each of them (song slides and the others are never loaded
+// together): without the index each load read the whole Songs table, a service editor's reload once per kind.
+constexpr char const* s_indexSlides[] = {
+    "CREATE INDEX IF NOT EXISTS Songs_idSlide ON Songs(idSlide)",
+};
+
 constexpr ClsSchemaStep s_schema[] = {
     { 0, 1, s_create },
+    { 6, 7, s_indexSlides },
 };
 
 // The lyrics live in the song's slide, so a lyrics search looks at the content of the slides songs point to.

@@ -1,5 +1,6 @@
 #include "gui/graphics/displayFont.h"
 
+#include "core/base/list.h"
 #include "core/base/trace.h"
 #include "gui/graphics/font.h"
 
@@ -21,6 +22,49 @@ void CheckLoopThread(char const* file, int line)
     (void)file;
     (void)line;
 #endif
+}
+
+// Fonts whose last handle went, newest last, a few kept open: a list builds each row at one size and then moves
+// it to another, a slide thumbnail measures at one size and draws at another, and a screen reloads by letting
+// its rows go before it makes the new ones. Closing at once opened the same face again, and measured its
+// glyphs again, for every row. A file that did not open is not kept: it may be there by the next call.
+struct RetiredFont {
+    ClsDisplayFont::Key key;
+    ClsFont* font = nullptr; // owned
+};
+constexpr size_t kRetiredFonts = 8;
+
+// Never destroyed, as the cache itself.
+ClsList<RetiredFont>& Retired()
+{
+    static auto* retired = new ClsList<RetiredFont>();
+    return *retired;
+}
+
+void Retire(ClsDisplayFont::Key const& key, ClsFont* font)
+{
+    if (!font->IsInitialised()) {
+        delete font;
+        return;
+    }
+    ClsList<RetiredFont>& retired = Retired();
+    if (retired.GetCount() == kRetiredFonts)
+        delete retired.RemoveHead().font;
+    retired.AddTail(RetiredFont { key, font });
+}
+
+// The kept font of the key, handed back to the caller; null when none is kept.
+ClsFont* Revive(ClsDisplayFont::Key const& key)
+{
+    ClsList<RetiredFont>& retired = Retired();
+    for (auto* node = retired.GetHead(); node; node = node->next) {
+        if (!(node->data.key != key)) {
+            ClsFont* const font = node->data.font;
+            retired.Remove(node);
+            return font;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -49,8 +93,11 @@ bool ClsDisplayFont::Cache(ClsString const& name, int size)
         m_pFont = entry->pFont;
         return true;
     }
-    auto* font = new ClsFont();
-    font->Init(name, size);
+    ClsFont* font = Revive(key);
+    if (!font) {
+        font = new ClsFont();
+        font->Init(name, size);
+    }
     s_cache().SetAt(key, CacheEntry { 1, font });
     m_pFont = font;
     return true;
@@ -63,7 +110,7 @@ bool ClsDisplayFont::Uncache()
     CheckLoopThread(__FILE__, __LINE__);
     Key const key { m_name, m_nSize };
     if (CacheEntry* entry = s_cache().Lookup(key); entry && --entry->nReferences == 0) {
-        delete entry->pFont;
+        Retire(key, entry->pFont);
         s_cache().RemoveKey(key);
     }
     m_pFont = nullptr;

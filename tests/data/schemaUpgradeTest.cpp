@@ -138,7 +138,7 @@ TEST_P(NewDatabaseSchemaTest, ReachesTheCurrentVersionWithTheSchemaOfTheSnapshot
     ClsDataObjectBase::setServer(GetParam().server);
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 1\nUpgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n");
     long version = 0;
     EXPECT_TRUE(ClsSettings::GetSingleton()->Get("version", version));
     EXPECT_EQ(version, s_nDatabaseVersion);
@@ -191,12 +191,12 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
 
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
 
     EXPECT_EQ(Rows("Settings", { "key", "value" }),
         "'backgroundSmall','' | 'background','sky.jpg' | 'colourFrom','-16777216' | 'colourTo','255' | "
-        "'version','6' | 'fadeTime','4'");
+        "'version','7' | 'fadeTime','4'");
     EXPECT_EQ(Rows("Users",
                   { "id", "username", "email", "password", "salt", "name", "idAddress", "stripeID", "paddleID",
                       "maxClients" }),
@@ -256,6 +256,41 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
             expected.push_back(entry);
     }
     EXPECT_EQ(SnapshotText(upgraded, "client"), SnapshotText(expected, "client"));
+
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->Disconnect());
+    EXPECT_EQ(CheckedBySqliteTool(Database().Path()), "ok\n");
+}
+
+// Version 6 left the same tables without the index of the songs' slides: its file keeps every row, gains the
+// index, and the slides still load by kind.
+TEST_F(SchemaUpgradeTest, AVersionSixFileGainsTheIndexOfTheSongsSlidesWithItsRows)
+{
+    Upgrade();
+    Database().Execute("DROP INDEX Songs_idSlide; UPDATE Settings SET value = '6' WHERE key = 'version'; "
+                       "INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, "
+                       "lines, align, background, colourFrom, colourTo) VALUES (10, NULL, NULL, 0, 'Grace', "
+                       "'Amazing grace', '', 0, 0, 0, '', 0, 0), (11, NULL, NULL, 1, 'Welcome', 'Welcome "
+                       "to church', '', 0, 0, 0, '', 0, 0);");
+    ASSERT_TRUE(InsertSongRows(20, 20, 10));
+    std::string const slides = Rows("Slides", { "id", "name", "content" });
+    std::string const songs = Rows("Songs", { "id", "title", "idSlide" });
+    ClsSettings::Free();
+
+    EXPECT_EQ(Upgrade(), "Upgraded to version = 7\n");
+    EXPECT_EQ(Database().Scalar("SELECT sql FROM sqlite_master WHERE name = 'Songs_idSlide'"),
+        "CREATE INDEX Songs_idSlide ON Songs(idSlide)");
+    EXPECT_EQ(Rows("Slides", { "id", "name", "content" }), slides);
+    EXPECT_EQ(Rows("Songs", { "id", "title", "idSlide" }), songs);
+
+    ClsSlideSet songSlides(true);
+    ClsSlideSet others(false);
+    ClsList<long long> ids;
+    ids.AddTail(10);
+    ids.AddTail(11);
+    ASSERT_TRUE(songSlides.Load(ids)) << songSlides.GetError();
+    ASSERT_TRUE(others.Load(ids)) << others.GetError();
+    EXPECT_TRUE(songSlides.Lookup(10) && !songSlides.Lookup(11));
+    EXPECT_TRUE(others.Lookup(11) && !others.Lookup(10));
 
     ASSERT_TRUE(ClsDatabase::GetSingleton()->Disconnect());
     EXPECT_EQ(CheckedBySqliteTool(Database().Path()), "ok\n");

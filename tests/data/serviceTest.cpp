@@ -5,6 +5,7 @@
 #include "tests/data/schemaTables.h"
 #include "tests/support/core/httpParameters.h"
 #include "tests/support/core/statementLog.h"
+#include "tests/support/data/serviceItems.h"
 
 #include "core/formats/jsonPrinter.h"
 
@@ -35,24 +36,15 @@ protected:
         SignIn(m_user);
     }
 
-    static ClsPointer<ClsServiceItem> Item(long long idSong, long long idSlide, long long idSlideFolder)
-    {
-        ClsPointer<ClsServiceItem> item(new ClsServiceItem);
-        item->idSong = idSong;
-        item->idSlide = idSlide;
-        item->idSlideFolder = idSlideFolder;
-        return item;
-    }
-
     // A service of the user with a song, a slide and a folder.
     ClsService Morning(long long idUser)
     {
         ClsService service;
         service.idUser = idUser;
         service.name = "Sunday morning";
-        service.items.AddTail(Item(s_song, 0, 0));
-        service.items.AddTail(Item(0, m_slide, 0));
-        service.items.AddTail(Item(0, 0, s_folder));
+        service.items.AddTail(ServiceItemOf(s_song, 0, 0));
+        service.items.AddTail(ServiceItemOf(0, m_slide, 0));
+        service.items.AddTail(ServiceItemOf(0, 0, s_folder));
         return service;
     }
 
@@ -96,7 +88,7 @@ TEST_F(ServiceTest, InsertStoresTheItemsNumberedAfreshUnderTheNewService)
 TEST_F(ServiceTest, AnItemThatFailsLeavesNothingOfTheService)
 {
     ClsService service = Morning();
-    service.items.AddTail(Item(999, 0, 0)); // no such song
+    service.items.AddTail(ServiceItemOf(999, 0, 0)); // no such song
     EXPECT_FALSE(service.Insert());
     EXPECT_EQ(Database().Scalar("SELECT (SELECT COUNT(*) FROM Services) || ',' || (SELECT COUNT(*) FROM "
                                 "ServiceItems)"),
@@ -125,7 +117,7 @@ TEST_F(ServiceTest, UpdateBringsTheStoredItemsInLineWithThoseInMemory)
     service.name = "Sunday evening";
     service.items.Remove(service.items.GetHead()->next);
     service.items.GetTail()->data->sequence = 1;
-    ClsPointer<ClsServiceItem> added = Item(s_otherSong, 0, 0);
+    ClsPointer<ClsServiceItem> added = ServiceItemOf(s_otherSong, 0, 0);
     added->sequence = 2;
     service.items.AddTail(added);
     ASSERT_TRUE(service.Update());
@@ -141,7 +133,7 @@ TEST_F(ServiceTest, UpdateBringsTheStoredItemsInLineWithThoseInMemory)
 
     // A failing item takes the name change back with it.
     service.name = "Never stored";
-    service.items.AddTail(Item(999, 0, 0));
+    service.items.AddTail(ServiceItemOf(999, 0, 0));
     EXPECT_FALSE(service.Update());
     EXPECT_EQ(Database().Scalar("SELECT name FROM Services"), "Sunday evening");
     EXPECT_EQ(StoredItems(service.id), "0:40/-/- 1:-/-/2 2:41/-/-");
@@ -234,7 +226,7 @@ TEST_F(ServiceTest, ContentFiltersSelectServicesThroughTheirItems)
     ClsService other;
     other.idUser = m_user;
     other.name = "Evening";
-    other.items.AddTail(Item(s_otherSong, 0, 0));
+    other.items.AddTail(ServiceItemOf(s_otherSong, 0, 0));
     ASSERT_TRUE(mine.Insert() && other.Insert());
 
     ServiceFilterCase const cases[] = {
@@ -292,13 +284,13 @@ TEST_F(ServiceTest, TheServersServicesReplaceTheStoredOnesItemByItem)
     };
     received.items.AddTail(copy(changed.items.GetTail()->data, 0));
     received.items.AddTail(copy(changed.items.GetHead()->next->data, 1));
-    ClsPointer<ClsServiceItem> added = Item(s_otherSong, 0, 0);
+    ClsPointer<ClsServiceItem> added = ServiceItemOf(s_otherSong, 0, 0);
     added->sequence = 2;
     received.items.AddTail(added);
     ClsService created;
     created.idUser = m_user;
     created.name = "New";
-    created.items.AddTail(Item(s_song, 0, 0));
+    created.items.AddTail(ServiceItemOf(s_song, 0, 0));
 
     ClsJson json;
     json.SetCount(2);

@@ -2,10 +2,14 @@
 
 #include "core/base/directories.h"
 #include "gui/graphics/textDraw.h"
+#include "gui/views/application.h"
 #include "gui/views/atOnce.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -53,35 +57,157 @@ std::vector<Word> WordsOf(ClsString const& line)
     return words;
 }
 
-// The widest and the tallest page of a slide in the fitting font at a width. Every row of a slide in a list
-// has a thumbnail of the same pages at the same width; for a long slide, each measuring every page again
-// would cost the square of its length. The last few answers are kept, for lists that mix slides.
-struct PageExtent {
-    unsigned long long generation = 0;
-    ClsString font;
-    int width = 0;
-    int widest = 0;
-    int tallest = 0;
+// The size a thumbnail's font was fitted to, by what the fit reads: the font, the thumbnail's size and the text
+// of every page. A list opened again, or reloaded after an edit, makes new slides of the same text, and the
+// playing list a thumbnail for each page of one slide; measuring every page again at the fitting size is what
+// made a folder slow to open. 0: nothing could be fitted. Bounded: full, it starts again.
+class FittedSizes {
+public:
+    static std::string Key(ClsString const& font, int width, int height, ClsList<ClsString> const& pages)
+    {
+        std::string key(static_cast<char const*>(font));
+        key += '\0' + std::to_string(width) + 'x' + std::to_string(height);
+        for (ClsString const& page : pages) {
+            key += '\0';
+            key.append(static_cast<char const*>(page), page.Length());
+        }
+        return key;
+    }
+    static int const* Find(std::string const& key)
+    {
+        auto const found = Sizes().find(key);
+        return found == Sizes().end() ? nullptr : &found->second;
+    }
+    static void Keep(std::string key, int size)
+    {
+        if (Sizes().size() >= kMostEntries || s_nBytes + key.size() > kMostBytes) {
+            Sizes().clear();
+            s_nBytes = 0;
+        }
+        s_nBytes += key.size();
+        Sizes().emplace(std::move(key), size);
+    }
+
+private:
+    static constexpr size_t kMostEntries = 4096;
+    static constexpr size_t kMostBytes = 8 << 20;
+    static std::unordered_map<std::string, int>& Sizes()
+    {
+        static std::unordered_map<std::string, int> s_sizes;
+        return s_sizes;
+    }
+    static inline size_t s_nBytes = 0;
 };
 
-PageExtent const& ExtentOfPages(ClsSlide& slide, ClsDisplayFont const& font, int width)
+// The fitted size of a slide's pages in the font at kFitSize, at a width and height: the smaller of the ratio
+// that fits the widest page to the width and the one that fits the tallest to the height; 0 when that ratio is
+// 0 (a view without a width or a height).
+int MeasureFit(ClsList<ClsString> const& pages, ClsDisplayFont const& font, int width, int height)
 {
-    static PageExtent s_kept[8];
-    static size_t s_nNext = 0;
-    unsigned long long const generation = slide.GetPagesGeneration();
-    for (PageExtent const& kept : s_kept) {
-        if (kept.generation == generation && kept.width == width && kept.font == font.GetName())
-            return kept;
+    float ratio = 1.0f;
+    if (!pages.IsEmpty()) {
+        int widest = 0;
+        int tallest = 0;
+        for (ClsString const& page : pages) {
+            widest = std::max(widest, font.Width(page));
+            tallest = std::max(tallest, font.HeightWrapped(page, width));
+        }
+        ratio = widest == 0 ? 1.0f : float(width) / float(widest);
+        if (tallest != 0) {
+            float const byHeight = float(height) / float(tallest);
+            if (!(byHeight > ratio))
+                ratio = byHeight;
+        }
     }
-    PageExtent& made = s_kept[s_nNext];
-    s_nNext = (s_nNext + 1) % std::size(s_kept);
-    made = PageExtent { generation, font.GetName(), width, 0, 0 };
-    for (ClsString const& page : slide.GetPages()) {
-        made.widest = std::max(made.widest, font.Width(page));
-        made.tallest = std::max(made.tallest, font.HeightWrapped(page, width));
-    }
-    return made;
+    if (ratio == 0.0f)
+        return 0;
+    // A page far larger than the thumbnail fits to less than one point, which no face can be sized to.
+    return std::max(1, int(ratio * 100.0));
 }
+
+// Whether any row of the view shows where its ancestors are now, rather than anywhere on their way.
+bool ShowsNow(ClsView const& view)
+{
+    int top = 0;
+    int bottom = int(view.GetHeight().FinalValue());
+    double y = 0;
+    ClsView const* child = &view;
+    for (ClsPointer<ClsView> parent = view.GetParent(); parent; parent = parent->GetParent()) {
+        y += child->GetY().CurrentValue();
+        top = std::max(top, int(std::floor(-y)));
+        bottom = std::min(bottom, int(std::ceil(double(int(parent->GetHeight().FinalValue())) - y)));
+        child = parent.Get();
+    }
+    return top < bottom;
+}
+
+// A scroll's tree holds every row it passes on its way, and a fling across a folder of hundreds of slides
+// would fit them all before its first frame. Thumbnails only on the way are fitted a few per loop turn; the
+// rest draw their background alone and are asked to draw again at the next turn, while the render thread
+// already moves the rows.
+class FitsAhead {
+public:
+    // True: fit now. False: the view draws again next turn.
+    static bool Take(ClsView& view)
+    {
+        ClsPointer<ClsView> const self = view.GetThis();
+        ClsApplication* application = ClsApplication::GetSingleton();
+        // Without a loop to come back on, or a link to come back to, there is no later turn.
+        if (!self || !application || !application->IsLoopThread())
+            return true;
+        if (s_nPromised == 0) {
+            unsigned const refill = ++s_nRefills == 0 ? ++s_nRefills : s_nRefills;
+            auto const promise = std::make_shared<Promise>(refill);
+            if (!application->Post([promise] { Refill(promise->refill); }))
+                return true;
+            s_nPromised = refill;
+        }
+        if (s_nLeft > 0) {
+            s_nLeft--;
+            return true;
+        }
+        s_waiting.AddTail(self.Weak());
+        return false;
+    }
+
+private:
+    static constexpr int kPerTurn = 8;
+
+    // A refill posted to the loop: it keeps its promise when it runs, and withdraws it when the application
+    // drops it unrun on its way out, so no later turn waits for a refill that never comes.
+    struct Promise {
+        explicit Promise(unsigned posted)
+            : refill(posted)
+        {
+        }
+        ~Promise() { Withdraw(refill); }
+        unsigned refill;
+    };
+
+    static void Withdraw(unsigned refill)
+    {
+        if (s_nPromised == refill)
+            s_nPromised = 0;
+    }
+
+    static void Refill(unsigned refill)
+    {
+        // The views asked again may draw at once and promise the next refill themselves.
+        Withdraw(refill);
+        s_nLeft = kPerTurn;
+        ClsList<ClsPointer<ClsView>> waiting;
+        std::swap(waiting, s_waiting);
+        for (ClsPointer<ClsView> const& view : waiting) {
+            if (view)
+                view->SetChanged(true);
+        }
+    }
+
+    static inline int s_nLeft = kPerTurn;
+    static inline unsigned s_nRefills = 0; // refills posted, ever
+    static inline unsigned s_nPromised = 0; // the refill posted and not yet run; 0: none
+    static inline ClsList<ClsPointer<ClsView>> s_waiting;
+};
 
 ClsList<ClsString> LinesOf(ClsString const& text)
 {
@@ -134,24 +260,56 @@ bool ClsSlideDisplayView::SetPage(int page)
 
 bool ClsSlideDisplayView::SetFontSize()
 {
-    m_font.SetSize(kFitSize);
-    float ratio = 1.0f;
-    if (m_pSlide && !m_pSlide->GetPages().IsEmpty()) {
-        int const width = Width();
-        PageExtent const& extent = ExtentOfPages(*m_pSlide, m_font, width);
-        ratio = extent.widest == 0 ? 1.0f : float(width) / float(extent.widest);
-        if (extent.tallest != 0) {
-            float const byHeight = float(Height()) / float(extent.tallest);
-            if (!(byHeight > ratio))
-                ratio = byHeight;
-        }
-    }
-    if (ratio == 0.0f)
-        return true;
-    // A page far larger than the thumbnail fits to less than one point, which no face can be sized to.
-    m_font.SetSize(std::max(1, int(ratio * 100.0)));
-    SetChanged(true);
+    if (Fit())
+        SetChanged(true);
     return true;
+}
+
+bool ClsSlideDisplayView::Fit()
+{
+    m_bFitPending = false;
+    static ClsList<ClsString> const s_noPages;
+    ClsList<ClsString> const& pages = m_pSlide ? m_pSlide->GetPages() : s_noPages;
+    int const width = Width();
+    int const height = Height();
+    std::string key = FittedSizes::Key(m_font.GetName(), width, height, pages);
+    int size = 0;
+    if (int const* kept = FittedSizes::Find(key)) {
+        size = *kept;
+    } else {
+        m_font.SetSize(kFitSize);
+        size = MeasureFit(pages, m_font, width, height);
+        FittedSizes::Keep(std::move(key), size);
+    }
+    m_font.SetSize(size == 0 ? kFitSize : size);
+    return size != 0;
+}
+
+void ClsSlideDisplayView::FitIfPending()
+{
+    if (m_bFitPending)
+        Fit();
+}
+
+bool ClsSlideDisplayView::FitForDraw()
+{
+    int top = 0;
+    int bottom = 0;
+    VisibleRows(top, bottom);
+    if (top >= bottom)
+        return false;
+    if (!m_bFitPending)
+        return true;
+    if (!ShowsNow(*this) && !FitsAhead::Take(*this))
+        return false;
+    Fit();
+    return true;
+}
+
+ClsDisplayFont const& ClsSlideDisplayView::GetFont()
+{
+    FitIfPending();
+    return m_font;
 }
 
 bool ClsSlideDisplayView::Free()
@@ -163,6 +321,9 @@ bool ClsSlideDisplayView::Free()
 
 bool ClsSlideDisplayView::OnDraw2(ClsViewDraw& node)
 {
+    // A thumbnail no frame of this tree shows has no text to draw, and keeps its fit for a tree that does.
+    if (!FitForDraw())
+        return true;
     ClsString const text = m_pSlide ? m_pSlide->GetPage(m_nPage) : ClsString();
     int const width = Width();
     int widest = 0;
@@ -216,8 +377,10 @@ void ClsSlideDisplayView::DrawJustified(ClsViewDraw& node, ClsString const& text
 bool ClsSlideDisplayView::OnResize(int width, int height)
 {
     SizeAtOnce(m_background, width, height);
-    if (width > 0 && height > 0)
-        SetFontSize();
+    if (width > 0 && height > 0) {
+        m_bFitPending = true;
+        SetChanged(true);
+    }
     return true;
 }
 

@@ -1,7 +1,10 @@
 // ClsSlideDisplayView: the thumbnail of one page of a slide, as the screens put it at the right end of their
 // rows (the playing list, the service editor, the slides list and the slide picker, 50 × 32): the slide's
 // background, or the output's default one, with the page's text in white over it, the font size fitted so
-// that every page of the slide fits the thumbnail. Loop thread only.
+// that every page of the slide fits the thumbnail. A list of hundreds of slides shows a screenful of them, so a
+// resize leaves the fit to the first draw that shows the thumbnail (or the first GetFont): the rows on screen
+// are fitted for the frame they appear in, the rows a scroll only brings into view a few per loop turn, and a
+// fit already made for the same pages, font and size is taken as it was. Loop thread only.
 #pragma once
 
 #include "data/slide.h"
@@ -25,7 +28,7 @@ public:
     bool SetBackground();
     // Shows that page; the font stays fitted to all pages. True.
     bool SetPage(int page);
-    // Fits the font so that the widest and the tallest page fit the view; never below size 1. True.
+    // Fits the font so that the widest and the tallest page fit the view now; never below size 1. True.
     bool SetFontSize();
     // Drops the background's content and takes it out of the children. True.
     bool Free();
@@ -44,12 +47,13 @@ public:
         ClsDisplayFont const& font, ClsString const& line, bool last, int x, int width);
 
     ClsBackgroundView const& GetBackground() const { return m_background; }
-    ClsDisplayFont const& GetFont() const { return m_font; }
+    // The font as drawn: fitted first when a resize left the fit to the next draw.
+    ClsDisplayFont const& GetFont();
     int GetPage() const { return m_nPage; }
 
     // The page's text, above the background.
     bool OnDraw2(ClsViewDraw& node) override;
-    // The background takes the size; a size with both sides above 0 refits the font. True.
+    // The background takes the size; a size with both sides above 0 refits the font at the next draw. True.
     bool OnResize(int width, int height) override;
     // After the slide was edited: its background and its pages may have changed. True.
     virtual bool OnSlideChange();
@@ -58,9 +62,18 @@ private:
     int Width() const { return int(GetWidth().FinalValue()); }
     int Height() const { return int(GetHeight().FinalValue()); }
     void DrawJustified(ClsViewDraw& node, ClsString const& text, int x, int y, int width);
+    // Sets the fitted size; false, with the font at the measuring size, when nothing could be fitted (a view
+    // without a width or a height). Flags nothing: the callers know whether a frame is due.
+    bool Fit();
+    void FitIfPending();
+    // Whether this tree draws the text: only when it may show the thumbnail, and then a pending fit is made
+    // at once for a thumbnail on screen now, while the turn's batch lasts for one a scroll only brings into
+    // view.
+    bool FitForDraw();
 
     ClsBackgroundView m_background;
     ClsDisplayFont m_font;
     ClsPointer<ClsSlide> m_pSlide;
     int m_nPage = 0;
+    bool m_bFitPending = false; // resized since the last fit
 };

@@ -1,6 +1,9 @@
 -- The schema of a new database in client mode, as sqlite_master holds it.
 -- Written by tests/data/schemaUpgradeTest.cpp with PSALM_UPDATE_SCHEMA_SNAPSHOTS=1; do not edit.
 
+-- index Songs_idSlide on Songs
+CREATE INDEX Songs_idSlide ON Songs(idSlide);
+
 -- table Addresses
 CREATE TABLE Addresses (id INTEGER PRIMARY KEY,line1 STRING NOT NULL,line2 STRING NOT NULL,locality STRING NOT NULL,postal_code STRING NOT NULL,id_region INTEGER NULL,id_country INTEGER NOT NULL,paddleID TEXT NOT NULL,FOREIGN KEY(id_region) REFERENCES CountryRegions(id),FOREIGN KEY(id_country) REFERENCES Countries(id));
 

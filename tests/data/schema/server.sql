@@ -22,6 +22,9 @@ CREATE INDEX Sessions_idUser ON Sessions(idUser);
 -- index Sessions_value on Sessions
 CREATE INDEX Sessions_value ON Sessions(value);
 
+-- index Songs_idSlide on Songs
+CREATE INDEX Songs_idSlide ON Songs(idSlide);
+
 -- index Users_email on Users
 CREATE INDEX Users_email ON Users(email);
 

@@ -4,6 +4,7 @@
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/gui/loopFixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -105,6 +106,39 @@ TEST(DisplayFontTest, AMissingFileIsCachedAndMeasuresNothing)
     EXPECT_EQ(handle.Height(text), 0);
     EXPECT_EQ(handle.Height(), 0);
     EXPECT_EQ(handle.HeightWrapped(text, 100), 0);
+}
+
+// A list moves each new row from one size to another, and a screen lets its rows go before it makes the new
+// ones: a font whose last handle went is taken up again as it was, unless its file did not open.
+TEST(DisplayFontTest, AFontWhoseLastHandleWentIsTakenUpAgainUnlessItsFileDidNotOpen)
+{
+    ClsFont* opened = nullptr;
+    {
+        ClsDisplayFont row;
+        ASSERT_TRUE(row.Init(g_regular.c_str(), 23));
+        opened = Access::Font(row);
+        EXPECT_TRUE(row.SetSize(24));
+        EXPECT_EQ(Access::References(g_regular, 23), 0);
+    }
+    ClsDisplayFont next;
+    ASSERT_TRUE(next.Init(g_regular.c_str(), 23));
+    EXPECT_EQ(Access::Font(next), opened);
+    EXPECT_EQ(Access::References(g_regular, 23), 1);
+    EXPECT_TRUE(next.IsInitialized());
+
+    TempFolder folder;
+    std::string const path = folder.File("arriving.ttf");
+    {
+        ClsDisplayFont early;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(early.Init(path.c_str(), 23));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(early.IsInitialized());
+    }
+    std::filesystem::copy_file(g_regular, path);
+    ClsDisplayFont arrived;
+    EXPECT_TRUE(arrived.Init(path.c_str(), 23));
+    EXPECT_TRUE(arrived.IsInitialized()) << "the file that came since is opened";
 }
 
 TEST(DisplayFontTest, KeysDifferByExactNameOrSize)

@@ -23,6 +23,7 @@
 #include "media/audioPlayerUnitOffline.h"
 #include "tests/support/core/mp3Files.h"
 #include "tests/support/core/tempFolder.h"
+#include "tests/support/data/serviceItems.h"
 #include "tests/support/view/screenFixture.h"
 #include "view/operator/live/liveView.h"
 
@@ -101,11 +102,7 @@ protected:
     }
     static ClsPointer<ClsServiceItem> Item(long long idSong, long long idSlide = 0, long long idFolder = 0)
     {
-        ClsPointer<ClsServiceItem> item(new ClsServiceItem);
-        item->idSong = idSong;
-        item->idSlide = idSlide;
-        item->idSlideFolder = idFolder;
-        return item;
+        return ServiceItemOf(idSong, idSlide, idFolder);
     }
 
     // Through the live screen, as the library screens hand items over; its answer.

@@ -3,7 +3,9 @@
 #include "view/operator/slideDisplayView.h"
 
 #include "core/base/colourPacking.h"
+#include "gui/graphics/textDraw.h"
 #include "gui/views/atOnce.h"
+#include "tests/support/gui/loopFixture.h"
 #include "tests/support/gui/renderTree.h"
 #include "tests/view/viewFixture.h"
 
@@ -157,6 +159,92 @@ TEST_F(SlideDisplayViewTest, ThumbnailsOfSlidesFitTheirOwnPagesAsTheyAreNow)
     EXPECT_EQ(view->GetFont().GetSize(), longSize);
     // At another width the same pages fit again.
     EXPECT_NE(Thumbnail(longSlide, 200, 32)->GetFont().GetSize(), longSize);
+}
+
+// A column 100 high over a list of 40 thumbnails 50 apart, as a folder's rows hold them.
+class ThumbnailColumnTest : public SlideDisplayViewTest {
+protected:
+    static constexpr int kRows = 40;
+    static constexpr int kPitch = 50;
+
+    void MakeColumn()
+    {
+        m_column = ClsPointer<ClsView>(new ClsView);
+        SizeAtOnce(*m_column, 60, 100);
+        m_content = ClsPointer<ClsView>(new ClsView);
+        SizeAtOnce(*m_content, 60, kRows * kPitch);
+        m_column->AddChild(m_content);
+        for (int row = 0; row < kRows; row++) {
+            ClsPointer<ClsSlideDisplayView> thumbnail(new ClsSlideDisplayView);
+            std::string const text = "Amazing grace " + std::to_string(row) + "\n\nHow sweet the sound";
+            EXPECT_TRUE(thumbnail->Init(Slide(text.c_str())));
+            PlaceAtOnce(*thumbnail, 0, row * kPitch, 50, 32);
+            m_content->AddChild(thumbnail);
+        }
+    }
+    void FreeColumn()
+    {
+        m_content->RemoveAllChilds();
+        m_column->RemoveAllChilds();
+        m_content = ClsPointer<ClsView>();
+        m_column = ClsPointer<ClsView>();
+    }
+    // The content's top moves to -top, at once or over 300 ms.
+    void ScrollTo(int top, bool animated)
+    {
+        m_content->SetPosition(0, -top, animated ? 300 : 0, animationEaseOut, 1.2);
+    }
+    // The thumbnails whose text a tree of the column draws.
+    int TextsDrawn()
+    {
+        std::unique_ptr<ClsDraw> const tree = TreeFrames::BuildFrom(*m_column, 60, 100);
+        return Texts(*tree);
+    }
+    static int Texts(ClsDraw& node)
+    {
+        if (dynamic_cast<ClsFontWrappedDraw*>(&node))
+            return 1;
+        int texts = 0;
+        if (auto* view = dynamic_cast<ClsViewDraw*>(&node)) {
+            for (ClsDraw* child : view->GetChildren())
+                texts += Texts(*child);
+        }
+        return texts;
+    }
+
+    ClsPointer<ClsView> m_column;
+    ClsPointer<ClsView> m_content;
+};
+
+TEST_F(ThumbnailColumnTest, OnlyTheRowsATreeShowsFitAndDrawTheirText)
+{
+    MakeColumn();
+    EXPECT_EQ(TextsDrawn(), 2) << "the first frame: rows 0 and 1";
+    ScrollTo(1000, false);
+    EXPECT_EQ(TextsDrawn(), 2) << "rows 20 and 21";
+    // Without a loop to come back on, every row on the scroll's way draws in its one tree.
+    ScrollTo(1500, true);
+    EXPECT_EQ(TextsDrawn(), 12) << "rows 20 to 31";
+    FreeColumn();
+}
+
+TEST_F(ThumbnailColumnTest, RowsAScrollOnlyBringsIntoViewFitAFewPerLoopTurn)
+{
+    LoopFixture loop;
+    loop.RunOnLoop([this] {
+        MakeColumn();
+        ScrollTo(1000, false);
+    });
+    EXPECT_EQ(loop.RunOnLoop([this] { return TextsDrawn(); }), 2);
+    // Rows 20 and 21 are on screen; of the ten on the way, eight this turn and two the next.
+    EXPECT_EQ(loop.RunOnLoop([this] {
+        ScrollTo(1500, true);
+        return TextsDrawn();
+    }),
+        10);
+    EXPECT_EQ(loop.RunOnLoop([this] { return m_column->IsChanged(); }), true) << "the next turn asks for a tree";
+    EXPECT_EQ(loop.RunOnLoop([this] { return TextsDrawn(); }), 12);
+    loop.RunOnLoop([this] { FreeColumn(); });
 }
 
 TEST_F(SlideDisplayViewTest, APageFarTooLongForTheThumbnailDrawsAtSizeOne)

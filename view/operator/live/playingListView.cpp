@@ -5,6 +5,7 @@
 #include "core/base/trace.h"
 #include "core/formats/json.h"
 #include "core/formats/jsonPrinter.h"
+#include "data/serviceItemRecords.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/operatorWindow.h"
@@ -30,19 +31,6 @@ ClsColour Grey(unsigned char level)
 ClsColour const kLightGrey = Grey(192);
 ClsColour const kGrey = Grey(96);
 ClsColour const kDarkGrey = Grey(64);
-
-// Loads records of one kind by the ids collected, traced when the load fails: its items then become pauses.
-template <typename Set> void LoadByIds(Set& set, ClsList<long long> const& ids, char const* what)
-{
-    if (!set.Load(ids))
-        Trace("Failed to load the service's %s: %s\n", what, static_cast<char const*>(set.GetError()));
-}
-
-template <typename T> ClsPointer<T> FoundIn(ClsDataObjectSet<T> const& set, long long id)
-{
-    ClsPointer<T> const* found = set.Lookup(id);
-    return found ? *found : ClsPointer<T>();
-}
 
 } // namespace
 
@@ -117,35 +105,17 @@ bool ClsPlayingListView::AddSong(ClsPointer<ClsSong>& song)
 
 bool ClsPlayingListView::AddServiceItems(ClsList<ClsPointer<ClsServiceItem>>& items)
 {
-    ClsList<long long> songIds;
-    ClsList<long long> slideIds;
-    ClsList<long long> folderIds;
-    for (ClsPointer<ClsServiceItem> const& item : items) {
-        if (item->idSong != 0)
-            songIds.AddTail(item->idSong);
-        else if (item->idSlide != 0)
-            slideIds.AddTail(item->idSlide);
-        else if (item->idSlideFolder != 0)
-            folderIds.AddTail(item->idSlideFolder);
-    }
-    ClsSongSet songs;
-    ClsSlideSet slides(false);
-    ClsSlideFolderSet folders;
-    LoadByIds(songs, songIds, "songs");
-    LoadByIds(slides, slideIds, "slides");
-    LoadByIds(folders, folderIds, "slide folders");
-
+    // An item whose record cannot be loaded becomes a pause.
+    ClsServiceItemRecords const records(items);
     for (ClsPointer<ClsServiceItem> const& entry : items) {
         ClsPlayingListItem item;
-        if (entry->idSong != 0)
-            item.song = FoundIn<ClsSong>(songs, entry->idSong);
-        if (!item.song && entry->idSlide != 0)
-            item.slide = FoundIn<ClsSlide>(slides, entry->idSlide);
-        if (!item.song && !item.slide && entry->idSlideFolder != 0) {
-            item.folder = FoundIn<ClsSlideFolder>(folders, entry->idSlideFolder);
+        item.song = records.Song(*entry);
+        item.slide = records.Slide(*entry);
+        item.folder = records.Folder(*entry);
+        if (item.folder) {
             ClsString where;
             where.Format("idFolder = %lld", entry->idSlideFolder);
-            if (item.folder && !item.slides.Load(where, "sequence, id"))
+            if (!item.slides.Load(where, "sequence, id"))
                 Trace("Failed to load the slides of folder %lld\n", entry->idSlideFolder);
         }
         AddItem(item);

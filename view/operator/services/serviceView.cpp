@@ -1,5 +1,6 @@
 #include "view/operator/services/serviceView.h"
 
+#include "data/serviceItemRecords.h"
 #include "data/session.h"
 #include "data/slide.h"
 #include "data/slideFolder.h"
@@ -62,46 +63,28 @@ bool ClsServiceView::Free()
     return ClsTableEditView::Free();
 }
 
-ClsServiceView::ItemRecords::ItemRecords(ClsServiceItemList const& items)
-    : slides(false)
-{
-    ClsList<long long> songIds;
-    ClsList<long long> slideIds;
-    ClsList<long long> folderIds;
-    for (ClsPointer<ClsServiceItem> const& item : items) {
-        if (item->idSong)
-            songIds.AddTail(item->idSong);
-        else if (item->idSlide)
-            slideIds.AddTail(item->idSlide);
-        else if (item->idSlideFolder)
-            folderIds.AddTail(item->idSlideFolder);
-    }
-    // A record that cannot be loaded leaves its row empty, as the row of a deleted one is.
-    (void)songs.Load(songIds);
-    (void)slides.Load(slideIds);
-    (void)folders.Load(folderIds);
-}
-
-ClsPointer<ClsTableRowView> ClsServiceView::ItemRow(ClsServiceItem const& item, ItemRecords const& records) const
+ClsPointer<ClsTableRowView> ClsServiceView::ItemRow(
+    ClsServiceItem const& item, ClsServiceItemRecords const& records) const
 {
     ClsPointer<ClsServiceItemTextRowView> row
         = TextRow<ClsServiceItemTextRowView>(kItemRow, ClsString(), ClsString(), 3);
+    // A record that cannot be loaded leaves its row empty, as the row of a deleted one is.
     if (item.idSong) {
-        if (ClsPointer<ClsSong> const* song = records.songs.Lookup(item.idSong)) {
-            row->SetText((*song)->title);
-            row->SetDetailText((*song)->artists);
+        if (ClsPointer<ClsSong> const song = records.Song(item)) {
+            row->SetText(song->title);
+            row->SetDetailText(song->artists);
         }
     } else if (item.idSlide) {
-        if (ClsPointer<ClsSlide> const* slide = records.slides.Lookup(item.idSlide)) {
-            row->SetText((*slide)->name);
+        if (ClsPointer<ClsSlide> const slide = records.Slide(item)) {
+            row->SetText(slide->name);
             ClsPointer<ClsSlideDisplayView> thumbnail(new ClsSlideDisplayView);
-            thumbnail->Init(*slide);
+            thumbnail->Init(slide);
             SizeAtOnce(*thumbnail, 50, 32);
             row->SetEndView(thumbnail);
         }
     } else if (item.idSlideFolder) {
-        if (ClsPointer<ClsSlideFolder> const* folder = records.folders.Lookup(item.idSlideFolder))
-            row->SetText((*folder)->name);
+        if (ClsPointer<ClsSlideFolder> const folder = records.Folder(item))
+            row->SetText(folder->name);
     } else {
         row->SetText("(Pause)");
     }
@@ -120,7 +103,7 @@ void ClsServiceView::ReloadAll()
     AddSection();
     if (!m_pService->items.IsEmpty()) {
         AddHeader(HeaderRow("Items"));
-        ItemRecords const records(m_pService->items);
+        ClsServiceItemRecords const records(m_pService->items);
         for (ClsPointer<ClsServiceItem> const& item : m_pService->items) {
             m_items.Add(item);
             ClsPointer<ClsTableRowView> row = ItemRow(*item, records);

@@ -13,6 +13,8 @@
 #include "view/operator/slides/slideSelectView.h"
 #include "view/operator/songs/songSelectView.h"
 
+class ClsServiceItemRecords;
+
 class ClsServiceView : public ClsTableEditView, public ClsSongSelectViewTarget, public ClsSlideSelectViewTarget {
 public:
     ClsServiceView();
@@ -64,15 +66,8 @@ private:
     void OpenPicker(ClsStackableView& picker);
     // A picked record joins the service, or the failure is told; then every picker goes. True.
     bool AddPicked(bool picked, long long idSong, long long idSlide, long long idSlideFolder, char const* failure);
-    // The records the items name, loaded with one query per kind rather than one per item.
-    struct ItemRecords {
-        explicit ItemRecords(ClsServiceItemList const& items);
-        ClsSongSet songs;
-        ClsSlideSet slides;
-        ClsSlideFolderSet folders;
-    };
     // The row of one item, filled from its song, slide or folder.
-    ClsPointer<ClsTableRowView> ItemRow(ClsServiceItem const& item, ItemRecords const& records) const;
+    ClsPointer<ClsTableRowView> ItemRow(ClsServiceItem const& item, ClsServiceItemRecords const& records) const;
     // The first section holding an item row; false when there is none.
     bool FindItemsSection(unsigned long& section) const;
     // The screen's own pointer as its stacks take it.
