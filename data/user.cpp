@@ -249,7 +249,7 @@ bool ClsUser::NamesStayUnique() const
 
 bool ClsUser::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
 {
-    SqlAppendCondition(where, SqlIdEquals(ClsSession::GetCurrentSession()->idUser));
+    SqlAppendCondition(where, ClsSession::OwnUserScope());
     return Table::Filter(parameters, where);
 }
 
@@ -352,7 +352,7 @@ bool ClsUserSet::Load(ClsString const& where)
 {
     if (!ClsDataObjectBase::isServer())
         return AddRows(where);
-    return AddRows(SqlScoped(SqlIdEquals(ClsSession::GetCurrentSession()->idUser), where));
+    return AddRows(SqlScoped(ClsSession::OwnUserScope(), where));
 }
 
 bool ClsUserSet::LoadAll(ClsString const& where)

@@ -14,6 +14,7 @@
 
 ClsDatabase* ClsDatabase::s_pSingleton = nullptr;
 ClsString ClsDatabase::s_key;
+ClsDatabase::NamedValue ClsDatabase::s_namedValues = nullptr;
 
 namespace {
 
@@ -218,6 +219,8 @@ void ClsDatabase::ReturnStatement(ClsString const& sql, sqlite3_stmt* statement)
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    if (m_statements.GetCount() >= s_nKeptStatements)
+        FinalizeStatements();
     m_statements.SetAt(sql, statement);
 }
 
