@@ -249,6 +249,23 @@ bool ClsDatabase::ExecuteSQL(ClsString const& sql)
     return stepped;
 }
 
+bool ClsDatabase::SetJournalMode(char const* mode)
+{
+    ClsRecordset pragma(this);
+    ClsString reported;
+    ClsString sql;
+    sql.Format("PRAGMA journal_mode = %s", mode);
+    if (!pragma.Prepare(sql) || !pragma.GetNextRow(true) || !pragma.GetColumn(0, reported))
+        return false;
+    return reported.Compare(mode, true) == 0;
+}
+
+bool ClsDatabase::ExecuteKept(char const* sql)
+{
+    ClsRecordset statement(this);
+    return statement.PrepareCached(sql) && statement.Execute(true);
+}
+
 bool ClsDatabase::HandleReturn(int rc)
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
@@ -274,7 +291,7 @@ long long ClsDatabase::GetLastInsertId()
 
 bool ClsDatabase::BeginTransaction()
 {
-    if (m_nTransactions == 0 && !ExecuteSQL("BEGIN TRANSACTION;"))
+    if (m_nTransactions == 0 && !ExecuteKept("BEGIN TRANSACTION;"))
         return false;
     m_nTransactions++;
     return true;
@@ -289,9 +306,9 @@ bool ClsDatabase::Commit()
     if (--m_nTransactions > 0)
         return true;
     if (m_bCommit)
-        return ExecuteSQL("COMMIT;");
+        return ExecuteKept("COMMIT;");
     m_bCommit = true;
-    return ExecuteSQL("ROLLBACK;");
+    return ExecuteKept("ROLLBACK;");
 }
 
 bool ClsDatabase::Rollback()
@@ -306,7 +323,7 @@ bool ClsDatabase::Rollback()
     if (--m_nTransactions > 0)
         return true;
     m_bCommit = true;
-    return ExecuteSQL("ROLLBACK;");
+    return ExecuteKept("ROLLBACK;");
 }
 
 void ClsDatabase::SetClientId(long clientId)

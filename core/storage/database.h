@@ -36,6 +36,8 @@ public:
 
     // Runs the first statement of the text to its first step.
     [[nodiscard]] bool ExecuteSQL(ClsString const& sql);
+    // Switches the file's journal ("wal", "delete", ...); true when SQLite reports the file in that mode after.
+    [[nodiscard]] bool SetJournalMode(char const* mode);
     // Prepared statements kept by their SQL text, for the statements the records run again and again
     // (ClsRecordset::PrepareCached). TakeStatement hands out the kept one, or prepares one (null when the text
     // does not prepare); while it is out, another taker of the same text gets a statement of its own.
@@ -121,6 +123,8 @@ public:
 
 private:
     bool RegisterFunctions();
+    // Runs a text of the transactions' own through a kept statement: they run around every request.
+    bool ExecuteKept(char const* sql);
     void ReportForeignKeyViolations();
     bool FinishBackup();
     void FinalizeStatements();
