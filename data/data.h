@@ -13,7 +13,7 @@ class ClsHttpRequest;
 class ClsJson;
 
 // The version a successful upgrade leaves.
-constexpr long s_nDatabaseVersion = 6;
+constexpr long s_nDatabaseVersion = 7;
 
 enum class ClsUpgradeRuns : unsigned char { always, serverOnly };
 

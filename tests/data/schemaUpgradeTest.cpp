@@ -138,7 +138,7 @@ TEST_P(NewDatabaseSchemaTest, ReachesTheCurrentVersionWithTheSchemaOfTheSnapshot
     ClsDataObjectBase::setServer(GetParam().server);
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 1\nUpgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n");
     long version = 0;
     EXPECT_TRUE(ClsSettings::GetSingleton()->Get("version", version));
     EXPECT_EQ(version, s_nDatabaseVersion);
@@ -191,12 +191,12 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
 
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
 
     EXPECT_EQ(Rows("Settings", { "key", "value" }),
         "'backgroundSmall','' | 'background','sky.jpg' | 'colourFrom','-16777216' | 'colourTo','255' | "
-        "'version','6' | 'fadeTime','4'");
+        "'version','7' | 'fadeTime','4'");
     EXPECT_EQ(Rows("Users",
                   { "id", "username", "email", "password", "salt", "name", "idAddress", "stripeID", "paddleID",
                       "maxClients" }),
