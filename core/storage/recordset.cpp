@@ -238,8 +238,8 @@ ClsString ClsRecordset::GetLastError() const
 bool ClsRecordset::Bind(int index, ClsString const& text)
 {
     // A string without a buffer still yields "", so it binds an empty TEXT rather than NULL.
-    return HandleReturn(
-        sqlite3_bind_text(m_pStatement, ParameterIndex(index), text, static_cast<int>(text.Length()), SQLITE_TRANSIENT));
+    return HandleReturn(sqlite3_bind_text(
+        m_pStatement, ParameterIndex(index), text, static_cast<int>(text.Length()), SQLITE_TRANSIENT));
 }
 
 bool ClsRecordset::Bind(int index, char const* text)
