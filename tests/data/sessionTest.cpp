@@ -345,8 +345,8 @@ TEST_F(SessionTest, TheSetHoldsOnlyTheSignedInUsersSessionsWithTheirUser)
         where.Format("value = 'ANNAFIRST' OR idUser = %lld OR 1=1", m_idBen);
         ASSERT_TRUE(widened.Load(where)) << widened.GetError();
         EXPECT_EQ(Ids(widened), (std::set<long long> { m_idAnnaFirst, m_idAnnaSecond })) << server;
-        std::string scope = "idUser = :currentUser AND (";
-        for (std::string const& statement : log.Statements()) {
+        std::string scope = "idUser = " + std::to_string(m_idAnna) + " AND (";
+        for (std::string const& statement : log.Expanded()) {
             if (statement.find("FROM Sessions WHERE") != std::string::npos) {
                 EXPECT_NE(statement.find("FROM Sessions WHERE " + scope), std::string::npos) << statement;
             }
