@@ -41,7 +41,8 @@ using enum ClsUpgradeRuns;
 // which grows with every signed-in computer and web visit (`make bench-server` measured it). Likewise sign-in
 // finds the account by its name, and registration makes sure the name and the address are not taken: each read
 // every account. The columns hold the cipher's text, the same for the same input, so the indexes serve them.
-// A church's services are read with their items, which were found by reading every church's items.
+// A church's services are read with their items, which were found by reading every church's items, and then, from
+// version 7, the services themselves by their church, which read every church's services twice a request.
 constexpr char const* s_serverIndexes[] = {
     "CREATE INDEX IF NOT EXISTS Sessions_value ON Sessions(value)",
     "CREATE INDEX IF NOT EXISTS Sessions_idClient ON Sessions(idClient)",
@@ -50,12 +51,16 @@ constexpr char const* s_serverIndexes[] = {
     "CREATE INDEX IF NOT EXISTS Users_email ON Users(email)",
     "CREATE INDEX IF NOT EXISTS ServiceItems_idService ON ServiceItems(idService)",
 };
+constexpr char const* s_serverIndexes7[] = {
+    "CREATE INDEX IF NOT EXISTS Services_idUser ON Services(idUser)",
+};
 
 bool UpgradeServerIndexes(long from, long)
 {
-    if (from != 5)
-        return true;
-    for (char const* sql : s_serverIndexes) {
+    std::span<char const* const> const indexes = from == 5 ? std::span<char const* const>(s_serverIndexes)
+        : from == 6                                        ? std::span<char const* const>(s_serverIndexes7)
+                                                           : std::span<char const* const>();
+    for (char const* sql : indexes) {
         if (!ClsDatabase::GetSingleton()->ExecuteSQL(sql))
             return false;
     }

@@ -2,6 +2,8 @@
 
 #include "core/system/secureRandom.h"
 
+#include <cstring>
+
 namespace {
 
 using Field = ClsRecordField<ClsSession>;
@@ -41,11 +43,31 @@ constexpr double s_nSessionDays = 30.0;
 
 ClsDateTime (*s_clock)() = nullptr;
 
+// The values the scopes below name, read from the current session as each statement is bound.
+bool CurrentSessionValue(char const* name, long long& value)
+{
+    ClsSession const* current = ClsSession::GetCurrentSession();
+    if (strcmp(name, ":currentUser") == 0)
+        value = current->idUser;
+    else if (strcmp(name, ":currentSession") == 0)
+        value = current->id;
+    else
+        return false;
+    return true;
+}
+
+// A scope's text, once the values it names can be bound.
+ClsString NamingCurrentSession(char const* scope)
+{
+    ClsDatabase::SetNamedValues(&CurrentSessionValue);
+    return ClsString(scope);
+}
+
 // The rows the current session may see: its own row when it has one, else those of its user.
 ClsString CurrentScope()
 {
-    ClsSession const* current = ClsSession::GetCurrentSession();
-    return current->id != 0 ? SqlIdEquals(current->id) : ClsSession::UserScope();
+    return ClsSession::GetCurrentSession()->id != 0 ? NamingCurrentSession("id = :currentSession")
+                                                    : ClsSession::UserScope();
 }
 
 } // namespace
@@ -232,9 +254,12 @@ ClsSession* ClsSession::GetCurrentSession()
 
 ClsString ClsSession::UserScope()
 {
-    ClsString scope;
-    scope.Format("idUser = %lld", GetCurrentSession()->idUser);
-    return scope;
+    return NamingCurrentSession("idUser = :currentUser");
+}
+
+ClsString ClsSession::OwnUserScope()
+{
+    return NamingCurrentSession("id = :currentUser");
 }
 
 bool ClsSession::SetCurrentSession(ClsSession session)
@@ -248,7 +273,8 @@ bool ClsSession::SetCurrentSessionWithValue(ClsString const& token)
     ClsSession found;
     if (token.HasContent()) {
         ClsRecordset rows;
-        if (rows.Prepare(Table::SelectText() + " WHERE value = ?") && rows.Bind(0, token) && rows.GetNextRow(true))
+        if (rows.PrepareCached(Table::SelectText() + " WHERE value = ?") && rows.Bind(0, token)
+            && rows.GetNextRow(true))
             Table::Read(rows, found);
         // A token is good only until its session expires; one without an expiry never was.
         if (found.timeout.IsNull() || !(Now() < found.timeout))

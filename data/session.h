@@ -44,9 +44,12 @@ public:
 
     // The session of whoever is signed in; blank (idUser 0) when nobody is. Never null.
     static ClsSession* GetCurrentSession();
-    // "idUser = <the signed-in user>", the scope of every load of a user's own records. Signed out, the
-    // user id 0 matches no one's rows.
+    // "idUser = :currentUser", the scope of every load of a user's own records: one text for every user, so its
+    // statement is prepared once, with the signed-in user's id bound as it runs. Signed out, the user id 0
+    // matches no one's rows.
     static ClsString UserScope();
+    // "id = :currentUser": the signed-in user's own row of Users.
+    static ClsString OwnUserScope();
     // A blank session signs out.
     static bool SetCurrentSession(ClsSession session);
     // Adopts the stored session that the token names, when it has not expired; otherwise signs out and

@@ -250,7 +250,7 @@ bool ClsUser::NamesStayUnique() const
 
 bool ClsUser::ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
 {
-    SqlAppendCondition(where, SqlIdEquals(ClsSession::GetCurrentSession()->idUser));
+    SqlAppendCondition(where, ClsSession::OwnUserScope());
     return Table::Filter(parameters, where);
 }
 
@@ -343,7 +343,7 @@ bool ClsUserSet::Load(ClsString const& where)
 {
     if (!ClsDataObjectBase::isServer())
         return AddRows(where);
-    return AddRows(SqlScoped(SqlIdEquals(ClsSession::GetCurrentSession()->idUser), where));
+    return AddRows(SqlScoped(ClsSession::OwnUserScope(), where));
 }
 
 bool ClsUserSet::LoadAll(ClsString const& where)

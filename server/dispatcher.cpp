@@ -1,6 +1,5 @@
 #include "server/dispatcher.h"
 
-#include "core/base/trace.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
@@ -189,7 +188,13 @@ void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char co
         body && length <= s_nBodyLimit ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString(),
         bodyFile };
     text.Free();
+    // A read sees the rows as they were at its first statement, and its statements share one read transaction
+    // rather than each opening its own. A write some reading handler makes is committed with it.
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    bool const reading = (request.method == "GET" || request.method == "HEAD") && database->BeginTransaction();
     Dispatch(request, received, peer, response, text);
+    if (reading)
+        (void)database->Commit();
     // A statement cut short leaves a reply that may be partial or a failure of its own; the client is told to
     // come back instead.
     if (m_pDeadline && m_pDeadline->TakeInterrupted()) {
@@ -197,6 +202,4 @@ void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char co
         Fail(response, text, 503, "Service Unavailable");
     }
     ClsSession::SetCurrentSession(ClsSession());
-    Trace("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
-        response.status);
 }

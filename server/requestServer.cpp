@@ -56,6 +56,8 @@ ClsRequestServer::ClsRequestServer()
 
 ClsRequestServer::~ClsRequestServer()
 {
+    if (m_requestLines.HasContent())
+        Trace2(m_requestLines);
     for (ClsConnection* connection : m_connections) {
         connection->SetTarget(nullptr, nullptr);
         EndUpload(*connection);
@@ -179,8 +181,7 @@ void ClsRequestServer::OnReceivedRequestHead(
         connection->upload = m_intake.Admit(connection->address, length, plan);
     }
     if (plan.refusal != 0) {
-        Trace("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
-            plan.refusal);
+        NoteRequest(request, plan.refusal);
         connection->deadline = now + s_nClosingMs;
         return;
     }
@@ -215,6 +216,7 @@ void ClsRequestServer::Answer(
     } else {
         m_dispatcher.Handle(request, body, length, connection.address, response, text);
     }
+    NoteRequest(request, response.status);
     unsigned long long const now = ClsTime::GetMilliseconds();
     // A request sent before the last reply was out cannot be answered in turn: the connection ends, and the
     // client sees it end and asks again.
@@ -257,8 +259,20 @@ void ClsRequestServer::EndUpload(ClsConnection& connection)
     connection.upload.reset();
 }
 
+void ClsRequestServer::NoteRequest(ClsHttpRequest const& request, int status)
+{
+    ClsString line;
+    line.Format("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
+        status);
+    m_requestLines.Append(line);
+}
+
 void ClsRequestServer::Tick()
 {
+    if (m_requestLines.HasContent()) {
+        Trace2(m_requestLines);
+        m_requestLines.Free();
+    }
     unsigned long long const now = ClsTime::GetMilliseconds();
     for (auto* node = m_connections.GetHead(); node;) {
         auto* next = node->next;

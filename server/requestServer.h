@@ -51,9 +51,9 @@ public:
     unsigned long Capacity() const { return m_nCapacity; }
     // Held, not owned (null: none); see ClsServerDispatcher::SetStatementDeadline.
     void SetStatementDeadline(ClsStatementDeadline* deadline) { m_dispatcher.SetStatementDeadline(deadline); }
-    // Between two polls: ends the connections past their deadline and deletes those that have ended (a
-    // connection may end inside any of its own calls, so it is deleted here, never from its own notification),
-    // and takes connections again after a rest.
+    // Between two polls: writes the lines of the requests answered since the last, ends the connections past
+    // their deadline and deletes those that have ended (a connection may end inside any of its own calls, so it
+    // is deleted here, never from its own notification), and takes connections again after a rest.
     void Tick();
 
     // ClsSocketHttpTarget
@@ -73,6 +73,9 @@ private:
     void Rest(unsigned long long now);
     void EndUpload(ClsConnection& connection);
     void Answer(ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length);
+    // "GET /services/ 200": one line a request, kept until Tick writes those of the round together, as a
+    // write of the log for each request cost a busy server as much as a query.
+    void NoteRequest(ClsHttpRequest const& request, int status);
 
     ClsSocketHttp m_listener;
     ClsList<ClsConnection*> m_connections; // owned, in the order they were accepted
@@ -81,4 +84,5 @@ private:
     unsigned long m_nCapacity;
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;
+    ClsString m_requestLines; // not yet written
 };

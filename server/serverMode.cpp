@@ -97,10 +97,15 @@ bool OpenFolder(char const* folder)
         return false;
     }
     ClsDatabase::SetKey(key);
-    if (!ClsDatabase::GetSingleton()->Connect("server.db", 30000) || !UpgradeDatabase(error)) {
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    if (!database->Connect("server.db", 30000) || !UpgradeDatabase(error)) {
         Trace("Error: Cannot open server.db: %s\n", static_cast<char const*>(error));
         return false;
     }
+    // Readers then never wait for the writer nor hold it up, and a request's reads need no lock of the file of
+    // their own. A commit still reaches the disk before its reply goes out, as in the journal it replaces.
+    if (!database->SetJournalMode("wal"))
+        Trace("Warning: server.db keeps its rollback journal\n");
     return true;
 }
 

@@ -127,6 +127,7 @@ int main(int argc, char** argv)
     sqlite3_busy_timeout(s_db, 30000);
     Run("PRAGMA foreign_keys = ON");
     Run("PRAGMA legacy_alter_table = ON");
+    Run("PRAGMA journal_mode = WAL");
     std::vector<std::string> usernames;
     if (!events && !registrations) {
         sqlite3_stmt* names = Prepare("SELECT username FROM Users WHERE id = ?");

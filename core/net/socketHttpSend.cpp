@@ -8,7 +8,26 @@
 #include "core/system/datetime.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <strings.h>
+
+namespace {
+
+// A reply's Date header: it changes once a second, and a busy server sends thousands of replies in one.
+ClsString const& ReplyDate()
+{
+    thread_local time_t s_second = -1;
+    thread_local ClsString s_text;
+    time_t const now = time(nullptr);
+    if (now != s_second) {
+        s_text = ClsDateTime::GetSystemDateTime().ProtocolFormat("%a, %d %b %Y %H:%M:%S GMT");
+        // A second that turned while the text was made leaves it for the next reply to make again.
+        s_second = time(nullptr) == now ? now : -1;
+    }
+    return s_text;
+}
+
+} // namespace
 
 bool ClsSocketHttp::SendRequest(ClsHttpRequest& request, unsigned char* body, unsigned long length)
 {
@@ -68,7 +87,7 @@ bool ClsSocketHttp::SendResponse(ClsHttpResponse& response, unsigned char* body,
     m_response.version = m_version.ToString();
     m_response.status = response.status;
     m_response.reason = response.reason;
-    m_response.addHeader("Date", ClsDateTime::GetSystemDateTime().ProtocolFormat("%a, %d %b %Y %H:%M:%S GMT"));
+    m_response.addHeader("Date", ReplyDate());
     m_response.addHeader("Server", "HttpServer");
     // Without a length a client can only wait for the close to find the end of the body.
     if (StatusHasBody(response.status)) {

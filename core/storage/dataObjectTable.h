@@ -303,7 +303,7 @@ template <typename T> void ClsRecordTable<T>::Read(ClsRecordset& rows, T& record
 template <typename T> bool ClsRecordTable<T>::LoadRow(ClsString const& where, T& record)
 {
     ClsRecordset rows;
-    if (!rows.Prepare(SelectText() + " WHERE " + where) || !rows.GetNextRow(true))
+    if (!rows.PrepareCached(SelectText() + " WHERE " + where) || !rows.GetNextRow(true))
         return false;
     Read(rows, record);
     return true;
@@ -320,7 +320,7 @@ bool ClsRecordTable<T>::LoadSelect(
     if (order.HasContent())
         sql += " ORDER BY " + order;
     ClsRecordset rows;
-    if (!rows.Prepare(sql)) {
+    if (!rows.PrepareCached(sql)) {
         error.Format("Failed to load %s", Name());
         return false;
     }

@@ -14,6 +14,7 @@
 
 ClsDatabase* ClsDatabase::s_pSingleton = nullptr;
 ClsString ClsDatabase::s_key;
+ClsDatabase::NamedValue ClsDatabase::s_namedValues = nullptr;
 
 namespace {
 
@@ -218,6 +219,8 @@ void ClsDatabase::ReturnStatement(ClsString const& sql, sqlite3_stmt* statement)
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    if (m_statements.GetCount() >= s_nKeptStatements)
+        FinalizeStatements();
     m_statements.SetAt(sql, statement);
 }
 
@@ -246,6 +249,23 @@ bool ClsDatabase::ExecuteSQL(ClsString const& sql)
     return stepped;
 }
 
+bool ClsDatabase::SetJournalMode(char const* mode)
+{
+    ClsRecordset pragma(this);
+    ClsString reported;
+    ClsString sql;
+    sql.Format("PRAGMA journal_mode = %s", mode);
+    if (!pragma.Prepare(sql) || !pragma.GetNextRow(true) || !pragma.GetColumn(0, reported))
+        return false;
+    return reported.Compare(mode, true) == 0;
+}
+
+bool ClsDatabase::ExecuteKept(char const* sql)
+{
+    ClsRecordset statement(this);
+    return statement.PrepareCached(sql) && statement.Execute(true);
+}
+
 bool ClsDatabase::HandleReturn(int rc)
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
@@ -271,7 +291,7 @@ long long ClsDatabase::GetLastInsertId()
 
 bool ClsDatabase::BeginTransaction()
 {
-    if (m_nTransactions == 0 && !ExecuteSQL("BEGIN TRANSACTION;"))
+    if (m_nTransactions == 0 && !ExecuteKept("BEGIN TRANSACTION;"))
         return false;
     m_nTransactions++;
     return true;
@@ -286,9 +306,9 @@ bool ClsDatabase::Commit()
     if (--m_nTransactions > 0)
         return true;
     if (m_bCommit)
-        return ExecuteSQL("COMMIT;");
+        return ExecuteKept("COMMIT;");
     m_bCommit = true;
-    return ExecuteSQL("ROLLBACK;");
+    return ExecuteKept("ROLLBACK;");
 }
 
 bool ClsDatabase::Rollback()
@@ -303,7 +323,7 @@ bool ClsDatabase::Rollback()
     if (--m_nTransactions > 0)
         return true;
     m_bCommit = true;
-    return ExecuteSQL("ROLLBACK;");
+    return ExecuteKept("ROLLBACK;");
 }
 
 void ClsDatabase::SetClientId(long clientId)

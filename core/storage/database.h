@@ -36,13 +36,30 @@ public:
 
     // Runs the first statement of the text to its first step.
     [[nodiscard]] bool ExecuteSQL(ClsString const& sql);
-    // Prepared statements kept by their SQL text, for the fixed statements the records run again and again
+    // Switches the file's journal ("wal", "delete", ...); true when SQLite reports the file in that mode after.
+    [[nodiscard]] bool SetJournalMode(char const* mode);
+    // Prepared statements kept by their SQL text, for the statements the records run again and again
     // (ClsRecordset::PrepareCached). TakeStatement hands out the kept one, or prepares one (null when the text
     // does not prepare); while it is out, another taker of the same text gets a statement of its own.
     // ReturnStatement resets it and clears its bindings for the next taker. Disconnect finalises the kept
-    // statements first, as SQLite will not close a connection with statements open.
+    // statements first, as SQLite will not close a connection with statements open. Texts that carry a value
+    // (a load by one id) would fill the cache without end, so past s_nKeptStatements it starts again empty.
+    static constexpr unsigned long s_nKeptStatements = 256;
     sqlite3_stmt* TakeStatement(ClsString const& sql);
     void ReturnStatement(ClsString const& sql, sqlite3_stmt* statement);
+    unsigned long GetKeptStatements() const { return static_cast<unsigned long>(m_statements.GetCount()); }
+
+    // Values a statement names (":currentUser") rather than carries in its text, so that a load scoped to
+    // whoever is signed in has one text for everyone and its prepared statement is kept. ClsRecordset binds
+    // every such name as the statement is prepared or taken from the cache, asking the resolver for its value
+    // then; a name the resolver does not know, or no resolver, fails the statement instead of binding NULL.
+    // Process-wide, as the signed-in session it answers from is.
+    using NamedValue = bool (*)(char const* name, long long& value);
+    static void SetNamedValues(NamedValue resolver) { s_namedValues = resolver; }
+    static bool GetNamedValue(char const* name, long long& value)
+    {
+        return s_namedValues && s_namedValues(name, value);
+    }
     // True for SQLite's OK, ROW and DONE; traces the connection's error and gives false for anything else.
     bool HandleReturn(int rc);
     int GetLastErrorCode() const;
@@ -106,6 +123,8 @@ public:
 
 private:
     bool RegisterFunctions();
+    // Runs a text of the transactions' own through a kept statement: they run around every request.
+    bool ExecuteKept(char const* sql);
     void ReportForeignKeyViolations();
     bool FinishBackup();
     void FinalizeStatements();
@@ -114,6 +133,7 @@ private:
 
     static ClsDatabase* s_pSingleton;
     static ClsString s_key;
+    static NamedValue s_namedValues;
 
     sqlite3* m_pConnection = nullptr;
     sqlite3_stmt* m_pStatement = nullptr; // the statement of ExecuteSQL while it runs

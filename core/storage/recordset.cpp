@@ -50,11 +50,67 @@ bool ClsRecordset::Close()
 
 bool ClsRecordset::Prepare(ClsString const& sql)
 {
+    return PrepareText(sql, true);
+}
+
+bool ClsRecordset::PrepareText(ClsString const& sql, bool bindNames)
+{
     if (!m_pConnection)
         return false;
     if (!Close())
         return false;
-    return HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr));
+    if (!HandleReturn(sqlite3_prepare_v2(m_pConnection, sql, static_cast<int>(sql.Length()), &m_pStatement, nullptr)))
+        return false;
+    if (!bindNames)
+        return true;
+    if (BindNamedValues())
+        return true;
+    Close();
+    return false;
+}
+
+namespace {
+
+// ":name", "@name" and "$name"; a plain "?" has no name, and "?7" is a position.
+bool IsNamedParameter(char const* name)
+{
+    return name && (name[0] == ':' || name[0] == '@' || name[0] == '$');
+}
+
+} // namespace
+
+bool ClsRecordset::BindNamedValues()
+{
+    m_bNamesValues = false;
+    int const count = m_pStatement ? sqlite3_bind_parameter_count(m_pStatement) : 0;
+    for (int i = 1; i <= count; i++) {
+        char const* name = sqlite3_bind_parameter_name(m_pStatement, i);
+        if (!IsNamedParameter(name))
+            continue;
+        m_bNamesValues = true;
+        long long value = 0;
+        if (!ClsDatabase::GetNamedValue(name, value)) {
+            Trace("Recordset error: no value for %s\n", name);
+            return false;
+        }
+        if (!HandleReturn(sqlite3_bind_int64(m_pStatement, i, value)))
+            return false;
+    }
+    return true;
+}
+
+int ClsRecordset::ParameterIndex(int index) const
+{
+    if (!m_bNamesValues)
+        return index + 1;
+    int const count = sqlite3_bind_parameter_count(m_pStatement);
+    int positional = -1;
+    for (int i = 1; i <= count; i++) {
+        if (!IsNamedParameter(sqlite3_bind_parameter_name(m_pStatement, i)) && ++positional == index)
+            return i;
+    }
+    // Out of range: SQLite refuses the bind.
+    return count + 1;
 }
 
 namespace {
@@ -79,7 +135,7 @@ bool ClsRecordset::PrepareReading(ClsString const& sql)
     if (!m_pConnection)
         return false;
     sqlite3_set_authorizer(m_pConnection, AuthorizeReading, nullptr);
-    bool const prepared = Prepare(sql);
+    bool const prepared = PrepareText(sql, false);
     sqlite3_set_authorizer(m_pConnection, nullptr, nullptr);
     return prepared;
 }
@@ -94,7 +150,10 @@ bool ClsRecordset::PrepareCached(ClsString const& sql)
     if (!m_pStatement)
         return false;
     m_strCachedSql = sql;
-    return true;
+    if (BindNamedValues())
+        return true;
+    Close();
+    return false;
 }
 
 bool ClsRecordset::HandleReturn(int rc) const
@@ -179,28 +238,28 @@ ClsString ClsRecordset::GetLastError() const
 bool ClsRecordset::Bind(int index, ClsString const& text)
 {
     // A string without a buffer still yields "", so it binds an empty TEXT rather than NULL.
-    return HandleReturn(
-        sqlite3_bind_text(m_pStatement, index + 1, text, static_cast<int>(text.Length()), SQLITE_TRANSIENT));
+    return HandleReturn(sqlite3_bind_text(
+        m_pStatement, ParameterIndex(index), text, static_cast<int>(text.Length()), SQLITE_TRANSIENT));
 }
 
 bool ClsRecordset::Bind(int index, char const* text)
 {
-    return HandleReturn(sqlite3_bind_text(m_pStatement, index + 1, text, -1, SQLITE_TRANSIENT));
+    return HandleReturn(sqlite3_bind_text(m_pStatement, ParameterIndex(index), text, -1, SQLITE_TRANSIENT));
 }
 
 bool ClsRecordset::Bind(int index, long const& value)
 {
-    return HandleReturn(sqlite3_bind_int64(m_pStatement, index + 1, value));
+    return HandleReturn(sqlite3_bind_int64(m_pStatement, ParameterIndex(index), value));
 }
 
 bool ClsRecordset::Bind(int index, int const& value)
 {
-    return HandleReturn(sqlite3_bind_int(m_pStatement, index + 1, value));
+    return HandleReturn(sqlite3_bind_int(m_pStatement, ParameterIndex(index), value));
 }
 
 bool ClsRecordset::Bind(int index, unsigned char const& value)
 {
-    return HandleReturn(sqlite3_bind_int(m_pStatement, index + 1, value));
+    return HandleReturn(sqlite3_bind_int(m_pStatement, ParameterIndex(index), value));
 }
 
 bool ClsRecordset::Bind(int index, long long const& id, bool nullIfZero)
@@ -210,22 +269,22 @@ bool ClsRecordset::Bind(int index, long long const& id, bool nullIfZero)
     long long value = id;
     if (value < 0 && m_bTranslateTempIds && m_pDatabase)
         value = m_pDatabase->GetIdFromTempId(value);
-    return HandleReturn(sqlite3_bind_int64(m_pStatement, index + 1, value));
+    return HandleReturn(sqlite3_bind_int64(m_pStatement, ParameterIndex(index), value));
 }
 
 bool ClsRecordset::Bind(int index, double const& value)
 {
-    return HandleReturn(sqlite3_bind_double(m_pStatement, index + 1, value));
+    return HandleReturn(sqlite3_bind_double(m_pStatement, ParameterIndex(index), value));
 }
 
 bool ClsRecordset::Bind(int index, bool const& value)
 {
-    return HandleReturn(sqlite3_bind_int(m_pStatement, index + 1, value ? 1 : 0));
+    return HandleReturn(sqlite3_bind_int(m_pStatement, ParameterIndex(index), value ? 1 : 0));
 }
 
 bool ClsRecordset::Bind(int index)
 {
-    return HandleReturn(sqlite3_bind_null(m_pStatement, index + 1));
+    return HandleReturn(sqlite3_bind_null(m_pStatement, ParameterIndex(index)));
 }
 
 // ---- reading ----

@@ -30,9 +30,12 @@ public:
     // of its last run (false).
     bool Close();
     // Finalises the previous statement first; false when that reports an error or the text does not prepare.
+    // Values the text names (":currentUser") are bound from ClsDatabase::GetNamedValue; one without a value
+    // fails the prepare.
     [[nodiscard]] bool Prepare(ClsString const& sql);
     // Prepare for SQL the program did not write: while it is compiled only reading is authorised, since some
-    // statements (PRAGMA settings, ATTACH) take effect already then. False when the text asks for more.
+    // statements (PRAGMA settings, ATTACH) take effect already then. False when the text asks for more. Its
+    // names are its own: nothing is bound by name.
     [[nodiscard]] bool PrepareReading(ClsString const& sql);
     // Prepare through the database's statement cache, for fixed texts run again and again: the statement is
     // handed back to the cache where Prepare's would be finalised.
@@ -60,7 +63,8 @@ public:
     int GetLastErrorCode() const;
     ClsString GetLastError() const;
 
-    // Parameters count from 0: index 0 binds the first "?". Texts are copied, so temporaries may be bound.
+    // Parameters count from 0: index 0 binds the first "?", whatever values the text names before it. Texts are
+    // copied, so temporaries may be bound.
     [[nodiscard]] bool Bind(int index, ClsString const& text);
     [[nodiscard]] bool Bind(int index, char const* text);
     [[nodiscard]] bool Bind(int index, long const& value);
@@ -106,6 +110,11 @@ private:
     // The one sqlite3_step behind Execute and GetNextRow. Done: the statement was finalised or reset as
     // Finish does, and a failure in that counts as failed. Failed: no statement, or SQLite's error, traced.
     StepResult Step(bool finalize);
+    [[nodiscard]] bool PrepareText(ClsString const& sql, bool bindNames);
+    // Binds the values the statement names; false, with the error traced, for a name without a value.
+    [[nodiscard]] bool BindNamedValues();
+    // SQLite's index of the caller's index-th "?", counting from 0.
+    int ParameterIndex(int index) const;
     sqlite3_value* Cell(int column) const;
     bool Refuse() const;
     template <typename T, typename Read> bool ReadCell(sqlite3_value* cell, int type, T& value, Read read) const;
@@ -116,5 +125,6 @@ private:
     sqlite3* m_pConnection = nullptr;
     sqlite3_stmt* m_pStatement = nullptr;
     bool m_bTranslateTempIds = true;
+    bool m_bNamesValues = false; // the statement names values, which positional indexes pass over
     ClsString m_strCachedSql; // the cache's key while m_pStatement came from the cache
 };

@@ -346,7 +346,7 @@ TEST_F(SessionTest, TheSetHoldsOnlyTheSignedInUsersSessionsWithTheirUser)
         ASSERT_TRUE(widened.Load(where)) << widened.GetError();
         EXPECT_EQ(Ids(widened), (std::set<long long> { m_idAnnaFirst, m_idAnnaSecond })) << server;
         std::string scope = "idUser = " + std::to_string(m_idAnna) + " AND (";
-        for (std::string const& statement : log.Statements()) {
+        for (std::string const& statement : log.Expanded()) {
             if (statement.find("FROM Sessions WHERE") != std::string::npos) {
                 EXPECT_NE(statement.find("FROM Sessions WHERE " + scope), std::string::npos) << statement;
             }
@@ -371,9 +371,10 @@ struct FilterCase {
 TEST_F(SessionTest, FiltersStartWithTheCurrentSessionsScope)
 {
     FilterCase const cases[] = {
-        { 9, 4, "value", "AB", true, "id = 9 AND value LIKE '%AB%' ESCAPE '\\'" },
-        { 0, 4, "id", "3", true, "idUser = 4 AND id = 3" },
-        { 0, 4, "value", "x' OR 'a'='a", true, "idUser = 4 AND value LIKE '%x'' OR ''a''=''a%' ESCAPE '\\'" },
+        { 9, 4, "value", "AB", true, "id = :currentSession AND value LIKE '%AB%' ESCAPE '\\'" },
+        { 0, 4, "id", "3", true, "idUser = :currentUser AND id = 3" },
+        { 0, 4, "value", "x' OR 'a'='a", true,
+            "idUser = :currentUser AND value LIKE '%x'' OR ''a''=''a%' ESCAPE '\\'" },
         { 0, 4, "id", "3 OR 1=1", false, "" },
         { 0, 4, "user", "1", false, "" },
     };

@@ -365,7 +365,7 @@ TEST_F(UserTest, FiltersFindOnlyTheSignedInUsersRow)
     ClsList<ClsHttpParameter> parameters = Parameters({ { "username", "ann" } });
     ClsString where;
     ASSERT_TRUE(ClsUser::ProcessFilterParameters(parameters, where));
-    EXPECT_EQ(std::string(where), "id = " + std::to_string(anna) + " AND decrypt(username) LIKE '%ann%' ESCAPE '\\'");
+    EXPECT_EQ(std::string(where), "id = :currentUser AND decrypt(username) LIKE '%ann%' ESCAPE '\\'");
     ClsUserSet found;
     ASSERT_TRUE(found.Load(parameters));
     EXPECT_EQ(Usernames(found), (std::set<std::string> { "anna" }));

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <span>
+#include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -64,6 +65,19 @@ TEST_F(DispatcherTest, ThePathsFirstSegmentNamesTheResource)
         EXPECT_EQ(reply.status, c.status) << c.target;
         if (c.status == 404) {
             EXPECT_EQ(reply.body, "Not Found") << c.target;
+        }
+    }
+}
+
+// A read's statements share one transaction, which ends with the read whatever its answer, or the writes after it
+// would never be committed.
+TEST_F(DispatcherTest, EachReadsTransactionEndsWithTheRead)
+{
+    sqlite3* connection = ClsDatabase::GetSingleton()->GetConnection();
+    for (char const* method : { "GET", "HEAD" }) {
+        for (char const* target : { "/services/", "/services/?id=x", "/services/999", "/nothing/", "/settings/" }) {
+            (void)Send(method, target, "", annaToken);
+            EXPECT_NE(sqlite3_get_autocommit(connection), 0) << method << " " << target;
         }
     }
 }

@@ -94,6 +94,10 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
         port, "/sessions/", "-i -X POST -H 'username: operator' -H 'password: password' -H 'client: Test Computer'");
     EXPECT_NE(signIn.find("HTTP/1.1 200 OK"), std::string::npos) << signIn;
     EXPECT_NE(signIn.find("Set-Cookie: SESSIONID="), std::string::npos) << signIn;
+    // The database keeps a write-ahead log while the server runs, as private as the database itself.
+    EXPECT_EQ(Mode(folder.File("server.db")), 0600u);
+    EXPECT_EQ(Mode(folder.File("server.db-wal")), 0600u);
+    EXPECT_EQ(Mode(folder.File("server.db-shm")), 0600u);
 
     EXPECT_EQ(server->Stop(), 0);
     std::string const log = RunCommand("cat " + folder.File("server.log"));

@@ -13,6 +13,9 @@ CREATE INDEX AppEvents_event ON AppEvents(event);
 -- index ServiceItems_idService on ServiceItems
 CREATE INDEX ServiceItems_idService ON ServiceItems(idService);
 
+-- index Services_idUser on Services
+CREATE INDEX Services_idUser ON Services(idUser);
+
 -- index Sessions_idClient on Sessions
 CREATE INDEX Sessions_idClient ON Sessions(idClient);
 

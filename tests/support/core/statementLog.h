@@ -16,7 +16,13 @@ public:
     StatementLog& operator=(StatementLog const&) = delete;
 
     std::vector<std::string> const& Statements() const { return m_statements; }
-    void Clear() { m_statements.clear(); }
+    // The same statements with the values bound to them written in, as the signed-in user a scope names.
+    std::vector<std::string> const& Expanded() const { return m_expanded; }
+    void Clear()
+    {
+        m_statements.clear();
+        m_expanded.clear();
+    }
     // How many statements began with the text, as "INSERT" or "DELETE FROM Currencies".
     size_t Count(std::string const& start) const
     {
@@ -30,10 +36,15 @@ private:
     static sqlite3* Connection() { return ClsDatabase::GetSingleton()->GetConnection(); }
     static int OnTrace(unsigned, void* context, void* statement, void*)
     {
-        static_cast<StatementLog*>(context)->m_statements.emplace_back(
-            sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        auto* log = static_cast<StatementLog*>(context);
+        auto* prepared = static_cast<sqlite3_stmt*>(statement);
+        log->m_statements.emplace_back(sqlite3_sql(prepared));
+        char* expanded = sqlite3_expanded_sql(prepared);
+        log->m_expanded.emplace_back(expanded ? expanded : "");
+        sqlite3_free(expanded);
         return 0;
     }
 
     std::vector<std::string> m_statements;
+    std::vector<std::string> m_expanded;
 };

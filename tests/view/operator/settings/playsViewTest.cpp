@@ -17,7 +17,7 @@ TEST_F(PlaysViewTest, LoadsTheUsersLongPlaysNewestFirstAndShowsNoRows)
     auto& plays = Open<ClsPlaysView>();
     std::vector<std::string> const loads = Run([&] {
         std::vector<std::string> found;
-        for (std::string const& statement : log->Statements())
+        for (std::string const& statement : log->Expanded())
             if (statement.find("Plays") != std::string::npos)
                 found.push_back(statement);
         log.reset();
