@@ -1,6 +1,7 @@
 #include "view/operator/internalView.h"
 
 #include "app/appVersion.h"
+#include "app/diagnosticsUpload.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/system/crashDump.h"
@@ -10,7 +11,6 @@
 #include "gui/views/atOnce.h"
 #include "gui/views/platformServices.h"
 #include "gui/views/widgetCallback.h"
-#include "view/operator/diagnosticsUpload.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
 #include "view/operator/settings/settingsView.h"
 
 #include "app/appVersion.h"
+#include "app/diagnosticsUpload.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/storage/database.h"
@@ -12,7 +13,6 @@
 #include "gui/widgets/questionView.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/account/userLoginView.h"
-#include "view/operator/diagnosticsUpload.h"
 #include "view/operator/internalView.h"
 #include "view/operator/settings/acknowledgementsView.h"
 #include "view/operator/settings/audioSettingsView.h"
