@@ -290,7 +290,7 @@ bool ClsBackgroundChoiceView::OnCellSelected(unsigned long row, unsigned long co
 
 bool ClsBackgroundChoiceView::OpenFolder(Item const& item)
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return true;
     ClsPointer<ClsBackgroundChoiceView> folder(new ClsBackgroundChoiceView);
@@ -302,7 +302,7 @@ bool ClsBackgroundChoiceView::OpenFolder(Item const& item)
 
 bool ClsBackgroundChoiceView::OpenColourEditor()
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return true;
     ClsPointer<ClsBackgroundColourView> editor(new ClsBackgroundColourView);
