@@ -9,7 +9,6 @@
 #include "core/system/file.h"
 #include "core/system/fileOperations.h"
 #include "data/data.h"
-#include "data/emailer.h"
 #include "data/settings.h"
 #include "gui/views/platformServices.h"
 #include "gui/views/remoteControlManager.h"
@@ -255,7 +254,6 @@ bool ClsCoreControl::OnExit()
     ClsMultiPlayer::SetTarget(nullptr);
     ClsMessageView::Free();
     ClsSettings::Free();
-    ClsEmailer::Free();
     return ClsApplication::OnExit();
 }
 
