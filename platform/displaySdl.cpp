@@ -26,40 +26,78 @@ void ClsDisplaySdl::DestroyRenderer()
         SDL_DestroyRenderer(m_pRenderer);
     m_pTexture = nullptr;
     m_pRenderer = nullptr;
+    m_bRendererMade = false;
     m_nTextureWidth = m_nTextureHeight = 0;
 }
 
 bool ClsDisplaySdl::Attach(SDL_Window* window)
 {
+    SetWindow(window);
+    return !window || MakeRenderer();
+}
+
+void ClsDisplaySdl::SetWindow(SDL_Window* window)
+{
     DestroyRenderer();
     m_pWindow = window;
-    if (!window)
-        return true;
-    m_pRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    std::lock_guard<std::mutex> hold(m_stagingLock);
+    // Whatever waits was drawn before this window: the next upload, into a new texture, takes the whole frame.
+    m_bFrameWaiting = false;
+    m_stagingDirty.Clear();
+}
+
+bool ClsDisplaySdl::MakeRenderer()
+{
+    if (!m_pWindow)
+        return false;
+    DestroyRenderer();
+    m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_ACCELERATED);
     if (!m_pRenderer)
-        m_pRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!m_pRenderer) {
         Trace("Failed to make a renderer: %s\n", SDL_GetError());
         m_pWindow = nullptr;
         return false;
     }
+    m_bRendererMade = true;
     SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+    if (SDL_GetWindowDisplayMode(m_pWindow, &mode) == 0 && mode.refresh_rate > 0)
         SetRefreshInterval((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
+    // Making a renderer takes long enough for the first frame to be drawn meanwhile: it goes on screen now.
+    Present();
     return true;
 }
 
 bool ClsDisplaySdl::ReportSize()
 {
-    if (!m_pWindow || !m_pRenderer)
+    if (!m_pWindow)
         return false;
     int width = 0, height = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(m_pWindow, &width, &height);
-    SDL_GetRendererOutputSize(m_pRenderer, &outputWidth, &outputHeight);
+    // The renderer's output is the window's pixels: known before the renderer is made.
+    SDL_GetWindowSizeInPixels(m_pWindow, &outputWidth, &outputHeight);
     int scale = m_nScaleOverride;
     if (scale < 1)
         scale = width > 0 && outputWidth >= width ? outputWidth / width : 1;
     return SetSize(width, height, scale, false);
+}
+
+bool ClsDisplaySdl::FrameWaiting()
+{
+    std::lock_guard<std::mutex> hold(m_stagingLock);
+    return m_bFrameWaiting;
+}
+
+bool ClsDisplaySdl::OnPreRender(ClsSurface& surface, ClsRect& clip)
+{
+    // Without a renderer only the newest frame will ever show: the frames of an animation would be drawn over
+    // each other while the main thread makes the renderer, taking the processor it needs. Once a frame waits,
+    // the next is drawn after it was taken.
+    while (!m_bRendererMade && FrameWaiting()) {
+        if (PaceWait(GetRefreshInterval(), false) == eWake::stop)
+            break;
+    }
+    return ClsDisplay::OnPreRender(surface, clip);
 }
 
 bool ClsDisplaySdl::OnPostRender(ClsSurface& surface, ClsRect& clip)
@@ -127,12 +165,13 @@ bool ClsDisplaySdl::Upload()
     // The texture is filled from the staging copy under its lock: the render thread waits for the rows it would
     // overwrite, and nothing is copied twice.
     std::lock_guard<std::mutex> hold(m_stagingLock);
-    if (!m_bFrameWaiting)
+    // A frame drawn before the renderer was made waits for it, and meanwhile asks for no more presents.
+    if (!m_bFrameWaiting || !m_pRenderer)
         return false;
     m_bFrameWaiting = false;
     ClsRect dirty = m_stagingDirty;
     m_stagingDirty.Clear();
-    if (!m_pRenderer || m_staging.width <= 0)
+    if (m_staging.width <= 0)
         return false;
     if (!m_pTexture || m_nTextureWidth != m_staging.width || m_nTextureHeight != m_staging.height) {
         if (m_pTexture)

@@ -22,13 +22,19 @@ public:
     // Stops the render thread, then lets the window go (the shell destroys it).
     ~ClsDisplaySdl() override;
 
-    // Main thread. Makes a renderer for the window (accelerated when the system has one, never paced by the
-    // screen's refresh) and takes the screen's refresh rate for pacing; null lets the current window go. False
-    // when no renderer can be made.
+    // Main thread. SetWindow and then MakeRenderer; false when no renderer can be made.
     bool Attach(SDL_Window* window);
+    // Main thread: the window to present in, its renderer not made yet (the current one goes); null lets the
+    // current window go. A frame drawn for no window is dropped; one drawn after waits for MakeRenderer, and the
+    // render thread draws no other over it meanwhile.
+    void SetWindow(SDL_Window* window);
+    // Main thread. Makes a renderer for the window (accelerated when the system has one, never paced by the
+    // screen's refresh), takes the screen's refresh rate for pacing and presents a frame that waited for it.
+    // False, the window let go, when no renderer can be made or no window is set.
+    bool MakeRenderer();
     SDL_Window* GetWindow() const { return m_pWindow; }
-    // Main thread: tells the display the window's size and scale (renderer width / window width, unless
-    // overridden). False without a window.
+    // Main thread: tells the display the window's size and scale (pixel width / window width, unless
+    // overridden), with or without a renderer yet. False without a window.
     bool ReportSize();
     // 0 puts back the measured scale.
     void SetScaleOverride(int scale) { m_nScaleOverride = scale; }
@@ -53,6 +59,7 @@ public:
     // The screen count of the shell's last refresh; 0 before the first.
     static void SetScreenCount(int count) { s_nScreens = count; }
 
+    bool OnPreRender(ClsSurface& surface, ClsRect& clip) override;
     bool OnPostRender(ClsSurface& surface, ClsRect& clip) override;
     bool OnShouldShow() override { return ScheduleOutputSettings(); }
     bool OnSetMonitor() override { return ScheduleOutputSettings(); }
@@ -68,9 +75,11 @@ private:
 
     bool ScheduleOutputSettings();
     void DestroyRenderer();
+    bool FrameWaiting();
 
     SDL_Window* m_pWindow = nullptr; // main thread; not owned
     SDL_Renderer* m_pRenderer = nullptr; // main thread; owned
+    std::atomic<bool> m_bRendererMade { false }; // m_pRenderer is set, for the render thread
     SDL_Texture* m_pTexture = nullptr; // main thread; owned
     int m_nTextureWidth = 0;
     int m_nTextureHeight = 0;

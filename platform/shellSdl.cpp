@@ -78,15 +78,20 @@ bool ClsShellSdl::Launch(bool newDatabase)
         return false;
     };
     LeaveQuitSignalsToTheSystem();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+    // The video before the timer: its keyboard input method reads the compose table a character at a time, and
+    // once the timer's thread runs each of those reads takes the stream's lock: a fifth more work for the video.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return noDisplay();
     m_bVideoStarted = true;
+    if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
+        return noDisplay();
     m_display.SetTraceName("operator");
     m_displayExternal.SetTraceName("output");
     m_pWindow = SDL_CreateWindow(g_applicationTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kOperatorWidth,
         kOperatorHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!m_pWindow || !m_display.Attach(m_pWindow))
+    if (!m_pWindow)
         return noDisplay();
+    m_display.SetWindow(m_pWindow);
     SetModalHooks({ [] { ClsDisplay::DoModal(); }, [] { ClsDisplay::StopModal(); } });
     // A test holds the start here, where a busy machine keeps it, and asks the program to end meanwhile.
     if (getenv("PSALMLANTERN_HOLD_START")) {
@@ -99,18 +104,29 @@ bool ClsShellSdl::Launch(bool newDatabase)
     m_pCore = std::make_unique<ClsCoreControl>(newDatabase);
     m_pCore->SetOutputShownQuery([this] { return m_bOutputShown.load(); });
     m_pCore->FinishStartLater();
-    if (!m_pCore->Init())
+    // Making the operator window's renderer takes longer than the application's start on its loop (the
+    // database, the settings, the views) and the first frame after it: they run side by side, the displays
+    // bound to the root views on the loop once the views are made, and that frame waits for the renderer.
+    m_bLaunchFinished = false;
+    m_pCore->StartInit();
+    m_pCore->Post([this, core = m_pCore.get()] {
+        m_display.Init(ClsPointer<ClsDisplayView>::NotOwning(core->GetInternalView().Get()));
+        m_displayExternal.Init(ClsPointer<ClsDisplayView>::NotOwning(core->GetExternalView().Get()));
+    });
+    m_display.ReportSize();
+    if (!m_display.MakeRenderer())
+        return noDisplay();
+    if (!m_pCore->FinishInit())
         Trace("The application's start did not complete\n");
 
     m_displayExternal.SetOutputSettingsHandler([this] { ScreenChange(); });
     RefreshScreens();
-    m_bLaunchFinished = false;
-    m_launchTicks = SDL_GetTicks();
-    m_display.SetFirstPresentHandler([this] { FinishLaunch(); });
-    m_display.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetInternalView().Get()));
-    m_displayExternal.Init(ClsPointer<ClsDisplayView>::NotOwning(m_pCore->GetExternalView().Get()));
-    m_display.ReportSize();
     ScreenChange();
+    m_launchTicks = SDL_GetTicks();
+    if (m_display.HasPresented())
+        FinishLaunch();
+    else
+        m_display.SetFirstPresentHandler([this] { FinishLaunch(); });
     return true;
 }
 
@@ -120,18 +136,20 @@ void ClsShellSdl::FinishLaunch()
         return;
     m_bLaunchFinished = true;
     m_display.SetFirstPresentHandler(nullptr);
-    if (m_pWindowExternal && !m_displayExternal.GetRenderer() && AttachOutputRenderer()) {
-        // The core's second half follows the output window's first frame too.
+    if (m_pWindowExternal && !m_displayExternal.GetRenderer()) {
+        // The core's second half follows the output window's first frame too, which may be drawn already and
+        // go on screen with its renderer.
         m_displayExternal.SetFirstPresentHandler([this] { m_pCore->FinishStart(); });
-        m_displayExternal.ReportSize();
-        return;
+        if (AttachOutputRenderer())
+            return;
+        m_displayExternal.SetFirstPresentHandler(nullptr);
     }
     m_pCore->FinishStart();
 }
 
 bool ClsShellSdl::AttachOutputRenderer()
 {
-    if (m_displayExternal.Attach(m_pWindowExternal)) {
+    if (m_displayExternal.MakeRenderer()) {
         // A renderer of another kind than the window was made for makes the window again.
         KeepKeyboard();
         return true;
@@ -237,7 +255,9 @@ void ClsShellSdl::ScreenChange()
             PostShow(*m_pCore, external, false);
             return;
         }
-        // Making a renderer takes as long as a frame or more: during the launch, the operator's frame first.
+        // Making a renderer takes as long as a frame or more: during the launch, the operator's frame first,
+        // while the output's first frame is drawn.
+        m_displayExternal.SetWindow(m_pWindowExternal);
         if (m_bLaunchFinished && !AttachOutputRenderer())
             return;
         m_bExternalBorderless = choice.borderless;

@@ -1,8 +1,9 @@
 // ClsShellSdl: the platform shell over SDL2, on the process's main thread. At launch it creates the application
 // core, makes the operator window and binds a display to each of the two root views, and places the output
-// window on the screen the settings choose; the output window's renderer waits for the operator window's first
-// frame, and the core's second half (the audio engine, the usage events) for both windows' first frames, so
-// that they come first. While running
+// window on the screen the settings choose. The core's start runs on its loop while the operator window's
+// renderer is made, and each window's first frame is drawn before its renderer is ready; the output window's
+// renderer waits for the operator window's first frame, and the core's second half (the audio engine, the usage
+// events) for both windows' first frames, so that they come first. While running
 // it turns SDL's events into display, keyboard and life-cycle calls and re-places the output window when the
 // screens or the output settings change; at the end it shuts everything down in a fixed order. Everything else
 // runs on the core's message loop.

@@ -67,7 +67,8 @@ bool ClsApplication::OnMessage(int id, void* data)
         return polled;
     }
     case messageInit:
-        return OnInit();
+        m_bInitAnswer = OnInit();
+        return m_bInitAnswer;
     case messagePause:
         return OnPause();
     case messageResume:
@@ -139,6 +140,20 @@ bool ClsApplication::Init()
     if (!m_loop.Start(0))
         return false;
     return Send(this, messageInit, nullptr);
+}
+
+bool ClsApplication::StartInit()
+{
+    m_bInitAnswer = false;
+    if (!m_loop.Start(0))
+        return false;
+    return Post(this, messageInit, nullptr);
+}
+
+bool ClsApplication::FinishInit()
+{
+    // The queue keeps its order: once this task ran, so had the start message.
+    return Send([] {}) && m_bInitAnswer;
 }
 
 bool ClsApplication::Pause()

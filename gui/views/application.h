@@ -54,6 +54,11 @@ public:
     // thread (that is reported, and they answer false). Init starts the loop thread first (a running one stays)
     // and answers whether the start message was handled; calling it again runs OnInit again.
     bool Init();
+    // Init in two halves, for a caller with work of its own meanwhile: StartInit starts the loop thread and
+    // queues the start message, ahead of whatever is queued after it; FinishInit waits until it was handled and
+    // answers as Init does. StartInit answers whether the message was queued.
+    bool StartInit();
+    bool FinishInit();
     bool Pause();
     bool Resume();
     // Runs OnExit on the loop thread, then stops the loop: later messages stay unhandled.
@@ -81,6 +86,7 @@ private:
     ClsTimer m_timer; // destroyed before the loop it posts to
     ClsSocketWaker m_socketWaker; // likewise
     std::atomic<bool> m_socketTickPending { false };
+    std::atomic<bool> m_bInitAnswer { false }; // OnInit's, for FinishInit
     ClsLoopPayloads<Task> m_tasks; // of messageTask
 
     static std::atomic<ClsApplication*> s_pSingleton;

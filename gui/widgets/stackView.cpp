@@ -139,6 +139,10 @@ void ClsStackView::ShowButtonOn(Entry const& entry)
 
 void ClsStackView::StartTimer()
 {
+    // A lone screen with none leaving leaves a tick nothing to settle: no timer (a thread of its own) starts for
+    // it, as for each stack the operator window makes before its first frame.
+    if (m_stack.GetCount() < 2 && m_leaving.IsEmpty())
+        return;
     m_pTimer->Start(this, 0, kTickMs);
 }
 

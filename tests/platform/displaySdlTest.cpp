@@ -1,6 +1,6 @@
 // The SDL display's present on SDL's dummy video driver, fed frames by hand on the test's main thread: only the
-// area a frame drew reaches the window's texture, areas of frames not shown yet add up, and a frame of another
-// size fills a new texture whole.
+// area a frame drew reaches the window's texture, areas of frames not shown yet add up (also while the renderer
+// is still being made), and a frame of another size fills a new texture whole.
 #include "platform/displaySdl.h"
 #include "gui/graphics/raster.h"
 #include "gui/graphics/surface.h"
@@ -125,6 +125,25 @@ TEST_F(DisplaySdlAreaTest, AFrameOfAnotherSizeFillsANewTextureWhole)
     Post(larger, ClsRect(0, 0, 1, 1));
     EXPECT_EQ(m_display.GetTexturesMade(), 3);
     EXPECT_EQ(Shown(7, 4), kBlue);
+}
+
+TEST_F(DisplaySdlAreaTest, AFrameDrawnBeforeTheRendererWaitsForItAndShowsWithIt)
+{
+    // The window as the shell makes it at launch: its renderer comes later.
+    m_display.SetWindow(m_pWindow);
+    ASSERT_EQ(m_display.GetRenderer(), nullptr);
+    ClsSurface red = Frame(8, 6, kRed);
+    Post(red, ClsRect(0, 0, 8, 6));
+    ClsSurface blue = Frame(8, 6, kBlue);
+    Post(blue, ClsRect(0, 0, 1, 1));
+    EXPECT_FALSE(m_display.Present()) << "nothing shows without a renderer";
+    EXPECT_FALSE(m_display.HasPresented());
+
+    ASSERT_TRUE(m_display.MakeRenderer());
+    EXPECT_TRUE(m_display.HasPresented()) << "the waiting frame went on screen with the renderer";
+    EXPECT_EQ(m_display.GetTexturesMade(), 1);
+    EXPECT_EQ(Shown(0, 0), kBlue);
+    EXPECT_EQ(Shown(7, 5), kRed);
 }
 
 } // namespace

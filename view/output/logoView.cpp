@@ -5,6 +5,8 @@
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
 
+#include <mutex>
+
 namespace {
 
 ClsRect PictureArea(ClsSurface const& picture)
@@ -16,13 +18,32 @@ ClsRect PictureArea(ClsSurface const& picture)
     return picture.GetSize() == 0 ? ClsRect() : ClsRect(x1, y1, x2, y2);
 }
 
+// Every logo view shows the same picture, two of them before the windows' first frames: it is read once for the
+// resources folder in use and copied.
+bool ReadLogo(ClsSurface& logo)
+{
+    static std::mutex s_lock;
+    static ClsString s_path;
+    static ClsSurface s_read;
+    ClsString const path = g_directoryResource + "logo.png";
+    std::lock_guard<std::mutex> hold(s_lock);
+    if (s_read.GetSize() == 0 || path != s_path) {
+        ClsDisplayPng reader;
+        if (!reader.OpenFile(path, s_read)) {
+            s_read.Free();
+            return false;
+        }
+        s_path = path;
+    }
+    return logo.AllocLike(s_read) && logo.CopyFrom(s_read);
+}
+
 } // namespace
 
 bool ClsLogoView::Init(bool)
 {
-    ClsDisplayPng reader;
     // A failed read may leave a zeroed buffer: no picture at all is what the sizes and the drawing expect.
-    if (!reader.OpenFile(g_directoryResource + "logo.png", m_logo))
+    if (!ReadLogo(m_logo))
         m_logo.Free();
     m_scaled.Free();
     return true;

@@ -1,5 +1,6 @@
-// The application object: its life-cycle calls run their hooks on the loop thread while the caller waits, tasks
-// run there in queue order, the loop thread cannot wait for itself, and after Exit nothing more is handled.
+// The application object: its life-cycle calls run their hooks on the loop thread while the caller waits (the
+// start also in two halves, with the caller's own work between them), tasks run there in queue order, the loop
+// thread cannot wait for itself, and after Exit nothing more is handled.
 #include "gui/views/application.h"
 #include "gui/views/keyboardManager.h"
 #include "tests/support/core/assertions.h"
@@ -14,12 +15,13 @@ namespace {
 // Notes each hook it runs.
 class CountingApplication : public ClsApplication {
 public:
-    bool OnInit() override { return Note("init") && ClsApplication::OnInit(); }
+    bool OnInit() override { return Note("init") && initAnswer && ClsApplication::OnInit(); }
     bool OnPause() override { return Note("pause"); }
     bool OnResume() override { return Note("resume"); }
     bool OnExit() override { return Note("exit") && ClsApplication::OnExit(); }
 
     std::vector<std::string> hooks;
+    bool initAnswer = true;
 
 private:
     bool Note(char const* hook)
@@ -90,6 +92,20 @@ TEST_F(ApplicationTest, TheLoopThreadCannotWaitForItself)
         EXPECT_EQ(reports.size(), 1u);
     }
     EXPECT_TRUE(App().Pause()) << "the loop still runs";
+}
+
+TEST(ApplicationStartTest, AStartInTwoHalvesRunsTheHookAheadOfWhatFollowsAndAnswersWithIt)
+{
+    for (bool const answer : { true, false }) {
+        SCOPED_TRACE(answer);
+        CountingApplication application;
+        application.initAnswer = answer;
+        ASSERT_TRUE(application.StartInit());
+        EXPECT_TRUE(application.Post([&application] { application.hooks.push_back("task"); }));
+        EXPECT_EQ(application.FinishInit(), answer);
+        EXPECT_EQ(application.hooks, (std::vector<std::string> { "init", "task" }));
+        EXPECT_TRUE(application.Exit());
+    }
 }
 
 TEST(ApplicationExitTest, AfterExitTheLoopHandlesNothingAndTheSingletonsAreGone)

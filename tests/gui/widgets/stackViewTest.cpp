@@ -61,6 +61,7 @@ protected:
 TEST_F(StackTest, PushSlidesInAndTheCoveredScreenLeavesTheTreeAfterTheSlide)
 {
     EXPECT_FALSE(CarriesButton(m_a)) << "the first screen has no header button";
+    EXPECT_FALSE(TimerRunning()) << "a lone screen has nothing to settle";
     ASSERT_TRUE(m_stack->PushView(m_b, m_a));
     EXPECT_EQ(m_b->GetX().CurrentValue(), 400) << "starts at the right edge";
     EXPECT_EQ(X(m_b), 0);
