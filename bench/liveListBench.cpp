@@ -3,6 +3,7 @@
 #include "bench/interfaceFaces.h"
 #include "bench/require.h"
 #include "core/base/directories.h"
+#include "core/system/time2.h"
 #include "data/data.h"
 #include "data/serviceItem.h"
 #include "data/slide.h"
@@ -28,6 +29,12 @@
 // it, cairo drawing the same visible rows and lyric frame. (2) 200 thumbnails of five-page slides made and
 // fitted at 50 × 32 as a slides list does, beside a plain FreeType loop summing the same pages' advances at
 // size 100, the measuring the fit cannot do without.
+//
+// An operator presses a key after the last one's fade has ended: the clock is held, and between keys it moves
+// on past the fade and the output's removal tick runs, so each frame is a key's first frame (one refresh
+// after the key) over the one page before it, not a pile of pages a key faster than any hand left fading.
+// Warm: the render threads' glyphs are made by a few keys before the timing, as in a running service. Cold:
+// each frame makes them afresh, as the first key after a start does.
 namespace {
 
 constexpr int s_nLiveWidth = 1920;
@@ -81,12 +88,29 @@ private:
     std::vector<ClsPointer<ClsSlide>> m_slides;
 };
 
+// Runs work outside the timing, when there is one.
+template <typename Work> void Untimed(Work work, benchmark::State* timing)
+{
+    if (timing)
+        timing->PauseTiming();
+    work();
+    if (timing)
+        timing->ResumeTiming();
+}
+
+constexpr unsigned long long s_nLiveClockStart = 1000000;
+// Longer than the output's fade, so the page before a key has faded in whole.
+constexpr unsigned long long s_nBetweenKeysMs = 1000;
+// A key's frame is drawn about one refresh after the key.
+constexpr unsigned long long s_nFrameAfterKeyMs = 16;
+
 // The service on the list in the operator window's root, and the output view the player keeps up to date,
 // each at the full size; the first page is current, as after the first Return.
 struct LiveService {
     LiveService()
         : library(s_nLiveSections, s_nLivePagesPerSlide)
     {
+        ClsTime::SetFakeMilliseconds(m_nNow);
         output = ClsPointer<ClsOutputView>(new ClsOutputView);
         output->SetSize(s_nLiveWidth, s_nLiveHeight, 0, animationEaseOut, 1.2);
         output->OnResize(s_nLiveWidth, s_nLiveHeight);
@@ -112,22 +136,48 @@ struct LiveService {
         root->RemoveAllChilds();
         output = ClsPointer<ClsOutputView>();
         ClsFontDrawCache::Free();
+        ClsTime::UseMonotonicClock();
     }
 
-    // Down; at the end of the list the service starts again from its first page, outside the timing.
-    void Down(benchmark::State& state)
+    // Down; before it, outside the timing (none while warming up), the last key's fade ends and its faded page
+    // goes, as the removal tick does it. At the end of the list the service starts again from its first page,
+    // outside the timing too. The clock then moves on to where the key's frame is drawn.
+    void Down(benchmark::State* timing)
     {
-        if (list->MoveNextItem(false))
-            return;
-        state.PauseTiming();
-        Require(list->LineUp() && list->FocusFirstItem() && list->ActivateKeyboardItem(), "the service again");
-        state.ResumeTiming();
+        Untimed(
+            [&] {
+                m_nNow += s_nBetweenKeysMs;
+                ClsTime::SetFakeMilliseconds(m_nNow);
+                output->OnMessage(0, nullptr);
+            },
+            timing);
+        if (!list->MoveNextItem(false)) {
+            Untimed(
+                [&] {
+                    Require(
+                        list->LineUp() && list->FocusFirstItem() && list->ActivateKeyboardItem(), "the service again");
+                },
+                timing);
+        }
+        ClsTime::SetFakeMilliseconds(m_nNow + s_nFrameAfterKeyMs);
+    }
+
+    // The output's children: the pages, next lines and backgrounds still on it.
+    int OutputChildren() const
+    {
+        int children = 0;
+        for (ClsPointer<ClsView> const& child : output->GetChildren())
+            children += child ? 1 : 0;
+        return children;
     }
 
     SlideLibrary library;
     ClsPointer<ClsOutputView> output;
     ClsPointer<ClsView> root;
     ClsPointer<ClsPlayingListView> list;
+
+private:
+    unsigned long long m_nNow = s_nLiveClockStart;
 };
 
 // The tree built anew and drawn whole; the glyph caches stay, as a render thread's do between frames.
@@ -150,24 +200,42 @@ void BM_LiveDownToFrame(benchmark::State& state)
     // Both windows, or only the operator's or the output's, to show the share of each.
     bool const operatorWindow = state.range(0) != 2;
     bool const outputWindow = state.range(0) != 1;
-    for (auto _ : state) {
-        service.Down(state);
+    bool const cold = state.range(1) != 0;
+    auto key = [&](benchmark::State* timing) {
+        service.Down(timing);
         if (operatorWindow)
             DrawLiveFrame(*service.root, operatorFrame);
         if (outputWindow)
             DrawLiveFrame(*service.output, outputFrame);
+        else
+            // Its fades still advance, as its render thread draws them, so the removal tick finds them ended.
+            Untimed([&] { TreeFrames::BuildFrom(*service.output, s_nLiveWidth, s_nLiveHeight); }, timing);
         benchmark::ClobberMemory();
+    };
+    // The first slides' pages, so their fitted sizes' glyphs and shadows are made before the timing.
+    if (!cold) {
+        for (int warm = 0; warm < 2 * s_nLivePagesPerSlide; warm++)
+            key(nullptr);
+    }
+    for (auto _ : state) {
+        if (cold)
+            Untimed([] { ClsFontDrawCache::Free(); }, &state);
+        key(&state);
     }
     state.counters["rows"] = double(s_nLiveSections * s_nLivePagesPerSlide);
+    state.counters["output_children"] = service.OutputChildren();
 }
-BENCHMARK(BM_LiveDownToFrame)->Arg(0)->Arg(1)->Arg(2)->ArgName("window")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveDownToFrame)
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
+    ->ArgNames({ "window", "cold" })
+    ->Unit(benchmark::kMillisecond);
 
 // The loop thread's share alone: the key to the new text on the outputs, without drawing.
 void BM_LiveDownLoopWork(benchmark::State& state)
 {
     LiveService service;
     for (auto _ : state) {
-        service.Down(state);
+        service.Down(&state);
         benchmark::ClobberMemory();
     }
 }
