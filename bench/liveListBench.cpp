@@ -88,6 +88,13 @@ private:
     std::vector<ClsPointer<ClsSlide>> m_slides;
 };
 
+// A timed frame in a function of its own, which callgrind can count alone (--toggle-collect='*TimedFrame*'),
+// apart from the warm-up and the setting up.
+template <typename Work> __attribute__((noinline)) void TimedFrame(Work const& work)
+{
+    work();
+}
+
 // Runs work outside the timing, when there is one.
 template <typename Work> void Untimed(Work work, benchmark::State* timing)
 {
@@ -220,7 +227,7 @@ void BM_LiveDownToFrame(benchmark::State& state)
     for (auto _ : state) {
         if (cold)
             Untimed([] { ClsFontDrawCache::Free(); }, &state);
-        key(&state);
+        TimedFrame([&] { key(&state); });
     }
     state.counters["rows"] = double(s_nLiveSections * s_nLivePagesPerSlide);
     state.counters["output_children"] = service.OutputChildren();
@@ -326,7 +333,7 @@ void BM_CairoLiveFrame(benchmark::State& state)
     };
     draw();
     for (auto _ : state) {
-        draw();
+        TimedFrame(draw);
         benchmark::ClobberMemory();
     }
     cairo_destroy(op);
