@@ -1,6 +1,7 @@
 #include "app/dataManager.h"
 
 #include "app/appVersion.h"
+#include "app/serverRequest.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/formats/jsonPrinter.h"
@@ -326,7 +327,7 @@ void ClsDataManager::OnConnect(void*, int result)
     NotifyDataChange();
     // Offline the batch fails quietly; a server that cannot be trusted needs the operator to act.
     if (ClsSocket::IsCertificateRefused(result))
-        ShowMessage("Error", ConnectionError(result));
+        ShowMessage("Error", ClsServerRequest::ConnectionError(result));
 }
 
 void ClsDataManager::OnClose(void*, int)

@@ -116,9 +116,6 @@ public:
 
     // The text the session reply shows when the server no longer knows this computer's session.
     static ClsString const strLoggedOutMessage;
-    // What the operator reads when a connection to the server failed with the socket's result (ClsSocket):
-    // the screens' usual words, and why when the server's certificate was refused.
-    static ClsString ConnectionError(int result);
 
 private:
     void Queue(ClsString const& name, ClsHttpRequest const& request, ClsString const& data = ClsString());

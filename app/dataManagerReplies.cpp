@@ -26,14 +26,6 @@
 ClsString const ClsDataManager::strLoggedOutMessage = "This device has been logged out by another sign-in.\n\nTo "
                                                       "access your songs, slides and services please login again.";
 
-ClsString ClsDataManager::ConnectionError(int result)
-{
-    ClsString text = "Could not connect to PsalmLantern server.";
-    if (ClsSocket::IsCertificateRefused(result))
-        text += ClsString("\n\nThe certificate of ") + g_host + " is not trusted.";
-    return text;
-}
-
 namespace {
 
 constexpr unsigned long s_replyCloseTimeout = 60000;

@@ -2,13 +2,13 @@
 // over HTTPS, remove it) to the scripted HTTPS server on loopback, beside the same work done by the zip and curl
 // programs in one shell command. The loop thread waits this long when the settings screen sends the database:
 // the figure to read is the bytes per second of the file sent.
+#include "app/diagnosticsUpload.h"
 #include "bench/require.h"
 #include "core/base/directories.h"
 #include "core/net/socket.h"
 #include "tests/support/core/fakeServer.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
-#include "view/operator/diagnosticsUpload.h"
 
 #include <benchmark/benchmark.h>
 

@@ -37,6 +37,15 @@ ClsStackView::ClsStackView()
 ClsStackView::~ClsStackView()
 {
     m_pTimer->Stop();
+    ReleaseScreens();
+}
+
+void ClsStackView::ReleaseScreens()
+{
+    for (Entry const& entry : m_stack) {
+        if (entry.view->m_pStack == this)
+            entry.view->m_pStack = nullptr;
+    }
 }
 
 int ClsStackView::Width() const
@@ -110,6 +119,7 @@ bool ClsStackView::Add(ClsPointer<ClsStackableView> view, ClsPointer<ClsStackabl
         entry.popup = popup;
         entry.hasButton = !wasEmpty || popup;
         m_stack.AddTail(entry);
+        view->m_pStack = this;
         AddChild(view);
         if (entry.hasButton)
             ShowButtonOn(entry);
@@ -139,6 +149,8 @@ bool ClsStackView::PopView(ClsPointer<ClsView>)
     Entry popped;
     if (m_stack.GetCount() >= 2) {
         popped = m_stack.RemoveTail();
+        if (popped.view->m_pStack == this)
+            popped.view->m_pStack = nullptr;
         Slide(*popped.view, popped.popup ? 0 : width, popped.popup ? height : 0);
         popped.view->RemoveChild(m_button.GetThis());
         m_leaving.AddTail(popped);
@@ -172,6 +184,7 @@ bool ClsStackView::PopToView(ClsPointer<ClsView> view)
 
 bool ClsStackView::Free()
 {
+    ReleaseScreens();
     m_stack.RemoveAll();
     m_leaving.RemoveAll();
     return true;

@@ -41,6 +41,10 @@ public:
     // Lets go of every screen. True.
     bool Free();
 
+    // The stack the screen is on, covered or on top; null when it is on none. Covered screens leave the view
+    // tree, so their parent does not lead here.
+    static ClsStackView* Of(ClsStackableView const& screen) { return screen.m_pStack; }
+
     bool OnResize(int width, int height) override;
     // The tick.
     bool OnMessage(int id, void* data) override;
@@ -60,6 +64,8 @@ private:
     bool IsOnStack(ClsView const* view) const;
     void ShowButtonOn(Entry const& entry);
     void StartTimer();
+    // Clears the link of every screen on the stack to it.
+    void ReleaseScreens();
     int Width() const;
     int Height() const;
 

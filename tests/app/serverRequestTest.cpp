@@ -131,4 +131,44 @@ TEST_F(ServerRequestTest, HostsThatCannotBeReachedEndTheRequest)
     EXPECT_EQ(ClsServerRequest::GetCount(), 0u);
 }
 
+TEST_F(ServerRequestTest, AskAnswersOnceAndNeverBeforeItHasReturned)
+{
+    FakeServer::Reply closing;
+    closing.close = true;
+    m_server.Script("GET", "/closing/", closing);
+    RefusingPort refusing;
+    struct Case {
+        char const* what;
+        std::string host;
+        char const* path;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { "answered", m_server.Host(), "/answered/", "200 []" },
+        { "closed without an answer", m_server.Host(), "/closing/", "failed" },
+        { "refused", "127.0.0.1:" + std::to_string(refusing.Port()), "/", "failed" },
+    };
+    for (Case const& c : cases) {
+        std::vector<std::string> answers;
+        bool returned = false;
+        bool early = false;
+        ClsServerRequest::eStart const started
+            = ClsServerRequest::Ask(c.host.c_str(), this, Get(c.path), [&](ClsServerReply const& reply) {
+                  early = early || !returned;
+                  answers.push_back(Answer(reply.ok, reply.response, reply.Text()));
+              });
+        returned = true;
+        if (started == ClsServerRequest::eStarted) {
+            EXPECT_TRUE(PollUntil([&] { return !answers.empty(); })) << c.what;
+            EXPECT_TRUE(PollUntil([] { return ClsServerRequest::GetCount() == 0; })) << c.what;
+            EXPECT_EQ(answers, std::vector<std::string> { c.expected }) << c.what;
+        } else {
+            EXPECT_STREQ(c.expected, "failed") << c.what << ": a start that fails is the only answer";
+            EXPECT_TRUE(answers.empty()) << c.what;
+        }
+        EXPECT_FALSE(early) << c.what;
+        EXPECT_EQ(ClsServerRequest::GetCount(), 0u) << c.what;
+    }
+}
+
 } // namespace

@@ -20,7 +20,9 @@ FILES = {
         "core/base/string2.h", "core/system/thread.h", "core/storage/database.h", "core/net/socket.h",
         "gui/graphics/font.h", "gui/views/view.h", "gui/widgets/widget.h", "gui/tables/table.h",
         "media/audioMP3Unit.h", "media/mixer.h", "data/song.h", "app/controller.h", "view/output/output.h",
-        "view/operator/live.h", "view/control/core.h", "platform/window.h", "server/handler.h", "bench/quiet.h",
+        "view/operator/live.h", "view/operator/internalView.h", "view/operator/prepareView.h",
+        "view/operator/live/liveView.h", "view/operator/operatorWindow.h", "view/operator/songs/songView.h",
+        "view/control/core.h", "platform/window.h", "server/handler.h", "bench/quiet.h",
         "tests/data/recordFixture.h", "tests/support/core/tempFolder.h",
     ]
 }
@@ -67,6 +69,10 @@ class CheckLayersTest(unittest.TestCase):
             ("server/planted.cpp", "app/controller.h"),
             ("app/planted.cpp", "server/handler.h"),
             ("data/planted.cpp", "server/handler.h"),
+            ("view/operator/songs/planted.cpp", "view/operator/internalView.h"),
+            ("view/operator/live/planted.h", "view/operator/live/liveView.h"),
+            ("view/operator/settings/planted.cpp", "view/operator/prepareView.h"),
+            ("view/operator/planted.cpp", "view/operator/internalView.h"),
         ]
         for path, include in cases:
             with self.subTest(path=path, include=include):
@@ -95,6 +101,12 @@ class CheckLayersTest(unittest.TestCase):
             ("platform/planted.cpp", "server/handler.h"),
             ("bench/planted.cpp", "platform/window.h"),
             ("fuzz/planted.cpp", "tests/support/core/socketPolling.h"),
+            ("view/operator/songs/planted.cpp", "view/operator/operatorWindow.h"),
+            ("view/operator/internalView.cpp", "view/operator/internalView.h"),
+            ("view/operator/internalView.h", "view/operator/prepareView.h"),
+            ("view/operator/live/liveView.cpp", "view/operator/songs/songView.h"),
+            ("view/control/planted.cpp", "view/operator/internalView.h"),
+            ("tests/view/operator/plantedTest.cpp", "view/operator/live/liveView.h"),
         ]
         for path, include in cases:
             with self.subTest(path=path, include=include):

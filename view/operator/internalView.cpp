@@ -1,6 +1,7 @@
 #include "view/operator/internalView.h"
 
 #include "app/appVersion.h"
+#include "app/diagnosticsUpload.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/system/crashDump.h"
@@ -10,7 +11,6 @@
 #include "gui/views/atOnce.h"
 #include "gui/views/platformServices.h"
 #include "gui/views/widgetCallback.h"
-#include "view/operator/diagnosticsUpload.h"
 
 #include <cstdlib>
 
@@ -62,12 +62,43 @@ ClsInternalView::~ClsInternalView()
     RemoveAllChilds();
 }
 
-ClsPointer<ClsQuestionView> ClsInternalView::NewQuestion(ClsString const& title, ClsString const& message)
+bool ClsInternalView::ShowLiveIf(bool added)
 {
-    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-    question->SetTitle(title);
-    question->SetMessage(message);
-    return question;
+    if (added)
+        m_leftRight.ShowRight(ClsPointer<ClsView>());
+    return added;
+}
+
+bool ClsInternalView::PresentSlide(ClsPointer<ClsSlide>& slide)
+{
+    return ShowLiveIf(m_live.AddSlide(slide));
+}
+
+bool ClsInternalView::PresentSong(ClsPointer<ClsSong>& song)
+{
+    return ShowLiveIf(m_live.AddSong(song));
+}
+
+bool ClsInternalView::PresentServiceItems(ClsList<ClsPointer<ClsServiceItem>>& items)
+{
+    return ShowLiveIf(m_live.AddServiceItems(items));
+}
+
+bool ClsInternalView::PopUp(ClsPointer<ClsStackableView> screen, ClsPointer<ClsStackableView> opener)
+{
+    return m_stack.PopupView(screen, opener);
+}
+
+bool ClsInternalView::CloseToSwitcher()
+{
+    m_stack.PopToView(ClsPointer<ClsView>::NotOwning(&m_leftRight));
+    return true;
+}
+
+void ClsInternalView::ForEachPreview(std::function<void(ClsOutputView&)> const& fn)
+{
+    fn(m_live.GetOutput());
+    fn(m_output);
 }
 
 int ClsInternalView::Width() const

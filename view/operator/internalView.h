@@ -6,8 +6,9 @@
 // application core asks (the fatal error, the crash-dump offer, the update offers, the audio problem). A
 // swipe over the preview or the live side steps the live presentation.
 //
-// The application core owns the one instance by value; screens reach it through GetSingleton(). Loop thread
-// only; the Hide button's timer ticks arrive there too, and the crash-dump upload blocks it while it runs.
+// The screens below it reach it only as their ClsOperatorWindow. The application core owns the one instance by
+// value. Loop thread only; the Hide button's timer ticks arrive there too, and the crash-dump upload blocks it
+// while it runs.
 #pragma once
 
 #include "core/system/messageloop.h"
@@ -19,12 +20,16 @@
 #include "gui/widgets/stackView.h"
 #include "view/operator/leftRightView.h"
 #include "view/operator/live/liveView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/prepareView.h"
 #include "view/output/outputView.h"
 
 #include <memory>
 
-class ClsInternalView : public ClsDisplayView, public ClsMessageTarget, public ClsKeyboardTarget {
+class ClsInternalView : public ClsDisplayView,
+                        public ClsMessageTarget,
+                        public ClsKeyboardTarget,
+                        public ClsOperatorWindow {
 public:
     // The narrowest window that shows two columns, and the left column's width there.
     static constexpr int kTwoColumnWidth = 701;
@@ -42,9 +47,15 @@ public:
     // Lets the screens go of the player, the keyboard and their content. True.
     bool Free();
 
-    // Shows the question of the live keys; "Don't Show Again" only while the setting "showKeyboardShortcuts"
-    // is non-zero. True.
-    bool showKeyboardShortcuts();
+    // ClsOperatorWindow. The question of the live keys offers "Don't Show Again" only while the setting
+    // "showKeyboardShortcuts" is non-zero; the previews are the live screen's hidden one and the large one.
+    bool PresentSlide(ClsPointer<ClsSlide>& slide) override;
+    bool PresentSong(ClsPointer<ClsSong>& song) override;
+    bool PresentServiceItems(ClsList<ClsPointer<ClsServiceItem>>& items) override;
+    bool PopUp(ClsPointer<ClsStackableView> screen, ClsPointer<ClsStackableView> opener) override;
+    bool CloseToSwitcher() override;
+    bool showKeyboardShortcuts() override;
+    void ForEachPreview(std::function<void(ClsOutputView&)> const& fn) override;
     // Whether the window is wide enough for two columns.
     bool canShowLyrics() const;
 
@@ -57,8 +68,6 @@ public:
     ClsOutputView& GetPreview() { return m_output; }
     ClsButtonView& GetHideButton() { return m_hideButton; }
     bool IsLeftShown() const { return m_showLeft; }
-    // A question with its title and message, made shared as Show wants it; the caller adds the buttons.
-    static ClsPointer<ClsQuestionView> NewQuestion(ClsString const& title, ClsString const& message);
 
     // Draws nothing of its own: false.
     bool OnDraw(ClsViewDraw& node) override;
@@ -115,6 +124,8 @@ private:
     // press.
     void Swipe(int x, int y);
     void PlaceHideButton(bool folded);
+    // Slides the live side in when the live screen took what was handed to it; added is its answer.
+    bool ShowLiveIf(bool added);
 
     ClsStackView m_stack;
     ClsLeftRightView m_leftRight;

@@ -4,7 +4,6 @@
 #include "core/base/trace.h"
 #include "core/system/file.h"
 #include "core/system/stagedFile.h"
-#include "data/settings.h"
 #include "gui/graphics/displayJpeg.h"
 #include "gui/graphics/displayPng.h"
 #include "gui/graphics/displayTiff.h"
@@ -33,13 +32,12 @@ bool ReadPicture(ClsString const& name, ClsString const& path, ClsSurface& pictu
 
 } // namespace
 
-ClsBackgroundHelper::ClsBackgroundHelper()
-{
-    m_socket.SetTarget(this, nullptr);
-    m_socket.SetBodyLimit(s_downloadLimit);
-}
+ClsBackgroundHelper::ClsBackgroundHelper() = default;
 
-ClsBackgroundHelper::~ClsBackgroundHelper() = default;
+ClsBackgroundHelper::~ClsBackgroundHelper()
+{
+    ClsServerRequest::Abandon(this);
+}
 
 ClsMap<ClsString, ClsBackgroundHelper*>& ClsBackgroundHelper::ImageMap()
 {
@@ -73,13 +71,6 @@ bool ClsBackgroundHelper::Refuses(ClsString const& name)
 ClsString ClsBackgroundHelper::PathOf(ClsString const& name)
 {
     return g_directoryContent + "visual/" + name;
-}
-
-ClsString ClsBackgroundHelper::ContentHost()
-{
-    ClsString host;
-    ClsSettings::GetSingleton()->Get("data_host", host);
-    return host;
 }
 
 void ClsBackgroundHelper::TellTargets()
@@ -121,13 +112,12 @@ bool ClsBackgroundHelper::SetVideo(ClsString const& name, bool download)
 bool ClsBackgroundHelper::StartDownload(ClsString const& name)
 {
     m_strFileName = name;
-    ClsString const host = ContentHost();
-    // Offline: no content host, no connection.
-    if (host.IsEmpty())
-        return false;
-    if (!m_socket.Open(false, true))
-        return false;
-    return m_socket.Connect(host, false);
+    // The path is held plain: the printer percent-encodes it, keeping the "/". Offline nothing is asked.
+    ClsServerRequest::eStart const started = ClsServerRequest::Fetch("/contentV1/visual2/" + name, this,
+        s_downloadLimit, [this](ClsServerReply const& reply) { OnDownload(reply); });
+    m_bRequestSent = started == ClsServerRequest::eStarted;
+    m_bDownloading = m_bRequestSent;
+    return m_bRequestSent;
 }
 
 bool ClsBackgroundHelper::AddTarget(ClsBackgroundHelperTarget* target)
@@ -145,29 +135,13 @@ bool ClsBackgroundHelper::RemoveTarget(ClsBackgroundHelperTarget* target)
     return false;
 }
 
-void ClsBackgroundHelper::OnConnect(void*, int error)
+void ClsBackgroundHelper::OnDownload(ClsServerReply const& reply)
 {
-    // A failed connection is not tried again: the background stays black while this helper lives.
-    if (error != 0 || m_bRequestSent)
-        return;
-    m_bRequestSent = true;
-    ClsHttpRequest request;
-    request.method = "GET";
-    request.host = ContentHost();
-    // The path is held plain: the printer percent-encodes it, keeping the "/".
-    if (m_strFileName.HasContent())
-        request.path = "/contentV1/visual2/" + m_strFileName;
-    if (!m_socket.SendRequest(request, nullptr, 0))
-        Trace("Error: Background request for \"%s\" not sent\n", static_cast<char const*>(m_strFileName));
-}
-
-void ClsBackgroundHelper::OnReceivedResponse(
-    void*, bool complete, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
-{
-    if (!complete || !response || response->status < 200 || response->status > 299 || length > s_downloadLimit)
+    m_bDownloading = false;
+    if (!reply.IsGood() || reply.length > s_downloadLimit)
         return;
     ClsString const path = PathOf(m_strFileName);
-    if (!ClsFileExists(path) && !Store(path, body, length))
+    if (!ClsFileExists(path) && !Store(path, reply.body, reply.length))
         return;
     if (m_nKind == 1)
         SetVideo(m_strFileName, false);

@@ -3,13 +3,13 @@
 // the file from the support folder's "visual/"; when the file is not there it downloads it once from the
 // content host (the setting "data_host") over plain HTTP, stores it, loads it and tells its views.
 //
-// Loop thread only: the socket's callbacks come from the application's socket poll there.
+// Loop thread only: the download's answer comes from the application's socket poll there.
 #pragma once
 
+#include "app/serverRequest.h"
 #include "core/base/list.h"
 #include "core/base/map.h"
 #include "core/base/string2.h"
-#include "core/net/socketHttp.h"
 #include "gui/graphics/surface.h"
 #include "gui/video/videoDecoder.h"
 
@@ -23,13 +23,13 @@ protected:
     ~ClsBackgroundHelperTarget() = default;
 };
 
-class ClsBackgroundHelper : public ClsSocketHttpTarget {
+class ClsBackgroundHelper {
 public:
     // The largest picture or video a download stores; a larger reply is dropped.
     static constexpr unsigned long s_downloadLimit = 256UL << 20;
 
     ClsBackgroundHelper();
-    // Abandons a download under way with its socket; releases the picture and the decoder.
+    // Abandons a download under way; releases the picture and the decoder.
     virtual ~ClsBackgroundHelper();
     ClsBackgroundHelper(ClsBackgroundHelper const&) = delete;
     ClsBackgroundHelper& operator=(ClsBackgroundHelper const&) = delete;
@@ -39,8 +39,6 @@ public:
     // Whether a name stays inside "visual/": no ".." segment, no leading "/", no NUL byte. Names come from
     // slides and from the content host.
     static bool IsSafeName(ClsString const& name);
-    // The content host from the setting "data_host"; empty: none.
-    static ClsString ContentHost();
 
     // Loads the picture from disk by its ending (".jpg", ".png" or ".tiff", exactly as written), telling the
     // targets when it loaded; else, with download, starts fetching it. True when it loaded or the connection
@@ -59,20 +57,18 @@ public:
     // The picture at the file's own size; empty until it loaded.
     ClsSurface const& GetSurface() const { return m_picture; }
     ClsVideoDecoder* GetDecoder() { return &m_decoder; }
-    // Whether the download request has gone out; a helper sends one in its life.
+    // Whether the download was asked for; a helper asks once in its life.
     bool IsRequestSent() const { return m_bRequestSent; }
-    // Whether the download's connection is still open: its reply may yet come.
-    bool IsDownloading() const { return m_socket.IsConnected(); }
-
-    void OnConnect(void* user, int error) override;
-    void OnReceivedResponse(void* user, bool complete, ClsHttpResponse* response, unsigned char* body,
-        unsigned long length, bool& keep) override;
+    // Whether the download's answer is still to come.
+    bool IsDownloading() const { return m_bDownloading; }
 
 private:
     // A name that is not safe, reported.
     static bool Refuses(ClsString const& name);
     static ClsString PathOf(ClsString const& name);
     bool StartDownload(ClsString const& name);
+    // A good reply is stored and loaded; anything else leaves the background black while this helper lives.
+    void OnDownload(ClsServerReply const& reply);
     // Writes the body beside its final name and renames it there once it is whole; nothing is left on failure.
     bool Store(ClsString const& path, unsigned char const* body, unsigned long length);
     void TellTargets();
@@ -82,6 +78,6 @@ private:
     ClsSurface m_picture;
     ClsVideoDecoder m_decoder;
     ClsString m_strFileName; // the name to download
-    ClsSocketHttp m_socket;
     bool m_bRequestSent = false;
+    bool m_bDownloading = false;
 };

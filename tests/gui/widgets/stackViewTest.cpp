@@ -1,6 +1,7 @@
 // The stack view on the fake clock, with a stand-in for its timer that the test ticks by hand: pushes and
 // popups slide in, covered screens leave the view tree once the top one arrived, pops slide out and tell the
-// screen that pushed, and a resize or a screen that went meanwhile changes nothing else.
+// screen that pushed, and a resize or a screen that went meanwhile changes nothing else. A screen finds the stack
+// it is on even while covered, and none once popped or let go of.
 #include "gui/widgets/stackView.h"
 #include "gui/views/focusView.h"
 #include "tests/gui/widgetFixture.h"
@@ -159,6 +160,29 @@ TEST_F(StackTest, PopSkipsTheScreenThatPushedWhenItWentMeanwhile)
     FinishSlides();
     EXPECT_TRUE(m_stack->Free());
     EXPECT_TRUE(m_stack->GetStack().IsEmpty());
+}
+
+TEST_F(StackTest, AScreenFindsItsStackWhileOnItCoveredOrNotAndNoneOnceItLeft)
+{
+    m_stack->PushView(m_b, m_a);
+    m_stack->PopupView(m_c, m_b);
+    FinishSlides();
+    ASSERT_FALSE(IsChild(m_a)) << "covered, out of the tree";
+    for (auto const& screen : { m_a, m_b, m_c })
+        EXPECT_EQ(ClsStackView::Of(*screen), m_stack.Get());
+    EXPECT_EQ(ClsStackView::Of(Screen()), nullptr) << "on no stack";
+    m_stack->PopView(ClsPointer<ClsView>());
+    EXPECT_EQ(ClsStackView::Of(*m_c), nullptr) << "popped, while it still slides out";
+    FinishSlides();
+    {
+        ClsStackView other;
+        other.AddView(m_c);
+        EXPECT_EQ(ClsStackView::Of(*m_c), &other);
+    }
+    EXPECT_EQ(ClsStackView::Of(*m_c), nullptr) << "the stack ended";
+    m_stack->Free();
+    EXPECT_EQ(ClsStackView::Of(*m_a), nullptr);
+    EXPECT_EQ(ClsStackView::Of(*m_b), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Independent HTTP peers for the tests of the HTTP connection, the request pool, the downloads and the benchmark:
-// a Python echo server (plain or TLS), a TLS server that drops requests, a plain one that cuts its replies short,
-// and tinyproxy as a CONNECT proxy. All bind 127.0.0.1.
+// Independent HTTP peers for the tests of the HTTP connection, the downloads and the benchmark: a Python echo
+// server (plain or TLS), a plain one that cuts its replies short, and tinyproxy as a CONNECT proxy. All bind
+// 127.0.0.1.
 #pragma once
 
 #include "tests/support/core/childProcess.h"
@@ -80,67 +80,6 @@ public:
 private:
     ChildProcess m_process;
     unsigned short m_port = 0;
-};
-
-// A TLS server that drops the first connections after reading their request, without a reply, and answers
-// the later ones "attempt N". It prints its port, then one line per request it read.
-inline char const* FlakyServerScript()
-{
-    return R"PY(
-import socket, ssl, sys
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(16)
-print(listener.getsockname()[1], flush=True)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(sys.argv[1], sys.argv[2])
-drops = int(sys.argv[3])
-count = 0
-while True:
-    connection, _ = listener.accept()
-    try:
-        connection = context.wrap_socket(connection, server_side=True)
-        data = b""
-        while b"\r\n\r\n" not in data:
-            more = connection.recv(4096)
-            if not more:
-                break
-            data += more
-        count += 1
-        print(data.split(b" ")[0].decode(), count, flush=True)
-        if count > drops:
-            body = b"attempt %d" % count
-            connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
-        connection.close()
-    except Exception:
-        pass
-)PY";
-}
-
-class FlakyServer {
-public:
-    FlakyServer(std::string const& chain, std::string const& key, int drops)
-        : m_process({ kPython, "-c", FlakyServerScript(), chain, key, std::to_string(drops) })
-        , m_port(ReadPortLine(m_process))
-    {
-    }
-    unsigned short Port() const { return m_port; }
-    // The requests it read so far, as "GET 1", "GET 2", ...; waits up to milliseconds for each one missing.
-    std::vector<std::string> Requests(size_t count, int milliseconds = 5000)
-    {
-        while (m_requests.size() < count) {
-            std::string line = m_process.ReadLine(milliseconds);
-            if (line.empty())
-                break;
-            m_requests.push_back(line);
-        }
-        return m_requests;
-    }
-
-private:
-    ChildProcess m_process;
-    unsigned short m_port = 0;
-    std::vector<std::string> m_requests;
 };
 
 // tinyproxy on a port held for it, allowing CONNECT to the given ports only.

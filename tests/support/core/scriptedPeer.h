@@ -43,7 +43,7 @@ struct PeerStep {
     static PeerStep Dribble(std::string bytes) { return { eDribble, std::move(bytes) }; }
     // TLS server handshake with the peer's certificate.
     static PeerStep StartTls() { return { eStartTls, {} }; }
-    // Waits until Release().
+    // Waits until Release(); WaitUntilHolding tells when the script got there.
     static PeerStep Hold() { return { eHold, {} }; }
     // TLS: close_notify first; then the descriptor is closed.
     static PeerStep Close() { return { eClose, {} }; }
@@ -77,6 +77,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_released = true;
         m_condition.notify_all();
+    }
+    // Whether the script reached a Hold within ten seconds: what came before it has been played.
+    bool WaitUntilHolding()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_condition.wait_for(lock, std::chrono::seconds(10), [this] { return m_holding; });
     }
     void Join()
     {
@@ -155,6 +161,8 @@ private:
             return SSL_accept(session) == 1;
         case PeerStep::eHold: {
             std::unique_lock<std::mutex> lock(m_mutex);
+            m_holding = true;
+            m_condition.notify_all();
             m_condition.wait(lock, [this] { return m_released; });
             return true;
         }
@@ -212,4 +220,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_condition;
     bool m_released = false;
+    bool m_holding = false;
 };

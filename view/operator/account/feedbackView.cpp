@@ -1,6 +1,6 @@
 #include "view/operator/account/feedbackView.h"
 
-#include "app/dataManager.h"
+#include "app/jsonPost.h"
 #include "core/base/directories.h"
 #include "data/feedback.h"
 #include "data/session.h"
@@ -8,7 +8,6 @@
 #include "gui/graphics/textDraw.h"
 #include "gui/views/atOnce.h"
 #include "gui/widgets/messageView.h"
-#include "view/operator/account/jsonPost.h"
 
 char const* const ClsFeedbackView::s_invitation
     = "We would love your feedback. PsalmLantern is shaped by real churches using it week by week, so your ideas, "
@@ -114,19 +113,18 @@ bool ClsFeedbackView::OnButton(ClsPointer<ClsView> sender)
     }
     if (sender.Get() != &m_buttonSend || !Validate())
         return true;
-    // Offline there is no server to reach: no socket is opened for nothing.
-    if (!g_hostConfigured) {
-        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
-        return true;
-    }
     // Disarmed until the attempt ends, so a second press sends nothing.
     m_buttonSend.SetCallback(ClsPointer<ClsView>(), nullptr);
     if (!m_spinner.GetParent())
         AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     SetChanged(true);
     // Each message has a connection of its own: the last one's may still be closing.
-    if (!ConnectToServer(this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); }))
+    ClsServerRequest::eStart const started = ClsServerRequest::StartToServer(
+        this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); });
+    if (started != ClsServerRequest::eStarted) {
         EndAttempt();
+        ClsMessageView::Show("Error", "%s", ClsServerRequest::StartError(started));
+    }
     return true;
 }
 
@@ -142,7 +140,7 @@ void ClsFeedbackView::OnConnected(ClsServerRequest& request, int result)
 {
     if (result != 0) {
         EndAttempt();
-        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsDataManager::ConnectionError(result)));
+        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsServerRequest::ConnectionError(result)));
         return;
     }
     ClsSession const* session = ClsSession::GetCurrentSession();

@@ -1,6 +1,7 @@
 #include "view/operator/account/userLoginView.h"
 
 #include "app/dataManager.h"
+#include "app/jsonPost.h"
 #include "app/serverRequest.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
@@ -14,7 +15,6 @@
 #include "gui/views/atOnce.h"
 #include "gui/views/platformServices.h"
 #include "gui/widgets/messageView.h"
-#include "view/operator/account/jsonPost.h"
 
 ClsPointer<ClsUserLoginView> ClsUserLoginView::s_pSingleton;
 
@@ -209,19 +209,18 @@ bool ClsUserLoginView::OnButton(ClsPointer<ClsView> sender)
     }
     if (pressed != &m_buttonLogin || !Validate())
         return true;
-    // Offline there is no server to reach: no socket is opened for nothing.
-    if (!g_hostConfigured) {
-        ClsMessageView::Show("Error", "Cannot create connection to PsalmLantern server");
-        return true;
-    }
     // Disarmed until the attempt ends, so a second press sends nothing.
     m_buttonLogin.SetCallback(ClsPointer<ClsView>(), nullptr);
     if (!m_spinner.GetParent())
         AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     SetChanged(true);
     // Each attempt has a connection of its own: the last one's may still be closing.
-    if (!ConnectToServer(this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); }))
+    ClsServerRequest::eStart const started = ClsServerRequest::StartToServer(
+        this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); });
+    if (started != ClsServerRequest::eStarted) {
         EndAttempt();
+        ClsMessageView::Show("Error", "%s", ClsServerRequest::StartError(started));
+    }
     return true;
 }
 
@@ -296,7 +295,7 @@ void ClsUserLoginView::OnConnected(ClsServerRequest& request, int result)
     EndAttempt();
     // A Login press that cannot reach the server would otherwise end in silence.
     if (result != 0)
-        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsDataManager::ConnectionError(result)));
+        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsServerRequest::ConnectionError(result)));
 }
 
 void ClsUserLoginView::EndAttempt()

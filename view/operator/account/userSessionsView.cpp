@@ -16,7 +16,6 @@ namespace {
 constexpr int kSessionsWidth = 350;
 constexpr int kSessionsHeight = 500;
 constexpr int kSessionsTextSize = 16;
-constexpr unsigned long kSessionsConnections = 8;
 // A session lasts 30 days from its sign-in, so its time-out less 30 days is when it signed in.
 constexpr int kSessionDays = 30;
 // The text alignment ClsFontWrappedDraw reads as left.
@@ -24,14 +23,11 @@ constexpr int kSessionsAlignLeft = 3;
 
 } // namespace
 
-ClsUserSessionsView::ClsUserSessionsView()
-    : m_exchange(kSessionsConnections)
-{
-}
+ClsUserSessionsView::ClsUserSessionsView() = default;
 
 ClsUserSessionsView::~ClsUserSessionsView()
 {
-    m_exchange.CancelRequests(this);
+    ClsServerRequest::Abandon(this);
     RemoveAllChilds();
 }
 
@@ -69,7 +65,7 @@ bool ClsUserSessionsView::Init(ClsString const& email, ClsString const& password
     // A new opening asks afresh: an earlier choice or list must not sign a computer out unseen.
     m_buttonContinue.SetCallback(ClsPointer<ClsView>(), nullptr);
     m_idSelected = 0;
-    m_exchange.CancelRequests(this);
+    ClsServerRequest::Abandon(this);
     m_requests.RemoveAll();
     m_sessions.RemoveAll();
     m_clients.RemoveAll();
@@ -96,8 +92,9 @@ bool ClsUserSessionsView::Queue(char const* method, ClsString const& path, bool 
         request.addParameter("all", "true");
     request.addHeader("email", m_email);
     request.addHeader("password", m_password);
-    long long id = 0;
-    if (!m_exchange.AddRequest(this, request, nullptr, 0, false, id))
+    long long const id = ++m_idLast;
+    auto const answered = [this, id](ClsServerReply const& reply) { OnAnswer(id, reply); };
+    if (ClsServerRequest::Ask(g_host, this, request, answered) != ClsServerRequest::eStarted)
         return false;
     m_requests.SetAt(id, ClsString(kind));
     return true;
@@ -144,12 +141,11 @@ bool ClsUserSessionsView::OnRowSelected(unsigned long section, unsigned long row
     return true;
 }
 
-void ClsUserSessionsView::OnReceivedResponse(
-    long long id, bool ok, ClsHttpResponse const& response, unsigned char* body, unsigned long length, bool&)
+void ClsUserSessionsView::OnAnswer(long long id, ClsServerReply const& reply)
 {
     if (ClsString const* kind = m_requests.Lookup(id)) {
-        bool const good = ok && response.status >= 200 && response.status <= 299;
-        ClsString const text(reinterpret_cast<char const*>(body), body ? length : 0);
+        bool const good = reply.IsGood();
+        ClsString const text = reply.Text();
         ClsString const which = *kind;
         m_requests.RemoveKey(id);
         if (which == "sessions") {

@@ -2,8 +2,8 @@
 // It shows the playing list while it has items and the welcome pane while it is empty, cross-fading between
 // them; it takes the keys of the live presentation while it is on screen and the list has items; and it is the
 // one controller of the song and slide player, whose events it passes on to the list. The library screens hand
-// it a slide, a song or a run of service items through GetSingleton(); it copies them fresh from the database,
-// so later edits in the library do not change what is presented.
+// it a slide, a song or a run of service items through their ClsOperatorWindow; it copies them fresh from the
+// database, so later edits in the library do not change what is presented.
 //
 // The operator root owns the one instance by value. Loop thread only; its hide timer's ticks arrive there too.
 #pragma once

@@ -7,7 +7,7 @@
 #include "core/formats/jsonPrinter.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/stackView.h"
-#include "view/operator/internalView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/songs/songView.h"
 
 #include <algorithm>
@@ -609,13 +609,13 @@ void ClsPlayingListView::RecordPlayed(ClsPlayingListHeaderView const& header) co
 bool ClsPlayingListView::OnInfo(ClsPointer<ClsView> sender)
 {
     ClsPlayingListHeaderView* header = HeaderOf(sender);
-    ClsInternalView* root = ClsInternalView::GetSingleton();
-    if (!header || !header->m_song || !root)
+    ClsOperatorWindow* window = ClsOperatorWindow::Of(*this);
+    if (!header || !header->m_song || !window)
         return true;
     // The list's own song object: what the detail changes is what plays.
     ClsPointer<ClsSongView> detail(new ClsSongView);
     detail->Init(header->m_song, true);
-    root->GetStack().PopupView(detail, ClsPointer<ClsStackableView>(GetThis()));
+    window->PopUp(detail, ClsPointer<ClsStackableView>(GetThis()));
     return true;
 }
 

@@ -64,15 +64,12 @@ bool SameColour(colourRGB a, colourRGB b)
 ClsBackgroundChoiceView::ClsBackgroundChoiceView()
     : m_pTimer(ClsViewTimer::MakeLoopTimer())
 {
-    m_socket.SetTarget(this, nullptr);
-    // The index is a small list; a reply larger than any picture is no index.
-    m_socket.SetBodyLimit(ClsBackgroundHelper::s_downloadLimit);
 }
 
 ClsBackgroundChoiceView::~ClsBackgroundChoiceView()
 {
     m_pTimer->Stop();
-    m_socket.Close(60000);
+    ClsServerRequest::Abandon(this);
     m_pColourView.Free();
     ClsTable2DView::Free();
 }
@@ -82,12 +79,12 @@ bool ClsBackgroundChoiceView::Init(ClsString const& name)
     m_name = name;
     bool const ready = ClsTable2DView::Init(2);
     SetTitle("Background");
-    // With no content host there is nothing to connect to: the own tiles are all there is.
-    ClsString const host = ClsBackgroundHelper::ContentHost();
-    if (host.IsEmpty() || !m_socket.Open(false, true) || !m_socket.Connect(host, false)) {
-        m_socket.Close(0);
-        m_bIndexEnded = true;
-    }
+    // The path is held plain: the printer percent-encodes it, keeping the "/". The index is a small list; a
+    // reply larger than any picture is no index. With no content host the own tiles are all there is.
+    ClsServerRequest::eStart const started = ClsServerRequest::Fetch("/contentV1/visual2/" + m_name + "index.plist",
+        this, ClsBackgroundHelper::s_downloadLimit, [this](ClsServerReply const& reply) { OnIndex(reply); });
+    m_bRequested = started == ClsServerRequest::eStarted;
+    m_bIndexEnded = !m_bRequested;
     ReloadAll();
     return ready;
 }
@@ -293,7 +290,7 @@ bool ClsBackgroundChoiceView::OnCellSelected(unsigned long row, unsigned long co
 
 bool ClsBackgroundChoiceView::OpenFolder(Item const& item)
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return true;
     ClsPointer<ClsBackgroundChoiceView> folder(new ClsBackgroundChoiceView);
@@ -305,7 +302,7 @@ bool ClsBackgroundChoiceView::OpenFolder(Item const& item)
 
 bool ClsBackgroundChoiceView::OpenColourEditor()
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return true;
     ClsPointer<ClsBackgroundColourView> editor(new ClsBackgroundColourView);
@@ -354,39 +351,12 @@ bool ClsBackgroundChoiceView::SelectionChanged()
     return m_callback.Call(GetThis());
 }
 
-void ClsBackgroundChoiceView::OnConnect(void*, int result)
-{
-    if (result != 0) {
-        m_bIndexEnded = true;
-        return;
-    }
-    if (m_bRequested)
-        return;
-    m_bRequested = true;
-    ClsHttpRequest request;
-    request.method = "GET";
-    request.host = ClsBackgroundHelper::ContentHost();
-    // The path is held plain: the printer percent-encodes it, keeping the "/".
-    request.path = "/contentV1/visual2/" + m_name + "index.plist";
-    if (!m_socket.SendRequest(request, nullptr, 0)) {
-        Trace("Error: Background index request for \"%s\" not sent\n", static_cast<char const*>(m_name));
-        m_bIndexEnded = true;
-    }
-}
-
-void ClsBackgroundChoiceView::OnClose(void*, int)
+void ClsBackgroundChoiceView::OnIndex(ClsServerReply const& reply)
 {
     m_bIndexEnded = true;
-}
-
-void ClsBackgroundChoiceView::OnReceivedResponse(
-    void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
-{
-    m_bIndexEnded = true;
-    m_socket.Close(60000);
-    if (!ok || !response || response->status < 200 || response->status > 299)
+    if (!reply.IsGood())
         return;
-    ClsString const text = body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString();
+    ClsString const text = reply.Text();
     ClsXml document;
     ClsString error;
     if (!ClsXmlParser().Parse(text, document, error)) {

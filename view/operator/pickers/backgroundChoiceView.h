@@ -9,15 +9,15 @@
 // Names from the index are outside input arriving over plain HTTP: an entry whose names would leave "visual/"
 // never becomes a tile. What needs no host (the own tiles) is there offline too.
 //
-// Loop thread only: the socket's callbacks come from the application's socket poll, the colour timer posts its
+// Loop thread only: the index's answer comes from the application's socket poll, the colour timer posts its
 // tick to the application's loop, and the own-file import blocks the loop while the platform's chooser runs
 // and while it copies and shrinks the files.
 #pragma once
 
+#include "app/serverRequest.h"
 #include "core/base/colourPacking.h"
 #include "core/base/list.h"
 #include "core/formats/variant.h"
-#include "core/net/socketHttp.h"
 #include "core/system/messageloop.h"
 #include "gui/tables/table2DView.h"
 #include "gui/views/viewTimer.h"
@@ -26,7 +26,7 @@
 
 #include <memory>
 
-class ClsBackgroundChoiceView : public ClsTable2DView, public ClsSocketHttpTarget, public ClsMessageTarget {
+class ClsBackgroundChoiceView : public ClsTable2DView, public ClsMessageTarget {
 public:
     // One tile.
     struct Item {
@@ -49,7 +49,7 @@ public:
     static constexpr int kColourDelayMs = 300;
 
     ClsBackgroundChoiceView();
-    // Stops the timer and closes the connection; the owner is not released (it was never counted).
+    // Stops the timer and abandons the index's request; the owner is not released (it was never counted).
     ~ClsBackgroundChoiceView() override;
 
     // The level of the folder prefix name ("" the top, else ending in "/"): connects to the content host (the
@@ -81,10 +81,6 @@ public:
     // The tiles built before the chooser had a width are built again at its first size.
     bool OnResize(int width, int height) override;
 
-    void OnConnect(void* user, int result) override;
-    void OnClose(void* user, int result) override;
-    void OnReceivedResponse(
-        void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& keep) override;
     // The gradient editor's callback on every change: the report waits until no change came for 300 ms. True.
     bool OnBackgroundColourChange(ClsPointer<ClsView> sender);
     // The colour timer's tick (id 0): reports the editor's two colours as the choice.
@@ -117,12 +113,13 @@ private:
     // A catalogue or own tile, outlined when it is the current background.
     void AddItemTile(Item const& item);
     bool OpenFolder(Item const& item);
+    // The index's answer: a good property list becomes the catalogue's tiles.
+    void OnIndex(ClsServerReply const& reply);
     bool OpenColourEditor();
     // The item shown in the cell, walking the grid row by row; null past the last.
     Item const* ItemAt(unsigned long row, unsigned long column) const;
 
     ClsList<Item> m_items; // one per tile, in tile order
-    ClsSocketHttp m_socket;
     ClsString m_name; // this level's folder prefix
     ClsString m_current; // the current background's file
     colourRGB m_currentFrom {};

@@ -27,7 +27,7 @@ constexpr unsigned long g_indexLimit = 16UL << 20;
 // Whether the screen can fetch anything at all.
 bool CanFetch()
 {
-    return networkAvailable() && ClsBackgroundHelper::ContentHost().HasContent();
+    return networkAvailable() && ClsServerRequest::ContentHost().HasContent();
 }
 
 ClsString FontPath(ClsString const& filename)
@@ -62,15 +62,11 @@ char const* get_filename_from_path(char const* path)
     return last ? last + 1 : path;
 }
 
-ClsFontChoiceView::ClsFontChoiceView()
-{
-    m_socket.SetTarget(this, nullptr);
-    m_socket.SetBodyLimit(ClsBackgroundHelper::s_downloadLimit);
-}
+ClsFontChoiceView::ClsFontChoiceView() = default;
 
 ClsFontChoiceView::~ClsFontChoiceView()
 {
-    m_socket.Close(60000);
+    ClsServerRequest::Abandon(this);
     // The spinner is a member: the tree's unowned link to it must not outlive it.
     RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     ClsTableView::Free();
@@ -170,23 +166,13 @@ bool ClsFontChoiceView::StartDownload(ClsString const& file)
     if (!CanFetch())
         return false;
     m_file = file;
-    m_bRequested = false;
-    // The last reply's connection may still be closing (the peer has not ended it yet): the next one opens
-    // from OnClose, since the socket takes no new connection before.
-    m_bAwaitingClose = m_socket.GetDescriptor() >= 0;
-    if (!m_bAwaitingClose && !Connect())
+    // Each download has a connection of its own: the last one's may still be closing.
+    ClsServerRequest::eStart const started = ClsServerRequest::Fetch(ClsString(g_contentPath) + file, this,
+        ClsBackgroundHelper::s_downloadLimit, [this](ClsServerReply const& reply) { OnDownload(reply); });
+    if (started != ClsServerRequest::eStarted)
         return false;
     SizeAtOnce(m_spinner, FinalWidth(*this), FinalHeight(*this));
     AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
-    return true;
-}
-
-bool ClsFontChoiceView::Connect()
-{
-    if (!m_socket.Open(false, true) || !m_socket.Connect(ClsBackgroundHelper::ContentHost(), false)) {
-        m_socket.Close(0);
-        return false;
-    }
     return true;
 }
 
@@ -265,58 +251,24 @@ bool ClsFontChoiceView::OnResize(int width, int height)
     return ClsTableView::OnResize(width, height);
 }
 
-void ClsFontChoiceView::OnConnect(void*, int result)
-{
-    if (result != 0) {
-        StopSpinner();
-        m_socket.Close(60000);
-        DownloadFailed("the font library could not be reached");
-        return;
-    }
-    if (m_bRequested)
-        return;
-    m_bRequested = true;
-    ClsHttpRequest request;
-    request.method = "GET";
-    request.host = ClsBackgroundHelper::ContentHost();
-    request.path = ClsString(g_contentPath) + m_file;
-    if (!m_socket.SendRequest(request, nullptr, 0)) {
-        Trace("Error: Font request for \"%s\" not sent\n", static_cast<char const*>(m_file));
-        StopSpinner();
-        m_socket.Close(60000);
-        DownloadFailed("the request could not be sent");
-    }
-}
-
-void ClsFontChoiceView::OnClose(void*, int)
-{
-    if (m_bAwaitingClose) {
-        m_bAwaitingClose = false;
-        if (Connect())
-            return;
-        StopSpinner();
-        DownloadFailed("the font library could not be reached");
-        return;
-    }
-    StopSpinner();
-}
-
-void ClsFontChoiceView::OnReceivedResponse(
-    void*, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool&)
+void ClsFontChoiceView::OnDownload(ClsServerReply const& reply)
 {
     StopSpinner();
-    if (!ok || !response || response->status < 200 || response->status > 299) {
-        Trace("Error: %s\n", response ? static_cast<char const*>(response->reason) : "no reply");
+    ClsHttpResponse const* response = reply.response;
+    if (reply.IsGood()) {
+        if (m_file == strIndex)
+            ReceiveIndex(reply.body, reply.length);
+        else
+            ReceiveFont(reply.body, reply.length);
+    } else if (!response) {
+        DownloadFailed("the font library could not be reached");
+    } else {
+        Trace("Error: %s\n", static_cast<char const*>(response->reason));
         ClsString why("the download broke off");
-        if (ok && response)
+        if (reply.ok)
             why.Format("the server answered %d %s", response->status, static_cast<char const*>(response->reason));
         DownloadFailed(why);
-    } else if (m_file == strIndex)
-        ReceiveIndex(body, length);
-    else
-        ReceiveFont(body, length);
-    m_socket.Close(60000);
-    m_bRequested = false;
+    }
 }
 
 void ClsFontChoiceView::ReceiveIndex(unsigned char const* body, unsigned long length)

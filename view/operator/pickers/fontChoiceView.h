@@ -8,17 +8,17 @@
 // written whole or not at all and become the choice only once they load. Offline (no network or no content
 // host) the rows that need no host are there, and of the library the fonts already downloaded.
 //
-// Loop thread only: the socket's callbacks come from the application's socket poll, and choosing an own font
+// Loop thread only: the downloads' answers come from the application's socket poll, and choosing an own font
 // blocks the loop while the platform's chooser runs.
 #pragma once
 
+#include "app/serverRequest.h"
 #include "core/base/array.h"
-#include "core/net/socketHttp.h"
 #include "gui/tables/tableView.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/spinnerView.h"
 
-class ClsFontChoiceView : public ClsTableView, public ClsSocketHttpTarget {
+class ClsFontChoiceView : public ClsTableView {
 public:
     // A font of the library.
     struct Item {
@@ -35,7 +35,7 @@ public:
     static constexpr char const* strIndex = "index.json";
 
     ClsFontChoiceView();
-    // Closes the connection; the owner is not released (it was never counted).
+    // Abandons a download under way; the owner is not released (it was never counted).
     ~ClsFontChoiceView() override;
 
     // Titles the screen, shows the cached library and, with a network and a content host, starts fetching the
@@ -54,11 +54,6 @@ public:
 
     bool OnResize(int width, int height) override;
     bool OnRowSelected(unsigned long section, unsigned long row) override;
-    void OnConnect(void* user, int result) override;
-    // A connection that ends without a reply stops the spinner too.
-    void OnClose(void* user, int result) override;
-    void OnReceivedResponse(
-        void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& keep) override;
 
     ClsArray<Item> const& GetFonts() const { return m_fonts; }
     ClsSpinnerView& GetSpinner() { return m_spinner; }
@@ -72,10 +67,11 @@ public:
 private:
     // Fills m_fonts from the index text; false, with the list as it was, when the text is no index.
     bool ReadIndex(ClsString const& text);
-    // Fetches the file from the content host, on a new connection; false when none opens.
+    // Fetches the file from the content host, on a request of its own; false when none starts.
     bool StartDownload(ClsString const& file);
-    bool Connect();
     void StopSpinner();
+    // The answer of the download of m_file: the spinner stops, and the file is read or stored, or the failure told.
+    void OnDownload(ClsServerReply const& reply);
     // Whether the file can be loaded as a font.
     static bool LoadsAsFont(ClsString const& path);
     // Makes the font (relative to the support folder; empty: the output's own) the choice and tells the owner.
@@ -86,11 +82,8 @@ private:
     void DownloadFailed(ClsString const& why);
 
     ClsArray<Item> m_fonts; // the library, in index order
-    ClsSocketHttp m_socket;
-    bool m_bRequested = false; // the request for m_file went out on this connection
-    bool m_bAwaitingClose = false; // m_file waits for the last connection's close
     bool m_bIndexFailed = false; // the last index download brought no readable list
-    ClsString m_file; // what the next connection asks for
+    ClsString m_file; // what the download under way, or the last, asks for
     ClsWidgetCallback m_callback; // the owner, weak
     ClsSpinnerView m_spinner; // a child while a download runs
 };

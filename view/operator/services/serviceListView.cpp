@@ -40,7 +40,7 @@ void ClsServiceListView::ReloadAll()
 
 void ClsServiceListView::OpenService(ClsPointer<ClsService> const& service)
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return;
     ClsPointer<ClsServiceView> editor(new ClsServiceView);

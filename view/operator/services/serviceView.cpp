@@ -5,9 +5,9 @@
 #include "data/slideFolder.h"
 #include "gui/views/atOnce.h"
 #include "gui/widgets/messageView.h"
+#include "gui/widgets/questionView.h"
 #include "gui/widgets/stackView.h"
-#include "view/operator/internalView.h"
-#include "view/operator/live/liveView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/prepare/screenRows.h"
 #include "view/operator/services/serviceItemTextRowView.h"
 #include "view/operator/slideDisplayView.h"
@@ -158,10 +158,8 @@ bool ClsServiceView::OnRowSelected(unsigned long section, unsigned long row)
         return true;
     switch (shown->m_nTag) {
     case kRunServiceRow: {
-        ClsLiveView* live = ClsLiveView::GetSingleton();
-        ClsInternalView* root = ClsInternalView::GetSingleton();
-        if (live && live->AddServiceItems(m_pService->items) && root)
-            root->GetLeftRight().ShowRight(ClsPointer<ClsView>());
+        if (ClsOperatorWindow* window = ClsOperatorWindow::Of(*this))
+            window->PresentServiceItems(m_pService->items);
         break;
     }
     case kAddSongRow:
@@ -182,14 +180,14 @@ bool ClsServiceView::OnRowSelected(unsigned long section, unsigned long row)
         ClsString message;
         message.Format(
             "Are you sure you want to delete the \"%s\" service?", static_cast<char const*>(m_pService->name));
-        ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion("Delete Service", message);
+        ClsPointer<ClsQuestionView> question = ClsOperatorWindow::NewQuestion("Delete Service", message);
         question->AddButton("Yes", GetThis(), ViewCallback(&ClsServiceView::OnDelete), true);
         question->AddButton("No", GetThis(), ViewCallback(&ClsServiceView::OnCancelDelete), false);
         question->Show();
         break;
     }
     case kItemRow: {
-        auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+        auto* stack = ClsStackView::Of(*this);
         if (!stack || size_t(shown->m_nUserData) >= m_items.GetCount())
             break;
         ClsServiceItem const& item = *m_items[size_t(shown->m_nUserData)];
@@ -249,14 +247,14 @@ bool ClsServiceView::AddItem(long long idSong, long long idSlide, long long idSl
 void ClsServiceView::ClosePickers()
 {
     // A picker of a sub-folder stands on the one that opened it: popping only the top would leave the first.
-    if (ClsInternalView* root = ClsInternalView::GetSingleton())
-        root->GetStack().PopToView(ClsPointer<ClsView>::NotOwning(&root->GetLeftRight()));
+    if (ClsOperatorWindow* window = ClsOperatorWindow::Of(*this))
+        window->CloseToSwitcher();
 }
 
 void ClsServiceView::OpenPicker(ClsStackableView& picker)
 {
-    if (ClsInternalView* root = ClsInternalView::GetSingleton())
-        root->GetStack().PopupView(ClsPointer<ClsStackableView>::NotOwning(&picker), Self());
+    if (ClsOperatorWindow* window = ClsOperatorWindow::Of(*this))
+        window->PopUp(ClsPointer<ClsStackableView>::NotOwning(&picker), Self());
 }
 
 bool ClsServiceView::AddPicked(
@@ -354,7 +352,7 @@ bool ClsServiceView::OnDelete(ClsPointer<ClsView> sender)
         ClsMessageView::Show("Error", "Failed to delete service.");
     } else {
         m_bDeleted = true;
-        if (auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get()))
+        if (auto* stack = ClsStackView::Of(*this))
             stack->PopView(GetThis());
     }
     SetChanged(true);

@@ -35,7 +35,7 @@ bool ClsAudioSettingsView::OnRowSelected(unsigned long section, unsigned long ro
 {
     if (SettingsTag(*this, section, row) != rowAdvanced)
         return true;
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return true;
     ClsPointer<ClsAudioAdvancedSettingsView> advanced(new ClsAudioAdvancedSettingsView);

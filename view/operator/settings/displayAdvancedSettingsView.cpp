@@ -1,7 +1,6 @@
 #include "view/operator/settings/displayAdvancedSettingsView.h"
 
 #include "app/corePlayer.h"
-#include "view/operator/internalView.h"
 #include "view/operator/settings/settingsRows.h"
 #include "view/output/externalView.h"
 

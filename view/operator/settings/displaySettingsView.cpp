@@ -2,7 +2,7 @@
 
 #include "app/corePlayer.h"
 #include "gui/widgets/stackView.h"
-#include "view/operator/internalView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
 #include "view/operator/settings/displayAdvancedSettingsView.h"
 #include "view/operator/settings/settingsRows.h"
@@ -11,6 +11,7 @@
 #include "view/output/externalView.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -25,12 +26,12 @@ ClsPointer<ClsBackgroundView> Swatch()
     return swatch;
 }
 
-// The previews of the operator window: the live screen's and the large one beside the left column.
-template <typename Fn> void EachPreview(Fn&& fn)
+// The previews of the operator window the screen stands in: the live screen's and the large one beside the left
+// column.
+void EachPreview(ClsView const& screen, std::function<void(ClsOutputView&)> const& fn)
 {
-    ClsInternalView& root = *ClsInternalView::GetSingleton();
-    fn(root.GetLive().GetOutput());
-    fn(root.GetPreview());
+    if (ClsOperatorWindow* window = ClsOperatorWindow::Of(screen))
+        window->ForEachPreview(fn);
 }
 
 ClsExternalView& OutputRoot()
@@ -119,7 +120,7 @@ bool ClsDisplaySettingsView::ReloadAll()
 
 bool ClsDisplaySettingsView::Push(ClsPointer<ClsStackableView> const& screen)
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (stack)
         stack->PushView(screen, ClsPointer<ClsStackableView>(GetThis()));
     return true;
@@ -162,12 +163,12 @@ bool ClsDisplaySettingsView::OnRowChanged(unsigned long section, unsigned long r
     switch (changed->m_nTag) {
     case rowShowChords:
         StoreSetting("showChordsInternal", item);
-        EachPreview([&](ClsOutputView& preview) { preview.setShowChords(item != 0); });
+        EachPreview(*this, [&](ClsOutputView& preview) { preview.setShowChords(item != 0); });
         break;
     case rowBrightness: {
         double const brightness = static_cast<ClsTableSliderRowView*>(changed)->GetValue();
         StoreSetting("brightnessInternal", brightness);
-        EachPreview([&](ClsOutputView& preview) { preview.setBrightness(brightness); });
+        EachPreview(*this, [&](ClsOutputView& preview) { preview.setBrightness(brightness); });
         break;
     }
     case rowShowLyrics:

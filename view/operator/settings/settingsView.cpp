@@ -1,6 +1,7 @@
 #include "view/operator/settings/settingsView.h"
 
 #include "app/appVersion.h"
+#include "app/diagnosticsUpload.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/storage/database.h"
@@ -12,8 +13,7 @@
 #include "gui/widgets/questionView.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/account/userLoginView.h"
-#include "view/operator/diagnosticsUpload.h"
-#include "view/operator/internalView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/settings/acknowledgementsView.h"
 #include "view/operator/settings/audioSettingsView.h"
 #include "view/operator/settings/displaySettingsView.h"
@@ -145,14 +145,14 @@ bool ClsSettingsView::ReloadAll()
 
 bool ClsSettingsView::Push(ClsPointer<ClsStackableView> const& screen)
 {
-    if (auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get()))
+    if (auto* stack = ClsStackView::Of(*this))
         stack->PushView(screen, ClsPointer<ClsStackableView>(GetThis()));
     return true;
 }
 
 void ClsSettingsView::Ask(char const* title, char const* message, ClsViewCallback yes)
 {
-    ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion(title, message);
+    ClsPointer<ClsQuestionView> question = ClsOperatorWindow::NewQuestion(title, message);
     question->AddButton("Yes", GetThis(), yes, true);
     question->AddButton("No", GetThis(), ViewCallback(&ClsSettingsView::OnCancel), false);
     question->Show();
@@ -199,8 +199,8 @@ bool ClsSettingsView::OnRowSelected(unsigned long section, unsigned long row)
         return Push(audio);
     }
     case rowShortcuts:
-        if (ClsInternalView* root = ClsInternalView::GetSingleton())
-            root->showKeyboardShortcuts();
+        if (ClsOperatorWindow* window = ClsOperatorWindow::Of(*this))
+            window->showKeyboardShortcuts();
         return true;
     case rowSupport:
         OpenWebPage("/support");

@@ -133,7 +133,7 @@ bool ClsTextChoiceView::OnRowSelected(unsigned long section, unsigned long row)
         ReloadAll();
         break;
     case rowFont: {
-        auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+        auto* stack = ClsStackView::Of(*this);
         if (!stack)
             break;
         ClsPointer<ClsFontChoiceView> fonts(new ClsFontChoiceView);

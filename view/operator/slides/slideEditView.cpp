@@ -15,8 +15,7 @@
 #include "gui/widgets/stackView.h"
 #include "media/audioMP3Unit.h"
 #include "media/multiPlayer.h"
-#include "view/operator/internalView.h"
-#include "view/operator/live/liveView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
 #include "view/operator/prepare/screenRows.h"
 #include "view/operator/settings/helpView.h"
@@ -527,7 +526,7 @@ bool ClsSlideEditView::OnPositionChanged(ClsPointer<ClsView> sender)
 bool ClsSlideEditView::OnHelp(ClsPointer<ClsView> sender)
 {
     (void)sender;
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return false;
     ClsPointer<ClsHelpView> help = ClsHelpView::CreateSlidePagesHelp();
@@ -540,14 +539,11 @@ bool ClsSlideEditView::OnRowSelected(unsigned long section, unsigned long row)
     ClsPointer<ClsTableRowView> shown;
     if (!GetRow(section, row, shown))
         return true;
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     switch (shown->m_nTag) {
     case rowPlay: {
-        ClsLiveView* live = ClsLiveView::GetSingleton();
-        if (live && live->AddSlide(m_pSlide)) {
-            if (ClsInternalView* root = ClsInternalView::GetSingleton())
-                root->GetLeftRight().ShowRight(ClsPointer<ClsView>());
-        }
+        if (ClsOperatorWindow* window = ClsOperatorWindow::Of(*this))
+            window->PresentSlide(m_pSlide);
         break;
     }
     case rowFolder:
@@ -669,7 +665,7 @@ bool ClsSlideEditView::OnDelete(ClsPointer<ClsView> sender)
             display->ClearPreview();
         // Nothing is left to store.
         m_textTimer->Stop();
-        if (auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get()))
+        if (auto* stack = ClsStackView::Of(*this))
             stack->PopView(GetThis());
     } else {
         ClsMessageView::Show("Error", "Failed to delete slide.");

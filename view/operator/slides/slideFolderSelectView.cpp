@@ -65,7 +65,7 @@ bool ClsSlideFolderSelectView::SelectFolder(long long idFolder)
 {
     if (!m_pTarget || !m_pTarget->OnSlideFolderClicked(idFolder))
         return false;
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     return stack && stack->PopToView(m_pReturnView);
 }
 
@@ -84,7 +84,7 @@ bool ClsSlideFolderSelectView::OnRowSelected(unsigned long section, unsigned lon
         long long const idFolder = folder->id;
         if (!HasChildFolders(idFolder))
             return SelectFolder(idFolder);
-        auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+        auto* stack = ClsStackView::Of(*this);
         if (!stack)
             return false;
         ClsPointer<ClsSlideFolderSelectView> next(new ClsSlideFolderSelectView);

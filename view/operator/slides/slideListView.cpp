@@ -12,8 +12,7 @@
 #include "gui/widgets/dialogView.h"
 #include "gui/widgets/messageView.h"
 #include "gui/widgets/questionView.h"
-#include "view/operator/internalView.h"
-#include "view/operator/live/liveView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/pickers/ownBackground.h"
 #include "view/operator/prepare/screenRows.h"
 #include "view/operator/slideDisplayView.h"
@@ -120,7 +119,7 @@ void ClsSlideListView::ReloadAll()
 
 ClsStackView* ClsSlideListView::ParentStack() const
 {
-    return dynamic_cast<ClsStackView*>(GetParent().Get());
+    return ClsStackView::Of(*this);
 }
 
 void ClsSlideListView::OpenEditor(ClsPointer<ClsSlide> slide)
@@ -222,12 +221,8 @@ bool ClsSlideListView::PlayFolder()
     item->idSlideFolder = m_idFolder;
     ClsList<ClsPointer<ClsServiceItem>> items;
     items.AddTail(item);
-    ClsLiveView* live = ClsLiveView::GetSingleton();
-    if (!live || !live->AddServiceItems(items))
-        return false;
-    if (ClsInternalView* root = ClsInternalView::GetSingleton())
-        root->GetLeftRight().ShowRight(ClsPointer<ClsView>());
-    return true;
+    ClsOperatorWindow* window = ClsOperatorWindow::Of(*this);
+    return window && window->PresentServiceItems(items);
 }
 
 bool ClsSlideListView::PictureExtension(ClsString const& path, ClsString& extension)

@@ -90,7 +90,7 @@ bool ClsSlideSelectView::OnRowSelected(unsigned long section, unsigned long row)
     ClsPointer<ClsTableRowView> shown;
     if (!GetRow(section, row, shown))
         return false;
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     switch (shown->m_nTag) {
     case rowFolder: {
         ClsPointer<ClsSlideFolder> const folder = LinkedRecord<ClsSlideFolder>(*shown);

@@ -40,7 +40,7 @@ void ClsSongListView::ReloadAll()
 
 void ClsSongListView::OpenSong(ClsPointer<ClsSong> const& song)
 {
-    auto* stack = dynamic_cast<ClsStackView*>(GetParent().Get());
+    auto* stack = ClsStackView::Of(*this);
     if (!stack)
         return;
     ClsPointer<ClsSongView> detail(new ClsSongView);

@@ -3,10 +3,10 @@
 #include "app/corePlayer.h"
 #include "core/base/utilities.h"
 #include "gui/widgets/messageView.h"
+#include "gui/widgets/questionView.h"
 #include "gui/widgets/stackView.h"
 #include "media/multiPlayer.h"
-#include "view/operator/internalView.h"
-#include "view/operator/live/liveView.h"
+#include "view/operator/operatorWindow.h"
 #include "view/operator/prepare/screenRows.h"
 #include "view/operator/slides/slideEditView.h"
 #include "view/operator/songs/songLabels.h"
@@ -96,7 +96,7 @@ void ClsSongView::ReloadAll()
 
 ClsStackView* ClsSongView::Stack() const
 {
-    return dynamic_cast<ClsStackView*>(GetParent().Get());
+    return ClsStackView::Of(*this);
 }
 
 bool ClsSongView::OnRowSelected(unsigned long section, unsigned long row)
@@ -108,7 +108,7 @@ bool ClsSongView::OnRowSelected(unsigned long section, unsigned long row)
     case kDeleteSongRow: {
         ClsString message;
         message.Format("Are you sure you want to delete the \"%s\" song?", static_cast<char const*>(m_pSong->title));
-        ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion("Delete Song", message);
+        ClsPointer<ClsQuestionView> question = ClsOperatorWindow::NewQuestion("Delete Song", message);
         question->AddButton("Yes", GetThis(), ViewCallback(&ClsSongView::OnDelete), true);
         question->AddButton("No", GetThis(), ViewCallback(&ClsSongView::OnCancelDelete), false);
         question->Show();
@@ -129,12 +129,8 @@ bool ClsSongView::OnRowSelected(unsigned long section, unsigned long row)
                 "Error", "Some songs files are missing. Please download again from PsalmLantern store.");
             return false;
         }
-        ClsLiveView* live = ClsLiveView::GetSingleton();
-        if (!live || !live->AddSong(m_pSong))
-            return false;
-        if (ClsInternalView* root = ClsInternalView::GetSingleton())
-            root->GetLeftRight().ShowRight(ClsPointer<ClsView>());
-        return true;
+        ClsOperatorWindow* window = ClsOperatorWindow::Of(*this);
+        return window && window->PresentSong(m_pSong);
     }
     default:
         return false;

@@ -3,9 +3,11 @@
 // fonts over their namesakes, and the downloads that must never be chosen (cut short, no font, a bad index).
 #include "view/operator/pickers/fontChoiceView.h"
 
+#include "app/serverRequest.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/fileSizeLimit.h"
 #include "tests/support/core/httpPeers.h"
+#include "tests/support/core/scriptedPeer.h"
 #include "tests/support/gui/pictureFixtures.h"
 #include "tests/view/operator/pickers/pickerFixture.h"
 
@@ -332,6 +334,27 @@ TEST_F(FontChoiceViewTest, AnIndexThatDoesNotReadKeepsTheCachedOne)
             ReadFileBytes(File("visual/User/index.json")), std::vector<unsigned char>(cached.begin(), cached.end()))
             << served;
     }
+}
+
+TEST_F(FontChoiceViewTest, AScreenClosedWhileItsDownloadWaitsHearsNothingAndItsRequestGoes)
+{
+    // The host reads the index's request and holds its answer until the screen has gone.
+    ScriptedPeer host({ PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Hold(),
+        PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n[]"), PeerStep::Close() });
+    SetDataHost("127.0.0.1:" + std::to_string(host.Port()));
+    Open();
+    ASSERT_TRUE(m_spinnerAtInit);
+    ASSERT_TRUE(host.WaitUntilHolding());
+    Run([&] { Root().GetStack().PopView(Top<ClsFontChoiceView>()->GetThis()); });
+    Settle();
+    ASSERT_EQ(Run([&] { return Top<ClsFontChoiceView>(); }), nullptr);
+
+    host.Release();
+    EXPECT_TRUE(host.Completed()) << "the answer went out";
+    EXPECT_EQ(host.Received().rfind("GET /contentV2/font/index.json ", 0), 0u);
+    EXPECT_TRUE(Until([] { return ClsServerRequest::GetCount() == 0; })) << "the request went with its connection";
+    EXPECT_EQ(OwnFiles(), std::set<std::string> {}) << "no index was cached for the screen that went";
+    EXPECT_EQ(TopModal().kind, "");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "view/operator/diagnosticsUpload.h"
+#include "app/diagnosticsUpload.h"
 
 #include "app/appVersion.h"
 #include "core/base/directories.h"

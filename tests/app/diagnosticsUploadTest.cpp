@@ -1,7 +1,7 @@
 // The diagnostics upload against peers on 127.0.0.1 speaking TLS with a test CA: the request on the wire byte
 // for byte, the reply's status deciding the outcome, one error text per failing step, and the archive gone
 // after every outcome, a peer that stops answering included.
-#include "view/operator/diagnosticsUpload.h"
+#include "app/diagnosticsUpload.h"
 
 #include "core/base/directories.h"
 #include "core/formats/zipWriter.h"

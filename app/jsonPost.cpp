@@ -1,23 +1,11 @@
-#include "view/operator/account/jsonPost.h"
+#include "app/jsonPost.h"
 
 #include "core/base/directories.h"
 #include "core/formats/jsonPrinter.h"
-#include "gui/widgets/messageView.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-
-bool ConnectToServer(void const* form, ClsServerRequest::Connected connected)
-{
-    ClsServerRequest::eStart const started = ClsServerRequest::Start(g_host, form, std::move(connected));
-    if (started == ClsServerRequest::eStarted)
-        return true;
-    ClsMessageView::Show("Error",
-        started == ClsServerRequest::eNotOpened ? "Cannot open connection to PsalmLantern server"
-                                                : "Cannot create connection to PsalmLantern server");
-    return false;
-}
 
 bool PostJson(ClsServerRequest& request, char const* path, ClsJson const& json, ClsServerRequest::Replied replied,
     ClsString const& sessionValue)
