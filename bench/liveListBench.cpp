@@ -34,7 +34,8 @@
 // on past the fade and the output's removal tick runs, so each frame is a key's first frame (one refresh
 // after the key) over the one page before it, not a pile of pages a key faster than any hand left fading.
 // Warm: the render threads' glyphs are made by a few keys before the timing, as in a running service. Cold:
-// each frame makes them afresh, as the first key after a start does.
+// each frame makes them afresh, as the first key after a start does. Cut: smooth changes off, so the key's
+// frame shows the new page alone and at rest, where a fade's first frame shows both pages.
 namespace {
 
 constexpr int s_nLiveWidth = 1920;
@@ -208,6 +209,9 @@ void BM_LiveDownToFrame(benchmark::State& state)
     bool const operatorWindow = state.range(0) != 2;
     bool const outputWindow = state.range(0) != 1;
     bool const cold = state.range(1) != 0;
+    // Smooth changes off, as the setting allows: the new page is drawn at once and at rest.
+    if (state.range(2) != 0)
+        service.output->setSmoothChanges(0);
     auto key = [&](benchmark::State* timing) {
         service.Down(timing);
         if (operatorWindow)
@@ -233,8 +237,10 @@ void BM_LiveDownToFrame(benchmark::State& state)
     state.counters["output_children"] = service.OutputChildren();
 }
 BENCHMARK(BM_LiveDownToFrame)
-    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
-    ->ArgNames({ "window", "cold" })
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 }, { 0 } })
+    ->Args({ 0, 0, 1 })
+    ->Args({ 2, 0, 1 })
+    ->ArgNames({ "window", "cold", "cut" })
     ->Unit(benchmark::kMillisecond);
 
 // The loop thread's share alone: the key to the new text on the outputs, without drawing.
