@@ -7,6 +7,7 @@
 #include "data/data.h"
 #include "data/serviceItem.h"
 #include "data/slide.h"
+#include "gui/graphics/drawDamage.h"
 #include "gui/graphics/textDraw.h"
 #include "tests/support/gui/treeFrames.h"
 #include "view/operator/live/playingListView.h"
@@ -25,17 +26,17 @@
 // The live presentation's main road and the thumbnails of the slide lists. (1) One Down key in a 40-section
 // service of 600 slide rows, to the next presented frame: the loop thread's work (the list's move, its restyle
 // of every row, the player's new current item and the output views' text change), then both trees built and
-// drawn as the render threads do, the operator window's and the output window's, each at 1920 × 1080. Beside
-// it, cairo drawing the same visible rows and lyric frame. (2) 200 thumbnails of five-page slides made and
-// fitted at 50 × 32 as a slides list does, beside a plain FreeType loop summing the same pages' advances at
-// size 100, the measuring the fit cannot do without.
+// drawn as the render threads do, the operator window's and the output window's, each at 1920 × 1080 and
+// where it differs from the window's last tree. Beside it, cairo drawing the same visible rows and lyric frame. (2) 200
+// thumbnails of five-page slides made and fitted at 50 × 32 as a slides list does, beside a plain FreeType loop summing
+// the same pages' advances at size 100, the measuring the fit cannot do without.
 //
 // An operator presses a key after the last one's fade has ended: the clock is held, and between keys it moves
 // on past the fade and the output's removal tick runs, so each frame is a key's first frame (one refresh
 // after the key) over the one page before it, not a pile of pages a key faster than any hand left fading.
 // Warm: the render threads' glyphs are made by a few keys before the timing, as in a running service. Cold:
-// each frame makes them afresh, as the first key after a start does. Cut: smooth changes off, so the key's
-// frame shows the new page alone and at rest, where a fade's first frame shows both pages.
+// each frame makes them afresh and draws the whole windows, as the first key after a start does. Cut: smooth
+// changes off, so the key's frame shows the new page alone and at rest, where a fade's first frame shows both.
 namespace {
 
 constexpr int s_nLiveWidth = 1920;
@@ -188,36 +189,46 @@ private:
     unsigned long long m_nNow = s_nLiveClockStart;
 };
 
-// The tree built anew and drawn whole; the glyph caches stay, as a render thread's do between frames.
-void DrawLiveFrame(ClsView& view, ClsSurface const& surface)
+// A window's frame buffer and the outline of the tree it holds, as a display keeps them.
+struct LiveWindow {
+    ClsSurface frame;
+    std::vector<ClsDrawArea> drawn;
+};
+
+// The tree built anew and drawn where it differs from the last, as a display draws a new tree (the whole
+// window the first time); the glyph caches stay, as a render thread's do between frames.
+void DrawLiveFrame(ClsView& view, LiveWindow& window)
 {
     std::unique_ptr<ClsDraw> const tree = TreeFrames::BuildFrom(view, s_nLiveWidth, s_nLiveHeight);
+    std::vector<ClsDrawArea> outline = OutlineTree(*tree);
+    ClsRect const clip = TreeDamage(window.drawn, outline, ClsRect(0, 0, s_nLiveWidth, s_nLiveHeight));
+    window.drawn = std::move(outline);
     ClsRect dirty;
     int nextMs = 0;
-    tree->Draw(surface, 255, ClsRect(0, 0, s_nLiveWidth, s_nLiveHeight), dirty, nextMs);
+    tree->Draw(window.frame, 255, clip, dirty, nextMs);
 }
 
 void BM_LiveDownToFrame(benchmark::State& state)
 {
     LiveService service;
-    ClsSurface operatorFrame;
-    ClsSurface outputFrame;
-    Require(
-        operatorFrame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0) && outputFrame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0),
+    LiveWindow operatorWindow;
+    LiveWindow outputWindow;
+    Require(operatorWindow.frame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0)
+            && outputWindow.frame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0),
         "the frames to draw into");
     // Both windows, or only the operator's or the output's, to show the share of each.
-    bool const operatorWindow = state.range(0) != 2;
-    bool const outputWindow = state.range(0) != 1;
+    bool const drawOperator = state.range(0) != 2;
+    bool const drawOutput = state.range(0) != 1;
     bool const cold = state.range(1) != 0;
     // Smooth changes off, as the setting allows: the new page is drawn at once and at rest.
     if (state.range(2) != 0)
         service.output->setSmoothChanges(0);
     auto key = [&](benchmark::State* timing) {
         service.Down(timing);
-        if (operatorWindow)
-            DrawLiveFrame(*service.root, operatorFrame);
-        if (outputWindow)
-            DrawLiveFrame(*service.output, outputFrame);
+        if (drawOperator)
+            DrawLiveFrame(*service.root, operatorWindow);
+        if (drawOutput)
+            DrawLiveFrame(*service.output, outputWindow);
         else
             // Its fades still advance, as its render thread draws them, so the removal tick finds them ended.
             Untimed([&] { TreeFrames::BuildFrom(*service.output, s_nLiveWidth, s_nLiveHeight); }, timing);
@@ -229,8 +240,16 @@ void BM_LiveDownToFrame(benchmark::State& state)
             key(nullptr);
     }
     for (auto _ : state) {
-        if (cold)
-            Untimed([] { ClsFontDrawCache::Free(); }, &state);
+        // Cold: the first frames after a start, the whole windows drawn with glyphs made afresh.
+        if (cold) {
+            Untimed(
+                [&] {
+                    ClsFontDrawCache::Free();
+                    operatorWindow.drawn.clear();
+                    outputWindow.drawn.clear();
+                },
+                &state);
+        }
         TimedFrame([&] { key(&state); });
     }
     state.counters["rows"] = double(s_nLiveSections * s_nLivePagesPerSlide);
