@@ -1,12 +1,12 @@
 #include "app/corePlayer.h"
 
 #include "app/dataManager.h"
+#include "app/settingsTable.h"
 #include "core/base/directories.h"
 #include "core/formats/json.h"
 #include "core/formats/jsonPrinter.h"
 #include "data/play.h"
 #include "data/session.h"
-#include "data/settings.h"
 #include "media/multiPlayer.h"
 
 #include <cmath>
@@ -33,13 +33,6 @@ bool SameColour(colourRGB const& a, colourRGB const& b)
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-template <typename T> T Setting(char const* key, T missing)
-{
-    T value = missing;
-    ClsSettings::GetSingleton()->Get(key, value);
-    return value;
-}
-
 ClsString PageOf(ClsPointer<ClsSlide> const& slide, int page)
 {
     return slide ? slide->GetPage(page) : ClsString();
@@ -59,18 +52,17 @@ void ClsCorePlayer::Free()
 
 ClsCorePlayer::ClsCorePlayer()
 {
-    ClsSettings const& settings = *ClsSettings::GetSingleton();
-    settings.Get("background", m_background);
-    settings.Get("foreground", m_foreground);
-    settings.Get("font", m_font);
-    settings.Get("colourFrom", m_colourFrom);
-    settings.Get("colourTo", m_colourTo);
-    settings.Get("align", m_align);
-    settings.Get("textSize", m_textSize);
-    settings.Get("marginLeft", m_marginLeft);
-    settings.Get("marginRight", m_marginRight);
-    settings.Get("marginTop", m_marginTop);
-    settings.Get("marginBottom", m_marginBottom);
+    m_background = setting::background.Get();
+    m_foreground = setting::foreground.Get();
+    m_font = setting::font.Get();
+    m_colourFrom = setting::colourFrom.Get();
+    m_colourTo = setting::colourTo.Get();
+    m_align = setting::align.Get();
+    m_textSize = setting::textSize.Get();
+    m_marginLeft = setting::marginLeft.Get();
+    m_marginRight = setting::marginRight.Get();
+    m_marginTop = setting::marginTop.Get();
+    m_marginBottom = setting::marginBottom.Get();
 }
 
 ClsCorePlayer::~ClsCorePlayer()
@@ -142,7 +134,7 @@ bool ClsCorePlayer::Start()
     updateKey();
     updateBackground();
     updateCcli();
-    Engine().SetVolume(float(Setting("mainVolume", 1.0)));
+    Engine().SetVolume(float(setting::mainVolume.Get()));
     if (m_pLoop && m_timer.Start(m_pLoop, this, 0, nullptr, s_tickMs))
         m_timer.Fire();
     else
@@ -170,7 +162,7 @@ bool ClsCorePlayer::Stop(bool stopAudio)
     updateCcli();
     if (m_pController)
         m_pController->stopped();
-    if (Setting("showExternalAlways", 1L) == 0)
+    if (setting::showExternalAlways.Get() == 0)
         setShouldShow(false);
     preventSleep(false);
     return true;
@@ -423,10 +415,10 @@ void ClsCorePlayer::updateBackground()
 
 void ClsCorePlayer::updateForeground()
 {
-    colourRGB const colour = Setting("foreground", colourRGB { 0xFF, 0xFF, 0xFF });
-    ClsString const font = Setting("font", ClsString());
-    double const size = Setting("textSize", 1.0);
-    long const align = !m_bPaused && m_pSlide ? m_pSlide->align : Setting("align", 0L);
+    colourRGB const colour = setting::foreground.Get();
+    ClsString const font = setting::font.Get();
+    double const size = setting::textSize.Get();
+    long const align = !m_bPaused && m_pSlide ? m_pSlide->align : setting::align.Get();
     if (SameColour(colour, m_foreground) && font == m_font && size == m_textSize && align == m_align)
         return;
     m_foreground = colour;
@@ -440,11 +432,10 @@ void ClsCorePlayer::updateForeground()
 
 void ClsCorePlayer::updateMargins()
 {
-    double const missing = double(0.01f);
-    double const left = Setting("marginLeft", missing);
-    double const right = Setting("marginRight", missing);
-    double const top = Setting("marginTop", missing);
-    double const bottom = Setting("marginBottom", missing);
+    double const left = setting::marginLeft.Get();
+    double const right = setting::marginRight.Get();
+    double const top = setting::marginTop.Get();
+    double const bottom = setting::marginBottom.Get();
     if (left == m_marginLeft && right == m_marginRight && top == m_marginTop && bottom == m_marginBottom)
         return;
     m_marginLeft = left;
@@ -466,7 +457,7 @@ void ClsCorePlayer::updateCcli()
         if (m_pSong->ccli != 0)
             line += ClsString("\nCCLI #") + ClsString((long long)m_pSong->ccli);
     } else if (m_bPlaying) {
-        ClsString const number = Setting("ccliNumber", ClsString());
+        ClsString const number = setting::ccliNumber.Get();
         if (number.HasContent())
             line.Format("\n\n\nCCLI: #%s", (char const*)number);
     }
@@ -496,13 +487,13 @@ void ClsCorePlayer::moveToNextSong()
         m_songStart = AudioClockMs();
         m_songEnd = m_songStart + songLength();
         if (m_pHost)
-            m_pHost->SetShowChords(Setting("showChordsInternal", 0L) != 0, Setting("showChordsExternal", 0L) != 0);
+            m_pHost->SetShowChords(setting::showChordsInternal.Get() != 0, setting::showChordsExternal.Get() != 0);
         setTextSize(m_pSong->slide ? m_pSong->slide->GetPages() : ClsList<ClsString>());
         if (m_pController)
             m_pController->started();
     }
     updateForeground();
-    if (Setting("showExternalAlways", 1L) == 0)
+    if (setting::showExternalAlways.Get() == 0)
         setShouldShow(m_pSong || m_pSlide);
 }
 

@@ -6,7 +6,7 @@
 #include "core/net/socket.h"
 #include "core/net/socketHttp.h"
 #include "core/storage/database.h"
-#include "data/emailer.h"
+#include "data/commerce/emailer.h"
 #include "data/feedback.h"
 #include "data/settings.h"
 #include "tests/support/core/mailPeer.h"

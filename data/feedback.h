@@ -25,7 +25,9 @@ public:
 
     // Queues the notification mail about this feedback from "email_address_noreply" to
     // "email_address_support", its reply address the sender's (an "email" field's, else the account's); the
-    // queue's result. False with "Cannot load user" when the sending account cannot be loaded.
+    // queue's result. False with "Cannot load user" when the sending account cannot be loaded. The server's
+    // commerce (data/commerce/feedbackMail.cpp), which only the server links; Insert reaches it through
+    // data/commerceSteps.h.
     bool SendEmail();
 
     long long idUser = 0; // the sender; 0 = anonymous

@@ -1,6 +1,7 @@
 #include "data/order.h"
 
 #include "core/storage/ownedItems.h"
+#include "data/commerceSteps.h"
 #include "data/session.h"
 
 namespace {
@@ -45,7 +46,7 @@ constexpr ClsRecordDescription<ClsOrder> s_description {
     .schema = s_schema,
     .filters = s_filters,
     // The item set's load is scoped to the signed-in user.
-    .items = OwnedItems<&ClsOrder::items, &ClsOrderItem::idOrder, ClsOrderItemSet>("idOrder"),
+    .items = OwnedItems<&ClsOrder::items, &ClsOrderItem::idOrder, ClsOrderItemSet>("idOrder").Written("order"),
 };
 
 // The item set whose load reaches every user's items, for the handlers that run without a user.
@@ -81,21 +82,11 @@ ClsRecordDescription<ClsOrder> const& ClsOrder::Description()
 bool ClsOrder::InsertInternal()
 {
     datetime = ClsDateTime::GetSystemDateTime();
-    ClsRowStep failed = ClsRowStep::none;
-    if (!Table::InsertRow(*this, &failed)) {
-        m_strError = failed == ClsRowStep::id ? "Failed to generate order id" : "Failed to insert order";
-        return false;
-    }
     for (ClsPointer<ClsOrderItem> const& item : items) {
-        item->idOrder = id;
         if (item->datetime.IsNull())
             item->datetime = datetime;
-        if (!item->Insert()) {
-            m_strError = "Failed to insert order item";
-            return false;
-        }
     }
-    return true;
+    return InsertWithItems();
 }
 
 bool ClsOrder::Insert()
@@ -103,43 +94,7 @@ bool ClsOrder::Insert()
     if (!isServer())
         return InTransaction([this] { return InsertInternal(); });
     ClearServerFields(*this);
-    return InTransaction([this] { return InsertInternal() && OpenCheckout(); });
-}
-
-bool ClsOrder::Update() const
-{
-    if (id == 0)
-        return false;
-    return InTransaction([this] {
-        if (!Table::UpdateRow(*this)) {
-            m_strError = "Failed to update order";
-            return false;
-        }
-        for (ClsPointer<ClsOrderItem> const& item : items) {
-            if (!item->Update()) {
-                m_strError = "Failed to update order item";
-                return false;
-            }
-        }
-        return true;
-    });
-}
-
-bool ClsOrder::Delete()
-{
-    return InTransaction([this] {
-        for (ClsPointer<ClsOrderItem> const& item : items) {
-            if (!item->Delete()) {
-                m_strError = "Failed to delete order item";
-                return false;
-            }
-        }
-        if (!Table::DeleteRow(*this)) {
-            m_strError = "Failed to delete order";
-            return false;
-        }
-        return true;
-    });
+    return InTransaction([this] { return InsertInternal() && CommerceSteps().openCheckout(*this); });
 }
 
 bool ClsOrder::FromJson(ClsJson const& json)

@@ -28,10 +28,8 @@ public:
     // The same without a transaction of its own: a new id, the current time, then each item with the order's
     // id (and its time when the item has none).
     [[nodiscard]] bool InsertInternal();
-    // The order, then each item in list order; all or nothing.
-    [[nodiscard]] bool Update() const override;
-    // Each item in list order, then the order; all or nothing.
-    [[nodiscard]] bool Delete() override;
+    // The record template updates the order, then each item in list order, and deletes each item in list order,
+    // then the order; all or nothing (its description's items are Written).
     // Both name the signed-in user, whatever the record holds.
     [[nodiscard]] bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
@@ -39,6 +37,10 @@ public:
     // The signed-in user's scope first, then the conditions of the parameters ("id").
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
 
+    // The server's commerce (data/commerce/orderCheckout.cpp and orderPayment.cpp), which only the server links;
+    // Insert reaches the checkout through data/commerceSteps.h.
+    // Chooses the payment service of the buyer's billing address and opens the checkout there.
+    [[nodiscard]] bool OpenCheckout();
     // The checkout at the buyer's payment service, inside Insert's transaction; false with the reason in the
     // error text.
     [[nodiscard]] bool InsertStripe();
@@ -67,13 +69,9 @@ public:
     ClsString cancelURL; // where it returns when abandoned
     ClsString paymentType;
     ClsOrderItemList items;
-
-private:
-    // Chooses the payment service of the buyer's billing address and opens the checkout there.
-    [[nodiscard]] bool OpenCheckout();
 };
 
-// x rounded half away from zero to a whole number.
+// x rounded half away from zero to a whole number (data/commerce/orderPayment.cpp).
 int Round2(double x);
 
 class ClsOrderSet : public ClsDataObjectSet<ClsOrder> {

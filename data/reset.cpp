@@ -1,10 +1,7 @@
 #include "data/reset.h"
 
-#include "core/base/directories.h"
-#include "core/formats/codecs.h"
 #include "core/system/keyedBackoff.h"
-#include "data/emailer.h"
-#include "data/mailText.h"
+#include "data/commerceSteps.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/user.h"
@@ -45,22 +42,6 @@ constexpr ClsRecordDescription<ClsReset> s_description {
 
 // 30 minutes.
 constexpr double s_nValidDays = 0.020833333333333332;
-
-// The whole mail of a request. Only percent-encoded and escaped text goes into the HTML, so neither the
-// address nor the support setting can change the markup or the link's query.
-ClsString RequestMail(ClsString const& support, ClsString const& email, ClsString const& value)
-{
-    ClsString link;
-    link.Format("<a href=\"https://%s/reset2?email=%s&value=%s\">Reset Password</a>", static_cast<char const*>(g_host),
-        static_cast<char const*>(encodeURIComponent(email)), static_cast<char const*>(encodeURIComponent(value)));
-    ClsString body;
-    body.Format("<!doctype html>\n<html>\n<body>\n<h2 style=\"color:#4798F2\">PsalmLantern password reset</h2><br>\n"
-                "This is an email from PsalmLantern to reset your password.<br><br>\nTo complete your password "
-                "reset please click on the following link:<br><br>\n%s<br><br>\nIf you did not expect this email, "
-                "please contact %s<br><br>\nkind regards,<br>\nThe PsalmLantern Support Team\n</body>\n</html>",
-        static_cast<char const*>(link), static_cast<char const*>(HtmlEscape(support)));
-    return ComposeMail(support, ClsString(), email, "Password reset", body);
-}
 
 // One mail per mailbox every five minutes: a stream of requests must not make the server mail an inbox, or its
 // mail provider, to death. The request itself is kept and answered as before, so the reply shows no difference.
@@ -118,7 +99,7 @@ bool ClsReset::Request()
     if (Mails().Wait(mailbox) == 0) {
         ClsString support;
         ClsSettings::GetSingleton()->Get("email_address_support", support);
-        if (!ClsEmailer::GetSingleton()->SendEmail(support, email, RequestMail(support, email, value))) {
+        if (!CommerceSteps().mailResetRequest(support, email, value)) {
             m_strError = "Error sending reset request email";
             return false;
         }

@@ -27,7 +27,8 @@ public:
     // "Failed to insert subscription" or UpdateUser's error.
     [[nodiscard]] bool InsertInternal();
     // Creates the row's subscription at Stripe and stores its code; true at once for a row that already has a
-    // Stripe or Paddle code.
+    // Stripe or Paddle code. This and UpdateStripe are the server's commerce (data/commerce/subscriptionStripe.cpp),
+    // which only the server links; Insert and Update reach them through data/commerceSteps.h.
     [[nodiscard]] bool InsertStripe();
     // Rewrites the row and moves the allowance with whether validUntil is still to come; false for id 0. On
     // the server a move from 2 to 1 resumes renewal at Stripe and one from 1 to 2 cancels at the period's end.

@@ -57,7 +57,8 @@ constexpr ClsRecordDescription<ClsTransaction> s_description {
     .filters = s_filters,
     // The item set's load is scoped to the signed-in user; its items join each list in the set's order.
     .items
-    = OwnedItems<&ClsTransaction::items, &ClsTransactionItem::idTransaction, ClsTransactionItemSet>("idTransaction"),
+    = OwnedItems<&ClsTransaction::items, &ClsTransactionItem::idTransaction, ClsTransactionItemSet>("idTransaction")
+          .Written("transaction"),
 };
 
 } // namespace
@@ -75,62 +76,17 @@ bool ClsTransaction::Upgrade(long from, long to)
 bool ClsTransaction::InsertInternal()
 {
     datetime = ClsDateTime::GetSystemDateTime();
-    if (!Table::InsertRow(*this)) {
-        m_strError = id == 0 ? "Failed to generate transaction id" : "Failed to insert transaction";
-        return false;
-    }
     for (ClsPointer<ClsTransactionItem> const& item : items) {
-        item->idTransaction = id;
         if (item->datetime.IsNull())
             item->datetime = datetime;
-        if (!item->Insert()) {
-            m_strError = "Failed to insert transaction item";
-            return false;
-        }
     }
-    return true;
+    return InsertWithItems();
 }
 
 bool ClsTransaction::Insert()
 {
     return InTransaction(
         [this] { return InsertInternal() && (!isServer() || externalSource == 1 || externalSource == 2); });
-}
-
-bool ClsTransaction::Update() const
-{
-    if (id == 0)
-        return false;
-    return InTransaction([this] {
-        if (!Table::UpdateRow(*this)) {
-            m_strError = "Failed to update transaction";
-            return false;
-        }
-        for (ClsPointer<ClsTransactionItem> const& item : items) {
-            if (!item->Update()) {
-                m_strError = "Failed to update transaction item";
-                return false;
-            }
-        }
-        return true;
-    });
-}
-
-bool ClsTransaction::Delete()
-{
-    return InTransaction([this] {
-        for (ClsPointer<ClsTransactionItem> const& item : items) {
-            if (!item->Delete()) {
-                m_strError = "Failed to delete transaction item";
-                return false;
-            }
-        }
-        if (!Table::DeleteRow(*this)) {
-            m_strError = "Failed to delete transaction";
-            return false;
-        }
-        return true;
-    });
 }
 
 bool ClsTransaction::FromJson(ClsJson const& json)

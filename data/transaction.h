@@ -17,9 +17,8 @@ public:
     [[nodiscard]] bool Insert() override;
     // The same without a transaction of its own: stamps the current time and gives each item the new id.
     [[nodiscard]] bool InsertInternal();
-    [[nodiscard]] bool Update() const override;
-    // Items first, then the transaction; all or nothing.
-    [[nodiscard]] bool Delete() override;
+    // The record template updates the transaction, then each item, and deletes the items first, then the
+    // transaction; all or nothing (its description's items are Written).
     // Both name the signed-in user, whatever the record holds.
     [[nodiscard]] bool FromJson(ClsJson const& json) override;
     bool ToJson(ClsJson& json) override;
@@ -27,12 +26,12 @@ public:
     [[nodiscard]] static bool Upgrade(long from, long to);
     static bool ProcessFilterParameters(ClsList<ClsHttpParameter> const& parameters, ClsString& where);
 
-    // The payment services' renewal events (data/transactionEvents.cpp). A paid Stripe invoice or a completed
-    // Paddle transaction is stored once as a transaction of one item on the subscription's plan, and extends
-    // the subscription to today + the plan's interval + 7 days; a failed payment mails the subscriber. Stripe's
-    // take the event's "data" (its "object" is the invoice), Paddle's the whole event (its "data" is the
-    // transaction). True when handled, error then still holding a failed Stripe lookup's text; false with the
-    // reason in error.
+    // The payment services' renewal events (data/commerce/transactionEvents.cpp, linked by the server alone). A paid
+    // Stripe invoice or a completed Paddle transaction is stored once as a transaction of one item on the
+    // subscription's plan, and extends the subscription to today + the plan's interval + 7 days; a failed payment mails
+    // the subscriber. Stripe's take the event's "data" (its "object" is the invoice), Paddle's the whole event (its
+    // "data" is the transaction). True when handled, error then still holding a failed Stripe lookup's text; false with
+    // the reason in error.
     [[nodiscard]] static bool OnStripeInvoicePaymentSucceeded(ClsJson const& data, ClsString& error);
     [[nodiscard]] static bool OnStripeInvoicePaymentFailed(ClsJson const& data, ClsString& error);
     [[nodiscard]] static bool OnPaddleTransactionCompleted(ClsJson const& event, ClsString& error);

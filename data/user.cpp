@@ -2,6 +2,7 @@
 
 #include "core/security/crypto.h"
 #include "data/address.h"
+#include "data/commerceSteps.h"
 #include "data/session.h"
 
 namespace {
@@ -157,9 +158,9 @@ bool ClsUser::Insert()
     if (!isServer())
         return true;
     // Without a payment customer the account is still kept, only unwelcomed; the customer is made later.
-    if (!ProcessStripe())
+    if (!CommerceSteps().processStripeCustomer(*this))
         return true;
-    return SendEmail();
+    return CommerceSteps().welcome(*this);
 }
 
 bool ClsUser::InsertInternal()
@@ -196,9 +197,9 @@ bool ClsUser::Update() const
         return true;
     // The customer updates change no field of the user, only its error text.
     ClsUser& self = const_cast<ClsUser&>(*this);
-    if (stripeID.HasContent() && !self.ProcessStripe())
+    if (stripeID.HasContent() && !CommerceSteps().processStripeCustomer(self))
         return false;
-    if (paddleID.HasContent() && !self.ProcessPaddle())
+    if (paddleID.HasContent() && !CommerceSteps().processPaddleCustomer(self))
         return false;
     return true;
 }
@@ -261,16 +262,6 @@ bool ClsUser::SetPassword(ClsString const& plain)
     password = encryptPassword(plain, fresh);
     salt = fresh;
     return true;
-}
-
-bool ClsUser::InsertStripe()
-{
-    return stripeID.HasContent() || ProcessStripe();
-}
-
-bool ClsUser::InsertPaddle()
-{
-    return paddleID.HasContent() || ProcessPaddle();
 }
 
 ClsString ClsUser::generateSalt()

@@ -38,6 +38,8 @@ public:
     // A fresh salt and the hash of the plain password with it; false when no salt could be had.
     bool SetPassword(ClsString const& plain);
 
+    // The server's commerce (data/commerce/userCustomers.cpp), which only the server links; Insert and Update reach
+    // it through data/commerceSteps.h.
     // The user's customer at Stripe, with the billing address: created (its id stored in stripeID and the row)
     // or, when stripeID is set, updated. Outside server mode true at once, without a request. False with the
     // reason in the error text.

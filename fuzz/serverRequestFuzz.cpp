@@ -9,8 +9,9 @@
 #include "core/net/httpParser.h"
 #include "core/storage/database.h"
 #include "data/client.h"
+#include "data/commerce/commerce.h"
+#include "data/commerce/emailer.h"
 #include "data/data.h"
-#include "data/emailer.h"
 #include "data/feedback.h"
 #include "data/reset.h"
 #include "data/service.h"
@@ -105,6 +106,7 @@ void Prepare()
     g_directoryData = ClsString(folder) + "/";
     g_directoryContent = g_directoryData;
     ClsDataObjectBase::setServer(true);
+    StartCommerce();
     ClsDatabase::SetKey("field key of the fuzz run");
     ClsEmailer::SetSinkForTesting([](ClsString const&, ClsString const&, ClsString const&) { return true; });
     Require(Open("seed.db"));

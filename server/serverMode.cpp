@@ -5,8 +5,9 @@
 #include "core/net/socket.h"
 #include "core/storage/database.h"
 #include "core/storage/statementDeadline.h"
+#include "data/commerce/commerce.h"
+#include "data/commerce/emailer.h"
 #include "data/data.h"
-#include "data/emailer.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "server/fieldKey.h"
@@ -86,6 +87,7 @@ bool OpenFolder(char const* folder)
     g_directoryContent = g_directoryData;
     // Before any record is used: the records' SQL texts and permissions depend on it.
     ClsDataObjectBase::setServer(true);
+    StartCommerce();
     OpenLogFile("server.log", true);
     ConfigureHost();
     ClsString key;
@@ -104,6 +106,7 @@ bool OpenFolder(char const* folder)
 
 void CloseFolder()
 {
+    StopCommerce();
     ClsEmailer::Free();
     ClsSettings::Free();
     ClsSession::SetCurrentSession(ClsSession());

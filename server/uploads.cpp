@@ -5,7 +5,7 @@
 #include "core/system/datetime.h"
 #include "core/system/file.h"
 #include "core/system/newFile.h"
-#include "data/mailText.h"
+#include "data/commerce/mailText.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/user.h"

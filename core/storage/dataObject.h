@@ -96,16 +96,28 @@ public:
     // it; a description may ask for one. A record that owns items stores them with itself, all or nothing.
     [[nodiscard]] bool Insert() override
     {
+        if (Items().noun)
+            return InTransaction([this] { return InsertWithItems(); });
         if (Items().insert)
             return InTransaction([this] { return Table::InsertRow(Self()) && Items().insert(Self()); });
         if (T::Description().insert == ClsWriteForm::plain)
             return Table::InsertRow(Self());
         return InTransaction([this] { return Table::InsertRow(Self()); });
     }
-    [[nodiscard]] bool Update() const override { return Table::UpdateRow(Self()); }
-    // Owned items go first, every row that names this record as its owner, in the same transaction.
+    // A record whose items are written with it (ClsOwnedItems::Written) rewrites them too, all or nothing; false
+    // at once for id 0.
+    [[nodiscard]] bool Update() const override
+    {
+        if (Items().noun)
+            return this->id != 0 && InTransaction([this] { return UpdateWithItems(); });
+        return Table::UpdateRow(Self());
+    }
+    // Owned items go first, every row that names this record as its owner (or, for items written with it, each
+    // item it holds), in the same transaction.
     [[nodiscard]] bool Delete() override
     {
+        if (Items().noun)
+            return InTransaction([this] { return DeleteWithItems(); });
         if (Items().ownerColumn)
             return InTransaction([this] { return DeleteItemRows() && Table::DeleteRow(Self()); });
         if (T::Description().remove == ClsWriteForm::plain)
@@ -168,6 +180,36 @@ protected:
         ClsString sql;
         sql.Format("DELETE FROM %s WHERE %s = %lld", Items().itemTable(), Items().ownerColumn, this->id);
         return ClsDatabase::GetSingleton()->ExecuteSQL(sql);
+    }
+
+    // The row, then each item with the record's id in the collection's order, for a record whose items are
+    // written with it; no transaction of its own. A failure's text names its step: "Failed to generate <noun> id",
+    // "Failed to insert <noun>" or "Failed to insert <noun> item".
+    [[nodiscard]] bool InsertWithItems()
+    {
+        ClsRowStep failed = ClsRowStep::none;
+        if (!Table::InsertRow(Self(), &failed))
+            return failed == ClsRowStep::id ? Failed("generate", " id") : Failed("insert", "");
+        return Items().insert(Self()) || Failed("insert", " item");
+    }
+    // The row, then each item; "Failed to update <noun>" or "Failed to update <noun> item".
+    [[nodiscard]] bool UpdateWithItems() const
+    {
+        if (!Table::UpdateRow(Self()))
+            return Failed("update", "");
+        return Items().update(Self()) || Failed("update", " item");
+    }
+    // Each item, then the row; "Failed to delete <noun> item" or "Failed to delete <noun>".
+    [[nodiscard]] bool DeleteWithItems() const
+    {
+        if (!Items().remove(Self()))
+            return Failed("delete", " item");
+        return Table::DeleteRow(Self()) || Failed("delete", "");
+    }
+    bool Failed(char const* step, char const* part) const
+    {
+        m_strError.Format("Failed to %s %s%s", step, Items().noun, part);
+        return false;
     }
 
     // ClsDatabase::InTransaction on the process's connection, short for the records' many multi-step writes.

@@ -149,6 +149,13 @@ template <typename T> struct ClsOwnedItems {
     void (*assign)(T& owner, T const& from) = nullptr;
     // Gives each item the owner's id and stores it; no transaction of its own.
     bool (*insert)(T& owner) = nullptr;
+    // Rewrites, or deletes, each item in the collection's order, stopping at the first that fails; no
+    // transaction of their own.
+    bool (*update)(T const& owner) = nullptr;
+    bool (*remove)(T const& owner) = nullptr;
+    // Set by Written: the owner's insert, update and delete write the items one by one with it, and a failure's
+    // text names the step and the record ("Failed to update order item").
+    char const* noun = nullptr;
     // Brings the stored items of mine in line with the other's items.
     bool (*sync)(T& mine, T const& other) = nullptr;
     // Loads the items the WHERE text selects and hands each to its owner among owners.
@@ -166,6 +173,13 @@ template <typename T> struct ClsOwnedItems {
     {
         ClsOwnedItems entry = *this;
         entry.orphan = report;
+        return entry;
+    }
+    // For items that are written only with their owner, each of them, as records a payment are.
+    constexpr ClsOwnedItems Written(char const* ownerNoun) const
+    {
+        ClsOwnedItems entry = *this;
+        entry.noun = ownerNoun;
         return entry;
     }
 };

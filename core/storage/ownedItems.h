@@ -125,6 +125,16 @@ public:
         });
     }
 
+    [[nodiscard]] static bool Update(Owner const& owner)
+    {
+        return Visit(owner.*Items, [](ClsPointer<Item> const& item) { return item->Update(); });
+    }
+
+    [[nodiscard]] static bool Remove(Owner const& owner)
+    {
+        return Visit(owner.*Items, [](ClsPointer<Item> const& item) { return item->Delete(); });
+    }
+
     [[nodiscard]] static bool Sync(Owner& mine, Owner const& other)
     {
         return (mine.*Items).Sync(other.*Items, syncAll);
@@ -193,6 +203,8 @@ constexpr auto OwnedItems(char const* ownerColumn)
     entry.fromJson = &Of::FromJson;
     entry.assign = &Of::Assign;
     entry.insert = &Of::Insert;
+    entry.update = &Of::Update;
+    entry.remove = &Of::Remove;
     entry.sync = &Of::Sync;
     entry.load = &Of::Load;
     return entry;

@@ -22,8 +22,9 @@ public:
 
     // With no control width set the control fills what the label leaves, so the row is laid out again.
     void SetText(ClsString const& text);
-    // The toggle's or slider's callback: tells the table; false outside a table.
-    bool OnChanged(ClsPointer<ClsView> sender);
+    // The toggle's or slider's callback: tells the table; false outside a table. A row kind that keeps the
+    // value somewhere does so first.
+    virtual bool OnChanged(ClsPointer<ClsView> sender);
 
 protected:
     // 0 fills the room the label leaves; otherwise the control keeps this width.

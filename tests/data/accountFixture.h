@@ -7,16 +7,16 @@
 #include "data/client.h"
 #include "data/session.h"
 #include "data/user.h"
-#include "tests/support/data/recordFixture.h"
+#include "tests/support/data/commerceFixture.h"
 
 #include <set>
 #include <string>
 
-class AccountFixture : public RecordFixture {
+class AccountFixture : public CommerceFixture {
 protected:
     void SetUp() override
     {
-        RecordFixture::SetUp();
+        CommerceFixture::SetUp();
         // A client number, so that no generated user id is 1, the administrator's.
         UseClient(5);
         ASSERT_TRUE(ClsAddress::Upgrade(0, 1));

@@ -1,7 +1,7 @@
 // Feedback: the JSON the client posts, the server's store of a feedback with its fields (all or nothing,
 // the mail only after the commit), who may send one, the scoped load, and the labels of field names.
 #include "data/feedback.h"
-#include "data/emailer.h"
+#include "data/commerce/emailer.h"
 #include "tests/data/accountFixture.h"
 #include "tests/support/core/statementLog.h"
 

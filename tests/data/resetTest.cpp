@@ -8,7 +8,7 @@
 #include "core/formats/codecs.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
-#include "data/emailer.h"
+#include "data/commerce/emailer.h"
 #include "data/reset.h"
 #include "data/settings.h"
 

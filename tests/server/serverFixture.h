@@ -12,7 +12,7 @@
 #include "data/service.h"
 #include "server/dispatcher.h"
 #include "server/signInThrottle.h"
-#include "tests/support/data/recordFixture.h"
+#include "tests/support/data/commerceFixture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,7 +49,7 @@ struct ServerReply {
 
 using ServerHeaders = std::vector<std::pair<std::string, std::string>>;
 
-class ServerFixture : public RecordFixture {
+class ServerFixture : public CommerceFixture {
 protected:
     static constexpr char annaToken[] = "ANNAANNAANNAANNAANNA";
     static constexpr char expiredToken[] = "ANNAEXPIREDANNAEXPIR";
@@ -58,7 +58,7 @@ protected:
 
     void SetUp() override
     {
-        RecordFixture::SetUp();
+        CommerceFixture::SetUp();
         ClsSignInThrottle::Clear();
         // A test's database outlives no crash: its writes need not wait for the disk.
         ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA synchronous = OFF"));
@@ -75,7 +75,7 @@ protected:
     {
         std::filesystem::current_path(m_savedFolder);
         ClsSignInThrottle::Clear();
-        RecordFixture::TearDown();
+        CommerceFixture::TearDown();
     }
 
     // The request as its text gives it: the target with its query, the headers, the session cookie when a token

@@ -1,5 +1,5 @@
-// The screen harness's readers, which every screen's tests rely on: a table's rows as their screen built them,
-// and the modal on top with the button Return presses.
+// The screen harness's readers and pointer helpers, which every screen's tests rely on: a table's rows as their
+// screen built them, a row clicked where it is shown, and the modal on top with the button Return presses.
 #include "tests/support/view/screenFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,31 @@ TEST_F(ScreenFixtureTest, RowsAreReadAsTheirScreenBuiltThem)
     };
     ClsTableView* table = Run([&] { return &Services(); });
     EXPECT_EQ(Rows(*table), expected);
+}
+
+TEST_F(ScreenFixtureTest, ARowBelowTheFoldIsScrolledIntoViewBeforeItIsClicked)
+{
+    Run([&] {
+        Root().GetLeftRight().ShowLeft(ClsPointer<ClsView>());
+        Root().GetPrepare().ShowServices();
+        ClsTableView& table = Services();
+        table.RemoveAllRows();
+        for (int i = 0; i < 40; i++) {
+            ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
+            row->SetText("Row");
+            table.AddRow(row);
+        }
+        table.FinishedRows();
+    });
+    Settle();
+    ClsTableView& table = *Run([&] { return &Services(); });
+    auto const middleOfLast = [&] { return Run([&] { return Middle(*RowOf(table, 0, 39)); }); };
+    EXPECT_GT(middleOfLast().second, kHeight) << "below the fold at first";
+    ShowRow(table, 0, 39);
+    EXPECT_GT(middleOfLast().second, 0);
+    EXPECT_LT(middleOfLast().second, kHeight);
+    EXPECT_TRUE(ClickRow(table, 0, 39));
+    EXPECT_FALSE(ClickRow(table, 0, 40)) << "no such row";
 }
 
 TEST_F(ScreenFixtureTest, TheTopModalIsReadAndItsButtonsPressedWhereTheyAreShown)

@@ -1,6 +1,7 @@
 #include "view/control/coreControl.h"
 
 #include "app/serverRequest.h"
+#include "app/settingsTable.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/storage/database.h"
@@ -9,7 +10,6 @@
 #include "core/system/file.h"
 #include "core/system/fileOperations.h"
 #include "data/data.h"
-#include "data/emailer.h"
 #include "data/settings.h"
 #include "gui/views/platformServices.h"
 #include "gui/views/remoteControlManager.h"
@@ -24,12 +24,6 @@
 namespace {
 
 constexpr int kDatabaseBusyTimeoutMs = 30000;
-
-template <typename Value> Value Setting(char const* key, Value value)
-{
-    ClsSettings::GetSingleton()->Get(key, value);
-    return value;
-}
 
 ClsViewCallback AnswerCallback(ClsQuestionAnswer answer)
 {
@@ -123,8 +117,8 @@ void ClsCoreControl::OnFinishStart()
     ClsMultiPlayer* engine = ClsMultiPlayer::GetSingleton();
     if (!engine || !m_bStarted)
         return;
-    engine->SetVolume(float(Setting("mainVolume", 1.0)));
-    engine->SetFadeTime(float(Setting("fadeTime", 2.0)));
+    engine->SetVolume(float(setting::mainVolume.Get()));
+    engine->SetFadeTime(float(setting::fadeTime.Get()));
     RecordPreviousClose();
     ClsDataManager::GetSingleton()->RecordAppEvent("app_started", "", ClsDateTime());
 }
@@ -154,18 +148,18 @@ bool ClsCoreControl::OpenDatabase(ClsString& error)
 
 void ClsCoreControl::ApplySettings()
 {
-    bool const chordsInternal = Setting("showChordsInternal", 0L) != 0;
+    bool const chordsInternal = setting::showChordsInternal.Get() != 0;
     m_internal.GetPreview().setShowChords(chordsInternal);
     m_internal.GetLive().GetOutput().setShowChords(chordsInternal);
-    double const brightnessInternal = Setting("brightnessInternal", 1.0);
+    double const brightnessInternal = setting::brightnessInternal.Get();
     m_internal.GetPreview().setBrightness(brightnessInternal);
     m_internal.GetLive().GetOutput().setBrightness(brightnessInternal);
-    m_external.GetOutput().setShowText(Setting("showText", 1L) != 0);
-    m_external.setShouldShow(Setting("showExternalAlways", 1L) != 0);
-    m_external.setMonitor(int(Setting("monitorSelection", 1L)));
-    m_external.setFullScreen(Setting("monitorFullScreen", 1L) != 0);
-    m_external.GetOutput().setShowChords(Setting("showChordsExternal", 0L) != 0);
-    m_external.GetOutput().setBrightness(Setting("brightnessExternal", 1.0));
+    m_external.GetOutput().setShowText(setting::showText.Get() != 0);
+    m_external.setShouldShow(setting::showExternalAlways.Get() != 0);
+    m_external.setMonitor(int(setting::monitorSelection.Get()));
+    m_external.setFullScreen(setting::monitorFullScreen.Get() != 0);
+    m_external.GetOutput().setShowChords(setting::showChordsExternal.Get() != 0);
+    m_external.GetOutput().setBrightness(setting::brightnessExternal.Get());
 }
 
 void ClsCoreControl::StoreDataHost()
@@ -255,7 +249,6 @@ bool ClsCoreControl::OnExit()
     ClsMultiPlayer::SetTarget(nullptr);
     ClsMessageView::Free();
     ClsSettings::Free();
-    ClsEmailer::Free();
     return ClsApplication::OnExit();
 }
 

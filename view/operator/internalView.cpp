@@ -2,12 +2,12 @@
 
 #include "app/appVersion.h"
 #include "app/diagnosticsUpload.h"
+#include "app/settingsTable.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "core/system/crashDump.h"
 #include "core/system/datetime.h"
 #include "core/system/fileOperations.h"
-#include "data/settings.h"
 #include "gui/views/atOnce.h"
 #include "gui/views/platformServices.h"
 #include "gui/views/widgetCallback.h"
@@ -27,12 +27,6 @@ enum eHideButtonTick : int {
     tickFadeOut = 0,
     tickRemove = 1,
 };
-
-void SetIntegerSetting(char const* key, long value)
-{
-    if (!ClsSettings::GetSingleton()->Set(key, value))
-        Trace("Failed to store the setting %s\n", key);
-}
 
 bool IsOver(ClsView const& view, int x, int y)
 {
@@ -282,9 +276,7 @@ bool ClsInternalView::showKeyboardShortcuts()
         "slide\n\nSwipe Left - Move to previous section or slide\nSwipe Right - Move to next section or slide");
     ClsPointer<ClsView> const self = GetThis();
     question->AddButton("OK", self, ViewCallback(&ClsInternalView::OnShortcutsOK), true);
-    long show = 1;
-    ClsSettings::GetSingleton()->Get("showKeyboardShortcuts", show);
-    if (show != 0)
+    if (setting::showKeyboardShortcuts.Get() != 0)
         question->AddButton("Don't Show Again", self, ViewCallback(&ClsInternalView::OnShortcutsDontShow), false);
     question->SetWidth(450);
     question->SetAlignment(-1);
@@ -357,9 +349,7 @@ bool ClsInternalView::OnShowHide(ClsPointer<ClsView> sender)
         PlaceHideButton(true);
         m_hideButton.SetTitle("");
         m_hideButton.SetArrow(ClsButtonView::arrowRight, true);
-        long show = 1;
-        ClsSettings::GetSingleton()->Get("showKeyboardShortcuts", show);
-        if (hasKeyboard() && show != 0)
+        if (hasKeyboard() && setting::showKeyboardShortcuts.Get() != 0)
             showKeyboardShortcuts();
     } else {
         AddChild(ClsPointer<ClsView>::NotOwning(&m_stack));
@@ -381,21 +371,21 @@ bool ClsInternalView::OnShortcutsOK(ClsPointer<ClsView> sender)
 bool ClsInternalView::OnShortcutsDontShow(ClsPointer<ClsView> sender)
 {
     (void)sender;
-    SetIntegerSetting("showKeyboardShortcuts", 0);
+    setting::showKeyboardShortcuts.Set(0);
     return true;
 }
 
 bool ClsInternalView::OnChangeAudioToFast(ClsPointer<ClsView> sender)
 {
     (void)sender;
-    SetIntegerSetting("pitchChoice", -1);
+    setting::pitchChoice.Set(-1);
     return true;
 }
 
 bool ClsInternalView::OnChangeAudioIgnore(ClsPointer<ClsView> sender)
 {
     (void)sender;
-    SetIntegerSetting("changeAudioIgnore", 1);
+    setting::changeAudioIgnore.Set(1);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "view/output/externalView.h"
 
-#include "data/settings.h"
+#include "app/settingsTable.h"
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/views/atOnce.h"
@@ -32,8 +32,8 @@ bool ClsExternalView::Init()
     m_logo.Init(false);
     AddChild(ClsPointer<ClsView>::NotOwning(&m_output));
     AddChild(ClsPointer<ClsView>::NotOwning(&m_logo));
-    double zoom = 1.0;
-    if (ClsSettings::GetSingleton()->Get("zoom", zoom) && zoom >= 0.0 && zoom <= 1.0)
+    double const zoom = setting::zoom.Get();
+    if (zoom >= 0.0 && zoom <= 1.0)
         m_dZoom = zoom;
     return true;
 }

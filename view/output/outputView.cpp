@@ -1,8 +1,8 @@
 #include "view/output/outputView.h"
 
 #include "app/corePlayer.h"
+#include "app/settingsTable.h"
 #include "core/base/trace.h"
-#include "data/settings.h"
 #include "data/utilities.h"
 #include "gui/views/atOnce.h"
 #include "gui/views/platformServices.h"
@@ -39,9 +39,7 @@ bool ClsOutputView::Init(bool external)
 {
     m_bExternal = external;
     if (external) {
-        long smooth = 1;
-        ClsSettings::GetSingleton()->Get("smoothChanges", smooth);
-        setSmoothChanges(smooth);
+        setSmoothChanges(setting::smoothChanges.Get());
     }
     ClsCorePlayer::GetSingleton()->AddDisplay(this);
     ClsDisplayManager::GetSingleton()->AddDisplay(this);
@@ -394,11 +392,7 @@ void ClsOutputView::slideChanged(ClsPointer<ClsSlide> slide, int page)
         if (player && (player->isPlaying() || player->isShowing()))
             return;
     }
-    long align = 0;
-    if (slide)
-        align = slide->align;
-    else
-        ClsSettings::GetSingleton()->Get("align", align);
+    long const align = slide ? slide->align : setting::align.Get();
     if (align != m_nAlign) {
         m_nAlign = align;
         if (!m_texts.IsEmpty())

@@ -1,12 +1,11 @@
 // The fixture of every record test of data/: the storage fixture's fresh "client.db" and state
 // (tests/support/core/storageFixture.h), and the process-wide state of the records a new program starts with (no
 // client number, no settings store, nobody signed in, a blank current client, the system clock, no
-// remembered visits, no mail sink, no reset mails sent), reset before and after each test so no test sees what another
+// remembered visits, no reset mails sent), reset before and after each test so no test sees what another
 // left behind.
 #pragma once
 
 #include "data/client.h"
-#include "data/emailer.h"
 #include "data/reset.h"
 #include "data/session.h"
 #include "data/settings.h"
@@ -42,8 +41,6 @@ private:
         ClsSession::SetClock(nullptr);
         ClsClient::SetCurrentClient(0);
         ClsVisit::s_lastDateTimeLookup.RemoveAll();
-        ClsEmailer::SetSinkForTesting(nullptr);
-        ClsEmailer::Free();
         ClsReset::ForgetMails();
     }
 };

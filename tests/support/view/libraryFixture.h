@@ -55,28 +55,10 @@ protected:
     // first; false when there is no such row.
     template <typename Table> bool ClickRow(Table& table, unsigned long section, unsigned long row, int x = -1)
     {
-        Run([&] {
-            ClsPointer<ClsTableRowView> shown;
-            if constexpr (requires { table.ScrollRowIntoView(shown); }) {
-                if (table.GetRow(section, row, shown))
-                    table.ScrollRowIntoView(shown);
-            }
-        });
         // Positions move on as frames are drawn.
-        Settle();
-        Frame();
-        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
-            ClsPointer<ClsTableRowView> shown;
-            if (!table.GetRow(section, row, shown))
-                return std::nullopt;
-            int left = x >= 0 ? x : int(shown->GetWidth().FinalValue()) / 2;
-            int top = int(shown->GetHeight().FinalValue()) / 2;
-            shown->LocalToRoot(left, top);
-            return std::make_pair(left, top);
-        });
-        if (!at)
+        ShowRow(table, section, row);
+        if (!ScreenTest::ClickRow(table, section, row, x))
             return false;
-        Click(at->first, at->second);
         Settle();
         return true;
     }

@@ -282,13 +282,7 @@ protected:
             return { 0, 0 };
         }
         Advance(animationSpeedMedium);
-        return Run([&] {
-            ClsPointer<ClsTableRowView> shown;
-            List().GetRow(section, row, shown);
-            int x = int(shown->GetWidth().FinalValue()) / 2, y = int(shown->GetHeight().FinalValue()) / 2;
-            shown->LocalToRoot(x, y);
-            return std::make_pair(x, y);
-        });
+        return Run([&] { return Middle(*RowOf(List(), section, row)); });
     }
     std::pair<int, int> IconCentre(unsigned long section, int key)
     {
@@ -304,9 +298,7 @@ protected:
                 ADD_FAILURE() << "no icon " << key << " in section " << section;
                 return std::make_pair(0, 0);
             }
-            int x = int(icon->GetWidth().FinalValue()) / 2, y = int(icon->GetHeight().FinalValue()) / 2;
-            icon->LocalToRoot(x, y);
-            return std::make_pair(x, y);
+            return Middle(*icon);
         });
     }
 

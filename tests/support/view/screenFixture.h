@@ -212,6 +212,53 @@ protected:
         MouseDown(x, y);
         MouseUp(x, y);
     }
+    // Window coordinates of the view's middle, or of its mid-height x pixels from its left when x >= 0. On the
+    // loop thread.
+    static std::pair<int, int> Middle(ClsView const& view, int x = -1)
+    {
+        int left = x >= 0 ? x : int(view.GetWidth().FinalValue()) / 2;
+        int top = int(view.GetHeight().FinalValue()) / 2;
+        view.LocalToRoot(left, top);
+        return { left, top };
+    }
+    // Clicks the middle (or x, as Middle) of the view find gives on the loop thread, where it is shown; false
+    // when it gives none.
+    bool ClickOn(std::function<ClsView*()> const& find, int x = -1)
+    {
+        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
+            ClsView const* view = find();
+            return view ? std::optional(Middle(*view, x)) : std::nullopt;
+        });
+        if (!at)
+            return false;
+        Click(at->first, at->second);
+        return true;
+    }
+    // The row of the table (a ClsTableView or a ClsTableEditView); null when there is none. On the loop thread.
+    template <typename Table> static ClsTableRowView* RowOf(Table& table, unsigned long section, unsigned long row)
+    {
+        ClsPointer<ClsTableRowView> shown;
+        return table.GetRow(section, row, shown) ? shown.Get() : nullptr;
+    }
+    // Clicks the middle (or x, as Middle) of the row where it is shown; false when there is none.
+    template <typename Table> bool ClickRow(Table& table, unsigned long section, unsigned long row, int x = -1)
+    {
+        return ClickOn([&] { return RowOf(table, section, row); }, x);
+    }
+    // Scrolls the row into view, for rows below the fold, and lets the scroll end; a frame moves the scroll to
+    // where its animation has come.
+    template <typename Table> void ShowRow(Table& table, unsigned long section, unsigned long row)
+    {
+        Run([&] {
+            ClsPointer<ClsTableRowView> shown;
+            if constexpr (requires { table.ScrollRowIntoView(shown); }) {
+                if (table.GetRow(section, row, shown))
+                    table.ScrollRowIntoView(shown);
+            }
+        });
+        Settle();
+        Frame();
+    }
     // A press at the first point, moves every 10 pixels along the straight lines through the others, and the
     // release at the last.
     void Drag(std::vector<std::pair<int, int>> const& path)
@@ -288,19 +335,7 @@ protected:
     // Clicks the top modal's button of that title where it is shown; false when there is none such.
     bool Press(std::string const& title)
     {
-        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
-            ClsButtonView* button = FindButton(title);
-            if (!button)
-                return std::nullopt;
-            int x = int(button->GetWidth().FinalValue()) / 2;
-            int y = int(button->GetHeight().FinalValue()) / 2;
-            button->LocalToRoot(x, y);
-            return std::make_pair(x, y);
-        });
-        if (!at)
-            return false;
-        Click(at->first, at->second);
-        return true;
+        return ClickOn([&] { return FindButton(title); });
     }
 
     // A FakeServer standing in for the web host, reached over HTTPS with the test CA trusted. Before Start.

@@ -248,14 +248,8 @@ TEST_F(InternalViewTest, ADragThatStartsOnThePrepareSideNeverSwipes)
     });
     Settle();
     // The slider row lies under the table's title bar, the tab bar along the bottom.
-    std::pair<int, int> const slider = Run([&] {
-        ClsPointer<ClsTableRowView> row;
-        Services().GetRow(0, 0, row);
-        ClsView& control = dynamic_cast<ClsTableSliderRowView&>(*row).GetSlider();
-        int x = int(control.GetWidth().FinalValue()) / 2, y = int(control.GetHeight().FinalValue()) / 2;
-        control.LocalToRoot(x, y);
-        return std::make_pair(x, y);
-    });
+    std::pair<int, int> const slider
+        = Run([&] { return Middle(dynamic_cast<ClsTableSliderRowView&>(*RowOf(Services(), 0, 0)).GetSlider()); });
     struct Case {
         char const* what;
         std::vector<std::pair<int, int>> path;

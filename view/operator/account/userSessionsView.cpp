@@ -3,9 +3,9 @@
 #include "core/base/directories.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
-#include "gui/tables/tableTextRowView.h"
 #include "gui/views/atOnce.h"
 #include "gui/widgets/messageView.h"
+#include "view/operator/rows.h"
 
 ClsString const ClsUserSessionsView::s_explanation
     = "You have reached the maximum number of logins on this PsalmLantern account.\n\nPlease choose one of the "
@@ -189,11 +189,7 @@ bool ClsUserSessionsView::ReloadAll()
         detail.Format("signed in on %s at %s",
             static_cast<char const*>((session->timeout.GetDate() + -kSessionDays).Format("%x")),
             static_cast<char const*>(session->timeout.GetTime().Format("%X")));
-        ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-        row->SetText((*client)->name);
-        row->SetDetailText(detail);
-        row->SetSelectable(true);
-        m_table.AddRow(row);
+        m_table.AddRow(TextRow(0, (*client)->name, detail));
         m_rowSessions.Add(id);
         return true;
     });

@@ -6,12 +6,12 @@
 #include "core/formats/xml.h"
 #include "core/formats/xmlParser.h"
 #include "gui/graphics/shapeDraw.h"
-#include "gui/tables/tableGenericRowView.h"
 #include "gui/views/platformServices.h"
 #include "gui/widgets/messageView.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/pickers/backgroundColourView.h"
 #include "view/operator/pickers/ownBackground.h"
+#include "view/operator/rows.h"
 #include "view/output/backgroundHelper.h"
 
 #include <algorithm>
@@ -143,10 +143,7 @@ int ClsBackgroundChoiceView::TileHeight() const
 void ClsBackgroundChoiceView::AddTile(ClsPointer<ClsBackgroundView> tile, Item const& item)
 {
     SizeAtOnce(*tile, TileWidth(), TileHeight());
-    ClsPointer<ClsTableGenericRowView> cell(new ClsTableGenericRowView);
-    cell->SetSelectable(true);
-    cell->SetView(tile, false);
-    AddCell(cell);
+    AddCell(ViewRow(0, tile, true));
     m_items.AddTail(item);
 }
 

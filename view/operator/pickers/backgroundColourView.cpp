@@ -1,8 +1,6 @@
 #include "view/operator/pickers/backgroundColourView.h"
 
-#include "data/settings.h"
-#include "gui/tables/tableGenericRowView.h"
-#include "gui/tables/tableHeaderFooterView.h"
+#include "view/operator/rows.h"
 
 ClsBackgroundColourView::~ClsBackgroundColourView()
 {
@@ -24,10 +22,10 @@ bool ClsBackgroundColourView::SetCallback(ClsPointer<ClsView> view, ClsViewCallb
 
 bool ClsBackgroundColourView::ReloadAll()
 {
-    colourRGB from {};
-    ClsSettings::GetSingleton()->Get("colourFrom", from);
+    colourRGB const from = setting::colourFrom.Get();
+    // A gradient without its second colour is the first one, plain.
     colourRGB to = from;
-    ClsSettings::GetSingleton()->Get("colourTo", to);
+    setting::colourTo.Find(to);
     RemoveAllRows();
     AddPicker("Colour From", ClsColour(from));
     AddSection();
@@ -37,27 +35,13 @@ bool ClsBackgroundColourView::ReloadAll()
 
 void ClsBackgroundColourView::AddPicker(char const* header, ClsColour const& colour)
 {
-    ClsPointer<ClsTableHeaderFooterView> title(new ClsTableHeaderFooterView(true, false));
-    title->SetText(header);
-    AddHeader(title);
-    ClsPointer<ClsColourView> picker(new ClsColourView);
-    picker->Init();
-    SizeAtOnce(*picker, FinalWidth(*this), kPickerHeight);
-    picker->SetColour(colour);
-    picker->SetTarget(this);
-    ClsPointer<ClsTableGenericRowView> row(new ClsTableGenericRowView);
-    row->SetView(picker, false);
-    AddRow(row, true);
+    AddHeader(HeaderRow(header));
+    AddRow(ColourRow(0, colour, FinalWidth(*this), kPickerHeight, this), true);
 }
 
 ClsColour ClsBackgroundColourView::PickerColour(unsigned long section) const
 {
-    ClsPointer<ClsTableRowView> row;
-    if (!GetRow(section, 0, row))
-        return ClsColour();
-    auto* generic = dynamic_cast<ClsTableGenericRowView*>(row.Get());
-    auto* picker = generic ? dynamic_cast<ClsColourView*>(generic->GetView().Get()) : nullptr;
-    return picker ? picker->GetColour() : ClsColour();
+    return RowColour(RowAt(*this, section, 0));
 }
 
 ClsColour ClsBackgroundColourView::GetColourFrom() const

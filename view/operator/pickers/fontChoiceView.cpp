@@ -6,12 +6,10 @@
 #include "core/formats/jsonParser.h"
 #include "core/system/file.h"
 #include "core/system/stagedFile.h"
-#include "data/settings.h"
 #include "gui/graphics/displayFont.h"
-#include "gui/tables/tableHeaderFooterView.h"
-#include "gui/tables/tableTextRowView.h"
 #include "gui/views/platformServices.h"
 #include "gui/widgets/messageView.h"
+#include "view/operator/rows.h"
 #include "view/output/backgroundHelper.h"
 
 #include <cstring>
@@ -33,23 +31,6 @@ bool CanFetch()
 ClsString FontPath(ClsString const& filename)
 {
     return g_directoryContent + g_fontFolder + filename;
-}
-
-ClsPointer<ClsTableTextRowView> TextRow(ClsString const& text, int icon, bool selectable)
-{
-    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-    row->SetText(text);
-    if (icon)
-        row->SetIcon(icon);
-    row->SetSelectable(selectable);
-    return row;
-}
-
-ClsPointer<ClsTableHeaderFooterView> Header(char const* text)
-{
-    ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
-    header->SetText(text);
-    return header;
 }
 
 } // namespace
@@ -131,30 +112,30 @@ bool ClsFontChoiceView::ReadIndex(ClsString const& text)
 bool ClsFontChoiceView::ReloadAll()
 {
     m_font.Free();
-    ClsSettings::GetSingleton()->Get("font", m_font);
+    m_font = setting::font.Get();
     // Offline only what is on disk can be chosen.
     bool const online = CanFetch();
     RemoveAllRows();
-    AddHeader(Header(""));
-    AddRow(TextRow(strOriginalFont, m_font.IsEmpty() ? 2 : 0, m_font.HasContent()), true);
-    AddRow(TextRow(strMyFont, 1, true), true);
+    AddHeader(HeaderRow());
+    AddRow(TextRow(0, strOriginalFont, "", m_font.IsEmpty() ? 2 : 0, m_font.HasContent()), true);
+    AddRow(TextRow(0, strMyFont, "", kOpensScreenIcon), true);
     AddSection();
-    AddHeader(Header("Font Library"));
+    AddHeader(HeaderRow("Font Library"));
     bool listed = false;
     for (unsigned long i = 0; i < m_fonts.GetCount(); i++) {
         ClsString const font = ClsString(g_fontFolder) + m_fonts[i].filename;
         if (!online && !ClsFileExists(g_directoryContent + font))
             continue;
         bool const current = font == m_font;
-        ClsPointer<ClsTableTextRowView> row = TextRow(m_fonts[i].name, current ? 2 : 0, !current);
-        row->m_nUserData = int64_t(i);
+        ClsPointer<ClsTableTextRowView> row = TextRow(0, m_fonts[i].name, "", current ? 2 : 0, !current);
+        LinkRow(*row, i);
         AddRow(row, true);
         listed = true;
     }
     // An empty library says why, rather than leaving a bare header.
     char const* note = listed ? nullptr : !online ? strLibraryOffline : m_bIndexFailed ? strLibraryFailed : nullptr;
     if (note) {
-        ClsPointer<ClsTableTextRowView> row = TextRow(note, 0, false);
+        ClsPointer<ClsTableTextRowView> row = TextRow(0, note, "", 0, false);
         row->m_nUserData = -1;
         AddRow(row, true);
     }

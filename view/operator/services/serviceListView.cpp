@@ -4,7 +4,7 @@
 #include "data/session.h"
 #include "gui/widgets/messageView.h"
 #include "gui/widgets/stackView.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/services/serviceView.h"
 
 namespace {
@@ -26,13 +26,13 @@ void ClsServiceListView::ReloadAll()
     if (!services.Load(ClsString(), "name"))
         Trace("Error: Failed to load the services: %s\n", static_cast<char const*>(services.GetError()));
     RemoveAllRows();
-    AddHeader(ScreenHeader());
-    AddRow(ScreenTextRow(kCreateServiceRow, "Create New Service..."));
+    AddHeader(HeaderRow());
+    AddRow(TextRow(kCreateServiceRow, "Create New Service..."));
     AddSection();
-    AddHeader(ScreenHeader());
+    AddHeader(HeaderRow());
     m_services.RemoveAll();
     for (ClsPointer<ClsService> const& service : services) {
-        AddRow(ScreenTextRow(kListedServiceRow, service->name, ClsString(), 1));
+        AddRow(TextRow(kListedServiceRow, service->name, ClsString(), 1));
         m_services.Add(service);
     }
     FinishedRows();

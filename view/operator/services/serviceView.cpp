@@ -8,7 +8,7 @@
 #include "gui/widgets/questionView.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/operatorWindow.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/services/serviceItemTextRowView.h"
 #include "view/operator/slideDisplayView.h"
 #include "view/operator/slides/slideEditView.h"
@@ -85,7 +85,7 @@ ClsServiceView::ItemRecords::ItemRecords(ClsServiceItemList const& items)
 ClsPointer<ClsTableRowView> ClsServiceView::ItemRow(ClsServiceItem const& item, ItemRecords const& records) const
 {
     ClsPointer<ClsServiceItemTextRowView> row
-        = ScreenTextRow<ClsServiceItemTextRowView>(kItemRow, ClsString(), ClsString(), 3);
+        = TextRow<ClsServiceItemTextRowView>(kItemRow, ClsString(), ClsString(), 3);
     if (item.idSong) {
         if (ClsPointer<ClsSong> const* song = records.songs.Lookup(item.idSong)) {
             row->SetText((*song)->title);
@@ -112,32 +112,32 @@ void ClsServiceView::ReloadAll()
 {
     m_items.RemoveAll();
     RemoveAllRows();
-    AddHeader(ScreenHeader());
-    AddRow(ScreenButtonRow(kRunServiceRow, "Run Service", ScreenAction::run));
+    AddHeader(HeaderRow());
+    AddRow(ButtonRow(kRunServiceRow, "Run Service", kRunColour));
     AddSection();
-    AddHeader(ScreenHeader());
-    AddRow(ScreenEditRow(kNameRow, "Name", m_pService->name));
+    AddHeader(HeaderRow());
+    AddRow(FieldRow(kNameRow, "Name", m_pService->name));
     AddSection();
     if (!m_pService->items.IsEmpty()) {
-        AddHeader(ScreenHeader("Items"));
+        AddHeader(HeaderRow("Items"));
         ItemRecords const records(m_pService->items);
         for (ClsPointer<ClsServiceItem> const& item : m_pService->items) {
             m_items.Add(item);
             ClsPointer<ClsTableRowView> row = ItemRow(*item, records);
-            row->m_nUserData = int64_t(m_items.GetCount() - 1);
+            LinkRow(*row, m_items.GetCount() - 1);
             AddRow(row);
         }
-        AddFooter(ScreenFooter("(Drag rows down to delete them.)"));
+        AddFooter(FooterRow("(Drag rows down to delete them.)"));
     }
     AddSection();
-    AddHeader(ScreenHeader());
-    AddRow(ScreenTextRow(kAddSongRow, "Add a song..."));
-    AddRow(ScreenTextRow(kAddSlideRow, "Add a slide or folder..."));
-    AddRow(ScreenTextRow(kAddPauseRow, "Add a pause"));
+    AddHeader(HeaderRow());
+    AddRow(TextRow(kAddSongRow, "Add a song..."));
+    AddRow(TextRow(kAddSlideRow, "Add a slide or folder..."));
+    AddRow(TextRow(kAddPauseRow, "Add a pause"));
     AddSection();
-    AddHeader(ScreenHeader());
-    AddRow(ScreenButtonRow(kDeleteServiceRow, "Delete Service", ScreenAction::remove));
-    AddFooter(ScreenFooter(ClsString()));
+    AddHeader(HeaderRow());
+    AddRow(ButtonRow(kDeleteServiceRow, "Delete Service", kRemoveColour));
+    AddFooter(FooterRow(ClsString()));
     FinishedRows();
 }
 
@@ -188,9 +188,10 @@ bool ClsServiceView::OnRowSelected(unsigned long section, unsigned long row)
     }
     case kItemRow: {
         auto* stack = ClsStackView::Of(*this);
-        if (!stack || size_t(shown->m_nUserData) >= m_items.GetCount())
+        ClsPointer<ClsServiceItem> const linked = LinkedRecord(m_items, *shown);
+        if (!stack || !linked)
             break;
-        ClsServiceItem const& item = *m_items[size_t(shown->m_nUserData)];
+        ClsServiceItem const& item = *linked;
         if (item.idSong) {
             if (ClsPointer<ClsSong> song = LoadById(ClsSongSet(), item.idSong)) {
                 ClsPointer<ClsSongView> detail(new ClsSongView);
@@ -330,10 +331,12 @@ void ClsServiceView::DroppedRow(unsigned long section, unsigned long row, bool f
         long sequence = 0;
         for (unsigned long index = 0; index < GetRowCount(items); index++) {
             ClsPointer<ClsTableRowView> shown;
-            if (!GetRow(items, index, shown) || shown->m_nTag != kItemRow
-                || size_t(shown->m_nUserData) >= m_items.GetCount())
+            if (!GetRow(items, index, shown) || shown->m_nTag != kItemRow)
                 continue;
-            ClsPointer<ClsServiceItem> item(new ClsServiceItem(*m_items[size_t(shown->m_nUserData)]));
+            ClsPointer<ClsServiceItem> const linked = LinkedRecord(m_items, *shown);
+            if (!linked)
+                continue;
+            ClsPointer<ClsServiceItem> item(new ClsServiceItem(*linked));
             item->sequence = sequence++;
             reordered.items.AddTail(item);
         }

@@ -1,6 +1,6 @@
 #include "view/operator/settings/acknowledgementsView.h"
 
-#include "gui/tables/tableTextRowView.h"
+#include "view/operator/rows.h"
 
 ClsAcknowledgementsView::~ClsAcknowledgementsView()
 {
@@ -36,11 +36,8 @@ void ClsAcknowledgementsView::ReloadAll()
     for (ClsString const& paragraph : paragraphs) {
         if (&paragraph != paragraphs)
             AddSection();
-        AddHeader(ClsPointer<ClsTableHeaderFooterView>(new ClsTableHeaderFooterView(true, false)));
-        ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-        row->SetText(paragraph);
-        row->SetWidth(FinalWidth(*this));
-        AddRow(row, true);
+        AddHeader(HeaderRow());
+        AddRow(ParagraphRow(paragraph, FinalWidth(*this)), true);
     }
     FinishedRows();
 }

@@ -24,7 +24,7 @@ public:
 
     // No row is selectable. True.
     bool OnRowSelected(unsigned long section, unsigned long row) override;
-    // Stores the algorithm (and lets the engine ask about playback problems again), the buffering or the fade
-    // time, which the engine takes at once. True.
+    // Each row stores its own value; a new algorithm lets the engine ask about playback problems again, and the
+    // engine takes a new fade time at once. True.
     bool OnRowChanged(unsigned long section, unsigned long row) override;
 };

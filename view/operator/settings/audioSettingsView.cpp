@@ -2,8 +2,8 @@
 
 #include "gui/widgets/stackView.h"
 #include "media/multiPlayer.h"
+#include "view/operator/rows.h"
 #include "view/operator/settings/audioAdvancedSettingsView.h"
-#include "view/operator/settings/settingsRows.h"
 
 ClsAudioSettingsView::~ClsAudioSettingsView()
 {
@@ -20,20 +20,20 @@ bool ClsAudioSettingsView::Init()
 bool ClsAudioSettingsView::ReloadAll()
 {
     RemoveAllRows();
-    AddHeader(SettingsHeader("Main Volume"));
-    AddRow(SettingsSlider("", rowVolume, 0.0, 1.0, SettingOr("mainVolume", 1.0)), true);
-    AddFooter(SettingsFooter("(This is the overall volume of the app. It may be preferrable to leave this on maximum "
-                             "and control the volume using your sound system's own settings.)"));
+    AddHeader(HeaderRow("Main Volume"));
+    AddRow(SettingSlider(rowVolume, "", 0.0, 1.0, setting::mainVolume), true);
+    AddFooter(FooterRow("(This is the overall volume of the app. It may be preferrable to leave this on maximum "
+                        "and control the volume using your sound system's own settings.)"));
     AddSection();
-    AddHeader(SettingsHeader(""));
-    AddRow(SettingsTextRow("Advanced Settings", rowAdvanced, 1, true), true);
-    AddFooter(SettingsFooter(" "));
+    AddHeader(HeaderRow());
+    AddRow(TextRow(rowAdvanced, "Advanced Settings", "", kOpensScreenIcon), true);
+    AddFooter(FooterRow(" "));
     return FinishedRows();
 }
 
 bool ClsAudioSettingsView::OnRowSelected(unsigned long section, unsigned long row)
 {
-    if (SettingsTag(*this, section, row) != rowAdvanced)
+    if (RowTag(*this, section, row) != rowAdvanced)
         return true;
     auto* stack = ClsStackView::Of(*this);
     if (!stack)
@@ -46,10 +46,9 @@ bool ClsAudioSettingsView::OnRowSelected(unsigned long section, unsigned long ro
 
 bool ClsAudioSettingsView::OnRowChanged(unsigned long section, unsigned long row)
 {
-    auto* slider = SettingsRow<ClsTableSliderRowView>(*this, section, row);
+    auto* slider = RowAt<ClsTableSliderRowView>(*this, section, row);
     if (!slider || slider->m_nTag != rowVolume)
         return true;
-    StoreSetting("mainVolume", slider->GetValue());
     ClsMultiPlayer::GetSingleton()->SetVolume(float(slider->GetValue()));
     return true;
 }

@@ -23,7 +23,7 @@ public:
 
     // "Advanced Settings" pushes the advanced screen. True.
     bool OnRowSelected(unsigned long section, unsigned long row) override;
-    // The volume slider: stored and handed to the engine at once. True.
+    // The volume slider, stored by its row: handed to the engine at once. True.
     bool OnRowChanged(unsigned long section, unsigned long row) override;
     // The volume shown follows the stored value.
     void OnDataChange() override;

@@ -1,7 +1,7 @@
 #include "view/operator/settings/displayAdvancedSettingsView.h"
 
 #include "app/corePlayer.h"
-#include "view/operator/settings/settingsRows.h"
+#include "view/operator/rows.h"
 #include "view/output/externalView.h"
 
 ClsDisplayAdvancedSettingsView::~ClsDisplayAdvancedSettingsView()
@@ -24,24 +24,23 @@ bool ClsDisplayAdvancedSettingsView::Free()
 bool ClsDisplayAdvancedSettingsView::ReloadAll()
 {
     RemoveAllRows();
-    AddHeader(SettingsHeader(""));
-    AddRow(SettingsToggle("Show chords", rowShowChords, 100, { { "Off", false }, { "On", true } },
-               SettingOr("showChordsExternal", 0L)),
+    AddHeader(HeaderRow());
+    AddRow(SettingToggle(
+               rowShowChords, "Show chords", 100, { { "Off", false }, { "On", true } }, setting::showChordsExternal),
         true);
-    AddRow(SettingsToggle("Smooth lyric changes", rowSmoothChanges, 150,
-               { { "Off", false }, { "Auto", true }, { "On", true } }, SettingOr("smoothChanges", 1L)),
+    AddRow(SettingToggle(rowSmoothChanges, "Smooth lyric changes", 150,
+               { { "Off", false }, { "Auto", true }, { "On", true } }, setting::smoothChanges),
         true);
-    AddRow(
-        SettingsSlider("Background Brightness", rowBrightness, 0.0, 1.0, SettingOr("brightnessExternal", 1.0)), true);
+    AddRow(SettingSlider(rowBrightness, "Background Brightness", 0.0, 1.0, setting::brightnessExternal), true);
 
     AddSection();
-    AddHeader(SettingsHeader("Overscan"));
-    AddRow(SettingsSlider("Zoom", rowZoom, kMinimumZoom, 1.0, SettingOr("zoom", 1.0)), true);
-    AddFooter(SettingsFooter("Some displays show the output too large. Use slider to reduce the size to fit."));
+    AddHeader(HeaderRow("Overscan"));
+    AddRow(SettingSlider(rowZoom, "Zoom", kMinimumZoom, 1.0, setting::zoom), true);
+    AddFooter(FooterRow("Some displays show the output too large. Use slider to reduce the size to fit."));
 
     AddSection();
-    AddRow(SettingsToggle("Show screen", rowShowScreen, 200, { { "When playing", false }, { "Always", true } },
-               SettingOr("showExternalAlways", 1L)),
+    AddRow(SettingToggle(rowShowScreen, "Show screen", 200, { { "When playing", false }, { "Always", true } },
+               setting::showExternalAlways),
         true);
     return FinishedRows();
 }
@@ -53,7 +52,7 @@ bool ClsDisplayAdvancedSettingsView::OnRowSelected(unsigned long, unsigned long)
 
 bool ClsDisplayAdvancedSettingsView::OnRowChanged(unsigned long section, unsigned long row)
 {
-    ClsTableRowView* changed = SettingsRow<ClsTableRowView>(*this, section, row);
+    ClsTableRowView* changed = RowAt(*this, section, row);
     if (!changed)
         return true;
     ClsExternalView& output = *ClsExternalView::GetSingleton();
@@ -63,23 +62,18 @@ bool ClsDisplayAdvancedSettingsView::OnRowChanged(unsigned long section, unsigne
     double const value = slider ? slider->GetValue() : 0.0;
     switch (changed->m_nTag) {
     case rowShowChords:
-        StoreSetting("showChordsExternal", item);
         output.GetOutput().setShowChords(item != 0);
         break;
     case rowSmoothChanges:
-        StoreSetting("smoothChanges", item);
         output.GetOutput().setSmoothChanges(item);
         break;
     case rowBrightness:
-        StoreSetting("brightnessExternal", value);
         output.GetOutput().setBrightness(value);
         break;
     case rowZoom:
-        StoreSetting("zoom", value);
         output.setZoom(value);
         break;
     case rowShowScreen:
-        StoreSetting("showExternalAlways", item);
         // While a song plays the player shows the window and applies the setting when playback stops.
         if (!ClsCorePlayer::GetSingleton()->isPlaying())
             output.setShouldShow(item != 0);

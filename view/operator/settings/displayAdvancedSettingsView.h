@@ -30,6 +30,6 @@ public:
 
     // No row is selectable. True.
     bool OnRowSelected(unsigned long section, unsigned long row) override;
-    // Stores the changed control's value and pushes it to the output window. True.
+    // The changed row has stored its value; pushes it to the output window. True.
     bool OnRowChanged(unsigned long section, unsigned long row) override;
 };

@@ -4,8 +4,8 @@
 #include "gui/widgets/stackView.h"
 #include "view/operator/operatorWindow.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
+#include "view/operator/rows.h"
 #include "view/operator/settings/displayAdvancedSettingsView.h"
-#include "view/operator/settings/settingsRows.h"
 #include "view/operator/settings/textChoiceView.h"
 #include "view/output/backgroundView.h"
 #include "view/output/externalView.h"
@@ -14,9 +14,6 @@
 #include <functional>
 
 namespace {
-
-constexpr colourRGB g_black {};
-constexpr colourRGB g_white { 0xFF, 0xFF, 0xFF };
 
 ClsPointer<ClsBackgroundView> Swatch()
 {
@@ -62,58 +59,54 @@ bool ClsDisplaySettingsView::ReloadAll()
 {
     RemoveAllRows();
 
-    AddHeader(SettingsHeader("Default Style"));
+    AddHeader(HeaderRow("Default Style"));
     ClsPointer<ClsBackgroundView> background = Swatch();
-    ClsString const picture = SettingOr("background", ClsString());
-    if (picture.HasContent())
-        background->SetImageOrVideo(SettingOr("backgroundSmall", ClsString()), false);
+    if (setting::background.Get().HasContent())
+        background->SetImageOrVideo(setting::backgroundSmall.Get(), false);
     else
-        background->SetGradFill(SettingOr("colourFrom", g_black), SettingOr("colourTo", g_black));
-    ClsPointer<ClsTableTextRowView> row = SettingsTextRow("Background", rowBackground, 1, true);
+        background->SetGradFill(setting::colourFrom.Get(), setting::colourTo.Get());
+    ClsPointer<ClsTableTextRowView> row = TextRow(rowBackground, "Background", "", kOpensScreenIcon);
     row->SetEndView(background);
     AddRow(row, true);
     ClsPointer<ClsBackgroundView> text = Swatch();
-    colourRGB const foreground = SettingOr("foreground", g_white);
+    colourRGB const foreground = setting::foreground.Get();
     text->SetGradFill(foreground, foreground);
-    row = SettingsTextRow("Text", rowText, 1, true);
+    row = TextRow(rowText, "Text", "", kOpensScreenIcon);
     row->SetEndView(text);
     AddRow(row, true);
 
     AddSection();
-    AddHeader(SettingsHeader("Device Display"));
-    AddRow(SettingsToggle("Show chords", rowShowChords, 100, { { "Off", false }, { "On", true } },
-               SettingOr("showChordsInternal", 0L)),
+    AddHeader(HeaderRow("Device Display"));
+    AddRow(SettingToggle(
+               rowShowChords, "Show chords", 100, { { "Off", false }, { "On", true } }, setting::showChordsInternal),
         true);
-    AddRow(
-        SettingsSlider("Background Brightness", rowBrightness, 0.0, 1.0, SettingOr("brightnessInternal", 1.0)), true);
+    AddRow(SettingSlider(rowBrightness, "Background Brightness", 0.0, 1.0, setting::brightnessInternal), true);
 
     AddSection();
-    AddHeader(SettingsHeader("External TV or Projector"));
-    AddRow(SettingsToggle(
-               "Show lyrics", rowShowLyrics, 100, { { "Off", false }, { "On", true } }, SettingOr("showText", 1L)),
+    AddHeader(HeaderRow("External TV or Projector"));
+    AddRow(SettingToggle(rowShowLyrics, "Show lyrics", 100, { { "Off", false }, { "On", true } }, setting::showText),
         true);
-    AddRow(SettingsTextRow("Advanced Settings", rowAdvanced, 1, true), true);
-    ClsPointer<ClsTableToggleRowView> monitor
-        = SettingsToggle("Display choice", rowMonitor, 200, { { "Off", false }, { "Auto", true } }, 0);
+    AddRow(TextRow(rowAdvanced, "Advanced Settings", "", kOpensScreenIcon), true);
+    ClsPointer<ClsSettingToggleRowView> monitor = SettingToggle(
+        rowMonitor, "Display choice", 200, { { "Off", false }, { "Auto", true } }, setting::monitorSelection);
     int const monitors = OutputRoot().getNumberOfMonitors();
     for (int i = 1; i <= monitors; i++) {
         char number[32];
         std::snprintf(number, sizeof number, "  %d  ", i);
         monitor->SetItem(static_cast<unsigned long>(i + 1), number, ClsView::s_main_colour);
     }
-    monitor->SetValue(SettingOr("monitorSelection", 1L));
+    monitor->ShowStored();
     AddRow(monitor, true);
-    AddRow(SettingsToggle("Display type", rowFullScreen, 200, { { "Window", false }, { "Full Screen", true } },
-               SettingOr("monitorFullScreen", 1L)),
+    AddRow(SettingToggle(rowFullScreen, "Display type", 200, { { "Window", false }, { "Full Screen", true } },
+               setting::monitorFullScreen),
         true);
-    AddFooter(SettingsFooter("Using window can be useful when using with Zoom."));
+    AddFooter(FooterRow("Using window can be useful when using with Zoom."));
 
     AddSection();
-    ClsPointer<ClsTableEditRowView> ccli = SettingsField("CCLI Number", SettingOr("ccliNumber", ClsString()), true);
+    ClsPointer<ClsSettingFieldRowView> ccli = SettingField(rowCcli, "CCLI Number", setting::ccliNumber);
     ccli->SetHintText("Enter here");
-    ccli->m_nTag = rowCcli;
     AddRow(ccli, true);
-    AddFooter(SettingsFooter("To display lyrics, please enter your CCLI license number here."));
+    AddFooter(FooterRow("To display lyrics, please enter your CCLI license number here."));
 
     return FinishedRows();
 }
@@ -128,11 +121,10 @@ bool ClsDisplaySettingsView::Push(ClsPointer<ClsStackableView> const& screen)
 
 bool ClsDisplaySettingsView::OnRowSelected(unsigned long section, unsigned long row)
 {
-    switch (SettingsTag(*this, section, row)) {
+    switch (RowTag(*this, section, row)) {
     case rowBackground: {
         ClsPointer<ClsBackgroundChoiceView> chooser(new ClsBackgroundChoiceView);
-        chooser->SetSelection(
-            SettingOr("background", ClsString()), SettingOr("colourFrom", g_black), SettingOr("colourTo", g_black));
+        chooser->SetSelection(setting::background.Get(), setting::colourFrom.Get(), setting::colourTo.Get());
         chooser->Init("");
         chooser->SetCallback(GetThis(), ViewCallback(&ClsDisplaySettingsView::OnBackgroundChange));
         return Push(chooser);
@@ -155,37 +147,28 @@ bool ClsDisplaySettingsView::OnRowSelected(unsigned long section, unsigned long 
 
 bool ClsDisplaySettingsView::OnRowChanged(unsigned long section, unsigned long row)
 {
-    ClsTableRowView* changed = SettingsRow<ClsTableRowView>(*this, section, row);
+    ClsTableRowView* changed = RowAt(*this, section, row);
     if (!changed)
         return true;
     auto* toggle = dynamic_cast<ClsTableToggleRowView*>(changed);
     long const item = toggle ? long(toggle->GetValue()) : 0;
     switch (changed->m_nTag) {
     case rowShowChords:
-        StoreSetting("showChordsInternal", item);
         EachPreview(*this, [&](ClsOutputView& preview) { preview.setShowChords(item != 0); });
         break;
     case rowBrightness: {
         double const brightness = static_cast<ClsTableSliderRowView*>(changed)->GetValue();
-        StoreSetting("brightnessInternal", brightness);
         EachPreview(*this, [&](ClsOutputView& preview) { preview.setBrightness(brightness); });
         break;
     }
     case rowShowLyrics:
-        StoreSetting("showText", item);
         OutputRoot().GetOutput().setShowText(item != 0);
         break;
     case rowMonitor:
-        StoreSetting("monitorSelection", item);
         OutputRoot().setMonitor(int(item));
         break;
     case rowFullScreen:
-        StoreSetting("monitorFullScreen", item);
         OutputRoot().setFullScreen(item != 0);
-        break;
-    case rowCcli:
-        // The player reads the number whenever it rebuilds its CCLI line.
-        StoreSetting("ccliNumber", static_cast<ClsTableEditRowView*>(changed)->GetEditText());
         break;
     default:
         break;
@@ -198,10 +181,10 @@ bool ClsDisplaySettingsView::OnBackgroundChange(ClsPointer<ClsView> sender)
     auto* chooser = dynamic_cast<ClsBackgroundChoiceView*>(sender.Get());
     if (!chooser)
         return true;
-    StoreSetting("backgroundSmall", chooser->m_backgroundSmall);
-    StoreSetting("background", chooser->m_background);
-    StoreSetting("colourFrom", chooser->m_colourFrom);
-    StoreSetting("colourTo", chooser->m_colourTo);
+    setting::backgroundSmall.Set(chooser->m_backgroundSmall);
+    setting::background.Set(chooser->m_background);
+    setting::colourFrom.Set(chooser->m_colourFrom);
+    setting::colourTo.Set(chooser->m_colourTo);
     ClsCorePlayer::GetSingleton()->OnChange();
     ReloadAll();
     return true;
@@ -212,7 +195,7 @@ bool ClsDisplaySettingsView::OnForegroundChange(ClsPointer<ClsView> sender)
     auto* text = dynamic_cast<ClsTextChoiceView*>(sender.Get());
     if (!text)
         return true;
-    StoreSetting("foreground", colourRGB(text->GetColour()));
+    setting::foreground.Set(colourRGB(text->GetColour()));
     ClsCorePlayer::GetSingleton()->OnChange();
     ReloadAll();
     return true;

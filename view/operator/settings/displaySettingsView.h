@@ -38,7 +38,7 @@ public:
 
     // Pushes the background chooser, the text style or the advanced settings. True.
     bool OnRowSelected(unsigned long section, unsigned long row) override;
-    // Stores the changed control's value and pushes it to the views that show it. True.
+    // The changed row has stored its value; pushes it to the views that show it. True.
     bool OnRowChanged(unsigned long section, unsigned long row) override;
     // The choosers' callbacks: the choice is stored, the player sends the new look to the displays and the
     // swatches follow. True.

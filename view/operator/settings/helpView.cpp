@@ -1,6 +1,6 @@
 #include "view/operator/settings/helpView.h"
 
-#include "gui/tables/tableTextRowView.h"
+#include "view/operator/rows.h"
 
 ClsHelpView::~ClsHelpView()
 {
@@ -29,18 +29,11 @@ void ClsHelpView::ReloadAll()
 {
     RemoveAllRows();
     for (std::pair<ClsString, ClsString> const& section : m_sections) {
-        ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
-        header->SetText(section.first);
-        AddHeader(header);
-        ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
-        row->SetText(section.second);
-        row->SetWidth(FinalWidth(*this));
-        AddRow(row, true);
+        AddHeader(HeaderRow(section.first));
+        AddRow(ParagraphRow(section.second, FinalWidth(*this)), true);
         ClsTableView::AddSection();
     }
-    ClsPointer<ClsTableHeaderFooterView> footer(new ClsTableHeaderFooterView(false, false));
-    footer->SetText(" ");
-    AddFooter(footer);
+    AddFooter(FooterRow(" "));
     FinishedRows();
 }
 

@@ -14,30 +14,19 @@
 #include "gui/widgets/stackView.h"
 #include "view/operator/account/userLoginView.h"
 #include "view/operator/operatorWindow.h"
+#include "view/operator/rows.h"
 #include "view/operator/settings/acknowledgementsView.h"
 #include "view/operator/settings/audioSettingsView.h"
 #include "view/operator/settings/displaySettingsView.h"
 #include "view/operator/settings/playsView.h"
-#include "view/operator/settings/settingsRows.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-constexpr colourRGB g_loginColour { 50, 255, 50 };
-constexpr colourRGB g_logoutColour { 255, 50, 50 };
 constexpr colourRGB g_refreshColour { 50, 200, 50 };
 constexpr char g_signOutFailed[] = "Failed to sign out of PsalmLantern server.";
-
-ClsPointer<ClsTableButtonRowView> ButtonRow(char const* text, colourRGB colour, int tag)
-{
-    ClsPointer<ClsTableButtonRowView> row(new ClsTableButtonRowView);
-    row->SetText(text);
-    row->SetColour(ClsColour(colour));
-    row->m_nTag = tag;
-    return row;
-}
 
 void OpenWebPage(char const* path)
 {
@@ -88,57 +77,56 @@ bool ClsSettingsView::ReloadAll()
     RemoveAllRows();
     ClsSession const& session = *ClsSession::GetCurrentSession();
 
-    AddHeader(SettingsHeader("Account"));
+    AddHeader(HeaderRow("Account"));
     if (session.user) {
-        AddRow(SettingsField("Name", session.user->name, false), true);
-        AddRow(SettingsField("User ", session.user->username, false), true);
-        AddRow(SettingsField("Email", session.user->email, false), true);
+        AddRow(FieldRow(0, "Name", session.user->name, false), true);
+        AddRow(FieldRow(0, "User ", session.user->username, false), true);
+        AddRow(FieldRow(0, "Email", session.user->email, false), true);
     }
     bool const signedIn = session.id != 0;
-    AddRow(ButtonRow(signedIn ? "Logout" : "Login", signedIn ? g_logoutColour : g_loginColour, rowAccount), true);
+    AddRow(ButtonRow(rowAccount, signedIn ? "Logout" : "Login", signedIn ? kRemoveColour : kRunColour), true);
 
     AddSection();
-    AddHeader(SettingsHeader("Data"));
-    AddRow(ButtonRow("Refresh All Data", g_refreshColour, rowRefresh), true);
+    AddHeader(HeaderRow("Data"));
+    AddRow(ButtonRow(rowRefresh, "Refresh All Data", g_refreshColour), true);
     long download = 0;
-    unsigned long const answer = !ClsSettings::GetSingleton()->Get("alwaysDownloadSongs", download) ? 2
-        : download == 0                                                                             ? 1
-                                                                                                    : 0;
-    AddRow(SettingsToggle("Auto download songs", rowAutoDownload, 140,
+    unsigned long const answer = !setting::alwaysDownloadSongs.Find(download) ? 2 : download == 0 ? 1 : 0;
+    AddRow(ToggleRow(rowAutoDownload, "Auto download songs", 140,
                { { "Yes", true }, { "No", false }, { "Ask", false } }, answer),
         true);
     bool const store = canOpenStore();
-    AddRow(SettingsTextRow(store ? "Song Play Report..." : "Song Play Report", rowPlays, store ? 0 : 1, true), true);
+    AddRow(
+        TextRow(rowPlays, store ? "Song Play Report..." : "Song Play Report", "", store ? 0 : kOpensScreenIcon), true);
 
     AddSection();
-    AddHeader(SettingsHeader("Play"));
-    AddRow(SettingsTextRow("Display", rowDisplay, 1, true), true);
-    AddRow(SettingsTextRow("Audio", rowAudio, 1, true), true);
+    AddHeader(HeaderRow("Play"));
+    AddRow(TextRow(rowDisplay, "Display", "", kOpensScreenIcon), true);
+    AddRow(TextRow(rowAudio, "Audio", "", kOpensScreenIcon), true);
 
     AddSection();
     bool const keyboard = hasKeyboard();
     if (keyboard || store)
-        AddHeader(SettingsHeader("Help"));
+        AddHeader(HeaderRow("Help"));
     if (keyboard)
-        AddRow(SettingsTextRow("Shortcuts...", rowShortcuts, 0, true), true);
+        AddRow(TextRow(rowShortcuts, "Shortcuts..."), true);
     if (store) {
-        AddRow(SettingsTextRow("Application Support...", rowSupport, 0, true), true);
-        AddRow(SettingsTextRow("Report a Problem...", rowReportProblem, 0, true), true);
-        AddRow(SettingsTextRow("Send Feedback...", rowFeedback, 0, true), true);
-        AddRow(SettingsTextRow("Send Application Diagnostics...", rowDiagnostics, 0, true), true);
-        AddFooter(SettingsFooter("These diagnostics can be useful to speed up fixing of any problems with the app. "
-                                 "Also you can send in diagnostics from here if requested to do so by PsalmLantern "
-                                 "support."));
+        AddRow(TextRow(rowSupport, "Application Support..."), true);
+        AddRow(TextRow(rowReportProblem, "Report a Problem..."), true);
+        AddRow(TextRow(rowFeedback, "Send Feedback..."), true);
+        AddRow(TextRow(rowDiagnostics, "Send Application Diagnostics..."), true);
+        AddFooter(FooterRow("These diagnostics can be useful to speed up fixing of any problems with the app. "
+                            "Also you can send in diagnostics from here if requested to do so by PsalmLantern "
+                            "support."));
     }
 
     AddSection();
-    AddHeader(SettingsHeader("App"));
-    AddRow(SettingsField("Version", kAppVersion, false), true);
-    ClsString const mode = SettingOr("mode", ClsString());
+    AddHeader(HeaderRow("App"));
+    AddRow(FieldRow(0, "Version", kAppVersion, false), true);
+    ClsString const mode = setting::mode.Get();
     if (mode.HasContent())
-        AddRow(SettingsField("Mode", mode, false), true);
-    AddRow(SettingsTextRow("Acknowledgements", rowAcknowledgements, 1, true), true);
-    AddFooter(SettingsFooter(""));
+        AddRow(FieldRow(0, "Mode", mode, false), true);
+    AddRow(TextRow(rowAcknowledgements, "Acknowledgements", "", kOpensScreenIcon), true);
+    AddFooter(FooterRow());
 
     return FinishedRows();
 }
@@ -160,7 +148,7 @@ void ClsSettingsView::Ask(char const* title, char const* message, ClsViewCallbac
 
 bool ClsSettingsView::OnRowSelected(unsigned long section, unsigned long row)
 {
-    switch (SettingsTag(*this, section, row)) {
+    switch (RowTag(*this, section, row)) {
     case rowAccount:
         if (ClsSession::GetCurrentSession()->id != 0) {
             // The connection is the running sign-out's until it ends.
@@ -229,18 +217,18 @@ bool ClsSettingsView::OnRowSelected(unsigned long section, unsigned long row)
 
 bool ClsSettingsView::OnRowChanged(unsigned long section, unsigned long row)
 {
-    auto* toggle = SettingsRow<ClsTableToggleRowView>(*this, section, row);
+    auto* toggle = RowAt<ClsTableToggleRowView>(*this, section, row);
     if (!toggle || toggle->m_nTag != rowAutoDownload)
         return true;
     switch (toggle->GetValue()) {
     case 0:
-        StoreSetting("alwaysDownloadSongs", 1L);
+        setting::alwaysDownloadSongs.Set(1);
         break;
     case 1:
-        StoreSetting("alwaysDownloadSongs", 0L);
+        setting::alwaysDownloadSongs.Set(0);
         break;
     default:
-        UnsetSetting("alwaysDownloadSongs");
+        setting::alwaysDownloadSongs.Unset();
         break;
     }
     return true;
@@ -367,7 +355,7 @@ void ClsSettingsView::OnSignOutReply(bool ok, ClsHttpResponse const* response)
     if (!ClsSession::GetCurrentSession()->Delete())
         Trace("Failed to delete the local session\n");
     ClsSession::SetCurrentSession(ClsSession());
-    UnsetSetting("session");
+    setting::session.Unset();
     // Every listener rebuilds, this screen too.
     ClsDataManager::GetSingleton()->OnChangeUser();
     SetChanged(true);

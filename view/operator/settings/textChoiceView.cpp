@@ -1,16 +1,12 @@
 #include "view/operator/settings/textChoiceView.h"
 
 #include "app/corePlayer.h"
-#include "gui/tables/tableGenericRowView.h"
 #include "gui/widgets/stackView.h"
 #include "view/operator/pickers/fontChoiceView.h"
-#include "view/operator/settings/settingsRows.h"
+#include "view/operator/rows.h"
 
 namespace {
 
-// The player's own fallbacks, so that the screen shows the style in force when a key is missing.
-constexpr double g_defaultTextSize = 1.0;
-constexpr double g_defaultMargin = double(0.01f);
 constexpr double g_maximumTextSize = 2.0;
 constexpr double g_maximumMargin = 0.4;
 constexpr int g_sliderWidth = 220;
@@ -19,13 +15,13 @@ constexpr int g_pickerInset = 30;
 struct Margin {
     int tag;
     char const* label;
-    char const* key;
+    ClsSetting<double> setting;
 };
 constexpr Margin g_margins[] = {
-    { ClsTextChoiceView::rowMarginLeft, "Left", "marginLeft" },
-    { ClsTextChoiceView::rowMarginRight, "Right", "marginRight" },
-    { ClsTextChoiceView::rowMarginTop, "Top", "marginTop" },
-    { ClsTextChoiceView::rowMarginBottom, "Bottom", "marginBottom" },
+    { ClsTextChoiceView::rowMarginLeft, "Left", setting::marginLeft },
+    { ClsTextChoiceView::rowMarginRight, "Right", setting::marginRight },
+    { ClsTextChoiceView::rowMarginTop, "Top", setting::marginTop },
+    { ClsTextChoiceView::rowMarginBottom, "Bottom", setting::marginBottom },
 };
 
 } // namespace
@@ -50,49 +46,32 @@ bool ClsTextChoiceView::SetCallback(ClsPointer<ClsView> view, ClsViewCallback ca
 
 ClsColour ClsTextChoiceView::GetColour() const
 {
-    auto* row = SettingsRow<ClsTableGenericRowView>(*this, 0, 0);
-    auto* picker = row ? dynamic_cast<ClsColourView*>(row->GetView().Get()) : nullptr;
-    return picker ? picker->GetColour() : ClsColour();
+    return RowColour(RowAt(*this, 0, 0));
 }
 
 bool ClsTextChoiceView::ReloadAll()
 {
     RemoveAllRows();
 
-    AddHeader(SettingsHeader("Colour"));
+    AddHeader(HeaderRow("Colour"));
     int const width = FinalWidth(*this);
-    ClsPointer<ClsColourView> picker(new ClsColourView);
-    picker->Init();
-    SizeAtOnce(*picker, width, width - g_pickerInset);
-    picker->SetColour(ClsColour(SettingOr("foreground", colourRGB { 0xFF, 0xFF, 0xFF })));
-    picker->SetTarget(this);
-    ClsPointer<ClsTableGenericRowView> colour(new ClsTableGenericRowView);
-    colour->SetView(picker, false);
-    colour->m_nTag = rowColour;
-    AddRow(colour, true);
+    AddRow(ColourRow(rowColour, ClsColour(setting::foreground.Get()), width, width - g_pickerInset, this), true);
 
     AddSection();
-    AddHeader(SettingsHeader(""));
-    AddRow(SettingsTextRow("Font", rowFont, 1, true), true);
-    // The stored alignment runs from -1 (left) to 2 (justified); anything else selects no segment.
-    long const align = SettingOr("align", 0L);
-    AddRow(SettingsToggle("Alignment", rowAlign, 280,
-               { { "Left", false }, { "Centre", true }, { "Right", false }, { "Justify", false } },
-               align >= -1 ? static_cast<unsigned long>(align + 1) : ~0UL),
+    AddHeader(HeaderRow());
+    AddRow(TextRow(rowFont, "Font", "", kOpensScreenIcon), true);
+    AddRow(SettingToggle(rowAlign, "Alignment", 280,
+               { { "Left", false }, { "Centre", true }, { "Right", false }, { "Justify", false } }, setting::align, -1),
         true);
-    AddRow(SettingsSlider("Text Size", rowTextSize, 0.0, g_maximumTextSize, SettingOr("textSize", g_defaultTextSize),
-               g_sliderWidth),
-        true);
-    AddFooter(SettingsFooter("Note that lyrics that are too large will automatically be reduced to fit."));
+    AddRow(SettingSlider(rowTextSize, "Text Size", 0.0, g_maximumTextSize, setting::textSize, g_sliderWidth), true);
+    AddFooter(FooterRow("Note that lyrics that are too large will automatically be reduced to fit."));
 
     AddSection();
-    AddHeader(SettingsHeader("Margins"));
+    AddHeader(HeaderRow("Margins"));
     for (Margin const& margin : g_margins)
-        AddRow(SettingsSlider(margin.label, margin.tag, 0.0, g_maximumMargin, SettingOr(margin.key, g_defaultMargin),
-                   g_sliderWidth),
-            true);
-    AddRow(SettingsTextRow("Reset margins", rowResetMargins, 0, true), true);
-    AddFooter(SettingsFooter(""));
+        AddRow(SettingSlider(margin.tag, margin.label, 0.0, g_maximumMargin, margin.setting, g_sliderWidth), true);
+    AddRow(TextRow(rowResetMargins, "Reset margins"), true);
+    AddFooter(FooterRow());
 
     return FinishedRows();
 }
@@ -125,10 +104,10 @@ bool ClsTextChoiceView::OnResize(int width, int height)
 
 bool ClsTextChoiceView::OnRowSelected(unsigned long section, unsigned long row)
 {
-    switch (SettingsTag(*this, section, row)) {
+    switch (RowTag(*this, section, row)) {
     case rowResetMargins:
         for (Margin const& margin : g_margins)
-            UnsetSetting(margin.key);
+            margin.setting.Unset();
         m_callback.Call(GetThis());
         ReloadAll();
         break;
@@ -151,24 +130,9 @@ bool ClsTextChoiceView::OnRowSelected(unsigned long section, unsigned long row)
 
 bool ClsTextChoiceView::OnRowChanged(unsigned long section, unsigned long row)
 {
-    ClsTableRowView* changed = SettingsRow<ClsTableRowView>(*this, section, row);
-    if (!changed)
+    // Every row that changes is a setting's, stored by the row itself; the caller shows the new style.
+    if (!RowAt<ClsTableLabelRowView>(*this, section, row))
         return true;
-    auto* toggle = dynamic_cast<ClsTableToggleRowView*>(changed);
-    auto* slider = dynamic_cast<ClsTableSliderRowView*>(changed);
-    if (changed->m_nTag == rowAlign && toggle) {
-        StoreSetting("align", long(toggle->GetValue()) - 1);
-    } else if (changed->m_nTag == rowTextSize && slider) {
-        StoreSetting("textSize", slider->GetValue());
-    } else {
-        Margin const* margin = nullptr;
-        for (Margin const& candidate : g_margins)
-            if (candidate.tag == changed->m_nTag)
-                margin = &candidate;
-        if (!margin || !slider)
-            return true;
-        StoreSetting(margin->key, slider->GetValue());
-    }
     return m_callback.Call(GetThis());
 }
 
@@ -181,6 +145,6 @@ bool ClsTextChoiceView::OnFontChanged(ClsPointer<ClsView> sender)
 {
     auto* fonts = dynamic_cast<ClsFontChoiceView*>(sender.Get());
     if (fonts)
-        StoreSetting("font", fonts->m_font);
+        setting::font.Set(fonts->m_font);
     return m_callback.Call(GetThis());
 }

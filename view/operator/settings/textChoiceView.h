@@ -51,7 +51,7 @@ public:
     bool OnResize(int width, int height) override;
     // "Font" pushes the font chooser; "Reset margins" removes the four margins. True.
     bool OnRowSelected(unsigned long section, unsigned long row) override;
-    // Stores the alignment, size or margin and tells the owner; the owner's answer.
+    // The alignment, size or margin row has stored its value: tells the owner; the owner's answer.
     bool OnRowChanged(unsigned long section, unsigned long row) override;
     // Every drag step of the picker goes to the owner; its answer, true without one.
     bool OnColourChanged(ClsColourView* picker) override;

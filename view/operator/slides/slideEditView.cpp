@@ -2,8 +2,8 @@
 
 #include "app/corePlayer.h"
 #include "app/displayManager.h"
+#include "app/settingsTable.h"
 #include "core/base/directories.h"
-#include "data/settings.h"
 #include "data/slideFolder.h"
 #include "gui/tables/tableButtonRowView.h"
 #include "gui/tables/tableControlRowView.h"
@@ -17,7 +17,7 @@
 #include "media/multiPlayer.h"
 #include "view/operator/operatorWindow.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/settings/helpView.h"
 #include "view/operator/slides/slideTree.h"
 
@@ -55,26 +55,6 @@ void DetachFromRow(ClsView& view)
 {
     if (ClsPointer<ClsView> const parent = view.GetParent())
         parent->RemoveChild(ClsPointer<ClsView>::NotOwning(&view));
-}
-
-ClsPointer<ClsTableButtonRowView> EditorButtonRow(int tag, char const* text, ClsColour const& colour)
-{
-    ClsPointer<ClsTableButtonRowView> row(new ClsTableButtonRowView);
-    row->m_nTag = tag;
-    row->SetText(text);
-    row->SetColour(colour);
-    row->SetSelectable(true);
-    return row;
-}
-
-// The segment of the default in the interface's colour, the others in a grey of its hue.
-ClsColour AlignmentSegmentColour(bool isDefault)
-{
-    if (isDefault)
-        return ClsView::s_main_colour;
-    float h, s, b;
-    ClsView::s_main_colour.getHSB(h, s, b);
-    return ClsColour(h, 0.1f, 0.5f);
 }
 
 } // namespace
@@ -184,15 +164,15 @@ int ClsSlideEditView::TextHeight(int wrapWidth)
 void ClsSlideEditView::ReloadAll()
 {
     RemoveAllRows();
-    ClsPointer<ClsTableHeaderFooterView> header = ScreenHeader();
+    ClsPointer<ClsTableHeaderFooterView> header = HeaderRow();
     AddHeader(header);
     auto newSection = [&](ClsString const& text) {
         AddSection();
-        header = ScreenHeader(text);
+        header = HeaderRow(text);
         AddHeader(header);
     };
     if (!m_pSong && !m_bHideActions) {
-        AddRow(EditorButtonRow(rowPlay, "Play Slide", ClsColour(colourRGB { 50, 255, 50 })));
+        AddRow(ButtonRow(rowPlay, "Play Slide", kRunColour, true));
         newSection(ClsString());
     }
     if (!m_pSong) {
@@ -229,26 +209,14 @@ void ClsSlideEditView::ReloadAll()
         int const wrap = std::max(1, width - 2 * ClsEditView::s_gap);
         DetachFromRow(m_edit);
         SizeAtOnce(m_edit, width, TextHeight(wrap));
-        ClsPointer<ClsTableGenericRowView> text(new ClsTableGenericRowView);
-        text->m_nTag = rowText;
-        text->SetView(ClsPointer<ClsView>::NotOwning(&m_edit), false);
-        AddRow(text);
+        AddRow(ViewRow(rowText, ClsPointer<ClsView>::NotOwning(&m_edit)));
         m_nEditSection = GetSectionCount() - 1;
         m_nEditRow = GetRowCount(m_nEditSection) - 1;
-        ClsPointer<ClsTableHeaderFooterView> footer(new ClsTableHeaderFooterView(false, false));
-        footer->SetText("Leave a blank line to start a new page when presenting this slide.");
-        AddFooter(footer);
+        AddFooter(FooterRow("Leave a blank line to start a new page when presenting this slide."));
         newSection("Text");
-        ClsPointer<ClsTableToggleRowView> alignment(new ClsTableToggleRowView);
-        alignment->m_nTag = rowAlignment;
-        alignment->SetText("Alignment");
-        alignment->SetToggleWidth(kEditAlignmentWidth);
-        alignment->SetCount(4);
-        char const* const segments[] = { "Left", "Centre", "Right", "Justify" };
-        for (unsigned long i = 0; i < 4; i++)
-            alignment->SetItem(i, segments[i], AlignmentSegmentColour(i == 1));
-        alignment->SetValue(static_cast<unsigned long>(std::clamp(m_pSlide->align + 1, 0L, 3L)));
-        AddRow(alignment);
+        AddRow(ToggleRow(rowAlignment, "Alignment", kEditAlignmentWidth,
+            { { "Left", false }, { "Centre", true }, { "Right", false }, { "Justify", false } },
+            static_cast<unsigned long>(std::clamp(m_pSlide->align + 1, 0L, 3L))));
         newSection(ClsString());
     }
     header->SetText("Background");
@@ -263,41 +231,30 @@ void ClsSlideEditView::ReloadAll()
         preview->SetImageOrVideo(name, true);
     else
         preview->SetGradFill(from, to);
-    ClsPointer<ClsTableGenericRowView> background(new ClsTableGenericRowView);
-    background->m_nTag = rowBackground;
-    background->SetView(ClsPointer<ClsView>(preview), false);
-    background->SetIcon(1);
-    background->SetSelectable(true);
+    ClsPointer<ClsTableGenericRowView> background = ViewRow(rowBackground, preview, true);
+    background->SetIcon(kOpensScreenIcon);
     AddRow(background);
     if (m_bTextSlide)
-        AddRow(EditorButtonRow(rowUseDefault, "Use default", ClsView::s_main_colour));
+        AddRow(ButtonRow(rowUseDefault, "Use default", ClsView::s_main_colour, true));
     AddSection();
     if (!m_pSong) {
-        AddHeader(ScreenHeader("Details"));
-        ClsPointer<ClsTableEditRowView> nameRow(new ClsTableEditRowView);
-        nameRow->m_nTag = rowName;
-        nameRow->SetText("Name");
-        nameRow->SetEditText(m_pSlide->name);
-        AddRow(nameRow);
+        AddHeader(HeaderRow("Details"));
+        AddRow(FieldRow(rowName, "Name", m_pSlide->name));
         ClsString folderName("(Top Level)");
         long long idFolder = m_pSlide->idFolder;
         ClsPointer<ClsSlideFolder> folder;
         FindSlideFolder(idFolder, folder);
         if (folder)
             folderName = folder->name;
-        ClsPointer<ClsTableEditRowView> folderRow(new ClsTableEditRowView);
-        folderRow->m_nTag = rowFolder;
-        folderRow->SetText("Folder");
-        folderRow->SetEditText(folderName);
-        folderRow->SetCanEdit(false);
-        folderRow->SetIcon(1);
+        ClsPointer<ClsTableEditRowView> folderRow = FieldRow(rowFolder, "Folder", folderName, false);
+        folderRow->SetIcon(kOpensScreenIcon);
         folderRow->SetSelectable(true);
         AddRow(folderRow);
     }
     if (!m_pSong && !m_bHideActions) {
         newSection(ClsString());
-        AddRow(EditorButtonRow(rowDelete, "Delete slide", ClsColour(colourRGB { 255, 50, 50 })));
-        AddFooter(ClsPointer<ClsTableHeaderFooterView>(new ClsTableHeaderFooterView(false, false)));
+        AddRow(ButtonRow(rowDelete, "Delete slide", kRemoveColour, true));
+        AddFooter(FooterRow());
     }
     FinishedRows();
 }
@@ -434,9 +391,7 @@ bool ClsSlideEditView::OnPlay(ClsPointer<ClsView> sender)
     if (IsLiveBusy() || !m_pSong || !player)
         return false;
     if (player->isFinished()) {
-        double volume = 1.0;
-        ClsSettings::GetSingleton()->Get("mainVolume", volume);
-        player->SetVolume(float(volume));
+        player->SetVolume(float(setting::mainVolume.Get()));
         if (player->PlayFile(SongPath(), m_nPosition)) {
             m_bPlaying = true;
             m_bPaused = false;

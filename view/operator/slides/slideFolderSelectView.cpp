@@ -3,7 +3,7 @@
 #include "core/base/trace.h"
 #include "gui/tables/tableTextRowView.h"
 #include "gui/widgets/stackView.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/slides/slideTree.h"
 
 ClsSlideFolderSelectView::ClsSlideFolderSelectView() = default;
@@ -38,17 +38,18 @@ void ClsSlideFolderSelectView::ReloadAll()
 {
     RemoveAllRows();
     SetTitle(m_pFolder ? m_pFolder->name : ClsString("Move Slide"));
-    AddHeader(ScreenHeader("Move to..."));
-    AddRow(ScreenTextRow(rowHere, m_pFolder ? "(Here)" : "(Top Level)"));
+    AddHeader(HeaderRow("Move to..."));
+    AddRow(TextRow(rowHere, m_pFolder ? "(Here)" : "(Top Level)"));
     AddSection();
-    AddHeader(ScreenHeader());
+    AddHeader(HeaderRow());
     if (!m_folders.Load(SlideFolderFilter(m_idFolder), "name, id"))
         Trace("Failed to load slide folders: %s\n", static_cast<char const*>(m_folders.GetError()));
+    size_t folderIndex = 0;
     for (ClsPointer<ClsSlideFolder> const& folder : m_folders) {
-        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowFolder, folder->name);
+        ClsPointer<ClsTableTextRowView> row = TextRow(rowFolder, folder->name);
         if (HasChildFolders(folder->id))
             row->SetIcon(1);
-        LinkRecord(*row, folder);
+        LinkRow(*row, folderIndex++);
         AddRow(row);
     }
     FinishedRows();
@@ -78,7 +79,7 @@ bool ClsSlideFolderSelectView::OnRowSelected(unsigned long section, unsigned lon
     case rowHere:
         return SelectFolder(m_idFolder);
     case rowFolder: {
-        ClsPointer<ClsSlideFolder> const folder = LinkedRecord<ClsSlideFolder>(*shown);
+        ClsPointer<ClsSlideFolder> const folder = LinkedRecord(m_folders, *shown);
         if (!folder)
             return false;
         long long const idFolder = folder->id;

@@ -14,7 +14,7 @@
 #include "gui/widgets/questionView.h"
 #include "view/operator/operatorWindow.h"
 #include "view/operator/pickers/ownBackground.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/slideDisplayView.h"
 #include "view/operator/slides/createFolderContentView.h"
 #include "view/operator/slides/slideEditView.h"
@@ -69,50 +69,43 @@ void ClsSlideListView::ReloadAll()
     SetTitle(m_pFolder ? m_pFolder->name : ClsString(s_listTitle));
     auto newSection = [this] {
         AddSection();
-        AddHeader(ScreenHeader());
+        AddHeader(HeaderRow());
     };
-    AddHeader(ScreenHeader());
+    AddHeader(HeaderRow());
     if (m_pFolder && !m_slides.IsEmpty()) {
-        ClsPointer<ClsTableButtonRowView> play(new ClsTableButtonRowView);
-        play->m_nTag = rowPlayFolder;
-        play->SetText("Play Folder");
-        play->SetColour(ClsColour(colourRGB { 50, 255, 50 }));
-        play->SetSelectable(true);
-        AddRow(play);
+        AddRow(ButtonRow(rowPlayFolder, "Play Folder", kRunColour, true));
         newSection();
     }
+    size_t folderIndex = 0;
     for (ClsPointer<ClsSlideFolder> const& folder : m_folders) {
-        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowFolder, folder->name);
+        ClsPointer<ClsTableTextRowView> row = TextRow(rowFolder, folder->name);
         row->SetIcon(1);
-        LinkRecord(*row, folder);
+        LinkRow(*row, folderIndex++);
         AddRow(row);
     }
     if (!m_folders.IsEmpty() && !m_slides.IsEmpty())
         newSection();
+    size_t slideIndex = 0;
     for (ClsPointer<ClsSlide> const& slide : m_slides) {
-        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowSlide, slide->name);
+        ClsPointer<ClsTableTextRowView> row = TextRow(rowSlide, slide->name);
         row->SetIcon(3);
         ClsPointer<ClsSlideDisplayView> thumbnail(new ClsSlideDisplayView);
         thumbnail->Init(slide);
         SizeAtOnce(*thumbnail, kListThumbWidth, kListThumbHeight);
         row->SetEndView(thumbnail);
-        LinkRecord(*row, slide);
+        LinkRow(*row, slideIndex++);
         AddRow(row);
     }
     if (!m_folders.IsEmpty() || !m_slides.IsEmpty())
         newSection();
-    AddRow(ScreenTextRow(rowCreateSlide, "Create a text slide..."));
-    AddRow(ScreenTextRow(rowImportPicture, "Import a picture slide..."));
-    AddRow(ScreenTextRow(rowCopySlide, "Copy a slide..."));
-    AddRow(ScreenTextRow(rowCreateFolder, "Create a folder..."));
+    AddRow(TextRow(rowCreateSlide, "Create a text slide..."));
+    AddRow(TextRow(rowImportPicture, "Import a picture slide..."));
+    AddRow(TextRow(rowCopySlide, "Copy a slide..."));
+    AddRow(TextRow(rowCreateFolder, "Create a folder..."));
     if (m_pFolder) {
         newSection();
-        ClsPointer<ClsTableEditRowView> name(new ClsTableEditRowView);
-        name->m_nTag = rowFolderName;
-        name->SetText("Folder Name");
-        name->SetEditText(m_pFolder->name);
-        AddRow(name);
-        AddRow(ScreenTextRow(rowDeleteFolder, "Delete this folder..."));
+        AddRow(FieldRow(rowFolderName, "Folder Name", m_pFolder->name));
+        AddRow(TextRow(rowDeleteFolder, "Delete this folder..."));
     }
     FinishedRows();
 }
@@ -184,11 +177,11 @@ bool ClsSlideListView::OnRowSelected(unsigned long section, unsigned long row)
         AskDeleteFolder();
         return true;
     case rowFolder:
-        if (ClsPointer<ClsSlideFolder> const folder = LinkedRecord<ClsSlideFolder>(*shown))
+        if (ClsPointer<ClsSlideFolder> const folder = LinkedRecord(m_folders, *shown))
             OpenFolder(folder->id);
         return true;
     case rowSlide:
-        OpenEditor(LinkedRecord<ClsSlide>(*shown));
+        OpenEditor(LinkedRecord(m_slides, *shown));
         return true;
     case rowPlayFolder:
         return PlayFolder();
@@ -432,7 +425,7 @@ void ClsSlideListView::DroppedRow(unsigned long section, unsigned long row, bool
                 ClsPointer<ClsTableRowView> shown;
                 if (!GetRow(s, r, shown) || shown->m_nTag != rowSlide)
                     continue;
-                ClsPointer<ClsSlide> const slide = LinkedRecord<ClsSlide>(*shown);
+                ClsPointer<ClsSlide> const slide = LinkedRecord(m_slides, *shown);
                 if (slide && slide->sequence != counter) {
                     slide->sequence = counter;
                     if (!slide->Update())

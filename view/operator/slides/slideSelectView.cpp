@@ -4,7 +4,7 @@
 #include "gui/tables/tableTextRowView.h"
 #include "gui/views/atOnce.h"
 #include "gui/widgets/stackView.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/slideDisplayView.h"
 #include "view/operator/slides/slideListView.h"
 #include "view/operator/slides/slideTree.h"
@@ -48,7 +48,7 @@ void ClsSlideSelectView::ReloadAll()
     RemoveAllRows();
     SetTitle(m_pFolder ? m_pFolder->name : ClsString(s_pickerTitle));
     if (m_pFolder && m_bAllowFolder) {
-        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowAddFolder, "Add this folder");
+        ClsPointer<ClsTableTextRowView> row = TextRow(rowAddFolder, "Add this folder");
         row->SetDetailText("Uses its current slides and order");
         AddRow(row);
         AddSection();
@@ -57,21 +57,23 @@ void ClsSlideSelectView::ReloadAll()
         Trace("Failed to load slide folders: %s\n", static_cast<char const*>(m_folders.GetError()));
     if (!m_slides.Load(SlideFilter(m_idFolder), "sequence, id"))
         Trace("Failed to load slides: %s\n", static_cast<char const*>(m_slides.GetError()));
+    size_t folderIndex = 0;
     for (ClsPointer<ClsSlideFolder> const& folder : m_folders) {
-        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowFolder, folder->name);
+        ClsPointer<ClsTableTextRowView> row = TextRow(rowFolder, folder->name);
         row->SetIcon(1);
-        LinkRecord(*row, folder);
+        LinkRow(*row, folderIndex++);
         AddRow(row);
     }
     if (m_slides.IsEmpty())
-        AddRow(ScreenTextRow(rowAddSlides, "Add your own slides here..."));
+        AddRow(TextRow(rowAddSlides, "Add your own slides here..."));
+    size_t slideIndex = 0;
     for (ClsPointer<ClsSlide> const& slide : m_slides) {
-        ClsPointer<ClsTableTextRowView> row = ScreenTextRow(rowSlide, slide->name);
+        ClsPointer<ClsTableTextRowView> row = TextRow(rowSlide, slide->name);
         ClsPointer<ClsSlideDisplayView> thumbnail(new ClsSlideDisplayView);
         thumbnail->Init(slide);
         SizeAtOnce(*thumbnail, kSlidePickerThumbWidth, kSlidePickerThumbHeight);
         row->SetEndView(thumbnail);
-        LinkRecord(*row, slide);
+        LinkRow(*row, slideIndex++);
         AddRow(row);
     }
     FinishedRows();
@@ -93,7 +95,7 @@ bool ClsSlideSelectView::OnRowSelected(unsigned long section, unsigned long row)
     auto* stack = ClsStackView::Of(*this);
     switch (shown->m_nTag) {
     case rowFolder: {
-        ClsPointer<ClsSlideFolder> const folder = LinkedRecord<ClsSlideFolder>(*shown);
+        ClsPointer<ClsSlideFolder> const folder = LinkedRecord(m_folders, *shown);
         if (!folder || !stack)
             return false;
         ClsPointer<ClsSlideSelectView> next(new ClsSlideSelectView);
@@ -103,7 +105,7 @@ bool ClsSlideSelectView::OnRowSelected(unsigned long section, unsigned long row)
         return true;
     }
     case rowSlide: {
-        ClsPointer<ClsSlide> const slide = LinkedRecord<ClsSlide>(*shown);
+        ClsPointer<ClsSlide> const slide = LinkedRecord(m_slides, *shown);
         return slide && m_pTarget && m_pTarget->OnSlideClicked(slide);
     }
     case rowAddFolder:

@@ -1,13 +1,10 @@
 // What the slide screens share about the slide-folder tree: the filters that pick one level of it for the
-// signed-in user (or the shared folders when nobody is signed in), the look-up of a level's own folder, and the
-// link a folder or slide row keeps to its record. Loop thread only.
+// signed-in user (or the shared folders when nobody is signed in) and the look-up of a level's own folder. Loop
+// thread only.
 #pragma once
 
 #include "data/slide.h"
 #include "data/slideFolder.h"
-#include "gui/tables/tableRowView.h"
-
-#include <cstdint>
 
 // The folders directly inside idFolder (0 the top level) that belong to the signed-in user, or to nobody
 // while nobody is signed in.
@@ -19,14 +16,3 @@ ClsString SlideFilter(long long idFolder);
 void FindSlideFolder(long long& idFolder, ClsPointer<ClsSlideFolder>& folder);
 // The user new slides and folders belong to: the signed-in one, or 0 (nobody) when signed out.
 long long SlideOwner();
-
-// A row's link to its record in the screen's loaded list: valid until the screen's next rebuild.
-template <typename T> void LinkRecord(ClsTableRowView& row, ClsPointer<T> const& record)
-{
-    row.m_nUserData = int64_t(reinterpret_cast<intptr_t>(&record));
-}
-template <typename T> ClsPointer<T> LinkedRecord(ClsTableRowView const& row)
-{
-    auto const* record = reinterpret_cast<ClsPointer<T> const*>(intptr_t(row.m_nUserData));
-    return record ? *record : ClsPointer<T>();
-}

@@ -2,7 +2,7 @@
 
 #include "core/base/trace.h"
 #include "gui/widgets/stackView.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/songs/songImport.h"
 #include "view/operator/songs/songView.h"
 
@@ -24,15 +24,14 @@ void ClsSongListView::ReloadAll()
     if (!m_songs.Load(ClsString(), "title, subtitle, id"))
         Trace("Error: Failed to load the songs: %s\n", static_cast<char const*>(m_songs.GetError()));
     RemoveAllRows();
-    AddHeader(ScreenHeader());
-    AddRow(ScreenTextRow(kImportNewSongRow, "Import New Song..."));
+    AddHeader(HeaderRow());
+    AddRow(TextRow(kImportNewSongRow, "Import New Song..."));
     AddSection();
-    AddHeader(ScreenHeader());
-    for (auto* node = m_songs.GetHead(); node; node = node->next) {
-        ClsPointer<ClsTableTextRowView> row
-            = ScreenTextRow(kLibrarySongRow, node->data->title, node->data->subtitle, 1);
-        // The list's own entry, valid until the next load.
-        row->m_nUserData = int64_t(reinterpret_cast<intptr_t>(&node->data));
+    AddHeader(HeaderRow());
+    size_t index = 0;
+    for (ClsPointer<ClsSong> const& song : m_songs) {
+        ClsPointer<ClsTableTextRowView> row = TextRow(kLibrarySongRow, song->title, song->subtitle, kOpensScreenIcon);
+        LinkRow(*row, index++);
         AddRow(row);
     }
     FinishedRows();
@@ -54,7 +53,10 @@ bool ClsSongListView::OnRowSelected(unsigned long section, unsigned long row)
     if (!GetRow(section, row, shown))
         return true;
     if (shown->m_nTag == kLibrarySongRow) {
-        OpenSong(*reinterpret_cast<ClsPointer<ClsSong> const*>(intptr_t(shown->m_nUserData)));
+        ClsPointer<ClsSong> const song = LinkedRecord(m_songs, *shown);
+        if (!song)
+            return true;
+        OpenSong(song);
         m_bReloadOnPop = true;
     } else if (shown->m_nTag == kImportNewSongRow) {
         ClsPointer<ClsSong> song;

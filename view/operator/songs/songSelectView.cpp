@@ -1,7 +1,7 @@
 #include "view/operator/songs/songSelectView.h"
 
 #include "core/base/trace.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/songs/songImport.h"
 #include "view/operator/songs/songSelectRowView.h"
 
@@ -24,10 +24,9 @@ void ClsSongSelectView::ReloadAll()
     if (!m_songs.Load(ClsString(), "id"))
         Trace("Error: Failed to load the songs: %s\n", static_cast<char const*>(m_songs.GetError()));
     if (m_songs.IsEmpty())
-        AddRow(ScreenTextRow(kImportSongRow, "Add your own songs here..."));
+        AddRow(TextRow(kImportSongRow, "Add your own songs here..."));
     for (ClsPointer<ClsSong> const& song : m_songs) {
-        ClsPointer<ClsSongSelectRowView> row
-            = ScreenTextRow<ClsSongSelectRowView>(kPickSongRow, song->title, song->subtitle);
+        ClsPointer<ClsSongSelectRowView> row = TextRow<ClsSongSelectRowView>(kPickSongRow, song->title, song->subtitle);
         row->m_pSong = song;
         AddRow(row);
     }

@@ -7,7 +7,7 @@
 #include "gui/widgets/stackView.h"
 #include "media/multiPlayer.h"
 #include "view/operator/operatorWindow.h"
-#include "view/operator/prepare/screenRows.h"
+#include "view/operator/rows.h"
 #include "view/operator/slides/slideEditView.h"
 #include "view/operator/songs/songLabels.h"
 
@@ -27,22 +27,13 @@ enum SongRow {
     kDeleteSongRow,
 };
 
+constexpr int kSliderWidth = 220;
+
 ClsString Decimal(long value)
 {
     ClsString text;
     text.Format("%ld", value);
     return text;
-}
-
-ClsPointer<ClsTableSliderRowView> SliderRow(int tag, ClsString const& label, double range, long value)
-{
-    ClsPointer<ClsTableSliderRowView> row(new ClsTableSliderRowView);
-    row->m_nTag = tag;
-    row->SetText(label);
-    row->SetSliderWidth(220);
-    row->SetRange(-range, range);
-    row->SetValue(double(value));
-    return row;
 }
 
 } // namespace
@@ -61,34 +52,36 @@ void ClsSongView::ReloadAll()
     ClsSong& song = *m_pSong;
     RemoveAllRows();
     if (!m_bTemporary) {
-        AddHeader(ScreenHeader());
-        AddRow(ScreenButtonRow(kPlaySongRow, "Play Song", ScreenAction::run));
+        AddHeader(HeaderRow());
+        AddRow(ButtonRow(kPlaySongRow, "Play Song", kRunColour));
         AddSection();
     }
-    AddHeader(ScreenHeader());
-    AddRow(ScreenTextRow(kLyricsRow, "Lyrics", ClsString(), 1));
+    AddHeader(HeaderRow());
+    AddRow(TextRow(kLyricsRow, "Lyrics", ClsString(), 1));
     AddSection();
-    AddHeader(ScreenHeader("Info"));
-    AddRow(ScreenEditRow(kTitleRow, "Title", song.title));
-    AddRow(ScreenEditRow(kSubtitleRow, "Subtitle", song.subtitle));
-    AddRow(ScreenEditRow(kArtistsRow, "Artists", song.artists));
-    AddRow(ScreenEditRow(kCcliRow, "CCLI #", Decimal(song.ccli)));
+    AddHeader(HeaderRow("Info"));
+    AddRow(FieldRow(kTitleRow, "Title", song.title));
+    AddRow(FieldRow(kSubtitleRow, "Subtitle", song.subtitle));
+    AddRow(FieldRow(kArtistsRow, "Artists", song.artists));
+    AddRow(FieldRow(kCcliRow, "CCLI #", Decimal(song.ccli)));
     AddSection();
-    AddHeader(ScreenHeader("Pitch"));
-    AddRow(ScreenEditRow(kKeyRow, "Key", song.key));
-    m_pPitchSlider = SliderRow(kPitchRow, TransposeString(song.key, song.pitchChange), 3.0, song.pitchChange);
+    AddHeader(HeaderRow("Pitch"));
+    AddRow(FieldRow(kKeyRow, "Key", song.key));
+    m_pPitchSlider = SliderRow(
+        kPitchRow, TransposeString(song.key, song.pitchChange), -3.0, 3.0, double(song.pitchChange), kSliderWidth);
     AddRow(m_pPitchSlider);
     AddSection();
-    AddHeader(ScreenHeader("Tempo"));
-    AddRow(ScreenEditRow(kBpmRow, "Bpm", song.bpm ? Decimal(song.bpm) : ClsString()));
-    m_pTempoSlider = SliderRow(kTempoRow, TempoString(song.bpm, song.tempoChange), 20.0, song.tempoChange);
+    AddHeader(HeaderRow("Tempo"));
+    AddRow(FieldRow(kBpmRow, "Bpm", song.bpm ? Decimal(song.bpm) : ClsString()));
+    m_pTempoSlider = SliderRow(
+        kTempoRow, TempoString(song.bpm, song.tempoChange), -20.0, 20.0, double(song.tempoChange), kSliderWidth);
     AddRow(m_pTempoSlider);
     if (!m_bTemporary) {
         AddSection();
-        AddHeader(ScreenHeader());
-        AddRow(ScreenButtonRow(kDeleteSongRow, "Delete", ScreenAction::remove));
+        AddHeader(HeaderRow());
+        AddRow(ButtonRow(kDeleteSongRow, "Delete", kRemoveColour));
     }
-    AddFooter(ScreenFooter(m_bTemporary
+    AddFooter(FooterRow(m_bTemporary
             ? "Changes made here are temporary. To make permanent changes please use the main 'Songs' view."
             : " "));
     FinishedRows();

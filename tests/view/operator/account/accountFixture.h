@@ -135,23 +135,12 @@ protected:
     // Clicks the middle of the view where it is shown.
     void ClickOn(std::function<ClsView&()> const& view)
     {
-        auto const [x, y] = Run([&] {
-            ClsView& shown = view();
-            int x = int(shown.GetWidth().FinalValue()) / 2;
-            int y = int(shown.GetHeight().FinalValue()) / 2;
-            shown.LocalToRoot(x, y);
-            return std::make_pair(x, y);
-        });
-        Click(x, y);
+        ScreenTest::ClickOn([&] { return &view(); });
     }
     // Clicks the row of the table where it is shown.
     void ClickRow(ClsTableView& table, unsigned long section, unsigned long row)
     {
-        ClickOn([&]() -> ClsView& {
-            ClsPointer<ClsTableRowView> shown;
-            EXPECT_TRUE(table.GetRow(section, row, shown));
-            return *shown;
-        });
+        EXPECT_TRUE(ScreenTest::ClickRow(table, section, row)) << "no row " << section << "." << row;
     }
     void SetText(std::function<ClsEditView&()> const& field, char const* text)
     {

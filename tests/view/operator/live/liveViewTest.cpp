@@ -244,14 +244,7 @@ TEST_F(LiveViewTest, TheSongsTabHandsASongToTheLiveSideFromItsDetail)
     EXPECT_EQ(rows[2].text, "Joy");
     // The song's row opens its detail, whose first row plays it.
     auto click = [&](ClsTableView& table, unsigned long section, unsigned long index) {
-        std::pair<int, int> const at = Run([&] {
-            ClsPointer<ClsTableRowView> row;
-            table.GetRow(section, index, row);
-            int x = 100, y = 20;
-            row->LocalToRoot(x, y);
-            return std::make_pair(x, y);
-        });
-        Click(at.first, at.second);
+        ASSERT_TRUE(ClickRow(table, section, index));
         Settle();
     };
     click(songs, 1, 1);

@@ -84,19 +84,12 @@ protected:
         return dynamic_cast<Picker*>(Root().GetStack().GetStack().GetTail()->data.view.Get());
     }
 
-    // Clicks the middle of a grid's cell or a table's row where it is shown; false when there is none.
+    // Clicks the middle of a grid's cell where it is shown; false when there is none.
     bool ClickCell(ClsTable2DView& grid, unsigned long row, unsigned long column)
     {
-        return ClickView([&] {
+        return ClickOn([&]() -> ClsView* {
             ClsPointer<ClsTableRowView> cell;
-            return grid.GetCell(row, column, cell) ? cell : ClsPointer<ClsTableRowView>();
-        });
-    }
-    bool ClickRow(ClsTableView& table, unsigned long section, unsigned long row)
-    {
-        return ClickView([&] {
-            ClsPointer<ClsTableRowView> shown;
-            return table.GetRow(section, row, shown) ? shown : ClsPointer<ClsTableRowView>();
+            return grid.GetCell(row, column, cell) ? cell.Get() : nullptr;
         });
     }
 
@@ -104,22 +97,5 @@ protected:
     std::unique_ptr<ContentHost> m_host;
 
 private:
-    template <typename Find> bool ClickView(Find find)
-    {
-        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
-            ClsPointer<ClsTableRowView> const view = find();
-            if (!view)
-                return std::nullopt;
-            int x = int(view->GetWidth().FinalValue()) / 2;
-            int y = int(view->GetHeight().FinalValue()) / 2;
-            view->LocalToRoot(x, y);
-            return std::make_pair(x, y);
-        });
-        if (!at)
-            return false;
-        Click(at->first, at->second);
-        return true;
-    }
-
     ClsPointer<PickerOwner> m_owner;
 };

@@ -79,13 +79,9 @@ protected:
     std::pair<int, int> Centre(ClsServiceView& editor, unsigned long section, unsigned long row, int fromRight = -1)
     {
         return Run([&] {
-            ClsPointer<ClsTableRowView> shown;
-            EXPECT_TRUE(editor.GetRow(section, row, shown));
-            int const width = int(shown->GetWidth().FinalValue());
-            int x = fromRight >= 0 ? width - fromRight : width / 2;
-            int y = int(shown->GetHeight().FinalValue()) / 2;
-            shown->LocalToRoot(x, y);
-            return std::make_pair(x, y);
+            ClsTableRowView* shown = RowOf(editor, section, row);
+            EXPECT_TRUE(shown);
+            return Middle(*shown, fromRight >= 0 ? FinalWidth(*shown) - fromRight : -1);
         });
     }
     // Drags the item row by its handle to the height y in the window.

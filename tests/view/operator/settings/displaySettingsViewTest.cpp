@@ -6,8 +6,8 @@
 #include "gui/tables/tableGenericRowView.h"
 #include "tests/view/operator/settings/settingsFixture.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
+#include "view/operator/rows.h"
 #include "view/operator/settings/displayAdvancedSettingsView.h"
-#include "view/operator/settings/settingsRows.h"
 #include "view/operator/settings/textChoiceView.h"
 #include "view/output/backgroundView.h"
 
@@ -89,7 +89,7 @@ TEST_F(DisplaySettingsViewTest, WithNoSettingsEveryRowShowsItsDefault)
     EXPECT_EQ(ToggleOf(screen, 2, 0), (ToggleShown { { "Off", "On" }, 1 }));
     EXPECT_EQ(ToggleOf(screen, 2, 2), (ToggleShown { { "Off", "Auto", "  1  " }, 1 })) << "one monitor";
     EXPECT_EQ(ToggleOf(screen, 2, 3), (ToggleShown { { "Window", "Full Screen" }, 1 }));
-    EXPECT_EQ(Run([&] { return std::string(SettingsRow<ClsTableEditRowView>(screen, 3, 0)->GetEditText()); }), "");
+    EXPECT_EQ(Run([&] { return std::string(RowAt<ClsTableEditRowView>(screen, 3, 0)->GetEditText()); }), "");
 }
 
 TEST_F(DisplaySettingsViewTest, ChoosingTheNumberedScreenStoresTwoAndMovesTheOutputWindow)
@@ -180,7 +180,7 @@ TEST_F(DisplaySettingsViewTest, TheChoosersCallbacksStoreTheirResultAndReachTheO
     ASSERT_NE(Run([&] { return Top<ClsTextChoiceView>(); }), nullptr);
     Run([&] {
         ClsTextChoiceView& text = *Top<ClsTextChoiceView>();
-        auto* row = SettingsRow<ClsTableGenericRowView>(text, 0, 0);
+        auto* row = RowAt<ClsTableGenericRowView>(text, 0, 0);
         ASSERT_NE(row, nullptr);
         dynamic_cast<ClsColourView&>(*row->GetView()).SetColour(ClsColour(colourRGB { 255, 0, 0 }));
         EXPECT_TRUE(text.OnColourChanged(nullptr));

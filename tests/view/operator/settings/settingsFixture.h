@@ -63,32 +63,13 @@ protected:
         Settle();
     }
 
-    // Clicks the middle of the row where it is shown; false when there is none.
+    // Clicks the middle of the row where it is shown and lets what it starts end; false when there is none.
     bool ClickRow(ClsTableView& table, unsigned long section, unsigned long row)
     {
-        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
-            ClsPointer<ClsTableRowView> shown;
-            if (!table.GetRow(section, row, shown))
-                return std::nullopt;
-            return Middle(*shown);
-        });
-        if (!at)
+        if (!ScreenTest::ClickRow(table, section, row))
             return false;
-        Click(at->first, at->second);
         Settle();
         return true;
-    }
-    // Scrolls the row into view, for rows below the fold.
-    void ShowRow(ClsTableView& table, unsigned long section, unsigned long row)
-    {
-        Run([&] {
-            ClsPointer<ClsTableRowView> shown;
-            if (table.GetRow(section, row, shown))
-                table.ScrollRowIntoView(shown);
-        });
-        Settle();
-        // A frame moves the scroll to where its animation has come.
-        Frame();
     }
     // Scrolls the row into view first, for rows below the fold.
     bool ClickRowShown(ClsTableView& table, unsigned long section, unsigned long row)
@@ -107,10 +88,7 @@ protected:
             double x = 0;
             for (unsigned long i = 0; i < segment; i++)
                 x += toggle->SegmentWidth(i);
-            int px = int(x + toggle->SegmentWidth(segment) / 2);
-            int py = int(toggle->GetHeight().FinalValue()) / 2;
-            toggle->LocalToRoot(px, py);
-            return std::make_pair(px, py);
+            return Middle(*toggle, int(x + toggle->SegmentWidth(segment) / 2));
         });
         if (!at)
             return false;
@@ -209,13 +187,6 @@ protected:
     ClsExternalView& Output() { return *Core().GetExternalView(); }
 
 private:
-    static std::pair<int, int> Middle(ClsView const& view)
-    {
-        int x = int(view.GetWidth().FinalValue()) / 2;
-        int y = int(view.GetHeight().FinalValue()) / 2;
-        view.LocalToRoot(x, y);
-        return { x, y };
-    }
     static ClsToggleView* Toggle(ClsTableView& table, unsigned long section, unsigned long row)
     {
         ClsPointer<ClsTableRowView> shown;

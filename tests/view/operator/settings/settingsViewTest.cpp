@@ -14,11 +14,11 @@
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/data/operatorAccount.h"
 #include "tests/view/operator/settings/settingsFixture.h"
+#include "view/operator/rows.h"
 #include "view/operator/settings/acknowledgementsView.h"
 #include "view/operator/settings/audioSettingsView.h"
 #include "view/operator/settings/displaySettingsView.h"
 #include "view/operator/settings/playsView.h"
-#include "view/operator/settings/settingsRows.h"
 
 #include <filesystem>
 #include <fstream>
@@ -159,7 +159,7 @@ protected:
     std::string AccountButton()
     {
         return Run([&] {
-            auto* button = SettingsRow<ClsTableButtonRowView>(Screen(), 0, Screen().GetRowCount(0) - 1);
+            auto* button = RowAt<ClsTableButtonRowView>(Screen(), 0, Screen().GetRowCount(0) - 1);
             if (!button)
                 return std::string();
             std::string text(button->GetText());
@@ -227,8 +227,7 @@ TEST_F(SettingsViewTest, TheAccountSectionFollowsTheSession)
     SignInHere();
     EXPECT_EQ(Texts(0), (std::vector<std::string> { "Name", "User ", "Email", "Logout" }));
     EXPECT_EQ(AccountButton(), "Logout red");
-    EXPECT_EQ(
-        Run([&] { return std::string(SettingsRow<ClsTableEditRowView>(Screen(), 0, 1)->GetEditText()); }), "operator");
+    EXPECT_EQ(Run([&] { return std::string(RowAt<ClsTableEditRowView>(Screen(), 0, 1)->GetEditText()); }), "operator");
     EXPECT_EQ(
         Texts(1), (std::vector<std::string> { "Refresh All Data", "Auto download songs", "Song Play Report..." }));
     EXPECT_EQ(Texts(2), (std::vector<std::string> { "Display", "Audio" }));
@@ -236,8 +235,7 @@ TEST_F(SettingsViewTest, TheAccountSectionFollowsTheSession)
         (std::vector<std::string> { "Shortcuts...", "Application Support...", "Report a Problem...", "Send Feedback...",
             "Send Application Diagnostics..." }));
     EXPECT_EQ(Texts(4), (std::vector<std::string> { "Version", "Acknowledgements" }));
-    EXPECT_EQ(
-        Run([&] { return std::string(SettingsRow<ClsTableEditRowView>(Screen(), 4, 0)->GetEditText()); }), "1.0.2 (3)");
+    EXPECT_EQ(Run([&] { return std::string(RowAt<ClsTableEditRowView>(Screen(), 4, 0)->GetEditText()); }), "1.0.2 (3)");
 }
 
 TEST_F(SettingsViewTest, AutoDownloadShowsAskNoOrYesAndStoresTheChoice)
@@ -282,8 +280,7 @@ TEST_F(SettingsViewTest, TheModeRowComesWithAModeAndAcknowledgementsAreFoundEith
         EXPECT_NE(Run([&] { return Top<ClsAcknowledgementsView>(); }), nullptr) << "mode \"" << mode << "\"";
         Back();
     }
-    EXPECT_EQ(
-        Run([&] { return std::string(SettingsRow<ClsTableEditRowView>(Screen(), 4, 1)->GetEditText()); }), "beta");
+    EXPECT_EQ(Run([&] { return std::string(RowAt<ClsTableEditRowView>(Screen(), 4, 1)->GetEditText()); }), "beta");
 }
 
 TEST_F(SettingsViewTest, RowsOpenTheirScreensAndTheWebHostsPages)

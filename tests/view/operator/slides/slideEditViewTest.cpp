@@ -78,20 +78,9 @@ protected:
         }
         return {};
     }
-    void ClickView(std::function<ClsView*()> const& find)
-    {
-        auto const [x, y] = Run([&] {
-            ClsView* view = find();
-            int cx = FinalWidth(*view) / 2;
-            int cy = FinalHeight(*view) / 2;
-            view->LocalToRoot(cx, cy);
-            return std::make_pair(cx, cy);
-        });
-        Click(x, y);
-    }
     void ClickRowOf(ClsSlideEditView& editor, int tag)
     {
-        ClickView([&] { return RowOf(editor, tag).Get(); });
+        ClickOn([&] { return RowOf(editor, tag).Get(); });
     }
     // The text each output shows: the operator's preview on the live side and the output window's.
     std::string PreviewText()
@@ -152,7 +141,7 @@ TEST_F(SlideEditViewTest, TypingIsStoredAndPreviewedOnceItStops)
     Advance(1000);
     EXPECT_EQ(PreviewText(), "") << "nothing previewed before the text or the caret moves";
 
-    ClickView([&] { return &editor->GetEdit(); });
+    ClickOn([&] { return &editor->GetEdit(); });
     Type("One\n\nTwo");
     Advance(ClsSlideEditView::kTextDelayMs - 1);
     EXPECT_EQ(std::string(Stored(slide->id)->content), "") << "not yet";
@@ -182,7 +171,7 @@ TEST_F(SlideEditViewTest, ClosingStoresWhatTheDelayStillHeldAndAFailedStoreIsSai
 {
     ClsPointer<ClsSlide> const slide = NewSlide("Draft");
     ClsSlideEditView* editor = Open(slide);
-    ClickView([&] { return &editor->GetEdit(); });
+    ClickOn([&] { return &editor->GetEdit(); });
     Key(keyEnd, false, true);
     Type("ed");
     Advance(100);
@@ -191,14 +180,14 @@ TEST_F(SlideEditViewTest, ClosingStoresWhatTheDelayStillHeldAndAFailedStoreIsSai
 
     Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Slides BEGIN SELECT RAISE(ABORT, 'refused'); END");
     editor = Open(slide);
-    ClickView([&] { return &editor->GetEdit(); });
+    ClickOn([&] { return &editor->GetEdit(); });
     Type("!");
     Advance(ClsSlideEditView::kTextDelayMs);
     ScreenModal const modal = TopModal();
     EXPECT_EQ(modal.title, "Error");
     EXPECT_EQ(modal.message, "Failed to update slide.");
     ASSERT_TRUE(Press("OK"));
-    ClickView([&] { return &editor->GetEdit(); });
+    ClickOn([&] { return &editor->GetEdit(); });
     Key(keyEnd, false, true);
     Type("?");
     Advance(ClsSlideEditView::kTextDelayMs);
@@ -324,7 +313,7 @@ TEST_F(SlideEditViewTest, AMoveGoesToTheEndOfTheChosenFolder)
     });
     ASSERT_TRUE(picker);
     auto clickFolder = [&](char const* name) {
-        ClickView([&]() -> ClsView* {
+        ClickOn([&]() -> ClsView* {
             for (unsigned long r = 0; r < picker->GetRowCount(1); r++) {
                 ClsPointer<ClsTableRowView> row;
                 if (picker->GetRow(1, r, row) && dynamic_cast<ClsTableTextRowView&>(*row).GetText() == name)
@@ -375,24 +364,24 @@ TEST_F(SlideEditViewTest, TheLyricsTransportPlaysTheSongFromAnyPosition)
         });
     };
     EXPECT_EQ(state(), " play e037 stop x -45");
-    ClickView([&] { return &editor->GetPlayIcon(); });
+    ClickOn([&] { return &editor->GetPlayIcon(); });
     EXPECT_EQ(state(), "playing play e034 stop x 60");
     Tick(1000);
     Advance(ClsSlideEditView::kAudioTickMs);
     uint64_t const played = Run([&] { return editor->GetPlayPosition(); });
     EXPECT_GT(played, 0u);
-    ClickView([&] { return &editor->GetPlayIcon(); });
+    ClickOn([&] { return &editor->GetPlayIcon(); });
     EXPECT_EQ(state(), "paused play e037 stop x 60");
     uint64_t const paused = Run([&] { return editor->GetPlayPosition(); });
     EXPECT_GE(paused, played);
     Tick(500);
     Advance(ClsSlideEditView::kAudioTickMs);
     EXPECT_EQ(Run([&] { return editor->GetPlayPosition(); }), paused) << "a pause keeps the position";
-    ClickView([&] { return &editor->GetStopIcon(); });
+    ClickOn([&] { return &editor->GetStopIcon(); });
     EXPECT_EQ(state(), " play e037 stop x -45");
     EXPECT_EQ(Run([&] { return editor->GetPlayPosition(); }), 0u);
 
-    ClickView([&] { return &editor->GetJumpIcon(); });
+    ClickOn([&] { return &editor->GetJumpIcon(); });
     EXPECT_EQ(Run([&] { return editor->GetPlayPosition(); }), samples) << "ten seconds on, clamped at the end";
     Run([&] { editor->OnRewind10(ClsPointer<ClsView>()); });
     EXPECT_EQ(Run([&] { return editor->GetPlayPosition(); }), 0u) << "ten seconds back, not below 0";
@@ -409,7 +398,7 @@ TEST_F(SlideEditViewTest, WhileASongIsLiveTheOutputKeepsTheLiveLineAndTheTranspo
 
     ClsPointer<ClsSlide> const slide = NewSlide("Notices");
     ClsSlideEditView* editor = Open(slide);
-    ClickView([&] { return &editor->GetEdit(); });
+    ClickOn([&] { return &editor->GetEdit(); });
     Type(" today");
     Advance(ClsSlideEditView::kTextDelayMs);
     EXPECT_EQ(PreviewText(), "Notices today") << "the operator sees the draft";

@@ -154,29 +154,12 @@ protected:
             texts.push_back(row.text);
         return texts;
     }
-    // Clicks the middle of the row of either table kind where it is shown; false when there is none.
-    template <typename Table> bool ClickRowOf(Table& table, unsigned long section, unsigned long row)
-    {
-        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
-            ClsPointer<ClsTableRowView> shown;
-            if (!table.GetRow(section, row, shown))
-                return std::nullopt;
-            int x = int(shown->GetWidth().FinalValue()) / 2;
-            int y = int(shown->GetHeight().FinalValue()) / 2;
-            shown->LocalToRoot(x, y);
-            return std::make_pair(x, y);
-        });
-        if (!at)
-            return false;
-        Click(at->first, at->second);
-        return true;
-    }
     // Clicks the first row with the text; false when none has it.
     template <typename Table> bool ClickText(Table& table, std::string const& text)
     {
         for (ScreenRow const& row : RowsOf(table)) {
             if (row.text == text)
-                return ClickRowOf(table, row.section, row.row);
+                return ClickRow(table, row.section, row.row);
         }
         return false;
     }
@@ -218,7 +201,7 @@ protected:
     // Clicks the OK or Cancel button of the dialog on top.
     bool PressDialog(bool ok)
     {
-        std::optional<std::pair<int, int>> const at = Run([&]() -> std::optional<std::pair<int, int>> {
+        return ClickOn([&]() -> ClsView* {
             ClsView* top = nullptr;
             for (ClsPointer<ClsView> const& modal : Root().GetModals()) {
                 if (modal)
@@ -226,17 +209,9 @@ protected:
             }
             auto* dialog = dynamic_cast<ClsDialogView*>(top);
             if (!dialog)
-                return std::nullopt;
-            ClsButtonView& button = ok ? dialog->GetOKButton() : dialog->GetCancelButton();
-            int x = FinalWidth(button) / 2;
-            int y = FinalHeight(button) / 2;
-            button.LocalToRoot(x, y);
-            return std::make_pair(x, y);
+                return nullptr;
+            return ok ? &dialog->GetOKButton() : &dialog->GetCancelButton();
         });
-        if (!at)
-            return false;
-        Click(at->first, at->second);
-        return true;
     }
     // Runs the SQL on the test's database.
     void Execute(char const* sql)

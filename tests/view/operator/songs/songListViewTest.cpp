@@ -4,6 +4,7 @@
 #include "view/operator/songs/songListView.h"
 #include "core/storage/database.h"
 #include "tests/support/view/libraryFixture.h"
+#include "view/operator/rows.h"
 #include "view/operator/songs/songSelectView.h"
 #include "view/operator/songs/songView.h"
 
@@ -78,9 +79,7 @@ TEST_F(SongListViewTest, TheListOrdersByTitleSubtitleAndIdThePickerByIdWithoutAn
     Run([&] {
         ClsPointer<ClsTableRowView> first, second;
         ASSERT_TRUE(List().GetRow(1, 0, first) && List().GetRow(1, 1, second));
-        auto idOf = [](ClsTableRowView const& row) {
-            return (*reinterpret_cast<ClsPointer<ClsSong> const*>(intptr_t(row.m_nUserData)))->id;
-        };
+        auto idOf = [&](ClsTableRowView const& row) { return LinkedRecord(List().GetSongs(), row)->id; };
         EXPECT_LT(idOf(*first), idOf(*second)) << "namesakes by id";
     });
 

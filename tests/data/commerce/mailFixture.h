@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/net/socket.h"
-#include "data/emailer.h"
+#include "data/commerce/emailer.h"
 #include "data/settings.h"
 #include "tests/data/accountFixture.h"
 #include "tests/support/core/mailPeer.h"

@@ -1,7 +1,7 @@
-#include "data/mailText.h"
+#include "data/commerce/mailText.h"
 
 #include "core/system/datetime.h"
-#include "data/emailer.h"
+#include "data/commerce/emailer.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "data/emailer.h"
+#include "data/commerce/emailer.h"
 
 #include "core/base/trace.h"
 #include "core/system/time2.h"

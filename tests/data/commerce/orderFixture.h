@@ -7,7 +7,7 @@
 #include "core/system/dateinterval.h"
 #include "data/data.h"
 #include "data/order.h"
-#include "tests/data/providerFixture.h"
+#include "tests/data/commerce/providerFixture.h"
 
 #include <string>
 #include <vector>

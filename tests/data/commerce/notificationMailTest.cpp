@@ -1,6 +1,6 @@
 // The server's notification mails as they arrive at a real mail server: the feedback mail, the welcome mail
 // and the password-reset mail, with the outside texts kept out of the headers and the markup.
-#include "tests/data/mailFixture.h"
+#include "tests/data/commerce/mailFixture.h"
 
 #include "core/base/directories.h"
 #include "data/feedback.h"

@@ -7,10 +7,10 @@
 #include "core/net/httpMessage.h"
 #include "core/storage/recordset.h"
 #include "data/address.h"
+#include "data/commerce/mailText.h"
+#include "data/commerce/paymentApi.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
-#include "data/data.h"
-#include "data/mailText.h"
 #include "data/settings.h"
 #include "data/user.h"
 
@@ -198,4 +198,14 @@ bool ClsUser::SendEmail()
         return true;
     m_strError = "Failed to send welcome email";
     return false;
+}
+
+bool ClsUser::InsertStripe()
+{
+    return stripeID.HasContent() || ProcessStripe();
+}
+
+bool ClsUser::InsertPaddle()
+{
+    return paddleID.HasContent() || ProcessPaddle();
 }

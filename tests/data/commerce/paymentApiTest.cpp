@@ -1,13 +1,13 @@
 // The requests to the payment services against a loopback HTTPS peer that records what arrived: headers and
 // bodies byte for byte, the error lines made from refusals, the logs of the replies.
-#include "tests/data/providerFixture.h"
+#include "tests/data/commerce/providerFixture.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/loopback.h"
 
 #include "core/formats/formUrlEncoded.h"
 #include "core/formats/json.h"
 #include "core/net/httpMessage.h"
-#include "data/data.h"
+#include "data/commerce/paymentApi.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -212,7 +212,7 @@ TEST_F(PaymentApiTest, ARequestWithoutTheBodyItsMethodWantsIsReportedAndSentAllT
     });
     EXPECT_EQ(reported.size(), 4u);
     for (std::string const& line : reported)
-        EXPECT_THAT(line, HasSubstr("data/data.cpp")) << line;
+        EXPECT_THAT(line, HasSubstr("data/commerce/paymentApi.cpp")) << line;
     std::vector<ProviderRequest> const requests = peer.Requests();
     ASSERT_EQ(requests.size(), 4u);
     // A GET carries no form body even when it was given one.

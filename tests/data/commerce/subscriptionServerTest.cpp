@@ -1,6 +1,6 @@
 // Subscriptions on the server: created at Stripe on insert, cancelled and resumed there on update, the status a
 // provider's subscription object translates to, and the four subscription events.
-#include "tests/data/commerceEventFixture.h"
+#include "tests/data/commerce/commerceEventFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

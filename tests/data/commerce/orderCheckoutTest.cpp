@@ -1,7 +1,7 @@
 // The checkout a new order opens on the server, against a loopback peer of both services: the service chosen by
 // the buyer's address, the exact forms and bodies sent, the lines priced from the catalogue, and a failure at any
 // step leaving nothing stored.
-#include "tests/data/orderFixture.h"
+#include "tests/data/commerce/orderFixture.h"
 
 #include "core/formats/jsonParser.h"
 

@@ -1,7 +1,7 @@
 // Stripe's completed-checkout event against a loopback peer: the order's status from the payment intent, the
 // transaction a paid purchase is recorded as (once, however often the event comes), subscription checkouts in
 // either order of events, and events that name no order of ours.
-#include "tests/data/orderFixture.h"
+#include "tests/data/commerce/orderFixture.h"
 
 #include "core/formats/jsonParser.h"
 #include "data/transaction.h"

@@ -8,7 +8,7 @@
 #include "core/storage/recordset.h"
 #include "data/data.h"
 #include "data/subscription.h"
-#include "tests/data/mailFixture.h"
+#include "tests/data/commerce/mailFixture.h"
 #include "tests/support/core/providerPeer.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // subscription extended from today, and the mail to a subscriber whose payment failed.
 #include "core/base/directories.h"
 #include "data/transaction.h"
-#include "tests/data/commerceEventFixture.h"
+#include "tests/data/commerce/commerceEventFixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

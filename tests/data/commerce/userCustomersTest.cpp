@@ -1,13 +1,13 @@
 // A user's customers at the payment services against a loopback peer: what is created, what is updated, which
 // ids are written back, and what a failure leaves behind.
-#include "tests/data/providerFixture.h"
+#include "tests/data/commerce/providerFixture.h"
 #include "tests/support/core/assertions.h"
 
 #include "core/formats/jsonParser.h"
+#include "data/commerce/emailer.h"
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
-#include "data/emailer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // The mail queue against real mail servers on loopback: aiosmtpd takes the mails that arrive, scripted peers and
 // a listener that hangs up play the failures, and the fake clock moves the times of the later tries.
-#include "data/emailer.h"
-#include "tests/data/mailFixture.h"
+#include "data/commerce/emailer.h"
+#include "tests/data/commerce/mailFixture.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/fakeClock.h"
 #include "tests/support/core/loopback.h"

@@ -5,7 +5,7 @@
 #include "core/formats/formUrlEncoded.h"
 #include "core/net/httpMessage.h"
 #include "core/storage/recordset.h"
-#include "data/data.h"
+#include "data/commerce/paymentApi.h"
 #include "data/order.h"
 #include "data/transaction.h"
 
