@@ -6,6 +6,8 @@
 #include "gui/views/view.h"
 
 #include <atomic>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -141,9 +143,12 @@ bool IsBlank(unsigned long c)
 // before a word that moves to the next line stay at the end of the line before.
 ClsString Wrap(ClsString const& page, ClsFont& font)
 {
-    ClsString wrapped;
     char const* bytes = page;
     unsigned long length = page.Length();
+    // Built in one buffer: a folder paginates every slide it loads, and a string grown piece by piece was most
+    // of that.
+    std::string wrapped;
+    wrapped.reserve(length + length / 8);
     float width = 0.0f;
     unsigned long pos = 0;
     while (pos < length) {
@@ -151,7 +156,7 @@ ClsString Wrap(ClsString const& page, ClsFont& font)
         unsigned long first = page.CodePointAt(pos);
         if (IsLineEnd(first)) {
             page.NextCodePoint(pos);
-            wrapped.Append(ClsString(bytes + start, pos - start));
+            wrapped.append(bytes + start, pos - start);
             width = 0.0f;
             continue;
         }
@@ -166,25 +171,25 @@ ClsString Wrap(ClsString const& page, ClsFont& font)
             run += font.Width(c);
             pos = next;
         }
-        ClsString text(bytes + start, pos - start);
+        std::string_view const text(bytes + start, pos - start);
         if (blanks) {
             width += run;
             if (width > s_fLineWidth) {
-                wrapped.Append("\n");
+                wrapped += '\n';
                 width = 0.0f;
             } else {
-                wrapped.Append(text);
+                wrapped += text;
             }
         } else if (width > 0.0f && width + run > s_fLineWidth) {
-            wrapped.Append("\n");
-            wrapped.Append(text);
+            wrapped += '\n';
+            wrapped += text;
             width = run;
         } else {
-            wrapped.Append(text);
+            wrapped += text;
             width += run;
         }
     }
-    return wrapped;
+    return wrapped.empty() ? ClsString() : ClsString(wrapped.data(), wrapped.size());
 }
 
 } // namespace
@@ -323,8 +328,12 @@ void SlideBackground(ClsSlide const* slide, ClsString& name, colourRGB& from, co
         longtoRGB(slide->colourTo, to);
         return;
     }
+    // Every thumbnail of a folder asks: the keys are made once, not once a row.
+    static ClsString const s_background("background");
+    static ClsString const s_colourFrom("colourFrom");
+    static ClsString const s_colourTo("colourTo");
     ClsSettings const& settings = *ClsSettings::GetSingleton();
-    settings.Get("background", name);
-    settings.Get("colourFrom", from);
-    settings.Get("colourTo", to);
+    settings.Get(s_background, name);
+    settings.Get(s_colourFrom, from);
+    settings.Get(s_colourTo, to);
 }
