@@ -47,10 +47,9 @@ ClsTableTextRowView::ClsTableTextRowView()
     , m_detailColour(ClsView::s_main_colour)
     , m_icon(s_icon_size, s_icon_size_2)
 {
-    ClsString const& file = InterfaceFontFile();
-    (void)m_textFont.Init(file, s_text_size_2);
-    (void)m_detailFont.Init(file, s_detail_text_size);
+    (void)m_textFont.Init(InterfaceFontFile(), s_text_size_2);
     m_text.setFont(m_textFont);
+    // The detail font is opened with the first detail text: most rows have none.
     m_detailText.setFont(m_detailFont);
 }
 
@@ -80,6 +79,8 @@ void ClsTableTextRowView::SetDetailText(ClsString const& text)
     // The text was measured in the old size.
     m_text.setFont(ClsPointer<ClsDisplayFont>());
     m_text.setFont(m_textFont);
+    if (text.HasContent() && m_detailFont.GetName().IsEmpty())
+        (void)m_detailFont.Init(InterfaceFontFile(), s_detail_text_size);
     m_detailText = text;
     SetChanged(true);
 }
