@@ -53,10 +53,13 @@ ClsString FolderSlideText(int slide)
 }
 
 // One timed run in a function of its own, which callgrind can count alone (--toggle-collect='*TimedFolderRun*'),
-// apart from the fixture; --dump-after on it tells the cold first run from the warm ones.
+// apart from the fixture; --dump-before and --dump-after on it count each run alone, the cold first one apart
+// from the warm ones.
 template <typename Work> __attribute__((noinline)) void TimedFolderRun(Work const& work)
 {
     work();
+    // Not a tail call: callgrind sees the run return.
+    benchmark::ClobberMemory();
 }
 
 // The folder "Bench" of 300 slides in a fresh database.
