@@ -19,9 +19,17 @@ struct ClsDisplayFontKey {
     bool operator!=(ClsDisplayFontKey const& other) const { return size != other.size || name != other.name; }
 };
 
+// The end of the path and its length: the files of one process share their folder, and every row of a list
+// looks its fonts up.
 template <> inline uint64_t HashKey<ClsDisplayFontKey>(ClsDisplayFontKey const& key)
 {
-    return HashKey<ClsString>(key.name) * uint64_t(int64_t(key.size));
+    constexpr size_t kHashedTail = 24;
+    char const* text = key.name;
+    size_t const length = key.name.Length();
+    uint64_t hash = 5381 + length;
+    for (size_t i = length > kHashedTail ? length - kHashedTail : 0; i < length; ++i)
+        hash = hash * 33 + static_cast<unsigned char>(text[i]);
+    return hash * uint64_t(int64_t(key.size));
 }
 
 class ClsDisplayFont {
