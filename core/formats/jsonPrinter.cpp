@@ -220,8 +220,49 @@ bool ClsJsonPrinter::Reserve(size_t length)
     return true;
 }
 
+void ClsJsonPrinter::StartValue()
+{
+    if (m_bFollows)
+        Append(',');
+    m_bFollows = true;
+}
+
+void ClsJsonPrinter::OpenValue(char bracket)
+{
+    StartValue();
+    Append(bracket);
+    m_bFollows = false;
+}
+
+void ClsJsonPrinter::CloseValue(char bracket)
+{
+    Append(bracket);
+    m_bFollows = true;
+}
+
+void ClsJsonPrinter::Key(char const* name)
+{
+    StartValue();
+    PrintQuoted(name);
+    Append(':');
+    m_bFollows = false;
+}
+
+void ClsJsonPrinter::Value(ClsJson const& value)
+{
+    StartValue();
+    PrintNode(value);
+}
+
+void ClsJsonPrinter::Quoted(char const* text)
+{
+    StartValue();
+    PrintQuoted(text);
+}
+
 void ClsJsonPrinter::TakeOutput(ClsString& output)
 {
+    m_bFollows = false;
     if (!m_pOutput) {
         output.Free();
         return;

@@ -9,6 +9,7 @@
 #include "core/base/string2.h"
 #include "core/base/trace.h"
 #include "core/formats/json.h"
+#include "core/formats/jsonPrinter.h"
 #include "core/storage/dataObjectField.h"
 #include "core/storage/database.h"
 #include "core/storage/recordset.h"
@@ -78,6 +79,10 @@ public:
         ClsString const& select, ClsString const& where, ClsString const& order, Add&& add, ClsString& error);
 
     static void ToJson(T const& record, ClsJson& json);
+    // The object ToJson builds, with one more member under itemsKey (none when null), written straight to the
+    // printer without building it: writeItems() writes that member's value.
+    template <typename WriteItems>
+    static void WriteJson(T const& record, char const* itemsKey, WriteItems&& writeItems, ClsJsonPrinter& out);
     static void FromJson(T& record, ClsJson const& json);
     // True when any compared field differs, the id included.
     static bool Differ(T const& a, T const& b);
@@ -108,6 +113,8 @@ private:
     [[nodiscard]] static bool Bind(ClsRecordset& statement, int index, Field const& field, T const& record);
     static void ReadColumn(ClsRecordset& rows, int index, Field const& field, T& record);
     static ClsJson FieldToJson(Field const& field, T const& record);
+    // The fields' indexes in the order an object of ToJson's members (and itemsKey's, as -1) visits them.
+    static ClsArray<int> const& JsonOrder(char const* itemsKey);
     static void FieldFromJson(Field const& field, T& record, ClsJson const& value);
     static bool FieldDiffers(Field const& field, T const& a, T const& b);
 };
@@ -405,6 +412,53 @@ template <typename T> void ClsRecordTable<T>::ToJson(T const& record, ClsJson& j
         if (WrittenToJson(field))
             json.AddObject(field.key, FieldToJson(field, record));
     }
+}
+
+// An object visits its members in its map's order, which the keys and the order they were added in fix alone:
+// an object of the same keys holding each field's index gives it once for every record of the class.
+template <typename T> ClsArray<int> const& ClsRecordTable<T>::JsonOrder(char const* itemsKey)
+{
+    static ClsArray<int> const order = [itemsKey] {
+        ClsJson members;
+        int index = 0;
+        for (Field const& field : Description().fields) {
+            if (WrittenToJson(field))
+                members.AddObject(field.key, ClsJson(index));
+            index++;
+        }
+        if (itemsKey)
+            members.AddObject(itemsKey, ClsJson(-1));
+        ClsArray<int> visited;
+        members.GetMap().ForEach([&visited](ClsString const&, ClsJson const& member) {
+            visited.Add(static_cast<int>(member.GetInteger()));
+            return true;
+        });
+        return visited;
+    }();
+    return order;
+}
+
+template <typename T>
+template <typename WriteItems>
+void ClsRecordTable<T>::WriteJson(T const& record, char const* itemsKey, WriteItems&& writeItems, ClsJsonPrinter& out)
+{
+    std::span<Field const> const fields = Description().fields;
+    out.OpenObject();
+    for (int index : JsonOrder(itemsKey)) {
+        if (index < 0) {
+            out.Key(itemsKey);
+            writeItems();
+            continue;
+        }
+        Field const& field = fields[index];
+        out.Key(field.key);
+        // Text is the bulk of a record list, written from the record's own string rather than a copy in a node.
+        if (field.kind == ClsFieldKind::text)
+            out.Quoted(record.*field.member.text);
+        else
+            out.Value(FieldToJson(field, record));
+    }
+    out.CloseObject();
 }
 
 template <typename T> void ClsRecordTable<T>::FromJson(T& record, ClsJson const& json)
