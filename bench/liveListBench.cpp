@@ -3,9 +3,11 @@
 #include "bench/interfaceFaces.h"
 #include "bench/require.h"
 #include "core/base/directories.h"
+#include "core/system/time2.h"
 #include "data/data.h"
 #include "data/serviceItem.h"
 #include "data/slide.h"
+#include "gui/graphics/drawDamage.h"
 #include "gui/graphics/textDraw.h"
 #include "tests/support/gui/treeFrames.h"
 #include "view/operator/live/playingListView.h"
@@ -24,10 +26,17 @@
 // The live presentation's main road and the thumbnails of the slide lists. (1) One Down key in a 40-section
 // service of 600 slide rows, to the next presented frame: the loop thread's work (the list's move, its restyle
 // of every row, the player's new current item and the output views' text change), then both trees built and
-// drawn as the render threads do, the operator window's and the output window's, each at 1920 × 1080. Beside
-// it, cairo drawing the same visible rows and lyric frame. (2) 200 thumbnails of five-page slides made and
-// fitted at 50 × 32 as a slides list does, beside a plain FreeType loop summing the same pages' advances at
-// size 100, the measuring the fit cannot do without.
+// drawn as the render threads do, the operator window's and the output window's, each at 1920 × 1080 and
+// where it differs from the window's last tree. Beside it, cairo drawing the same visible rows and lyric frame. (2) 200
+// thumbnails of five-page slides made and fitted at 50 × 32 as a slides list does, beside a plain FreeType loop summing
+// the same pages' advances at size 100, the measuring the fit cannot do without.
+//
+// An operator presses a key after the last one's fade has ended: the clock is held, and between keys it moves
+// on past the fade and the output's removal tick runs, so each frame is a key's first frame (one refresh
+// after the key) over the one page before it, not a pile of pages a key faster than any hand left fading.
+// Warm: the render threads' glyphs are made by a few keys before the timing, as in a running service. Cold:
+// each frame makes them afresh and draws the whole windows, as the first key after a start does. Cut: smooth
+// changes off, so the key's frame shows the new page alone and at rest, where a fade's first frame shows both.
 namespace {
 
 constexpr int s_nLiveWidth = 1920;
@@ -81,12 +90,36 @@ private:
     std::vector<ClsPointer<ClsSlide>> m_slides;
 };
 
+// A timed frame in a function of its own, which callgrind can count alone (--toggle-collect='*TimedFrame*'),
+// apart from the warm-up and the setting up.
+template <typename Work> __attribute__((noinline)) void TimedFrame(Work const& work)
+{
+    work();
+}
+
+// Runs work outside the timing, when there is one.
+template <typename Work> void Untimed(Work work, benchmark::State* timing)
+{
+    if (timing)
+        timing->PauseTiming();
+    work();
+    if (timing)
+        timing->ResumeTiming();
+}
+
+constexpr unsigned long long s_nLiveClockStart = 1000000;
+// Longer than the output's fade, so the page before a key has faded in whole.
+constexpr unsigned long long s_nBetweenKeysMs = 1000;
+// A key's frame is drawn about one refresh after the key.
+constexpr unsigned long long s_nFrameAfterKeyMs = 16;
+
 // The service on the list in the operator window's root, and the output view the player keeps up to date,
 // each at the full size; the first page is current, as after the first Return.
 struct LiveService {
     LiveService()
         : library(s_nLiveSections, s_nLivePagesPerSlide)
     {
+        ClsTime::SetFakeMilliseconds(m_nNow);
         output = ClsPointer<ClsOutputView>(new ClsOutputView);
         output->SetSize(s_nLiveWidth, s_nLiveHeight, 0, animationEaseOut, 1.2);
         output->OnResize(s_nLiveWidth, s_nLiveHeight);
@@ -112,62 +145,129 @@ struct LiveService {
         root->RemoveAllChilds();
         output = ClsPointer<ClsOutputView>();
         ClsFontDrawCache::Free();
+        ClsTime::UseMonotonicClock();
     }
 
-    // Down; at the end of the list the service starts again from its first page, outside the timing.
-    void Down(benchmark::State& state)
+    // Down; before it, outside the timing (none while warming up), the last key's fade ends and its faded page
+    // goes, as the removal tick does it. At the end of the list the service starts again from its first page,
+    // outside the timing too. The clock then moves on to where the key's frame is drawn.
+    void Down(benchmark::State* timing)
     {
-        if (list->MoveNextItem(false))
-            return;
-        state.PauseTiming();
-        Require(list->LineUp() && list->FocusFirstItem() && list->ActivateKeyboardItem(), "the service again");
-        state.ResumeTiming();
+        Untimed(
+            [&] {
+                m_nNow += s_nBetweenKeysMs;
+                ClsTime::SetFakeMilliseconds(m_nNow);
+                output->OnMessage(0, nullptr);
+            },
+            timing);
+        if (!list->MoveNextItem(false)) {
+            Untimed(
+                [&] {
+                    Require(
+                        list->LineUp() && list->FocusFirstItem() && list->ActivateKeyboardItem(), "the service again");
+                },
+                timing);
+        }
+        ClsTime::SetFakeMilliseconds(m_nNow + s_nFrameAfterKeyMs);
+    }
+
+    // The output's children: the pages, next lines and backgrounds still on it.
+    int OutputChildren() const
+    {
+        int children = 0;
+        for (ClsPointer<ClsView> const& child : output->GetChildren())
+            children += child ? 1 : 0;
+        return children;
     }
 
     SlideLibrary library;
     ClsPointer<ClsOutputView> output;
     ClsPointer<ClsView> root;
     ClsPointer<ClsPlayingListView> list;
+
+private:
+    unsigned long long m_nNow = s_nLiveClockStart;
 };
 
-// The tree built anew and drawn whole; the glyph caches stay, as a render thread's do between frames.
-void DrawLiveFrame(ClsView& view, ClsSurface const& surface)
+// A window's frame buffer and the outline of the tree it holds, as a display keeps them.
+struct LiveWindow {
+    ClsSurface frame;
+    std::vector<ClsDrawArea> drawn;
+};
+
+// The tree built anew and drawn where it differs from the last, as a display draws a new tree (the whole
+// window the first time); the glyph caches stay, as a render thread's do between frames.
+void DrawLiveFrame(ClsView& view, LiveWindow& window)
 {
     std::unique_ptr<ClsDraw> const tree = TreeFrames::BuildFrom(view, s_nLiveWidth, s_nLiveHeight);
+    std::vector<ClsDrawArea> outline = OutlineTree(*tree);
+    ClsRect const clip = TreeDamage(window.drawn, outline, ClsRect(0, 0, s_nLiveWidth, s_nLiveHeight));
+    window.drawn = std::move(outline);
     ClsRect dirty;
     int nextMs = 0;
-    tree->Draw(surface, 255, ClsRect(0, 0, s_nLiveWidth, s_nLiveHeight), dirty, nextMs);
+    tree->Draw(window.frame, 255, clip, dirty, nextMs);
 }
 
 void BM_LiveDownToFrame(benchmark::State& state)
 {
     LiveService service;
-    ClsSurface operatorFrame;
-    ClsSurface outputFrame;
-    Require(
-        operatorFrame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0) && outputFrame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0),
+    LiveWindow operatorWindow;
+    LiveWindow outputWindow;
+    Require(operatorWindow.frame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0)
+            && outputWindow.frame.Alloc(s_nLiveWidth, s_nLiveHeight, 1, 0),
         "the frames to draw into");
     // Both windows, or only the operator's or the output's, to show the share of each.
-    bool const operatorWindow = state.range(0) != 2;
-    bool const outputWindow = state.range(0) != 1;
-    for (auto _ : state) {
-        service.Down(state);
-        if (operatorWindow)
-            DrawLiveFrame(*service.root, operatorFrame);
-        if (outputWindow)
-            DrawLiveFrame(*service.output, outputFrame);
+    bool const drawOperator = state.range(0) != 2;
+    bool const drawOutput = state.range(0) != 1;
+    bool const cold = state.range(1) != 0;
+    // Smooth changes off, as the setting allows: the new page is drawn at once and at rest.
+    if (state.range(2) != 0)
+        service.output->setSmoothChanges(0);
+    auto key = [&](benchmark::State* timing) {
+        service.Down(timing);
+        if (drawOperator)
+            DrawLiveFrame(*service.root, operatorWindow);
+        if (drawOutput)
+            DrawLiveFrame(*service.output, outputWindow);
+        else
+            // Its fades still advance, as its render thread draws them, so the removal tick finds them ended.
+            Untimed([&] { TreeFrames::BuildFrom(*service.output, s_nLiveWidth, s_nLiveHeight); }, timing);
         benchmark::ClobberMemory();
+    };
+    // The first slides' pages, so their fitted sizes' glyphs and shadows are made before the timing.
+    if (!cold) {
+        for (int warm = 0; warm < 2 * s_nLivePagesPerSlide; warm++)
+            key(nullptr);
+    }
+    for (auto _ : state) {
+        // Cold: the first frames after a start, the whole windows drawn with glyphs made afresh.
+        if (cold) {
+            Untimed(
+                [&] {
+                    ClsFontDrawCache::Free();
+                    operatorWindow.drawn.clear();
+                    outputWindow.drawn.clear();
+                },
+                &state);
+        }
+        TimedFrame([&] { key(&state); });
     }
     state.counters["rows"] = double(s_nLiveSections * s_nLivePagesPerSlide);
+    state.counters["output_children"] = service.OutputChildren();
 }
-BENCHMARK(BM_LiveDownToFrame)->Arg(0)->Arg(1)->Arg(2)->ArgName("window")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveDownToFrame)
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 }, { 0 } })
+    ->Args({ 0, 0, 1 })
+    ->Args({ 2, 0, 1 })
+    ->ArgNames({ "window", "cold", "cut" })
+    ->Unit(benchmark::kMillisecond);
 
 // The loop thread's share alone: the key to the new text on the outputs, without drawing.
 void BM_LiveDownLoopWork(benchmark::State& state)
 {
     LiveService service;
     for (auto _ : state) {
-        service.Down(state);
+        service.Down(&state);
         benchmark::ClobberMemory();
     }
 }
@@ -258,7 +358,7 @@ void BM_CairoLiveFrame(benchmark::State& state)
     };
     draw();
     for (auto _ : state) {
-        draw();
+        TimedFrame(draw);
         benchmark::ClobberMemory();
     }
     cairo_destroy(op);

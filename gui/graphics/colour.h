@@ -66,6 +66,8 @@ public:
 
     // Advances the three channels; true when any had animations queued.
     bool DoAnimation();
+    // Whether a channel has an animation queued, one that takes its value at the next advance included.
+    bool IsAnimating() const { return !m_red.IsFinished() || !m_green.IsFinished() || !m_blue.IsFinished(); }
     void setRGBfromHSB(int ms);
     // From the channels' final values.
     void setHSBfromRGB();

@@ -3,6 +3,7 @@
 #include "core/base/trace.h"
 #include "core/base/utilities.h"
 #include "gui/graphics/colour.h"
+#include "gui/graphics/drawDamage.h"
 
 #include <algorithm>
 
@@ -14,6 +15,11 @@ void MergeFrameDelay(int& nextMs, int delay)
 }
 
 bool ClsDraw::Size(int&, int&, int&, int&)
+{
+    return false;
+}
+
+bool ClsDraw::Fingerprint(ClsDrawPrint&) const
 {
     return false;
 }
@@ -58,6 +64,11 @@ bool ClsViewDraw::Size(int& x, int& y, int& width, int& height)
     width = Round(m_width.CurrentValue());
     height = Round(m_height.CurrentValue());
     return true;
+}
+
+bool ClsViewDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    return print.Mix(m_alpha) && print.Mix(m_x) && print.Mix(m_y) && print.Mix(m_width) && print.Mix(m_height);
 }
 
 bool ClsViewDraw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs)

@@ -18,6 +18,8 @@
 #include "gui/graphics/rect.h"
 #include "gui/graphics/surface.h"
 
+class ClsDrawPrint;
+
 // Merges a node's delay into the next-frame time: a time of 0 takes the delay, any other the smaller of the
 // two, so −1 beats every positive delay. A delay of 0 asks for nothing and changes nothing.
 void MergeFrameDelay(int& nextMs, int delay);
@@ -36,6 +38,10 @@ public:
     virtual bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs);
     // The full form; the base calls the simple one and leaves clip and dirty alone.
     virtual bool Draw(ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs);
+
+    // Mixes into print every value the node's pixels depend on, for a display to tell whether a new tree
+    // draws the same here (drawDamage.h); false when the node cannot say, which the base answers.
+    virtual bool Fingerprint(ClsDrawPrint& print) const;
 
     int GetFrameDelay() const { return m_nFrameDelay; }
     // For a node that may animate more slowly than the display's pace (a bar growing over minutes): a
@@ -67,6 +73,8 @@ public:
 
     // The rounded current position and size. True.
     bool Size(int& x, int& y, int& width, int& height) override;
+    // Its own values, not its children's.
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     // Advances its values, reports its own motion as dirty (old and new bounds together), and draws the
     // children into a sub-surface at its position, faded by its alpha. A dirty area a child reports is

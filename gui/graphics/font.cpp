@@ -150,6 +150,8 @@ void ClsFont::SetShadowBlur(int blur)
     m_nShadowBlur = blur;
     m_glyphs.ForEach([](unsigned long, std::unique_ptr<Glyph>& glyph) {
         glyph->shadow = ClsGlyphBitmap();
+        glyph->readyShadow = ClsGlyphBitmap();
+        glyph->readyOpacity = -1;
         return true;
     });
 }
@@ -344,12 +346,11 @@ void ClsFont::Draw(ClsSurface const& surface, unsigned long codePoint, float x, 
     float const baseline = y + float(m_nSize) / float(scale);
     Glyph* glyph = Render(codePoint, scale);
     if (shadow && glyph->bitmap.rows > 0) {
-        if (glyph->shadow.IsEmpty())
-            MakeShadowBitmap(glyph->bitmap, m_nShadowBlur, glyph->shadow);
         int const shift = m_nShadowOffset - std::max(m_nShadowBlur, 0);
-        unsigned char const opacity = (unsigned char)std::clamp((alpha * m_nShadowAlpha) >> 8, 0, 255);
-        draw_bitmap(glyph->shadow, surface, int(x + float(shift)), int(baseline + float(shift)), glyph->left,
-            glyph->top, m_shadowColour, opacity);
+        int const shadowX = int(x + float(shift));
+        int const shadowY = int(baseline + float(shift));
+        DrawShadow(
+            *glyph, surface, shadowX, shadowY, (shadowX - int(x)) * scale, (shadowY - int(baseline)) * scale, alpha);
     }
     // Small text blends in linear light, which keeps thin strokes from looking too light or too heavy.
     if (m_nSize <= 31)
@@ -358,6 +359,31 @@ void ClsFont::Draw(ClsSurface const& surface, unsigned long codePoint, float x, 
         draw_bitmap(glyph->bitmap, surface, int(x), int(baseline), glyph->left, glyph->top, colour, alpha);
     width = glyph->advance;
     height = glyph->height;
+}
+
+void ClsFont::DrawShadow(
+    Glyph& glyph, ClsSurface const& surface, int x, int y, int glyphX, int glyphY, unsigned char alpha)
+{
+    if (glyph.shadow.IsEmpty())
+        MakeShadowBitmap(glyph.bitmap, m_nShadowBlur, glyph.shadow);
+    unsigned char const opacity = (unsigned char)std::clamp((alpha * m_nShadowAlpha) >> 8, 0, 255);
+    if (alpha != 255) {
+        draw_bitmap(glyph.shadow, surface, x, y, glyph.left, glyph.top, m_shadowColour, opacity);
+        return;
+    }
+    // Text at rest is drawn at full opacity frame after frame: its shadow is kept scaled and without the part
+    // the glyph covers whole, which would be blended only to be overwritten.
+    if (glyph.readyOpacity != opacity || glyph.readyX != glyphX || glyph.readyY != glyphY) {
+        glyph.readyOpacity = -1;
+        if (!PrepareShadowBitmap(glyph.shadow, glyph.bitmap, opacity, glyphX, glyphY, glyph.readyShadow)) {
+            draw_bitmap(glyph.shadow, surface, x, y, glyph.left, glyph.top, m_shadowColour, opacity);
+            return;
+        }
+        glyph.readyOpacity = opacity;
+        glyph.readyX = glyphX;
+        glyph.readyY = glyphY;
+    }
+    draw_bitmap(glyph.readyShadow, surface, x, y, glyph.left, glyph.top, m_shadowColour, 255);
 }
 
 void ClsFont::Draw(ClsSurface const& surface, ClsString const& text, float x, float y, colourRGB const& colour,

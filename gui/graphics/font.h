@@ -103,6 +103,12 @@ private:
     struct Glyph {
         ClsGlyphBitmap bitmap;
         ClsGlyphBitmap shadow; // made on first use
+        // The shadow as drawn under the glyph at full opacity (PrepareShadowBitmap), for the opacity and
+        // the glyph's offset it was made for; made again when either changes.
+        ClsGlyphBitmap readyShadow;
+        int readyOpacity = -1;
+        int readyX = 0;
+        int readyY = 0;
         int left = 0;
         int top = 0;
         float advance = 0;
@@ -121,6 +127,9 @@ private:
     // The face that draws the character: the font's own, or a fallback that has it.
     FT_FaceRec_* FaceFor(unsigned long codePoint);
     Glyph* Render(unsigned long codePoint, int scale);
+    // Blends the glyph's shadow at (x, y) for text at opacity alpha, the glyph's device pixel (i + glyphX,
+    // j + glyphY) lying on the shadow's (i, j).
+    void DrawShadow(Glyph& glyph, ClsSurface const& surface, int x, int y, int glyphX, int glyphY, unsigned char alpha);
     // Walks the text as SplitIntoLines wraps it, calling ended(start, end, width, lineBreak) for each line
     // that a break or a wrap ends (start and end are byte positions); returns where the last line starts and
     // sets its width.

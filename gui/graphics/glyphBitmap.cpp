@@ -287,6 +287,34 @@ bool MakeShadowBitmap(ClsGlyphBitmap const& glyph, int blur, ClsGlyphBitmap& sha
     return true;
 }
 
+bool PrepareShadowBitmap(ClsGlyphBitmap const& shadow, ClsGlyphBitmap const& glyph, unsigned char opacity, int glyphX,
+    int glyphY, ClsGlyphBitmap& prepared)
+{
+    prepared = ClsGlyphBitmap();
+    if (shadow.IsEmpty())
+        return true;
+    int const pitch = shadow.width;
+    prepared.buffer.reset(new (std::nothrow) unsigned char[size_t(pitch) * size_t(shadow.rows)]);
+    if (!prepared.buffer)
+        return false;
+    for (int j = 0; j < shadow.rows; j++) {
+        unsigned char const* from = shadow.Row(j);
+        unsigned char* to = prepared.buffer.get() + size_t(j) * size_t(pitch);
+        int const glyphRow = j + glyphY;
+        unsigned char const* over
+            = glyph.IsEmpty() || glyphRow < 0 || glyphRow >= glyph.rows ? nullptr : glyph.Row(glyphRow);
+        for (int i = 0; i < shadow.width; i++) {
+            int const glyphColumn = i + glyphX;
+            bool const hidden = over && glyphColumn >= 0 && glyphColumn < glyph.width && over[glyphColumn] == 255;
+            to[i] = hidden ? 0 : (unsigned char)ScaledCoverage(from[i], opacity);
+        }
+    }
+    prepared.rows = shadow.rows;
+    prepared.width = shadow.width;
+    prepared.pitch = pitch;
+    return true;
+}
+
 void draw_bitmap(ClsGlyphBitmap const& bitmap, ClsSurface const& surface, int x, int y, int left, int top,
     colourRGB colour, unsigned char opacity)
 {

@@ -31,6 +31,14 @@ bool CopyGlyphCoverage(FT_LibraryRec_* library, FT_Bitmap_ const& source, ClsGly
 // sigma blur. False only when memory runs out; an empty glyph casts an empty shadow.
 bool MakeShadowBitmap(ClsGlyphBitmap const& glyph, int blur, ClsGlyphBitmap& shadow);
 
+// A glyph's shadow made ready to draw at opacity 255 under its glyph drawn at opacity 255: each coverage
+// already scaled by the shadow's opacity as the blits scale it, and none where the glyph's own full coverage
+// lands afterwards (the glyph's pixel (i + glyphX, j + glyphY) covers the shadow's pixel (i, j)), since the
+// glyph then writes its colour there whatever lay beneath. Drawn so, it leaves exactly the pixels the shadow
+// at that opacity and then the glyph leave. False only when memory runs out.
+bool PrepareShadowBitmap(ClsGlyphBitmap const& shadow, ClsGlyphBitmap const& glyph, unsigned char opacity, int glyphX,
+    int glyphY, ClsGlyphBitmap& prepared);
+
 // The blits. The bitmap's top-left device pixel is (x·scale + left, y·scale − top), with (x, y) in logical
 // units of the surface and top counted upwards from there; only device pixels inside the surface's rectangle
 // are touched; opacity 0 draws nothing. A pixel of no coverage stays as it was; every other takes alpha 255.

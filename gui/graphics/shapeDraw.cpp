@@ -72,6 +72,15 @@ ClsSquareDraw::ClsSquareDraw(int x1, int y1, int x2, int y2, ClsColour const& co
 {
 }
 
+bool ClsSquareDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_x1);
+    print.Mix(m_y1);
+    print.Mix(m_x2);
+    print.Mix(m_y2);
+    return PrintLook(print);
+}
+
 bool ClsSquareDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
     colourRGB const c = Advance(nextMs);
@@ -96,6 +105,17 @@ ClsGradientFillDraw::ClsGradientFillDraw(int height, ClsColour const& top, ClsCo
 {
 }
 
+bool ClsGradientFillDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_x1);
+    print.Mix(m_y1);
+    print.Mix(m_x2);
+    print.Mix(m_y2);
+    print.Mix(m_alpha);
+    bool const top = print.Mix(m_top);
+    return print.Mix(m_bottom) && top;
+}
+
 bool ClsGradientFillDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
     AdvanceNode(*this, nextMs, m_top, m_bottom);
@@ -114,6 +134,13 @@ ClsRectDraw::ClsRectDraw(ClsAnimatedValue const& x1, int y1, ClsAnimatedValue co
     , m_x2(x2)
     , m_y2(y2)
 {
+}
+
+bool ClsRectDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_y1);
+    print.Mix(m_y2);
+    return PrintLook(print) && print.Mix(m_x1) && print.Mix(m_x2);
 }
 
 bool ClsRectDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
@@ -136,6 +163,13 @@ ClsRoundedRectDraw::ClsRoundedRectDraw(ClsAnimatedValue const& x1, ClsAnimatedVa
 {
 }
 
+bool ClsRoundedRectDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_nRadius);
+    print.Mix(m_nLineWidth);
+    return PrintLook(print) && print.Mix(m_x1) && print.Mix(m_y1) && print.Mix(m_x2) && print.Mix(m_y2);
+}
+
 bool ClsRoundedRectDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)
 {
     colourRGB const c = Advance(nextMs, m_x1, m_y1, m_x2, m_y2);
@@ -150,6 +184,14 @@ ClsCircleDraw::ClsCircleDraw(int x, int y, ClsColour const& colour, unsigned cha
     , m_y(y)
     , m_nRadius(radius)
 {
+}
+
+bool ClsCircleDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_x);
+    print.Mix(m_y);
+    print.Mix(m_nRadius);
+    return PrintLook(print);
 }
 
 bool ClsCircleDraw::Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs)

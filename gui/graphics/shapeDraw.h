@@ -8,6 +8,7 @@
 #include "core/base/array.h"
 #include "gui/graphics/colour.h"
 #include "gui/graphics/draw.h"
+#include "gui/graphics/drawDamage.h"
 #include "gui/graphics/raster.h"
 
 #include <type_traits>
@@ -39,6 +40,16 @@ protected:
             AdvanceNode(*this, nextMs, m_colour, values...);
         return m_colour;
     }
+    // Mixes the colour and the opacity into a print; false while either animates.
+    bool PrintLook(ClsDrawPrint& print) const
+    {
+        bool const colour = print.Mix(m_colour);
+        if constexpr (std::is_same_v<Alpha, ClsAnimatedValue>)
+            return print.Mix(m_alpha) && colour;
+        else
+            print.Mix(m_alpha);
+        return colour;
+    }
     // The node's opacity combined with the parent's.
     unsigned char Opacity(unsigned char parent) const
     {
@@ -62,6 +73,13 @@ public:
         , m_nFrom(from)
         , m_nTo(to)
     {
+    }
+    bool Fingerprint(ClsDrawPrint& print) const override
+    {
+        print.Mix(m_nAt);
+        print.Mix(m_nFrom);
+        print.Mix(m_nTo);
+        return PrintLook(print);
     }
     using ClsDraw::Draw;
     bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override
@@ -124,6 +142,7 @@ private:
 class ClsSquareDraw : public ClsColouredDraw<unsigned char> {
 public:
     ClsSquareDraw(int x1, int y1, int x2, int y2, ClsColour const& colour, unsigned char alpha);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override;
 
@@ -138,6 +157,7 @@ public:
         int x1, int y1, int x2, int y2, ClsColour const& top, ClsColour const& bottom, unsigned char alpha);
     // From the top-left corner across the whole width, height units down.
     ClsGradientFillDraw(int height, ClsColour const& top, ClsColour const& bottom, unsigned char alpha);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override;
 
@@ -152,6 +172,7 @@ class ClsRectDraw : public ClsColouredDraw<ClsAnimatedValue> {
 public:
     ClsRectDraw(ClsAnimatedValue const& x1, int y1, ClsAnimatedValue const& x2, int y2, ClsColour const& colour,
         ClsAnimatedValue const& alpha);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override;
 
@@ -167,6 +188,7 @@ class ClsRoundedRectDraw : public ClsColouredDraw<ClsAnimatedValue> {
 public:
     ClsRoundedRectDraw(ClsAnimatedValue const& x1, ClsAnimatedValue const& y1, ClsAnimatedValue const& x2,
         ClsAnimatedValue const& y2, ClsColour const& colour, ClsAnimatedValue const& alpha, int radius, int lineWidth);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override;
 
@@ -180,6 +202,7 @@ private:
 class ClsCircleDraw : public ClsColouredDraw<unsigned char> {
 public:
     ClsCircleDraw(int x, int y, ClsColour const& colour, unsigned char alpha, int radius);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(ClsSurface const& surface, unsigned char alpha, int& nextMs) override;
 

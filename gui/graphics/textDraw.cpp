@@ -2,6 +2,7 @@
 
 #include "core/base/list.h"
 #include "gui/graphics/displayFont.h"
+#include "gui/graphics/drawDamage.h"
 #include "gui/graphics/font.h"
 #include "gui/graphics/surface.h"
 
@@ -127,6 +128,15 @@ unsigned char ClsFontDrawCache::Opacity(unsigned char parent) const
     return blend(parent, (unsigned char)(int)m_alpha.CurrentValue());
 }
 
+bool ClsFontDrawCache::PrintLook(ClsDrawPrint& print) const
+{
+    print.Mix(m_name);
+    print.Mix(m_nSize);
+    print.Mix(m_bShadow);
+    print.Mix(m_nShadowOffset);
+    return print.Mix(m_colour) && print.Mix(m_alpha);
+}
+
 ClsFontDraw::ClsFontDraw(ClsDisplayFont const& font, ClsString const& text, ClsAnimatedValue const& x,
     ClsAnimatedValue const& y, ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int tracking)
     : ClsFontDrawCache(font, colour, alpha, shadowOffset)
@@ -141,6 +151,13 @@ ClsFontDraw::ClsFontDraw(ClsDisplayFont const& font, ClsString const& text, ClsA
     ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int tracking)
     : ClsFontDraw(font, text, x, AtOnce(y), colour, alpha, shadowOffset, tracking)
 {
+}
+
+bool ClsFontDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_text);
+    print.Mix(m_nTracking);
+    return PrintLook(print) && print.Mix(m_x) && print.Mix(m_y);
 }
 
 bool ClsFontDraw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect const&, ClsRect& dirty, int& nextMs)
@@ -167,6 +184,14 @@ ClsFont2Draw::ClsFont2Draw(ClsDisplayFont const& font, unsigned long codePoint, 
 {
 }
 
+bool ClsFont2Draw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_nCodePoint);
+    print.Mix(m_x);
+    print.Mix(m_y);
+    return PrintLook(print);
+}
+
 bool ClsFont2Draw::Draw(ClsSurface const& surface, unsigned char alpha, ClsRect const&, ClsRect& dirty, int& nextMs)
 {
     ClsFont& font = Font(surface);
@@ -187,6 +212,16 @@ ClsFontWrappedDraw::ClsFontWrappedDraw(ClsDisplayFont const& font, ClsString con
     , m_nWidth(width)
     , m_nAlignment(alignment)
 {
+}
+
+bool ClsFontWrappedDraw::Fingerprint(ClsDrawPrint& print) const
+{
+    print.Mix(m_text);
+    print.Mix(m_x);
+    print.Mix(m_y);
+    print.Mix(m_nWidth);
+    print.Mix(m_nAlignment);
+    return PrintLook(print);
 }
 
 bool ClsFontWrappedDraw::Draw(

@@ -43,6 +43,8 @@ protected:
     }
     // The node's opacity combined with the parent's.
     unsigned char Opacity(unsigned char parent) const;
+    // Mixes the font, the colour, the opacity and the shadow into a print; false while any animates.
+    bool PrintLook(ClsDrawPrint& print) const;
 
     ClsString m_name; // the font file, as ClsFont::Init takes it
     int m_nSize; // logical pixels
@@ -64,6 +66,7 @@ public:
         ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int tracking);
     ClsFontDraw(ClsDisplayFont const& font, ClsString const& text, ClsAnimatedValue const& x, int y,
         ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset, int tracking);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(
         ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs) override;
@@ -80,6 +83,7 @@ class ClsFont2Draw : public ClsFontDrawCache {
 public:
     ClsFont2Draw(ClsDisplayFont const& font, unsigned long codePoint, int x, int y, ClsColour const& colour,
         ClsAnimatedValue const& alpha, int shadowOffset);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(
         ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs) override;
@@ -96,6 +100,7 @@ class ClsFontWrappedDraw : public ClsFontDrawCache {
 public:
     ClsFontWrappedDraw(ClsDisplayFont const& font, ClsString const& text, int x, int y, ClsColour const& colour,
         ClsAnimatedValue const& alpha, int shadowOffset, int width, int alignment);
+    bool Fingerprint(ClsDrawPrint& print) const override;
     using ClsDraw::Draw;
     bool Draw(
         ClsSurface const& surface, unsigned char alpha, ClsRect const& clip, ClsRect& dirty, int& nextMs) override;

@@ -11,12 +11,14 @@
 #include "core/system/event.h"
 #include "core/system/mutex.h"
 #include "core/system/thread.h"
+#include "gui/graphics/drawDamage.h"
 #include "gui/graphics/rect.h"
 #include "gui/views/loopPayloads.h"
 #include "gui/views/view.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class ClsDisplay;
 class ClsDisplayView;
@@ -167,6 +169,11 @@ private:
     // Render step parts: the spacing before a frame, the frame itself, the wait after it.
     bool WaitForRefresh();
     int DrawFrame(ClsDraw& tree, ClsSurface& surface, ClsRect& clip, ClsRect& dirty);
+    // A new tree's first clip: the window (clip), or only where it differs from the tree whose first frame
+    // the pixels still hold (pixelsKept: the frame buffer was not made again); the outline is kept for the
+    // next new tree while the frame is drawn.
+    ClsRect NewTreeClip(
+        ClsDraw& tree, ClsRect const& clip, bool drawn, bool pixelsKept, ClsRect const& frame, int scale);
     void Pace(unsigned long long frameStart, int nextMs);
 
     ClsDisplayThread m_thread;
@@ -190,6 +197,11 @@ private:
     ClsMutex m_lock; // guards the fields above and m_bNewTree
     std::unique_ptr<unsigned char[]> m_pixels; // render thread only
     unsigned long m_pixelsCount = 0;
+    // Render thread: the outline of the tree whose first frame the pixels hold, and the frame's size, so the
+    // next new tree is drawn only where it differs; empty while the pixels hold no such frame.
+    std::vector<ClsDrawArea> m_drawnAreas;
+    ClsRect m_drawnFrame;
+    int m_nDrawnScale = 0;
     SafeArea m_safe_area;
 
     ClsLoopPayloads<PointerInput> m_payloads; // of messages 2, 4, 5 and 6

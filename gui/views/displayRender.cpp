@@ -109,6 +109,24 @@ bool ClsDisplay::WaitForRefresh()
     return true;
 }
 
+ClsRect ClsDisplay::NewTreeClip(
+    ClsDraw& tree, ClsRect const& clip, bool drawn, bool pixelsKept, ClsRect const& frame, int scale)
+{
+    if (!drawn) {
+        m_drawnAreas.clear();
+        return clip;
+    }
+    std::vector<ClsDrawArea> areas = OutlineTree(tree);
+    ClsRect area = clip;
+    // The last new tree's first frame is still in the pixels: only where the two trees differ is drawn again.
+    if (pixelsKept && !m_drawnAreas.empty() && frame == m_drawnFrame && scale == m_nDrawnScale)
+        area = TreeDamage(m_drawnAreas, areas, clip);
+    m_drawnAreas = std::move(areas);
+    m_drawnFrame = frame;
+    m_nDrawnScale = scale;
+    return area;
+}
+
 int ClsDisplay::DrawFrame(ClsDraw& tree, ClsSurface& surface, ClsRect& clip, ClsRect& dirty)
 {
     int nextMs = 0;
@@ -139,10 +157,12 @@ bool ClsDisplay::Render()
     ClsRect clip;
     ClsSurface surface;
     bool bound;
+    bool fresh;
     {
         ClsScopedLock lock(m_lock);
         tree = m_next;
         m_next = nullptr;
+        fresh = m_bNewTree;
         m_bNewTree = false;
         clip = m_invalid;
         surface.Set(nullptr, 0, 0, m_width, m_height, m_scale, (unsigned long)m_width * m_scale * 4);
@@ -161,11 +181,15 @@ bool ClsDisplay::Render()
         return true;
     }
     unsigned long long const frameStart = ClsTime::GetMilliseconds();
+    unsigned long const pixelsCount = m_pixelsCount;
     OnPreRender(surface, clip);
     surface.Get(pixels, x1, y1, x2, y2, scale, stride);
+    bool const drawn = bound && pixels;
+    if (fresh)
+        clip = NewTreeClip(*tree, clip, drawn, m_pixelsCount == pixelsCount, ClsRect(x1, y1, x2, y2), scale);
     ClsRect dirty;
     int nextMs = 0;
-    if (bound && pixels)
+    if (drawn)
         nextMs = DrawFrame(*tree, surface, clip, dirty);
     OnPostRender(surface, clip);
     ClsDraw* stale = nullptr;

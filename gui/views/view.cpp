@@ -523,7 +523,10 @@ void ClsView::VisibleRows(int& top, int& bottom) const
 void ClsView::DrawEntries(Entries const& list, ClsViewDraw& node)
 {
     int const width = TruncatedFinal(m_width);
-    int const height = TruncatedFinal(m_height);
+    // Only the rows the ancestors can show: a list's content as tall as hundreds of rows builds the few on
+    // screen, not every row at every change.
+    int top, bottom;
+    VisibleRows(top, bottom);
     for (ClsPointer<ClsView> const& entry : list) {
         if (!entry)
             continue;
@@ -535,8 +538,8 @@ void ClsView::DrawEntries(Entries const& list, ClsViewDraw& node)
         int const xNow = Round(view.m_x.CurrentValue()), xFinal = Round(view.m_x.FinalValue());
         int const yNow = Round(view.m_y.CurrentValue()), yFinal = Round(view.m_y.FinalValue());
         bool const visible = alpha > 0 && std::max(xNow, xFinal) + TruncatedFinal(view.m_width) >= 0
-            && std::min(xNow, xFinal) < width && std::max(yNow, yFinal) + TruncatedFinal(view.m_height) >= 0
-            && std::min(yNow, yFinal) < height;
+            && std::min(xNow, xFinal) < width && std::max(yNow, yFinal) + TruncatedFinal(view.m_height) >= top
+            && std::min(yNow, yFinal) < bottom;
         if (!visible)
             continue;
         auto* child = new ClsViewDraw(view.m_alpha, view.m_x, view.m_y, view.m_width, view.m_height);

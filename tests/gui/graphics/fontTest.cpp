@@ -398,6 +398,45 @@ TEST(FontDrawTest, ShadowsFollowTheGlyphAndTheBlur)
     EXPECT_NE(atThree.ClipChecksum(), atSix.ClipChecksum());
 }
 
+TEST(FontDrawTest, ShadowsKeptForTextAtRestDrawAsAFreshFontDrawsThem)
+{
+    // One font draws the steps in turn, as a render thread's font draws frame after frame; each must leave the
+    // pixels a font that never drew before leaves. Left of the surface's edge the shadow's offset from its
+    // glyph comes out a pixel shorter, as the positions are truncated.
+    struct Step {
+        char const* what;
+        float x;
+        unsigned char alpha;
+        int shadowAlpha;
+    } const steps[] = {
+        { "at rest", 4.25f, 255, 164 },
+        { "half past the left edge", -0.5f, 255, 164 },
+        { "fading", 4.25f, 200, 164 },
+        { "at rest again", 4.25f, 255, 164 },
+        { "with a lighter shadow", 4.25f, 255, 90 },
+    };
+    ClsFont kept;
+    ASSERT_TRUE(kept.Init(g_regularFace.c_str(), 40));
+    kept.SetShadowOffset(5);
+    for (Step const& step : steps) {
+        ClsFont fresh;
+        ASSERT_TRUE(fresh.Init(g_regularFace.c_str(), 40));
+        fresh.SetShadowOffset(5);
+        std::mt19937 random(11);
+        TestSurface drawn(80, 60, 1), expected(80, 60, 1);
+        drawn.FillRandom(random);
+        expected.CopyPixelsFrom(drawn);
+        for (auto [font, surface] : { std::pair { &kept, &drawn }, std::pair { &fresh, &expected } }) {
+            float width = 0;
+            float height = 0;
+            font->SetShadowAlpha(step.shadowAlpha);
+            font->Draw(surface->Surface(), ClsString("Wo"), step.x, 3, colourRGB { 255, 255, 255 }, step.alpha, true, 0,
+                width, height);
+        }
+        EXPECT_TRUE(drawn.SameAs(expected)) << step.what;
+    }
+}
+
 TEST(FontDrawTest, ATinyGlyphsWideShadowStaysInsideTheClip)
 {
     ClsFont font;

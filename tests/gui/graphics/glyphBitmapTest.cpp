@@ -190,4 +190,57 @@ TEST(GlyphBitmapTest, ShadowsArePaddedByTheBlurAndSpreadEvenly)
     EXPECT_TRUE(shadow.IsEmpty());
 }
 
+// A glyph with a solid middle, soft edges and a blurred shadow of it, as a large letter has.
+void SolidGlyph(ClsGlyphBitmap& glyph, ClsGlyphBitmap& shadow)
+{
+    glyph.rows = 14;
+    glyph.width = 11;
+    glyph.pitch = 12;
+    glyph.buffer.reset(new unsigned char[14 * 12]());
+    for (int row = 0; row < 14; row++) {
+        for (int column = 0; column < 11; column++) {
+            bool const edge = row == 0 || row == 13 || column == 0 || column == 10;
+            glyph.buffer[row * 12 + column] = edge ? (unsigned char)(40 + 13 * (row + column)) : 255;
+        }
+    }
+    MakeShadowBitmap(glyph, 3, shadow);
+}
+
+TEST(GlyphBitmapTest, APreparedShadowUnderItsGlyphDrawsWhatTheShadowAndGlyphDraw)
+{
+    ClsGlyphBitmap glyph, shadow;
+    SolidGlyph(glyph, shadow);
+    colourRGB const black { 0, 0, 0 }, white { 255, 255, 255 };
+    struct {
+        char const* what;
+        int scale;
+        int shift; // the shadow's offset from the glyph, in logical units
+        unsigned char opacity;
+        ClsRect clip;
+    } const cases[] = {
+        { "offset 2 at half opacity", 1, 2, 128, ClsRect(0, 0, 40, 40) },
+        { "no offset, the usual 163", 1, 0, 163, ClsRect(0, 0, 40, 40) },
+        { "offset 2 on a double-density surface", 2, 2, 163, ClsRect(0, 0, 40, 40) },
+        { "clipped through the glyph's middle", 1, 2, 163, ClsRect(0, 14, 17, 40) },
+        { "a negative offset", 1, -4, 200, ClsRect(0, 0, 40, 40) },
+        { "faint", 1, 1, 3, ClsRect(0, 0, 40, 40) },
+    };
+    for (auto const& c : cases) {
+        std::mt19937 random(7);
+        TestSurface expected(40, 40, c.scale), actual(40, 40, c.scale);
+        expected.FillRandom(random);
+        actual.CopyPixelsFrom(expected);
+        expected.SetClip(c.clip);
+        actual.SetClip(c.clip);
+        int const glyphX = 12, glyphY = 20, left = 1, top = 13;
+        draw_bitmap(shadow, expected.Surface(), glyphX + c.shift, glyphY + c.shift, left, top, black, c.opacity);
+        draw_bitmap(glyph, expected.Surface(), glyphX, glyphY, left, top, white, 255);
+        ClsGlyphBitmap prepared;
+        ASSERT_TRUE(PrepareShadowBitmap(shadow, glyph, c.opacity, c.shift * c.scale, c.shift * c.scale, prepared));
+        draw_bitmap(prepared, actual.Surface(), glyphX + c.shift, glyphY + c.shift, left, top, black, 255);
+        draw_bitmap(glyph, actual.Surface(), glyphX, glyphY, left, top, white, 255);
+        EXPECT_EQ(actual.AreaPicture().rgba, expected.AreaPicture().rgba) << c.what;
+    }
+}
+
 } // namespace

@@ -265,7 +265,14 @@ TEST_F(DisplayTest, ATreeAsksForItsNextFrameAtItsOwnPaceButNeverFasterThanTheScr
 TEST_F(DisplayTest, ANestedInvalidateOfTheOtherDisplayBuildsItsTree)
 {
     ClsPointer<SceneRoot> first(new SceneRoot);
-    Prepare(other, ClsPointer<ClsDisplayView>(new ClsDisplayView), 30, 30, true);
+    // Each of its trees draws a shade darker than the one before, so a new tree differs everywhere.
+    ClsPointer<SceneRoot> second(new SceneRoot);
+    int builds = 0;
+    second.Get()->content = [&builds](ClsViewDraw& node) {
+        unsigned char const grey = (unsigned char)(200 - 10 * builds++);
+        node.Add(new ClsRectDraw(Fixed(0), 0, Fixed(30), 30, Rgb(grey, grey, grey), Fixed(255)));
+    };
+    Prepare(other, second, 30, 30, true);
     EXPECT_TRUE(other.Render());
     other.Forget();
     bool nested = false;
@@ -280,7 +287,65 @@ TEST_F(DisplayTest, ANestedInvalidateOfTheOtherDisplayBuildsItsTree)
     EXPECT_TRUE(other.Render());
     std::optional<HeadlessDisplay::Frame> frame = other.NextFrame(0);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->clip, ClsRect(0, 0, 30, 30)) << "a new tree is drawn whole, a kept one only where it changes";
+    EXPECT_EQ(frame->clip, ClsRect(0, 0, 30, 30))
+        << "a new tree is drawn where it differs, a kept one where it changes";
+}
+
+// A list of rows, one of them restyled by each new tree, as a key moves the current row.
+class RowsRoot : public ClsDisplayView {
+public:
+    int current = 0;
+    bool OnDraw(ClsViewDraw& node) override
+    {
+        node.Add(new ClsRectDraw(Fixed(0), 0, Fixed(100), 100, Rgb(20, 20, 20), Fixed(255)));
+        for (int row = 0; row < 5; row++) {
+            auto* view = new ClsViewDraw(Fixed(1), Fixed(0), Fixed(row * 20), Fixed(100), Fixed(20));
+            unsigned char const shade = row == current ? 200 : 60;
+            view->Add(new ClsRectDraw(Fixed(0), 0, Fixed(100), 20, Rgb(shade, shade, shade), Fixed(255)));
+            node.Add(view);
+        }
+        return true;
+    }
+};
+
+TEST_F(DisplayTest, ANewTreeIsDrawnOnlyWhereItDiffersFromTheTreeOnScreen)
+{
+    ClsPointer<RowsRoot> root(new RowsRoot);
+    Prepare(display, root, 100, 100, true);
+    EXPECT_TRUE(display.Render());
+    std::optional<HeadlessDisplay::Frame> first = display.NextFrame(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->clip, ClsRect(0, 0, 100, 100)) << "the first tree";
+
+    // Row 0 to row 2: both rows are drawn again, and the frame is the one a whole redraw makes.
+    auto next = [&](int current) {
+        root.Get()->current = current;
+        EXPECT_TRUE(RunOnLoop([this] { return display.Invalidate(); }));
+        EXPECT_TRUE(display.Render());
+        return display.NextFrame(0);
+    };
+    std::optional<HeadlessDisplay::Frame> moved = next(2);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->clip, ClsRect(0, 0, 100, 60));
+    HeadlessDisplay whole;
+    ClsPointer<RowsRoot> fresh(new RowsRoot);
+    fresh.Get()->current = 2;
+    Prepare(whole, fresh, 100, 100, true);
+    EXPECT_TRUE(whole.Render());
+    std::optional<HeadlessDisplay::Frame> reference = whole.NextFrame(0);
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(moved->checksum, reference->checksum);
+    whole.Free();
+
+    // The same tree again draws nothing; a new size draws everything.
+    std::optional<HeadlessDisplay::Frame> same = next(2);
+    EXPECT_TRUE(!same || same->clip.IsEmpty());
+    ASSERT_TRUE(display.SetSize(100, 90, 1, false));
+    Settle();
+    EXPECT_TRUE(display.Render());
+    std::optional<HeadlessDisplay::Frame> resized = display.NextFrame(0);
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->clip, ClsRect(0, 0, 100, 90));
 }
 
 TEST_F(DisplayTest, ANewTreeEndsAWaitForALaterFrame)

@@ -481,6 +481,44 @@ TEST_F(ViewTreeTest, OnlyViewsThatAreOrWillBeVisibleGetANode)
     }
 }
 
+TEST_F(ViewTreeTest, ATallListBuildsOnlyTheRowsItsAncestorsShow)
+{
+    // A 100-row list of 50-pixel rows in a 300-pixel window, as a table's scrolled content holds them.
+    auto window = Make("window", 400, 300);
+    auto content = Make("content", 400, 5000);
+    window->AddChild(content);
+    for (int row = 0; row < 100; row++) {
+        auto view = Make(std::to_string(row), 400, 50);
+        view->SetPosition(0, row * 50, 0, animationEaseOut, 1.2);
+        content->AddChild(view);
+    }
+    auto rowsBuilt = [&] {
+        auto tree = RenderTree::BuildFrom(Of(window), 400, 300);
+        auto& contentNode
+            = static_cast<ClsViewDraw&>(*static_cast<ClsViewDraw&>(*tree).GetChildren().GetHead()->next->data);
+        Strings rows;
+        for (ClsDraw* node : contentNode.GetChildren()) {
+            if (auto* view = dynamic_cast<ClsViewDraw*>(node))
+                rows.push_back(static_cast<MarkerDraw*>(view->GetChildren().GetHead()->data)->tag);
+        }
+        return rows;
+    };
+    // Rows 0 to 5 fill the window's 300 rows; row 6 starts below them.
+    EXPECT_EQ(rowsBuilt(), (Strings { "0 own", "1 own", "2 own", "3 own", "4 own", "5 own" }));
+    // Scrolled to 2000: rows 40 to 45, and row 39, whose bottom edge lies on the window's top.
+    content->SetPosition(0, -2000, 0, animationEaseOut, 1.2);
+    Strings const scrolled = rowsBuilt();
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_EQ(scrolled.front(), "39 own");
+    EXPECT_EQ(scrolled.back(), "45 own");
+    // A scroll that animates on the render thread passes every row from where it is to where it goes.
+    content->SetPosition(0, -3000, 300, animationEaseOut, 1.2);
+    Strings const flung = rowsBuilt();
+    ASSERT_FALSE(flung.empty());
+    EXPECT_EQ(flung.front(), "39 own");
+    EXPECT_EQ(flung.back(), "65 own");
+}
+
 TEST_F(ViewTreeTest, TheShadeDarkensTheScreenOverThreeHundredMilliseconds)
 {
     class White : public ClsView {
