@@ -14,11 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$build/platform/psalmlantern
 folder=$(mktemp -d /tmp/psalm-callgrind-gets.XXXXXX)
 server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$folder"
-}
-trap cleanup EXIT
+trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$folder"' EXIT
+# shellcheck source=bench/server/serverProcess.sh
+source "$here/serverProcess.sh"
 
 count() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s }'; }
 owners=$(count 1000)
@@ -50,20 +48,14 @@ requests_file() {
 # The total instructions of a server that answers total requests of the path and stops.
 instructions() {
   local path=$1 total=$2
-  local server_folder=$folder/run
+  server_folder=$folder/run
   rm -rf "$server_folder"
   cp -r "$folder/seed" "$server_folder"
-  local program_run=("valgrind" "--tool=callgrind" "--callgrind-out-file=$folder/callgrind.out" "$program")
-  coproc SERVER { exec "${program_run[@]}" --serve "$server_folder" --listen 127.0.0.1:0 2>/dev/null; }
-  server_pid=$SERVER_PID
-  local line
-  read -r line <&"${SERVER[0]}"
-  local host=${line#Listening on }
+  server_wrapper=(valgrind --tool=callgrind "--callgrind-out-file=$folder/callgrind.out")
+  start_server
   requests_file "https://$host$path" "$total" >"$folder/requests.txt"
   curl -s --config "$folder/requests.txt"
-  kill "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=
+  stop_server
   callgrind_annotate "$folder/callgrind.out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
 
