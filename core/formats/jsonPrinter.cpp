@@ -248,6 +248,36 @@ void ClsJsonPrinter::Key(char const* name)
     m_bFollows = false;
 }
 
+void ClsJsonPrinter::PreparedKey(ClsString const& prepared)
+{
+    StartValue();
+    Append(prepared, prepared.Length());
+    m_bFollows = false;
+}
+
+ClsString ClsJsonPrinter::PrepareKey(char const* name)
+{
+    ClsJsonPrinter printer;
+    printer.Key(name);
+    ClsString prepared;
+    printer.TakeOutput(prepared);
+    return prepared;
+}
+
+void ClsJsonPrinter::Integer(long long value)
+{
+    StartValue();
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Append(buffer, result.ptr - buffer);
+}
+
+void ClsJsonPrinter::Null()
+{
+    StartValue();
+    Append("null", 4);
+}
+
 void ClsJsonPrinter::Value(ClsJson const& value)
 {
     StartValue();

@@ -28,7 +28,13 @@ public:
     void CloseArray() { CloseValue(']'); }
     // The member's name; its value follows.
     void Key(char const* name);
+    // The same from a name prepared once by PrepareKey, for names written over and over.
+    void PreparedKey(ClsString const& prepared);
+    static ClsString PrepareKey(char const* name);
     void Value(ClsJson const& value);
+    // An integer value, or null: what a node of either prints, without the node.
+    void Integer(long long value);
+    void Null();
     // A string value, up to the first NUL byte as a string node prints.
     void Quoted(char const* text);
     void Finish(ClsString& output) { TakeOutput(output); }

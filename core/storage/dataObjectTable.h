@@ -18,6 +18,8 @@
 #include "core/system/dateinterval.h"
 #include "core/system/datetime.h"
 
+#include <vector>
+
 // Runs, in order, the statements of the steps from -> to; false at the first that fails. A table that does
 // not change at that step has no such step: true at once.
 [[nodiscard]] bool RunSchemaSteps(std::span<ClsSchemaStep const> schema, long from, long to);
@@ -113,8 +115,13 @@ private:
     [[nodiscard]] static bool Bind(ClsRecordset& statement, int index, Field const& field, T const& record);
     static void ReadColumn(ClsRecordset& rows, int index, Field const& field, T& record);
     static ClsJson FieldToJson(Field const& field, T const& record);
-    // The fields' indexes in the order an object of ToJson's members (and itemsKey's, as -1) visits them.
-    static ClsArray<int> const& JsonOrder(char const* itemsKey);
+    // A member of ToJson's object: the field's index (-1 for itemsKey's) and its name as the printer writes it.
+    struct JsonMember {
+        int index;
+        ClsString key;
+    };
+    // The members in the order ToJson's object visits them.
+    static std::vector<JsonMember> const& JsonOrder(char const* itemsKey);
     static void FieldFromJson(Field const& field, T& record, ClsJson const& value);
     static bool FieldDiffers(Field const& field, T const& a, T const& b);
 };
@@ -416,9 +423,10 @@ template <typename T> void ClsRecordTable<T>::ToJson(T const& record, ClsJson& j
 
 // An object visits its members in its map's order, which the keys and the order they were added in fix alone:
 // an object of the same keys holding each field's index gives it once for every record of the class.
-template <typename T> ClsArray<int> const& ClsRecordTable<T>::JsonOrder(char const* itemsKey)
+template <typename T>
+std::vector<typename ClsRecordTable<T>::JsonMember> const& ClsRecordTable<T>::JsonOrder(char const* itemsKey)
 {
-    static ClsArray<int> const order = [itemsKey] {
+    static std::vector<JsonMember> const order = [itemsKey] {
         ClsJson members;
         int index = 0;
         for (Field const& field : Description().fields) {
@@ -428,9 +436,9 @@ template <typename T> ClsArray<int> const& ClsRecordTable<T>::JsonOrder(char con
         }
         if (itemsKey)
             members.AddObject(itemsKey, ClsJson(-1));
-        ClsArray<int> visited;
-        members.GetMap().ForEach([&visited](ClsString const&, ClsJson const& member) {
-            visited.Add(static_cast<int>(member.GetInteger()));
+        std::vector<JsonMember> visited;
+        members.GetMap().ForEach([&visited](ClsString const& key, ClsJson const& member) {
+            visited.push_back({ static_cast<int>(member.GetInteger()), ClsJsonPrinter::PrepareKey(key) });
             return true;
         });
         return visited;
@@ -444,19 +452,40 @@ void ClsRecordTable<T>::WriteJson(T const& record, char const* itemsKey, WriteIt
 {
     std::span<Field const> const fields = Description().fields;
     out.OpenObject();
-    for (int index : JsonOrder(itemsKey)) {
-        if (index < 0) {
-            out.Key(itemsKey);
+    for (JsonMember const& member : JsonOrder(itemsKey)) {
+        out.PreparedKey(member.key);
+        if (member.index < 0) {
             writeItems();
             continue;
         }
-        Field const& field = fields[index];
-        out.Key(field.key);
-        // Text is the bulk of a record list, written from the record's own string rather than a copy in a node.
-        if (field.kind == ClsFieldKind::text)
-            out.Quoted(record.*field.member.text);
-        else
+        // Ids, numbers and texts are the bulk of a record list: written from the record's own members rather
+        // than through a node each, as FieldToJson gives them.
+        Field const& field = fields[member.index];
+        auto const& m = field.member;
+        switch (field.kind) {
+        case ClsFieldKind::id:
+            if (record.*m.id > 0)
+                out.Integer(record.*m.id);
+            else
+                out.Null();
+            break;
+        case ClsFieldKind::reference:
+        case ClsFieldKind::requiredReference:
+            if (record.*m.id != 0)
+                out.Integer(record.*m.id);
+            else
+                out.Null();
+            break;
+        case ClsFieldKind::integer:
+            out.Integer(record.*m.integer);
+            break;
+        case ClsFieldKind::text:
+            out.Quoted(record.*m.text);
+            break;
+        default:
             out.Value(FieldToJson(field, record));
+            break;
+        }
     }
     out.CloseObject();
 }
