@@ -53,6 +53,8 @@ constexpr char const* s_serverIndexes[] = {
 };
 constexpr char const* s_serverIndexes7[] = {
     "CREATE INDEX IF NOT EXISTS Services_idUser ON Services(idUser)",
+    // A service's items are read in running order: the index hands them over sorted.
+    "CREATE INDEX IF NOT EXISTS ServiceItems_idService_sequence ON ServiceItems(idService, sequence)",
 };
 
 bool UpgradeServerIndexes(long from, long)

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/base/trace.h"
+#include "core/formats/jsonPrinter.h"
 #include "core/net/httpMessage.h"
 #include "core/storage/dataObject.h"
 #include "data/session.h"
@@ -103,25 +104,23 @@ template <typename Set> bool ReadReceived(ClsJson const& array, Set const& store
     return true;
 }
 
-// "[" + each record's JSON + "]" in the map's order; 500 and no body when a record cannot write itself.
+// "[" + each record's JSON + "]" in the map's order; 500 and no body when a record cannot write itself. The
+// records are written straight to the text: a tree of every member of a long list costs more than the load.
 template <typename Set> void ReplySet(Set& set, ClsHttpResponse& response, ClsString& text)
 {
-    ClsString array = "[";
-    bool const written = set.ForEach([&array](long long, ClsPointer<typename Set::Record> const& record) {
-        ClsJson json;
-        if (!record->ToJson(json))
-            return false;
-        if (array.Length() > 1)
-            array += ",";
-        array += CompactJson(json);
-        return true;
-    });
+    ClsJsonPrinter out;
+    out.OpenArray();
+    bool const written = set.ForEach(
+        [&out](long long, ClsPointer<typename Set::Record> const& record) { return WriteRecordJson(*record, out); });
     if (!written) {
         Fail(response, text, 500, "Internal Server Error");
         text.Free();
         return;
     }
-    ReplyJsonText(response, text, array + "]");
+    out.CloseArray();
+    ClsString array;
+    out.Finish(array);
+    ReplyJsonText(response, text, array);
 }
 
 } // namespace setHandlerDetail

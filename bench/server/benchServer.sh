@@ -142,7 +142,7 @@ plans=(
   "SELECT COUNT(id) FROM Sessions WHERE idUser = 1 AND idClient IS NOT NULL"
   "SELECT * FROM Sessions WHERE idUser = 1"
   "SELECT * FROM Services WHERE idUser = 1"
-  "SELECT * FROM ServiceItems WHERE idService IN (SELECT id FROM Services WHERE idUser = 1)"
+  "SELECT * FROM ServiceItems WHERE idService IN (SELECT id FROM Services WHERE idUser = 1) ORDER BY idService, sequence"
   "SELECT * FROM Clients WHERE id IN (SELECT idClient FROM Sessions WHERE idUser = 1)"
 )
 for sql in "${plans[@]}"; do

@@ -220,8 +220,79 @@ bool ClsJsonPrinter::Reserve(size_t length)
     return true;
 }
 
+void ClsJsonPrinter::StartValue()
+{
+    if (m_bFollows)
+        Append(',');
+    m_bFollows = true;
+}
+
+void ClsJsonPrinter::OpenValue(char bracket)
+{
+    StartValue();
+    Append(bracket);
+    m_bFollows = false;
+}
+
+void ClsJsonPrinter::CloseValue(char bracket)
+{
+    Append(bracket);
+    m_bFollows = true;
+}
+
+void ClsJsonPrinter::Key(char const* name)
+{
+    StartValue();
+    PrintQuoted(name);
+    Append(':');
+    m_bFollows = false;
+}
+
+void ClsJsonPrinter::PreparedKey(ClsString const& prepared)
+{
+    StartValue();
+    Append(prepared, prepared.Length());
+    m_bFollows = false;
+}
+
+ClsString ClsJsonPrinter::PrepareKey(char const* name)
+{
+    ClsJsonPrinter printer;
+    printer.Key(name);
+    ClsString prepared;
+    printer.TakeOutput(prepared);
+    return prepared;
+}
+
+void ClsJsonPrinter::Integer(long long value)
+{
+    StartValue();
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Append(buffer, result.ptr - buffer);
+}
+
+void ClsJsonPrinter::Null()
+{
+    StartValue();
+    Append("null", 4);
+}
+
+void ClsJsonPrinter::Value(ClsJson const& value)
+{
+    StartValue();
+    PrintNode(value);
+}
+
+void ClsJsonPrinter::Quoted(char const* text)
+{
+    StartValue();
+    PrintQuoted(text);
+}
+
 void ClsJsonPrinter::TakeOutput(ClsString& output)
 {
+    m_bFollows = false;
     if (!m_pOutput) {
         output.Free();
         return;

@@ -19,6 +19,26 @@ public:
     // by two spaces a level. Objects list their members in their map's visiting order. Always true.
     bool Print(ClsJson const& value, ClsString& output, bool pretty);
 
+    // Compact text written piece by piece, for a reply made straight from its records with no tree in between:
+    // the same bytes Print writes for the tree they would have built. Each value and each member's key takes its
+    // comma itself; Finish hands the text over and leaves the printer empty.
+    void OpenObject() { OpenValue('{'); }
+    void CloseObject() { CloseValue('}'); }
+    void OpenArray() { OpenValue('['); }
+    void CloseArray() { CloseValue(']'); }
+    // The member's name; its value follows.
+    void Key(char const* name);
+    // The same from a name prepared once by PrepareKey, for names written over and over.
+    void PreparedKey(ClsString const& prepared);
+    static ClsString PrepareKey(char const* name);
+    void Value(ClsJson const& value);
+    // An integer value, or null: what a node of either prints, without the node.
+    void Integer(long long value);
+    void Null();
+    // A string value, up to the first NUL byte as a string node prints.
+    void Quoted(char const* text);
+    void Finish(ClsString& output) { TakeOutput(output); }
+
 private:
     friend class ClsJson;
     friend ClsString JsonEscape(ClsString text);
@@ -51,6 +71,9 @@ private:
         m_pOutput[m_nLength++] = c;
     }
     void TakeOutput(ClsString& output);
+    void StartValue();
+    void OpenValue(char bracket);
+    void CloseValue(char bracket);
 
     // The text being built; a plain buffer handed to the ClsString at the end, so appending a piece costs
     // no measuring of what is already there.
@@ -60,6 +83,8 @@ private:
     bool m_bPretty = false;
     unsigned int m_nLevel = 0;
     RealForm m_realForm = RealForm::trimmed;
+    // Written piece by piece, the next value or key follows one already written at its level.
+    bool m_bFollows = false;
 };
 
 // The text of a string with its quotes, backslashes, slashes and control characters escaped, without the

@@ -20,6 +20,7 @@
 #include "core/storage/database.h"
 #include "core/storage/sqlText.h"
 
+#include <type_traits>
 #include <utility>
 
 class ClsDataObjectBase {
@@ -140,6 +141,17 @@ public:
             json.AddObject(Items().key, Items().toJson(Self()));
         return true;
     }
+    // The text of ToJson's object written straight to the printer, for a class that keeps this ToJson.
+    void WriteJson(ClsJsonPrinter& out)
+    {
+        auto writeItems = [this, &out] {
+            if (Items().writeJson)
+                Items().writeJson(Self(), out);
+            else
+                out.Value(Items().toJson(Self()));
+        };
+        Table::WriteJson(Self(), Items().toJson ? Items().key : nullptr, writeItems, out);
+    }
 
     virtual bool canSync() { return canUpdate(); }
     // Rewrites the stored row from other, which carries the same id, when the two differ; this record's
@@ -218,6 +230,26 @@ protected:
         return ClsDatabase::GetSingleton()->InTransaction(std::forward<Steps>(steps));
     }
 };
+
+// Whether the class writes its JSON as the record template does, rather than through a ToJson of its own.
+template <typename T>
+constexpr bool s_writesTemplateJson = std::is_same_v<decltype(&T::ToJson), bool (ClsDataObject<T>::*)(ClsJson&)>;
+
+// The record's JSON written to the printer: straight from its fields when its class writes it as the template
+// does, otherwise through the class's ToJson. False when the record cannot write itself.
+template <typename T> bool WriteRecordJson(T& record, ClsJsonPrinter& out)
+{
+    if constexpr (s_writesTemplateJson<T>) {
+        record.WriteJson(out);
+        return true;
+    } else {
+        ClsJson json;
+        if (!record.ToJson(json))
+            return false;
+        out.Value(json);
+        return true;
+    }
+}
 
 // Loads with one query the items of the owners the WHERE text selects (every item when it is empty) and
 // hands each to its owner among owners; true at once for records that own none. False, with the load's

@@ -12,6 +12,7 @@ class ClsDate;
 class ClsDateTime;
 class ClsDateInterval;
 class ClsJson;
+class ClsJsonPrinter;
 template <typename T> class ClsDataObject;
 template <typename T> class ClsPointer;
 template <typename K, typename V> class ClsMap;
@@ -144,6 +145,8 @@ template <typename T> struct ClsOwnedItems {
     void (*orphan)(long long itemId) = nullptr; // told of a loaded item whose owner was not loaded
     bool (*differ)(T const& a, T const& b) = nullptr;
     ClsJson (*toJson)(T& owner) = nullptr;
+    // What toJson's array prints, written straight to the printer.
+    void (*writeJson)(T& owner, ClsJsonPrinter& out) = nullptr;
     void (*fromJson)(T& owner, ClsJson const& array) = nullptr;
     // Gives the owner the other owner's items, their records shared.
     void (*assign)(T& owner, T const& from) = nullptr;

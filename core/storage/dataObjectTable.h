@@ -9,6 +9,7 @@
 #include "core/base/string2.h"
 #include "core/base/trace.h"
 #include "core/formats/json.h"
+#include "core/formats/jsonPrinter.h"
 #include "core/storage/dataObjectField.h"
 #include "core/storage/database.h"
 #include "core/storage/recordset.h"
@@ -16,6 +17,8 @@
 #include "core/system/date.h"
 #include "core/system/dateinterval.h"
 #include "core/system/datetime.h"
+
+#include <vector>
 
 // Runs, in order, the statements of the steps from -> to; false at the first that fails. A table that does
 // not change at that step has no such step: true at once.
@@ -78,6 +81,10 @@ public:
         ClsString const& select, ClsString const& where, ClsString const& order, Add&& add, ClsString& error);
 
     static void ToJson(T const& record, ClsJson& json);
+    // The object ToJson builds, with one more member under itemsKey (none when null), written straight to the
+    // printer without building it: writeItems() writes that member's value.
+    template <typename WriteItems>
+    static void WriteJson(T const& record, char const* itemsKey, WriteItems&& writeItems, ClsJsonPrinter& out);
     static void FromJson(T& record, ClsJson const& json);
     // True when any compared field differs, the id included.
     static bool Differ(T const& a, T const& b);
@@ -108,6 +115,13 @@ private:
     [[nodiscard]] static bool Bind(ClsRecordset& statement, int index, Field const& field, T const& record);
     static void ReadColumn(ClsRecordset& rows, int index, Field const& field, T& record);
     static ClsJson FieldToJson(Field const& field, T const& record);
+    // A member of ToJson's object: the field's index (-1 for itemsKey's) and its name as the printer writes it.
+    struct JsonMember {
+        int index;
+        ClsString key;
+    };
+    // The members in the order ToJson's object visits them.
+    static std::vector<JsonMember> const& JsonOrder(char const* itemsKey);
     static void FieldFromJson(Field const& field, T& record, ClsJson const& value);
     static bool FieldDiffers(Field const& field, T const& a, T const& b);
 };
@@ -405,6 +419,75 @@ template <typename T> void ClsRecordTable<T>::ToJson(T const& record, ClsJson& j
         if (WrittenToJson(field))
             json.AddObject(field.key, FieldToJson(field, record));
     }
+}
+
+// An object visits its members in its map's order, which the keys and the order they were added in fix alone:
+// an object of the same keys holding each field's index gives it once for every record of the class.
+template <typename T>
+std::vector<typename ClsRecordTable<T>::JsonMember> const& ClsRecordTable<T>::JsonOrder(char const* itemsKey)
+{
+    static std::vector<JsonMember> const order = [itemsKey] {
+        ClsJson members;
+        int index = 0;
+        for (Field const& field : Description().fields) {
+            if (WrittenToJson(field))
+                members.AddObject(field.key, ClsJson(index));
+            index++;
+        }
+        if (itemsKey)
+            members.AddObject(itemsKey, ClsJson(-1));
+        std::vector<JsonMember> visited;
+        members.GetMap().ForEach([&visited](ClsString const& key, ClsJson const& member) {
+            visited.push_back({ static_cast<int>(member.GetInteger()), ClsJsonPrinter::PrepareKey(key) });
+            return true;
+        });
+        return visited;
+    }();
+    return order;
+}
+
+template <typename T>
+template <typename WriteItems>
+void ClsRecordTable<T>::WriteJson(T const& record, char const* itemsKey, WriteItems&& writeItems, ClsJsonPrinter& out)
+{
+    std::span<Field const> const fields = Description().fields;
+    out.OpenObject();
+    for (JsonMember const& member : JsonOrder(itemsKey)) {
+        out.PreparedKey(member.key);
+        if (member.index < 0) {
+            writeItems();
+            continue;
+        }
+        // Ids, numbers and texts are the bulk of a record list: written from the record's own members rather
+        // than through a node each, as FieldToJson gives them.
+        Field const& field = fields[member.index];
+        auto const& m = field.member;
+        switch (field.kind) {
+        case ClsFieldKind::id:
+            if (record.*m.id > 0)
+                out.Integer(record.*m.id);
+            else
+                out.Null();
+            break;
+        case ClsFieldKind::reference:
+        case ClsFieldKind::requiredReference:
+            if (record.*m.id != 0)
+                out.Integer(record.*m.id);
+            else
+                out.Null();
+            break;
+        case ClsFieldKind::integer:
+            out.Integer(record.*m.integer);
+            break;
+        case ClsFieldKind::text:
+            out.Quoted(record.*m.text);
+            break;
+        default:
+            out.Value(FieldToJson(field, record));
+            break;
+        }
+    }
+    out.CloseObject();
 }
 
 template <typename T> void ClsRecordTable<T>::FromJson(T& record, ClsJson const& json)

@@ -104,6 +104,26 @@ public:
             return ChildrenToJson(owner.*Items);
     }
 
+    static void WriteJson(Owner& owner, ClsJsonPrinter& out)
+    {
+        auto& items = owner.*Items;
+        // No items, or items with a ToJson of their own (a failing one makes the whole array null), print
+        // through the array ToJson builds.
+        if (!s_writesTemplateJson<Item> || items.GetCount() == 0)
+            return out.Value(ToJson(owner));
+        out.OpenArray();
+        if constexpr (s_isSet) {
+            items.ForEach([&out](long long, ClsPointer<Item> const& item) {
+                item->WriteJson(out);
+                return true;
+            });
+        } else {
+            for (ClsPointer<Item> const& item : items)
+                item->WriteJson(out);
+        }
+        out.CloseArray();
+    }
+
     // An owner whose items do not read keeps none, and its sync then deletes the stored ones.
     static void FromJson(Owner& owner, ClsJson const& array)
     {
@@ -200,6 +220,7 @@ constexpr auto OwnedItems(char const* ownerColumn)
     entry.ownerColumn = ownerColumn;
     entry.differ = &Of::Differ;
     entry.toJson = &Of::ToJson;
+    entry.writeJson = &Of::WriteJson;
     entry.fromJson = &Of::FromJson;
     entry.assign = &Of::Assign;
     entry.insert = &Of::Insert;

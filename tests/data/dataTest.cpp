@@ -203,8 +203,8 @@ TEST_F(UpgradeDatabaseTest, TheServersIndexStepKeepsAnIndexMadeByHand)
     EXPECT_EQ(Version(), "7");
     EXPECT_EQ(Database().Scalar("SELECT GROUP_CONCAT(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
                                 "'index' AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'AppEvents%' ORDER BY name)"),
-        "ServiceItems_idService Services_idUser Sessions_idClient Sessions_idUser Sessions_value Songs_idSlide "
-        "Users_email Users_username");
+        "ServiceItems_idService ServiceItems_idService_sequence Services_idUser Sessions_idClient Sessions_idUser "
+        "Sessions_value Songs_idSlide Users_email Users_username");
 }
 
 // A row that ends its process as SIGKILL or a power cut would: no rollback, no close.

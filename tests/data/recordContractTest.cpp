@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +176,28 @@ TYPED_TEST(RecordContractTest, JsonWritesNullIdsAndReadsBackEveryField)
     if constexpr (requires { RecordContract<TypeParam>::Emptied(); })
         blank = RecordContract<TypeParam>::Emptied();
     EXPECT_TRUE(SameAsSent(read, blank)) << this->Json(read);
+}
+
+// Reply lists are written straight from their records: the bytes must be those of the record's printed tree, for
+// a new record, stored ones as loaded back with their items, and one the suite never stores.
+TYPED_TEST(RecordContractTest, WrittenJsonIsThePrintedTreesText)
+{
+    std::vector<ClsPointer<TypeParam>> records { ClsPointer<TypeParam>(new TypeParam),
+        ClsPointer<TypeParam>(new TypeParam(RecordContract<TypeParam>::Sample(4))) };
+    for (int n = 1; n <= 3; n++) {
+        ClsPointer<TypeParam> stored = this->Stored(n);
+        records.push_back(stored);
+        ClsPointer<TypeParam> loaded = this->Reload(stored->id);
+        ASSERT_TRUE(loaded);
+        records.push_back(loaded);
+    }
+    for (ClsPointer<TypeParam> const& record : records) {
+        ClsJsonPrinter out;
+        ASSERT_TRUE(WriteRecordJson(*record, out));
+        ClsString written;
+        out.Finish(written);
+        EXPECT_EQ(std::string(written), this->Json(*record));
+    }
 }
 
 TYPED_TEST(RecordContractTest, SetJsonTextRoundTripKeepsEveryRecord)

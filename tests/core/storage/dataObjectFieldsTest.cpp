@@ -125,6 +125,30 @@ TEST_F(RecordFieldsTest, JsonUsesTheKeysAndWritesEmptyValuesAsNull)
     EXPECT_FALSE(read != filled) << Printed(read);
 }
 
+// Reply lists are written straight from their records: the bytes must be those of the record's printed tree, for
+// every kind empty and filled, texts that need escapes, and the fields server mode leaves out.
+TEST_F(RecordFieldsTest, WrittenJsonIsThePrintedTreesText)
+{
+    ClsProbe escaped = Filled();
+    escaped.id = -4; // a temporary id, written as none
+    escaped.name = "Quote \" slash / back \\ line\n tab\t bell\x07 \xC3\xA9 \xFF";
+    escaped.amount = -0.1;
+    escaped.count = -1;
+    ClsProbe filled = Filled();
+    filled.id = 9;
+    ClsProbe empty;
+    for (bool server : { false, true }) {
+        ClsDataObjectBase::setServer(server);
+        for (ClsProbe* probe : { &empty, &filled, &escaped }) {
+            ClsJsonPrinter out;
+            ASSERT_TRUE(WriteRecordJson(*probe, out));
+            ClsString written;
+            out.Finish(written);
+            EXPECT_EQ(std::string(written), Printed(*probe)) << server;
+        }
+    }
+}
+
 TEST_F(RecordFieldsTest, ServerModeEnciphersTextsAndKeepsClientOnlyFieldsOutOfJson)
 {
     using Table = ClsRecordTable<ClsProbe>;

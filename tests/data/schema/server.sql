@@ -13,6 +13,9 @@ CREATE INDEX AppEvents_event ON AppEvents(event);
 -- index ServiceItems_idService on ServiceItems
 CREATE INDEX ServiceItems_idService ON ServiceItems(idService);
 
+-- index ServiceItems_idService_sequence on ServiceItems
+CREATE INDEX ServiceItems_idService_sequence ON ServiceItems(idService, sequence);
+
 -- index Services_idUser on Services
 CREATE INDEX Services_idUser ON Services(idUser);
 
