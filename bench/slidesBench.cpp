@@ -52,6 +52,16 @@ ClsString FolderSlideText(int slide)
     return text;
 }
 
+// One timed run in a function of its own, which callgrind can count alone (--toggle-collect='*TimedFolderRun*'),
+// apart from the fixture; --dump-before and --dump-after on it count each run alone, the cold first one apart
+// from the warm ones.
+template <typename Work> __attribute__((noinline)) void TimedFolderRun(Work const& work)
+{
+    work();
+    // Not a tail call: callgrind sees the run return.
+    benchmark::ClobberMemory();
+}
+
 // The folder "Bench" of 300 slides in a fresh database.
 class SlideFolderLibrary {
 public:
@@ -89,13 +99,15 @@ void BM_SlideFolderToFirstFrame(benchmark::State& state)
     Require(frame.Alloc(s_nColumnWidth, s_nColumnHeight, 1, 0), "the frame to draw into");
     for (auto _ : state) {
         ClsPointer<ClsSlideListView> list(new ClsSlideListView);
-        list->SetSize(s_nColumnWidth, s_nColumnHeight, 0, animationEaseOut, 1.2);
-        list->OnResize(s_nColumnWidth, s_nColumnHeight);
-        list->Init(library.Folder());
-        std::unique_ptr<ClsDraw> const tree = TreeFrames::BuildFrom(*list, s_nColumnWidth, s_nColumnHeight);
-        ClsRect dirty;
-        int nextMs = 0;
-        tree->Draw(frame, 255, ClsRect(0, 0, s_nColumnWidth, s_nColumnHeight), dirty, nextMs);
+        TimedFolderRun([&] {
+            list->SetSize(s_nColumnWidth, s_nColumnHeight, 0, animationEaseOut, 1.2);
+            list->OnResize(s_nColumnWidth, s_nColumnHeight);
+            list->Init(library.Folder());
+            std::unique_ptr<ClsDraw> const tree = TreeFrames::BuildFrom(*list, s_nColumnWidth, s_nColumnHeight);
+            ClsRect dirty;
+            int nextMs = 0;
+            tree->Draw(frame, 255, ClsRect(0, 0, s_nColumnWidth, s_nColumnHeight), dirty, nextMs);
+        });
         benchmark::ClobberMemory();
         state.PauseTiming();
         list->Free();
@@ -133,56 +145,59 @@ void BM_Sqlite3AndCairoSlideRows(benchmark::State& state)
     };
     int const rowHeight = 50;
     for (auto _ : state) {
-        std::vector<SlideRow> rows;
-        sqlite3_stmt* statement = nullptr;
-        Require(sqlite3_prepare_v2(db,
+        TimedFolderRun([&] {
+            std::vector<SlideRow> rows;
+            sqlite3_stmt* statement = nullptr;
+            Require(
+                sqlite3_prepare_v2(db,
                     "SELECT id, idUser, idFolder, sequence, name, content, font, fontSize, lines, align, background, "
                     "colourFrom, colourTo FROM Slides WHERE idFolder = ? ORDER BY sequence, id",
                     -1, &statement, nullptr)
-                == SQLITE_OK,
-            "prepare");
-        sqlite3_bind_int64(statement, 1, library.Folder());
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            rows.push_back(
-                { sqlite3_column_int64(statement, 0), reinterpret_cast<char const*>(sqlite3_column_text(statement, 4)),
+                    == SQLITE_OK,
+                "prepare");
+            sqlite3_bind_int64(statement, 1, library.Folder());
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                rows.push_back({ sqlite3_column_int64(statement, 0),
+                    reinterpret_cast<char const*>(sqlite3_column_text(statement, 4)),
                     reinterpret_cast<char const*>(sqlite3_column_text(statement, 5)) });
-        }
-        sqlite3_finalize(statement);
-        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_rectangle(cr, 0, 0, s_nColumnWidth, 40);
-        cairo_fill(cr);
-        cairo_set_font_face(cr, boldFace);
-        cairo_set_font_size(cr, 18);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_move_to(cr, s_nColumnWidth / 2 - 25, 28);
-        cairo_show_text(cr, "Bench");
-        size_t index = 0;
-        for (int y = 40 + 60; y < s_nColumnHeight && index < rows.size(); y += rowHeight, index++) {
-            SlideRow const& row = rows[index];
-            cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
-            cairo_rectangle(cr, 0, y, s_nColumnWidth, rowHeight);
+            }
+            sqlite3_finalize(statement);
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_rectangle(cr, 0, 0, s_nColumnWidth, 40);
             cairo_fill(cr);
-            cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-            cairo_rectangle(cr, 15, y + rowHeight - 1, s_nColumnWidth - 30, 1);
-            cairo_fill(cr);
-            cairo_set_font_face(cr, regularFace);
-            cairo_set_font_size(cr, 17);
-            cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
-            cairo_move_to(cr, 14, y + 10 + 17);
-            cairo_show_text(cr, row.name.c_str());
-            cairo_set_source_rgb(cr, 0.1, 0.2, 0.5);
-            cairo_rectangle(cr, s_nColumnWidth - 95, y + 9, 50, 32);
-            cairo_fill(cr);
-            std::string const firstLine = row.content.substr(0, row.content.find('\n'));
             cairo_set_font_face(cr, boldFace);
-            cairo_set_font_size(cr, 3);
+            cairo_set_font_size(cr, 18);
             cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_move_to(cr, s_nColumnWidth - 93, y + 24);
-            cairo_show_text(cr, firstLine.c_str());
-        }
-        cairo_surface_flush(frame);
+            cairo_move_to(cr, s_nColumnWidth / 2 - 25, 28);
+            cairo_show_text(cr, "Bench");
+            size_t index = 0;
+            for (int y = 40 + 60; y < s_nColumnHeight && index < rows.size(); y += rowHeight, index++) {
+                SlideRow const& row = rows[index];
+                cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+                cairo_rectangle(cr, 0, y, s_nColumnWidth, rowHeight);
+                cairo_fill(cr);
+                cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+                cairo_rectangle(cr, 15, y + rowHeight - 1, s_nColumnWidth - 30, 1);
+                cairo_fill(cr);
+                cairo_set_font_face(cr, regularFace);
+                cairo_set_font_size(cr, 17);
+                cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+                cairo_move_to(cr, 14, y + 10 + 17);
+                cairo_show_text(cr, row.name.c_str());
+                cairo_set_source_rgb(cr, 0.1, 0.2, 0.5);
+                cairo_rectangle(cr, s_nColumnWidth - 95, y + 9, 50, 32);
+                cairo_fill(cr);
+                std::string const firstLine = row.content.substr(0, row.content.find('\n'));
+                cairo_set_font_face(cr, boldFace);
+                cairo_set_font_size(cr, 3);
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_move_to(cr, s_nColumnWidth - 93, y + 24);
+                cairo_show_text(cr, firstLine.c_str());
+            }
+            cairo_surface_flush(frame);
+        });
         benchmark::ClobberMemory();
     }
     sqlite3_close(db);

@@ -5,7 +5,10 @@
 #include "gui/graphics/font.h"
 #include "gui/views/view.h"
 
+#include <array>
 #include <atomic>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -136,22 +139,61 @@ bool IsBlank(unsigned long c)
     return c == ' ' || c == '\t';
 }
 
+// The advances a slide's pages are wrapped by. A folder paginates every slide it shows, and asking the font for
+// each character again cost more than the rest of the wrap: the ASCII ones are asked once a slide.
+class Advances {
+public:
+    explicit Advances(ClsFont& font)
+        : m_font(font)
+    {
+        m_ascii.fill(-1.0f);
+    }
+    float Of(unsigned long c)
+    {
+        if (c >= m_ascii.size())
+            return m_font.Width(c);
+        float& known = m_ascii[c];
+        if (known < 0.0f)
+            known = m_font.Width(c);
+        return known;
+    }
+
+private:
+    ClsFont& m_font;
+    std::array<float, 128> m_ascii;
+};
+
+// The character at pos, pos moved past it; an ASCII byte is its own character.
+unsigned long NextChar(ClsString const& text, char const* bytes, unsigned long& pos)
+{
+    unsigned char const byte = static_cast<unsigned char>(bytes[pos]);
+    if (byte < 0x80) {
+        pos++;
+        return byte;
+    }
+    return text.NextCodePoint(pos);
+}
+
 // Breaks the lines of one page where the next word would cross the width. A word wider than a line is never
 // split: it stands alone on its line. A run of blanks that crosses the width becomes the line break; the blanks
 // before a word that moves to the next line stay at the end of the line before.
-ClsString Wrap(ClsString const& page, ClsFont& font)
+ClsString Wrap(ClsString const& page, Advances& advances)
 {
-    ClsString wrapped;
     char const* bytes = page;
     unsigned long length = page.Length();
+    // Built in one buffer: a folder paginates every slide it loads, and a string grown piece by piece was most
+    // of that.
+    std::string wrapped;
+    wrapped.reserve(length + length / 8);
     float width = 0.0f;
     unsigned long pos = 0;
     while (pos < length) {
         unsigned long start = pos;
-        unsigned long first = page.CodePointAt(pos);
+        unsigned long afterFirst = pos;
+        unsigned long first = NextChar(page, bytes, afterFirst);
         if (IsLineEnd(first)) {
-            page.NextCodePoint(pos);
-            wrapped.Append(ClsString(bytes + start, pos - start));
+            pos = afterFirst;
+            wrapped.append(bytes + start, pos - start);
             width = 0.0f;
             continue;
         }
@@ -160,31 +202,31 @@ ClsString Wrap(ClsString const& page, ClsFont& font)
         float run = 0.0f;
         while (pos < length) {
             unsigned long next = pos;
-            unsigned long c = page.NextCodePoint(next);
+            unsigned long c = NextChar(page, bytes, next);
             if (IsLineEnd(c) || IsBlank(c) != blanks)
                 break;
-            run += font.Width(c);
+            run += advances.Of(c);
             pos = next;
         }
-        ClsString text(bytes + start, pos - start);
+        std::string_view const text(bytes + start, pos - start);
         if (blanks) {
             width += run;
             if (width > s_fLineWidth) {
-                wrapped.Append("\n");
+                wrapped += '\n';
                 width = 0.0f;
             } else {
-                wrapped.Append(text);
+                wrapped += text;
             }
         } else if (width > 0.0f && width + run > s_fLineWidth) {
-            wrapped.Append("\n");
-            wrapped.Append(text);
+            wrapped += '\n';
+            wrapped += text;
             width = run;
         } else {
-            wrapped.Append(text);
+            wrapped += text;
             width += run;
         }
     }
-    return wrapped;
+    return wrapped.empty() ? ClsString() : ClsString(wrapped.data(), wrapped.size());
 }
 
 } // namespace
@@ -271,9 +313,9 @@ bool ClsSlide::Repaginate()
     ClsList<ClsString>& pages = m_pages.pages;
     pages.RemoveAll();
     NormaliseText(content).Split("\n\n", pages);
-    ClsFont& font = MeasuringFont();
+    Advances advances(MeasuringFont());
     for (ClsString& page : pages)
-        page = Wrap(page, font);
+        page = Wrap(page, advances);
     return true;
 }
 
@@ -323,8 +365,12 @@ void SlideBackground(ClsSlide const* slide, ClsString& name, colourRGB& from, co
         longtoRGB(slide->colourTo, to);
         return;
     }
+    // Every thumbnail of a folder asks: the keys are made once, not once a row.
+    static ClsString const s_background("background");
+    static ClsString const s_colourFrom("colourFrom");
+    static ClsString const s_colourTo("colourTo");
     ClsSettings const& settings = *ClsSettings::GetSingleton();
-    settings.Get("background", name);
-    settings.Get("colourFrom", from);
-    settings.Get("colourTo", to);
+    settings.Get(s_background, name);
+    settings.Get(s_colourFrom, from);
+    settings.Get(s_colourTo, to);
 }

@@ -84,21 +84,22 @@ bool ClsDisplayFont::Cache(ClsString const& name, int size)
 {
     if (m_pFont)
         return true;
-    m_name = name;
-    m_nSize = size;
+    // Most handles come back to the file they named before, at another size.
+    if (m_key.name != name)
+        m_key.name = name;
+    m_key.size = size;
     CheckLoopThread(__FILE__, __LINE__);
-    Key const key { name, size };
-    if (CacheEntry* entry = s_cache().Lookup(key)) {
+    if (CacheEntry* entry = s_cache().Lookup(m_key)) {
         entry->nReferences++;
         m_pFont = entry->pFont;
         return true;
     }
-    ClsFont* font = Revive(key);
+    ClsFont* font = Revive(m_key);
     if (!font) {
         font = new ClsFont();
-        font->Init(name, size);
+        font->Init(m_key.name, size);
     }
-    s_cache().SetAt(key, CacheEntry { 1, font });
+    s_cache().SetAt(m_key, CacheEntry { 1, font });
     m_pFont = font;
     return true;
 }
@@ -108,10 +109,9 @@ bool ClsDisplayFont::Uncache()
     if (!m_pFont)
         return true;
     CheckLoopThread(__FILE__, __LINE__);
-    Key const key { m_name, m_nSize };
-    if (CacheEntry* entry = s_cache().Lookup(key); entry && --entry->nReferences == 0) {
-        Retire(key, entry->pFont);
-        s_cache().RemoveKey(key);
+    if (CacheEntry* entry = s_cache().Lookup(m_key); entry && --entry->nReferences == 0) {
+        Retire(m_key, entry->pFont);
+        s_cache().RemoveKey(m_key);
     }
     m_pFont = nullptr;
     return true;
@@ -119,12 +119,12 @@ bool ClsDisplayFont::Uncache()
 
 bool ClsDisplayFont::SetSize(int size)
 {
-    if (size == m_nSize)
+    if (size == m_key.size)
         return true;
-    if (m_name.IsEmpty())
+    if (m_key.name.IsEmpty())
         return false;
     Uncache();
-    return Cache(m_name, size);
+    return Cache(m_key.name, size);
 }
 
 bool ClsDisplayFont::IsInitialized() const
@@ -162,7 +162,7 @@ void ClsFontString::setFont(ClsPointer<ClsDisplayFont> font)
     if (font == m_font)
         return;
     m_font = font;
-    Measure();
+    m_bChanged = true;
 }
 
 ClsFontString& ClsFontString::operator=(ClsString const& text)
@@ -171,12 +171,15 @@ ClsFontString& ClsFontString::operator=(ClsString const& text)
         return *this;
     m_text = text;
     if (m_font)
-        Measure();
+        m_bChanged = true;
     return *this;
 }
 
-void ClsFontString::Measure()
+void ClsFontString::MeasureIfChanged() const
 {
+    if (!m_bChanged)
+        return;
+    m_bChanged = false;
     m_nWidth = m_font ? m_font->Width(m_text) : 0;
     m_nHeight = m_font ? m_font->Height(m_text) : 0;
 }

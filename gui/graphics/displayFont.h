@@ -19,9 +19,17 @@ struct ClsDisplayFontKey {
     bool operator!=(ClsDisplayFontKey const& other) const { return size != other.size || name != other.name; }
 };
 
+// The end of the path and its length: the files of one process share their folder, and every row of a list
+// looks its fonts up.
 template <> inline uint64_t HashKey<ClsDisplayFontKey>(ClsDisplayFontKey const& key)
 {
-    return HashKey<ClsString>(key.name) * uint64_t(int64_t(key.size));
+    constexpr size_t kHashedTail = 24;
+    char const* text = key.name;
+    size_t const length = key.name.Length();
+    uint64_t hash = 5381 + length;
+    for (size_t i = length > kHashedTail ? length - kHashedTail : 0; i < length; ++i)
+        hash = hash * 33 + static_cast<unsigned char>(text[i]);
+    return hash * uint64_t(int64_t(key.size));
 }
 
 class ClsDisplayFont {
@@ -62,8 +70,8 @@ public:
     int Height() const;
     int HeightWrapped(ClsString const& text, int width) const;
 
-    ClsString const& GetName() const { return m_name; }
-    int GetSize() const { return m_nSize; }
+    ClsString const& GetName() const { return m_key.name; }
+    int GetSize() const { return m_key.size; }
 
 private:
     friend struct ClsDisplayFontTestAccess;
@@ -75,8 +83,9 @@ private:
     // Never destroyed: views held by singletons let go of their fonts after static destruction has begun.
     static ClsMap<Key, CacheEntry>& s_cache();
 
-    ClsString m_name;
-    int m_nSize = 0;
+    // The handle's own file and size, kept as the cache's key: a list builds hundreds of rows, and a key copied
+    // for every lookup cost more than the lookup.
+    Key m_key;
     ClsFont* m_pFont = nullptr; // shared through the cache, which owns it; null while not cached
 };
 
@@ -87,20 +96,30 @@ public:
     // The font the text is measured in: a handle held elsewhere (usually by the same view), which must outlive
     // this string.
     void setFont(ClsDisplayFont& font) { setFont(ClsPointer<ClsDisplayFont>::NotOwning(&font)); }
-    // Measures the text again unless the font is the one already held; an empty pointer measures 0.
+    // The text is measured again unless the font is the one already held; an empty pointer measures 0.
     void setFont(ClsPointer<ClsDisplayFont> font);
-    // Measures the text again when it differs from the one held and a font is held.
+    // The text is measured again when it differs from the one held and a font is held.
     ClsFontString& operator=(ClsString const& text);
 
     ClsString const& GetText() const { return m_text; }
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
+    // Measured at the first ask after a change: a list sets the text of hundreds of rows and asks the size of few.
+    int Width() const
+    {
+        MeasureIfChanged();
+        return m_nWidth;
+    }
+    int Height() const
+    {
+        MeasureIfChanged();
+        return m_nHeight;
+    }
 
 private:
-    void Measure();
+    void MeasureIfChanged() const;
 
     ClsPointer<ClsDisplayFont> m_font;
     ClsString m_text;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
+    mutable bool m_bChanged = false;
+    mutable int m_nWidth = 0;
+    mutable int m_nHeight = 0;
 };

@@ -28,17 +28,23 @@ unsigned long GlyphOf(int id)
 ClsTableRowIcon::ClsTableRowIcon(int size, int largeSize)
     : m_nSize(size)
     , m_nLargeSize(largeSize)
+    , m_nFontSize(size)
 {
-    (void)m_font.Init(g_directoryResource + "faticons_normal.ttf", size);
 }
 
 void ClsTableRowIcon::Set(int id, bool keepOthers)
 {
     unsigned long const glyph = GlyphOf(id);
     if (glyph == largeGlyph)
-        (void)m_font.SetSize(m_nLargeSize);
+        m_nFontSize = m_nLargeSize;
     if (glyph != 0 || !keepOthers)
         m_nGlyph = glyph;
+    if (!m_nGlyph)
+        return;
+    if (m_font.GetName().IsEmpty())
+        (void)m_font.Init(g_directoryResource + "faticons_normal.ttf", m_nFontSize);
+    else
+        (void)m_font.SetSize(m_nFontSize);
 }
 
 int ClsTableRowIcon::Width() const

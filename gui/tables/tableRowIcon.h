@@ -10,7 +10,8 @@ class ClsViewDraw;
 
 class ClsTableRowIcon {
 public:
-    // Loads the icon font from the resources folder at the small size.
+    // The icon font from the resources folder, at the small size; opened with the first glyph, at the size the
+    // glyph asks for, as most rows show none and a list's rows with the large one would open both sizes.
     ClsTableRowIcon(int size, int largeSize);
     ClsTableRowIcon(ClsTableRowIcon const&) = delete;
     ClsTableRowIcon& operator=(ClsTableRowIcon const&) = delete;
@@ -20,7 +21,7 @@ public:
     void Set(int id, bool keepOthers);
     bool IsSet() const { return m_nGlyph != 0; }
     unsigned long GetGlyph() const { return m_nGlyph; }
-    int GetFontSize() const { return m_font.GetSize(); }
+    int GetFontSize() const { return m_nFontSize; }
     // The glyph's width in the font, 0 without one.
     int Width() const;
     void Draw(ClsViewDraw& node, int width, int height, ClsColour const& colour) const;
@@ -29,5 +30,6 @@ private:
     ClsDisplayFont m_font;
     int m_nSize;
     int m_nLargeSize;
+    int m_nFontSize; // the size the glyph is drawn at; the font is open whenever there is a glyph
     unsigned long m_nGlyph = 0; // 0: none
 };

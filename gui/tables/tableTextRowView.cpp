@@ -25,6 +25,21 @@ int const rowAlignLeft = 3; // any alignment but centred, right and justified
 int const textTop = 15;
 int const textTopWithDetail = 10;
 
+// The interface font's file, joined again only when the folder or the name changed: a list makes a row for
+// every record it loads.
+ClsString const& InterfaceFontFile()
+{
+    static ClsString s_folder;
+    static ClsString s_name;
+    static ClsString s_file;
+    if (!(s_folder == g_directoryResource) || !(s_name == ClsView::s_font_name) || s_file.IsEmpty()) {
+        s_folder = g_directoryResource;
+        s_name = ClsView::s_font_name;
+        s_file = s_folder + s_name;
+    }
+    return s_file;
+}
+
 } // namespace
 
 ClsTableTextRowView::ClsTableTextRowView()
@@ -32,10 +47,9 @@ ClsTableTextRowView::ClsTableTextRowView()
     , m_detailColour(ClsView::s_main_colour)
     , m_icon(s_icon_size, s_icon_size_2)
 {
-    ClsString const file = g_directoryResource + ClsView::s_font_name;
-    (void)m_textFont.Init(file, s_text_size_2);
-    (void)m_detailFont.Init(file, s_detail_text_size);
+    (void)m_textFont.Init(InterfaceFontFile(), s_text_size_2);
     m_text.setFont(m_textFont);
+    // The detail font is opened with the first detail text: most rows have none.
     m_detailText.setFont(m_detailFont);
 }
 
@@ -65,6 +79,8 @@ void ClsTableTextRowView::SetDetailText(ClsString const& text)
     // The text was measured in the old size.
     m_text.setFont(ClsPointer<ClsDisplayFont>());
     m_text.setFont(m_textFont);
+    if (text.HasContent() && m_detailFont.GetName().IsEmpty())
+        (void)m_detailFont.Init(InterfaceFontFile(), s_detail_text_size);
     m_detailText = text;
     SetChanged(true);
 }

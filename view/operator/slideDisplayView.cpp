@@ -324,21 +324,38 @@ bool ClsSlideDisplayView::OnDraw2(ClsViewDraw& node)
     // A thumbnail no frame of this tree shows has no text to draw, and keeps its fit for a tree that does.
     if (!FitForDraw())
         return true;
-    ClsString const text = m_pSlide ? m_pSlide->GetPage(m_nPage) : ClsString();
-    int const width = Width();
-    int widest = 0;
-    for (ClsString const& line : LinesOf(text))
-        widest = std::max(widest, m_font.Width(line));
-    if (widest == 0 || widest >= width)
-        widest = width;
-    int const x = (width - widest) / 2;
-    int const y = (Height() - m_font.HeightWrapped(text, widest)) / 2;
+    static ClsString const s_noText;
+    ClsString const& text = m_pSlide ? m_pSlide->GetPage(m_nPage) : s_noText;
+    TextPlace const& place = PlaceText(text);
     long const align = m_pSlide ? m_pSlide->align : 0;
     if (align == kJustified)
-        DrawJustified(node, text, x, y, widest);
+        DrawJustified(node, text, place.x, place.y, place.widest);
     else
-        node.Add(new ClsFontWrappedDraw(m_font, text, x, y, White(), AtOnce(255), kShadowOffset, widest, int(align)));
+        node.Add(new ClsFontWrappedDraw(
+            m_font, text, place.x, place.y, White(), AtOnce(255), kShadowOffset, place.widest, int(align)));
     return true;
+}
+
+ClsSlideDisplayView::TextPlace const& ClsSlideDisplayView::PlaceText(ClsString const& text)
+{
+    TextPlace place;
+    place.generation = m_pSlide ? m_pSlide->GetPagesGeneration() : 0;
+    place.page = m_nPage;
+    place.size = m_font.GetSize();
+    place.width = Width();
+    place.height = Height();
+    if (m_bPlaced && place.generation == m_place.generation && place.page == m_place.page && place.size == m_place.size
+        && place.width == m_place.width && place.height == m_place.height)
+        return m_place;
+    for (ClsString const& line : LinesOf(text))
+        place.widest = std::max(place.widest, m_font.Width(line));
+    if (place.widest == 0 || place.widest >= place.width)
+        place.widest = place.width;
+    place.x = (place.width - place.widest) / 2;
+    place.y = (place.height - m_font.HeightWrapped(text, place.widest)) / 2;
+    m_place = place;
+    m_bPlaced = true;
+    return m_place;
 }
 
 std::vector<ClsSlideDisplayView::PlacedWord> ClsSlideDisplayView::JustifyLine(

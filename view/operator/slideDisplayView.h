@@ -71,7 +71,23 @@ private:
     // view.
     bool FitForDraw();
 
+    // Where the page's text went at the last draw, by what placing it reads: a tree is built again for every
+    // frame that changes, and measuring the page each time cost more than drawing it.
+    struct TextPlace {
+        unsigned long long generation = 0; // of the slide's pages
+        int page = 0;
+        int size = 0;
+        int width = 0;
+        int height = 0;
+        int x = 0;
+        int y = 0;
+        int widest = 0;
+    };
+    TextPlace const& PlaceText(ClsString const& text);
+
     ClsBackgroundView m_background;
+    TextPlace m_place;
+    bool m_bPlaced = false;
     ClsDisplayFont m_font;
     ClsPointer<ClsSlide> m_pSlide;
     int m_nPage = 0;

@@ -150,7 +150,9 @@ TEST(DisplayFontTest, KeysDifferByExactNameOrSize)
     EXPECT_FALSE(key != same);
     EXPECT_TRUE(key != otherCase);
     EXPECT_TRUE(key != otherSize);
-    EXPECT_EQ(HashKey(key), HashKey(ClsString("a.ttf")) * 10);
+    EXPECT_EQ(HashKey(key), HashKey(same));
+    EXPECT_NE(HashKey(key), HashKey(otherCase));
+    EXPECT_NE(HashKey(key), HashKey(otherSize));
 }
 
 // The cache has no lock: with a running application it belongs to the loop thread, and a use elsewhere is

@@ -161,6 +161,33 @@ TEST_F(SlideDisplayViewTest, ThumbnailsOfSlidesFitTheirOwnPagesAsTheyAreNow)
     EXPECT_NE(Thumbnail(longSlide, 200, 32)->GetFont().GetSize(), longSize);
 }
 
+TEST_F(SlideDisplayViewTest, AThumbnailDrawnAgainPlacesItsTextAsAFreshOneWould)
+{
+    // The pages differ in their number of lines, so a placing kept from before would move the text; the first
+    // is the widest and the tallest, so the fit stays when the second is edited.
+    char const* const first = "Amazing grace abounds\nto us\nand all\nthe world";
+    ClsPointer<ClsSlide> slide = Slide((std::string(first) + "\n\nLove").c_str());
+    ClsPointer<ClsSlideDisplayView> view = Thumbnail(slide);
+    auto drawn = [](ClsSlideDisplayView& thumbnail, int width, int height) {
+        return RenderTree(thumbnail, width, height).surface.ClipChecksum();
+    };
+    auto fresh = [&](int page, int width, int height) {
+        ClsPointer<ClsSlideDisplayView> other = Thumbnail(slide, width, height);
+        other->SetPage(page);
+        return drawn(*other, width, height);
+    };
+    EXPECT_EQ(drawn(*view, 50, 32), fresh(0, 50, 32));
+    view->SetPage(1);
+    EXPECT_EQ(drawn(*view, 50, 32), fresh(1, 50, 32)) << "another page";
+    int const size = view->GetFont().GetSize();
+    slide->SetText((std::string(first) + "\n\nLove\nthat will").c_str());
+    view->OnSlideChange();
+    ASSERT_EQ(view->GetFont().GetSize(), size);
+    EXPECT_EQ(drawn(*view, 50, 32), fresh(1, 50, 32)) << "the slide's text edited";
+    view->SetSize(80, 40, 0, animationEaseOut, 1.2);
+    EXPECT_EQ(drawn(*view, 80, 40), fresh(1, 80, 40)) << "another size";
+}
+
 // A column 100 high over a list of 40 thumbnails 50 apart, as a folder's rows hold them.
 class ThumbnailColumnTest : public SlideDisplayViewTest {
 protected:
