@@ -280,12 +280,13 @@ TEST_F(FontChoiceViewTest, ALibraryFileThatIsNoFontIsRefused)
     ServeIndex(Index({ { "Fake", "Fake.ttf" } }));
     std::ofstream(Served("contentV2/font/Fake.ttf")) << "<html>not found</html>";
     // The host keeps each connection a while after its reply: the click lands while the index's still closes,
-    // and the font is fetched once it has.
+    // and the font is fetched on a connection of its own, which may have answered before anything here looks.
     Host(1.0);
     Open();
     ASSERT_TRUE(DownloadEnded());
     ASSERT_TRUE(ClickRow(Screen(), 1, 0));
-    EXPECT_TRUE(Run([&] { return Top<ClsFontChoiceView>()->IsDownloading(); })) << "the click was taken";
+    EXPECT_EQ(Host().NextRequest(), "/contentV2/font/index.json");
+    EXPECT_EQ(Host().NextRequest(), "/contentV2/font/Fake.ttf") << "the click was taken";
     ASSERT_TRUE(DownloadEnded());
     EXPECT_EQ(TopModal().title, "Error");
     EXPECT_EQ(TopModal().message, "Failed to load font");
