@@ -142,9 +142,21 @@ TEST_F(UserSessionsRulesTest, TheListsMayComeInEitherOrderAndOnlyKnownComputersG
         m_server->Script("GET", "/clients/?all=true", { 200, kClients, sessionsLast ? 0 : 400 });
         OpenLogin();
         LogIn("operator", "secret");
-        ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 1; }));
-        EXPECT_TRUE(Rows(Computers().GetTable()).empty()) << "nothing before both lists";
-        EXPECT_TRUE(Run([] { return Computers().GetSpinner().GetParent().Get() != nullptr; }));
+        // Looked at in the same loop turn that sees one list in: the other's delay is no bound on a busy machine.
+        bool rowsWhileOneIsOut = true;
+        bool spinnerWhileOneIsOut = false;
+        ASSERT_TRUE(Until([&] {
+            if (!Computers().GetParent() || Computers().GetPendingCount() != 1)
+                return false;
+            ClsUserSessionsTableView& table = Computers().GetTable();
+            rowsWhileOneIsOut = false;
+            for (unsigned long section = 0; section < table.GetSectionCount(); section++)
+                rowsWhileOneIsOut = rowsWhileOneIsOut || table.GetRowCount(section) > 0;
+            spinnerWhileOneIsOut = Computers().GetSpinner().GetParent().Get() != nullptr;
+            return true;
+        }));
+        EXPECT_FALSE(rowsWhileOneIsOut) << "nothing before both lists";
+        EXPECT_TRUE(spinnerWhileOneIsOut);
         ASSERT_TRUE(Until([] { return Computers().GetPendingCount() == 0; }));
         std::vector<std::string> texts;
         for (ScreenRow const& row : Rows(Computers().GetTable()))
