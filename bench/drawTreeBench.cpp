@@ -1,3 +1,4 @@
+#include "bench/timedRun.h"
 #include "core/system/time2.h"
 #include "gui/graphics/displayFont.h"
 #include "gui/graphics/draw.h"
@@ -132,13 +133,6 @@ ClsPointer<ClsView> Scene(Background background)
     return root;
 }
 
-// A timed frame in a function of its own, which callgrind can count alone (--toggle-collect='*TimedFrame*'),
-// apart from the first frame and the setting up.
-template <typename Work> __attribute__((noinline)) void TimedFrame(Work const& work)
-{
-    work();
-}
-
 void FrameBytes(benchmark::State& state)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * s_nWidth * s_nHeight * 4);
@@ -166,7 +160,7 @@ void BM_DrawTreeFirstFrame(benchmark::State& state)
         state.PauseTiming();
         std::unique_ptr<ClsDraw> tree = TreeFrames::BuildFrom(*root, s_nWidth, s_nHeight);
         state.ResumeTiming();
-        TimedFrame([&] { draw(*tree); });
+        TimedRun([&] { draw(*tree); });
         state.PauseTiming();
         tree.reset();
         state.ResumeTiming();
@@ -348,7 +342,7 @@ void BM_CairoScene(benchmark::State& state)
     };
     draw();
     for (auto _ : state) {
-        TimedFrame(draw);
+        TimedRun(draw);
         benchmark::ClobberMemory();
     }
     FrameBytes(state);

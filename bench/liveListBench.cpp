@@ -2,6 +2,7 @@
 #include "bench/freshDatabase.h"
 #include "bench/interfaceFaces.h"
 #include "bench/require.h"
+#include "bench/timedRun.h"
 #include "core/base/directories.h"
 #include "core/system/time2.h"
 #include "data/data.h"
@@ -89,13 +90,6 @@ private:
     FreshDatabase m_database;
     std::vector<ClsPointer<ClsSlide>> m_slides;
 };
-
-// A timed frame in a function of its own, which callgrind can count alone (--toggle-collect='*TimedFrame*'),
-// apart from the warm-up and the setting up.
-template <typename Work> __attribute__((noinline)) void TimedFrame(Work const& work)
-{
-    work();
-}
 
 // Runs work outside the timing, when there is one.
 template <typename Work> void Untimed(Work work, benchmark::State* timing)
@@ -250,7 +244,7 @@ void BM_LiveDownToFrame(benchmark::State& state)
                 },
                 &state);
         }
-        TimedFrame([&] { key(&state); });
+        TimedRun([&] { key(&state); });
     }
     state.counters["rows"] = double(s_nLiveSections * s_nLivePagesPerSlide);
     state.counters["output_children"] = service.OutputChildren();
@@ -358,7 +352,7 @@ void BM_CairoLiveFrame(benchmark::State& state)
     };
     draw();
     for (auto _ : state) {
-        TimedFrame(draw);
+        TimedRun(draw);
         benchmark::ClobberMemory();
     }
     cairo_destroy(op);

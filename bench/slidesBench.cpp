@@ -1,6 +1,7 @@
 #include "bench/freshDatabase.h"
 #include "bench/interfaceFaces.h"
 #include "bench/require.h"
+#include "bench/timedRun.h"
 #include "core/base/directories.h"
 #include "data/data.h"
 #include "data/slide.h"
@@ -52,16 +53,6 @@ ClsString FolderSlideText(int slide)
     return text;
 }
 
-// One timed run in a function of its own, which callgrind can count alone (--toggle-collect='*TimedFolderRun*'),
-// apart from the fixture; --dump-before and --dump-after on it count each run alone, the cold first one apart
-// from the warm ones.
-template <typename Work> __attribute__((noinline)) void TimedFolderRun(Work const& work)
-{
-    work();
-    // Not a tail call: callgrind sees the run return.
-    benchmark::ClobberMemory();
-}
-
 // The folder "Bench" of 300 slides in a fresh database.
 class SlideFolderLibrary {
 public:
@@ -99,7 +90,7 @@ void BM_SlideFolderToFirstFrame(benchmark::State& state)
     Require(frame.Alloc(s_nColumnWidth, s_nColumnHeight, 1, 0), "the frame to draw into");
     for (auto _ : state) {
         ClsPointer<ClsSlideListView> list(new ClsSlideListView);
-        TimedFolderRun([&] {
+        TimedRun([&] {
             list->SetSize(s_nColumnWidth, s_nColumnHeight, 0, animationEaseOut, 1.2);
             list->OnResize(s_nColumnWidth, s_nColumnHeight);
             list->Init(library.Folder());
@@ -145,7 +136,7 @@ void BM_Sqlite3AndCairoSlideRows(benchmark::State& state)
     };
     int const rowHeight = 50;
     for (auto _ : state) {
-        TimedFolderRun([&] {
+        TimedRun([&] {
             std::vector<SlideRow> rows;
             sqlite3_stmt* statement = nullptr;
             Require(
