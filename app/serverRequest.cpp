@@ -194,7 +194,7 @@ char const* ClsServerRequest::StartError(eStart started)
 
 ClsString ClsServerRequest::ConnectionError(int result)
 {
-    ClsString text = "Could not connect to PsalmLantern server.";
+    ClsString text = strCouldNotConnect;
     if (ClsSocket::IsCertificateRefused(result))
         text += ClsString("\n\nThe certificate of ") + g_host + " is not trusted.";
     return text;

@@ -81,6 +81,8 @@ public:
     static ClsString ContentHost();
     // What the operator reads when a form's request to the product's server did not start.
     static char const* StartError(eStart started);
+    // The screens' usual words when the product's server could not be reached or asked.
+    static constexpr char const* strCouldNotConnect = "Could not connect to PsalmLantern server.";
     // What the operator reads when a connection to the product's server failed with the socket's result
     // (ClsSocket): the screens' usual words, and why when the server's certificate was refused.
     static ClsString ConnectionError(int result);

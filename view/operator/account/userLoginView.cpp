@@ -289,7 +289,7 @@ void ClsUserLoginView::OnConnected(ClsServerRequest& request, int result)
         if (sent)
             return;
         EndAttempt();
-        ClsMessageView::Show("Error", "Could not connect to PsalmLantern server.");
+        ClsMessageView::Show("Error", ClsServerRequest::strCouldNotConnect);
         return;
     }
     EndAttempt();
