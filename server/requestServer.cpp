@@ -56,8 +56,6 @@ ClsRequestServer::ClsRequestServer()
 
 ClsRequestServer::~ClsRequestServer()
 {
-    if (m_requestLines.HasContent())
-        Trace2(m_requestLines);
     for (ClsConnection* connection : m_connections) {
         connection->SetTarget(nullptr, nullptr);
         EndUpload(*connection);
@@ -264,15 +262,11 @@ void ClsRequestServer::NoteRequest(ClsHttpRequest const& request, int status)
     ClsString line;
     line.Format("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
         status);
-    m_requestLines.Append(line);
+    Trace2(line);
 }
 
 void ClsRequestServer::Tick()
 {
-    if (m_requestLines.HasContent()) {
-        Trace2(m_requestLines);
-        m_requestLines.Free();
-    }
     unsigned long long const now = ClsTime::GetMilliseconds();
     for (auto* node = m_connections.GetHead(); node;) {
         auto* next = node->next;

@@ -73,8 +73,8 @@ private:
     void Rest(unsigned long long now);
     void EndUpload(ClsConnection& connection);
     void Answer(ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length);
-    // "GET /services/ 200": one line a request, kept until Tick writes those of the round together, as a
-    // write of the log for each request cost a busy server as much as a query.
+    // "GET /services/ 200": one line a request, written before its reply leaves, so whoever holds the reply
+    // finds the request in the log.
     void NoteRequest(ClsHttpRequest const& request, int status);
 
     ClsSocketHttp m_listener;
@@ -84,5 +84,4 @@ private:
     unsigned long m_nCapacity;
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;
-    ClsString m_requestLines; // not yet written
 };
