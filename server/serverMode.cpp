@@ -12,6 +12,7 @@
 #include "data/settings.h"
 #include "server/fieldKey.h"
 #include "server/requestServer.h"
+#include "server/signInThrottle.h"
 
 #include <csignal>
 #include <cstdio>
@@ -165,6 +166,7 @@ int Serve(ClsString const& address, int port)
     }
     if (!OpenStore())
         return 1;
+    ClsSignInThrottle::Start();
     ClsStatementDeadline deadline(
         ClsDatabase::GetSingleton()->GetConnection(), static_cast<unsigned long long>(StatementLimit()), &s_stop);
     server.SetStatementDeadline(&deadline);
