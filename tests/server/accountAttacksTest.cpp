@@ -49,4 +49,20 @@ TEST_F(AccountAttacksTest, FailuresForAnAccountKeepNotItsOwnComputerFromSigningI
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// Requests for one address while its reset mail is held back are answered as the first is, but store no token.
+TEST_F(AccountAttacksTest, ResetRequestsWhileTheMailIsHeldBackStoreNoToken)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp();
+    std::string const statuses = RunCommand("for i in $(seq 40); do curl -s --noproxy '*' --max-time 30 --cacert "
+        + certificates.caFile + " -o /dev/null -w '%{http_code} ' -d '{\"email\":\"bea@example.org\"}' https://"
+        + server.Host() + "/resets/; done");
+    std::string expected;
+    for (int i = 0; i < 40; i++)
+        expected += "200 ";
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(server.Sql("SELECT count(*) FROM Resets"), "1\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 } // namespace
