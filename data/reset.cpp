@@ -96,19 +96,31 @@ bool ClsReset::Request()
     done = false;
     timeout.SetInternal(ClsDateTime::GetSystemDateTime().GetInternal() + s_nValidDays);
     std::string const mailbox(email.Lower());
-    if (Mails().Wait(mailbox) == 0) {
-        ClsString support;
-        ClsSettings::GetSingleton()->Get("email_address_support", support);
-        if (!CommerceSteps().mailResetRequest(support, email, value)) {
-            m_strError = "Error sending reset request email";
-            return false;
-        }
-        Mails().Count(mailbox);
+    // A request whose mail is held back is answered as one stored, under an id of its own, but its token reaches
+    // nobody: a row would only let a stream of requests fill the table with live tokens.
+    if (Mails().Wait(mailbox) != 0)
+        return TakeIdUnstored();
+    ClsString support;
+    ClsSettings::GetSingleton()->Get("email_address_support", support);
+    if (!CommerceSteps().mailResetRequest(support, email, value)) {
+        m_strError = "Error sending reset request email";
+        return false;
     }
+    Mails().Count(mailbox);
     ClsRowStep failed = ClsRowStep::none;
     if (Table::InsertRow(*this, &failed))
         return true;
     m_strError = failed == ClsRowStep::id ? "Internal reset database error" : "Server error";
+    return false;
+}
+
+bool ClsReset::TakeIdUnstored()
+{
+    // The cell InsertRow shares, found by the table's name.
+    ClsPointer<long long> cell;
+    if (ClsDatabase::GetSingleton()->GenerateId(Table::Name(), id, cell))
+        return true;
+    m_strError = "Internal reset database error";
     return false;
 }
 

@@ -16,8 +16,8 @@ public:
 
     // The stored request of this id; false when there is none.
     [[nodiscard]] bool Load();
-    // On the server: without a value, mails a new token and stores the request; with one, checks it and
-    // sets the new password. Outside server mode false at once, with nothing done.
+    // On the server: without a value, mails a new token and stores the request (see ForgetMails); with one, checks it
+    // and sets the new password. Outside server mode false at once, with nothing done.
     [[nodiscard]] bool Insert() override;
     // A stored request is changed only by a completion's Insert().
     [[nodiscard]] bool Update() const override { return false; }
@@ -26,8 +26,8 @@ public:
     // 20 capital letters from the secure generator; empty when the system gives no random bytes.
     static ClsString generateToken();
     // A request mails its token only when no request mailed the same address (in any case) within five
-    // minutes; the later ones are stored and answered alike, without a mail. This forgets the mails sent, as
-    // at the server's start.
+    // minutes; the later ones are answered alike, but neither mailed nor stored. This forgets the mails sent,
+    // as at the server's start.
     static void ForgetMails();
 
     // The token is read from a completion but never written back: JSON of a request would otherwise hand
@@ -40,6 +40,7 @@ public:
 
 private:
     bool Request();
+    bool TakeIdUnstored();
     bool Complete();
 };
 

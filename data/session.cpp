@@ -226,6 +226,17 @@ bool ClsSession::IsClientHeldByAnother(long long idClient, long long idUser, boo
     return held || !rows.IsOpen();
 }
 
+bool ClsSession::IsClientOfUser(long long idClient, long long idUser, bool& known)
+{
+    known = false;
+    ClsRecordset rows;
+    if (!rows.Prepare("SELECT 1 FROM Sessions WHERE idClient = ? AND idUser = ?") || !rows.Bind(0, idClient, false)
+        || !rows.Bind(1, idUser, false))
+        return false;
+    known = rows.GetNextRow(true);
+    return known || !rows.IsOpen();
+}
+
 bool ClsSession::isTester()
 {
     if (idUser == 0)

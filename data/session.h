@@ -33,6 +33,9 @@ public:
     // Whether the client has a session of another user that has not expired: such a computer is that user's,
     // and a sign-in naming it would sign them out. False when the sessions cannot be read.
     [[nodiscard]] static bool IsClientHeldByAnother(long long idClient, long long idUser, bool& held);
+    // Whether the client has a session of the user, expired or not: a computer the user has signed in on, until
+    // it signs out or another account signs in on it. False when the sessions cannot be read.
+    [[nodiscard]] static bool IsClientOfUser(long long idClient, long long idUser, bool& known);
 
     // The administrator is the user with id 1.
     bool isAdmininstrator() const { return idUser == 1; }

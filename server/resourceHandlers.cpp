@@ -202,14 +202,20 @@ bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString c
     ClsString value;
     RetrieveJsonString(email, json.GetObject("email"));
     RetrieveJsonString(value, json.GetObject("value"));
-    if (!ClsSignInThrottle::Admit(email, peer, response, text))
+    // The account's failed sign-ins hold no reset: proving the mailbox is the way out of a hold others caused.
+    if (!ClsSignInThrottle::Admit(email, peer, false, response, text))
         return true;
     ProcessRequest<ClsResetSet>(set, request, body, response, text);
     // An address that is not an account's, or a wrong token, is a guess; a request for a known address is not a
     // pass, or asking for a mail would clear the way for guessing its token.
     bool const guessed
         = response.status == 400 && (response.reason == "Unknown email" || response.reason == "Incorrect details");
-    if (guessed || (value.HasContent() && response.status == 200))
-        ClsSignInThrottle::Note(!guessed, email, peer);
+    if (guessed) {
+        ClsSignInThrottle::Note(false, email, peer);
+    } else if (value.HasContent() && response.status == 200) {
+        // The mailbox proven, the failures counted against the account's user name go too.
+        ClsSignInThrottle::Note(true, email, peer);
+        ClsSignInThrottle::Note(true, ClsSignInThrottle::AccountOf(email), peer);
+    }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "data/settings.h"
 #include "server/fieldKey.h"
 #include "server/requestServer.h"
+#include "server/signInThrottle.h"
 
 #include <csignal>
 #include <cstdio>
@@ -74,9 +75,9 @@ bool ReadArguments(int argc, char** argv, ClsServeArguments& arguments)
     return true;
 }
 
-// The folder made the working folder, the support folders pointed at it, server mode on, the log, the key and
-// the database opened and upgraded. False with the reason printed.
-bool OpenFolder(char const* folder)
+// The folder made the working folder, with the support folders pointed at it; nothing in it is touched yet.
+// False with the reason printed.
+bool EnterFolder(char const* folder)
 {
     char path[PATH_MAX];
     if (chdir(folder) != 0 || !getcwd(path, sizeof path)) {
@@ -85,6 +86,12 @@ bool OpenFolder(char const* folder)
     }
     g_directoryData = ClsString(path) + "/";
     g_directoryContent = g_directoryData;
+    return true;
+}
+
+// Server mode on, the log, the key and the database opened and upgraded. False with the reason traced.
+bool OpenStore()
+{
     // Before any record is used: the records' SQL texts and permissions depend on it.
     ClsDataObjectBase::setServer(true);
     StartCommerce();
@@ -150,11 +157,16 @@ int Serve(ClsString const& address, int port)
         Trace("Error: %s\n", static_cast<char const*>(error));
         return 1;
     }
+    // The port first: a server started twice, on the folder of the one that runs or on a new one, is refused before
+    // it writes a line to a log or makes and upgrades a database.
     ClsRequestServer server;
     if (!server.Listen(address, port, error)) {
         Trace("Error: %s\n", static_cast<char const*>(error));
         return 1;
     }
+    if (!OpenStore())
+        return 1;
+    ClsSignInThrottle::Start();
     ClsStatementDeadline deadline(
         ClsDatabase::GetSingleton()->GetConnection(), static_cast<unsigned long long>(StatementLimit()), &s_stop);
     server.SetStatementDeadline(&deadline);
@@ -186,10 +198,13 @@ int RunServerCommand(int argc, char** argv)
         fputs(s_usage, stderr);
         return 2;
     }
+    if (!EnterFolder(arguments.folder))
+        return 1;
     int result = 1;
-    if (OpenFolder(arguments.folder))
-        result
-            = arguments.key ? StoreSetting(arguments.key, arguments.value) : Serve(arguments.address, arguments.port);
+    if (arguments.key)
+        result = OpenStore() ? StoreSetting(arguments.key, arguments.value) : 1;
+    else
+        result = Serve(arguments.address, arguments.port);
     CloseFolder();
     return result;
 }

@@ -17,6 +17,17 @@ void SignOutEverywhere(ClsHttpResponse& response, ClsString& text)
     SetStatus(response, 200, "OK");
 }
 
+// A computer the account has signed in on before, named by its number as the program names it.
+bool IsAccountsComputer(ClsString const& username, ClsString const& client)
+{
+    long number = 0;
+    if (client.Scan("%ld", &number) != 1)
+        return false;
+    long long const idUser = ClsUser::GetUserIdWithUsername(username);
+    bool known = false;
+    return idUser != 0 && ClsSession::IsClientOfUser(number, idUser, known) && known;
+}
+
 // The credential and client checks of a sign-in. On success the current session holds the user and the
 // client (0 for none), and newClient the name of a computer to register; otherwise false with the reply made.
 bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsString& newClient,
@@ -29,7 +40,7 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     request.getHeader("password", password);
     request.getHeader("client", client);
     ClsSession::SetCurrentSession(ClsSession());
-    if (!ClsSignInThrottle::Admit(username, peer, response, text))
+    if (!ClsSignInThrottle::Admit(username, peer, IsAccountsComputer(username, client), response, text))
         return false;
     ClsString error;
     long long const idUser = ClsUser::GetUserIdWithUsernamePassword(username, password, error);
@@ -123,14 +134,8 @@ long long AccountOfHeaders(
     ClsString password;
     request.getHeader("email", named);
     request.getHeader("password", password);
-    ClsString username = named;
-    if (long long const mailed = ClsUser::GetUserIdWithEmail(named)) {
-        ClsUser user;
-        if (user.Load(mailed))
-            username = user.username;
-    }
-    // Counted by the user name, so that guesses here and at sign-in add up.
-    if (!ClsSignInThrottle::Admit(username, peer, response, text))
+    ClsString const username = ClsSignInThrottle::AccountOf(named);
+    if (!ClsSignInThrottle::Admit(username, peer, false, response, text))
         return 0;
     ClsString error;
     long long const account = ClsUser::GetUserIdWithUsernamePassword(username, password, error);

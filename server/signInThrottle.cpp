@@ -1,23 +1,36 @@
 #include "server/signInThrottle.h"
 
 #include "core/system/keyedBackoff.h"
+#include "data/settings.h"
+#include "data/user.h"
 #include "server/restReply.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr unsigned long long s_minute = 60000;
+constexpr unsigned long long s_firstWaitMs = 2000;
+constexpr unsigned s_freeOfAccount = 5;
+// A church's computers may share one address: it gets more tries than one account.
+constexpr unsigned s_freeOfAddress = 20;
 
-// A user who mistypes a few times waits seconds; a guesser waits minutes per try after a dozen.
+// A user who mistypes a few times waits seconds; a guesser waits minutes per try after a dozen. A first wait
+// set beyond the longest one is kept whole.
+ClsKeyedBackoff::Policy Policy(unsigned free, unsigned long long firstWaitMs)
+{
+    return { free, 15 * s_minute, firstWaitMs, std::max(5 * s_minute, firstWaitMs), 10000 };
+}
+
 ClsKeyedBackoff& Accounts()
 {
-    static ClsKeyedBackoff s_accounts({ 5, 15 * s_minute, 2000, 5 * s_minute, 10000 });
+    static ClsKeyedBackoff s_accounts(Policy(s_freeOfAccount, s_firstWaitMs));
     return s_accounts;
 }
 
-// A church's computers may share one address: it gets more tries than one account.
 ClsKeyedBackoff& Addresses()
 {
-    static ClsKeyedBackoff s_addresses({ 20, 15 * s_minute, 2000, 5 * s_minute, 10000 });
+    static ClsKeyedBackoff s_addresses(Policy(s_freeOfAddress, s_firstWaitMs));
     return s_addresses;
 }
 
@@ -29,9 +42,10 @@ std::string AccountKey(ClsString const& account)
 } // namespace
 
 bool ClsSignInThrottle::Admit(
-    ClsString const& account, ClsString const& peer, ClsHttpResponse& response, ClsString& text)
+    ClsString const& account, ClsString const& peer, bool accountsComputer, ClsHttpResponse& response, ClsString& text)
 {
-    unsigned long long const wait = std::max(Accounts().Wait(AccountKey(account)), Addresses().Wait(std::string(peer)));
+    unsigned long long const accountWait = accountsComputer ? 0 : Accounts().Wait(AccountKey(account));
+    unsigned long long const wait = std::max(accountWait, Addresses().Wait(std::string(peer)));
     if (wait == 0)
         return true;
     unsigned long long const seconds = (wait + 999) / 1000;
@@ -54,8 +68,25 @@ void ClsSignInThrottle::Note(bool passed, ClsString const& account, ClsString co
     Addresses().Count(std::string(peer));
 }
 
+ClsString ClsSignInThrottle::AccountOf(ClsString const& named)
+{
+    ClsUser user;
+    long long const mailed = ClsUser::GetUserIdWithEmail(named);
+    return mailed != 0 && user.Load(mailed) ? user.username : named;
+}
+
 void ClsSignInThrottle::Clear()
 {
     Accounts().Clear();
     Addresses().Clear();
+}
+
+void ClsSignInThrottle::Start()
+{
+    long firstWaitMs = 0;
+    if (!ClsSettings::GetSingleton()->Get("sign_in_first_wait_ms", firstWaitMs) || firstWaitMs <= 0)
+        firstWaitMs = s_firstWaitMs;
+    unsigned long long const first = static_cast<unsigned long long>(firstWaitMs);
+    Accounts() = ClsKeyedBackoff(Policy(s_freeOfAccount, first));
+    Addresses() = ClsKeyedBackoff(Policy(s_freeOfAddress, first));
 }

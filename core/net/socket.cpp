@@ -262,7 +262,10 @@ bool ClsSocket::Listen(int port, bool broadcast)
         }
     }
     if (bind(m_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        Error("bind", false);
+        // A port in use is the one failure here its user can mend, so the caller explains it in the user's words
+        // (it reads errno); a raw line would stand before that explanation.
+        if (errno != EADDRINUSE)
+            Error("bind", false);
         return false;
     }
     if (broadcast)

@@ -55,7 +55,8 @@ public:
     // is not used: the handshake waits with the time-out of the running operation.
     bool Secure(ClsString const& host, unsigned long timeout);
     // Listens on the port of every interface (or the address SetListenAddress gave); OnListen(0) per
-    // incoming connection. With broadcast: a datagram receiver, bound only.
+    // incoming connection. With broadcast: a datagram receiver, bound only. A port in use (EADDRINUSE) fails
+    // without a trace.
     bool Listen(int port, bool broadcast);
     // The client must be closed. It takes the connection and the listener's mode, then gets OnConnect(0). False
     // when no connection could be taken; out of descriptors (EMFILE, ENFILE) without a trace.

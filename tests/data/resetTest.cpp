@@ -289,6 +289,8 @@ TEST_F(ResetTest, StoredRequestsAreNeverChangedOrRemovedAndOutsideServerModeNoth
 TEST_F(ResetTest, TheSetListsOnlyTheSignedInUsersOwnRequests)
 {
     Request("anna@example.org");
+    // Her second request is mailed, and so stored, as one made after the five minutes would be.
+    ClsReset::ForgetMails();
     Request("anna@example.org");
     Request("ben@example.org");
     struct {

@@ -328,28 +328,42 @@ TEST_F(ResourceHandlersTest, AComputersVersionsComeWithoutASessionButOnlyItsOwnS
     EXPECT_STREQ(client["name"].GetString(), "Linux Computer");
 }
 
+// The requests whose mail is held back are answered as the mailed one is, each under an id of its own, but store
+// no token: a stream of them would fill the table with live ones.
 TEST_F(ResourceHandlersTest, AnAddressGetsOneResetMailInFiveMinutesWithTheSameReplies)
 {
     FakeClock clock;
     std::vector<std::string> mails;
-    ClsEmailer::SetSinkForTesting([&](ClsString const&, ClsString const& to, ClsString const&) {
+    std::string mailed;
+    ClsEmailer::SetSinkForTesting([&](ClsString const&, ClsString const& to, ClsString const& text) {
         mails.push_back(std::string(to));
+        mailed = text;
         return true;
     });
+    auto const annas = [&] { return Scalar("SELECT count(*) FROM Resets WHERE email = 'anna@example.org'"); };
     std::string const request = "{\"email\":\"anna@example.org\"}";
+    std::set<long long> ids;
     for (int i = 0; i < 3; i++) {
         ServerReply reply = Send("POST", "/resets/", request);
         EXPECT_EQ(reply.status, 200) << reply.body;
-        for (char const* member : { "\"done\":false", "\"email\":\"anna@example.org\"" })
+        for (char const* member : { "\"done\":false", "\"email\":\"anna@example.org\"", "\"timeout\":" })
             EXPECT_NE(reply.body.find(member), std::string::npos) << reply.body;
+        EXPECT_EQ(reply.body.find("\"value\""), std::string::npos) << reply.body;
+        ids.insert(Parse(reply.body)["id"].GetInteger());
         clock.Advance(60000);
     }
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids.count(0), 0u);
     EXPECT_EQ(mails, std::vector<std::string> { "anna@example.org" });
+    EXPECT_EQ(annas(), "2") << "the seeded request and the mailed one";
+    std::string const token = Scalar("SELECT value FROM Resets WHERE email = 'anna@example.org' ORDER BY id DESC");
+    EXPECT_NE(mailed.find("value=" + token), std::string::npos) << mailed;
     EXPECT_EQ(Send("POST", "/resets/", "{\"email\":\"ben@example.org\"}").status, 200);
     EXPECT_EQ(mails.size(), 2u) << "another address has its own";
     clock.Advance(2 * 60000);
     EXPECT_EQ(Send("POST", "/resets/", request).status, 200);
     EXPECT_EQ(mails.size(), 3u);
+    EXPECT_EQ(annas(), "3");
 }
 
 TEST_F(ResourceHandlersTest, GuessedResetTokensMakeTheAddressWait)

@@ -161,24 +161,38 @@ TEST_F(ServerProcessTest, ATlsKeyOthersMayReadStopsTheStartAndTheLogIsTheOwnersA
     std::string const refused = Run("--serve " + folder.Path() + " --listen 127.0.0.1:0");
     EXPECT_NE(refused.find("privkey.pem may be read by others"), std::string::npos) << refused;
     EXPECT_NE(refused.find("exit=1"), std::string::npos) << refused;
+    ASSERT_NE(Run("--serve " + folder.Path() + " --set news y").find("exit=0"), std::string::npos);
     EXPECT_EQ(Mode(folder.File("server.log")), 0600u);
 }
 
 // A server started twice on one port would take a share of the connections unseen, each with its own accounts.
-TEST_F(ServerProcessTest, ASecondServerOnAPortInUseEndsWithOne)
+// The second is refused before it writes to the folder it is given, the running server's own or a new one: one
+// line says why, no log or database is begun beside the running one's, and none is made in a new folder.
+TEST_F(ServerProcessTest, ASecondServerOnAPortInUseEndsWithOneLineAndTouchesNothing)
 {
     std::optional<ChildProcess> server;
     int const port = Start(server);
     ASSERT_NE(port, 0);
-    TempFolder second;
-    std::filesystem::copy_file(certificates.localhost.chain, second.File("fullchain.pem"));
-    std::filesystem::copy_file(certificates.localhost.key, second.File("privkey.pem"));
-    // A server that listened alongside would run until the time-out ended it.
-    std::string const refused = RunCommand("timeout 60 " + std::string(PSALMLANTERN_PROGRAM) + " --serve "
-        + second.Path() + " --listen 127.0.0.1:" + std::to_string(port) + " 2>&1; echo \"exit=$?\"");
-    EXPECT_NE(refused.find("is in use by another program"), std::string::npos) << refused;
-    EXPECT_EQ(refused.find("Listening on"), std::string::npos) << refused;
-    EXPECT_NE(refused.find("exit=1"), std::string::npos) << refused;
+    TempFolder fresh;
+    std::filesystem::copy_file(certificates.localhost.chain, fresh.File("fullchain.pem"));
+    std::filesystem::copy_file(certificates.localhost.key, fresh.File("privkey.pem"));
+    // Each file's name, size and content, so a line appended or a file begun shows.
+    auto const contents = [](std::string const& path) {
+        return RunCommand("cd " + path + " && for f in *; do echo \"$f $(wc -c < \"$f\") $(md5sum < \"$f\")\"; done");
+    };
+    // Answered once first, so that what its first request writes is written before the folders are looked at.
+    ASSERT_EQ(Curl(port, "/settings/", "-o /dev/null -w '%{http_code}'"), "200");
+    for (std::string const& second : { folder.Path(), fresh.Path() }) {
+        SCOPED_TRACE(second);
+        std::string const before = contents(second);
+        // A server that listened alongside would run until the time-out ended it.
+        std::string const refused = RunCommand("timeout 60 " + std::string(PSALMLANTERN_PROGRAM) + " --serve " + second
+            + " --listen 127.0.0.1:" + std::to_string(port) + " 2>&1; echo \"exit=$?\"");
+        EXPECT_EQ(refused,
+            "Error: 127.0.0.1:" + std::to_string(port)
+                + " is in use by another program, perhaps a server started before\nexit=1\n");
+        EXPECT_EQ(contents(second), before);
+    }
     EXPECT_EQ(Curl(port, "/settings/", "-o /dev/null -w '%{http_code}'"), "200");
     EXPECT_EQ(server->Stop(), 0);
 }

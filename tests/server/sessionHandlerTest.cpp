@@ -192,6 +192,42 @@ TEST_F(SessionHandlerTest, ManyFailuresFromOneAddressMakeItWait)
     EXPECT_EQ(SignIn("ben", password, "").status, 200);
 }
 
+// Anyone may fail for an account: the computer it has signed in on, its session since expired included, is held
+// only by its own address's count, so that nobody can keep an account from its own computers.
+TEST_F(SessionHandlerTest, OthersFailuresForAnAccountHoldOnlyComputersItHasNotSignedInOn)
+{
+    FakeClock clock;
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(SignIn("anna", "wrong", "").status, 400) << i;
+    for (std::string const& held : { std::string(), std::string("New Laptop"), Id(benClient), std::string("999") })
+        EXPECT_EQ(SignIn("anna", password, held).status, 429) << "client '" << held << "'";
+    Run("UPDATE Sessions SET timeout = '2000-01-01 00:00:00' WHERE id = " + Id(annaSession));
+    // Her own computer is still checked, and told a mistyped password as ever.
+    ServerReply mistyped = SignIn("anna", "wrong", Id(annaClient));
+    EXPECT_EQ(mistyped.status, 400);
+    EXPECT_EQ(mistyped.body, "Incorrect password");
+    EXPECT_EQ(SignIn("anna", password, Id(annaClient)).status, 200);
+    EXPECT_EQ(Count("Sessions", "idClient = " + Id(annaClient) + " AND timeout > '2001'"), "1");
+
+    // Its address's count holds it as any other: the exception is the account's count alone.
+    for (int i = 0; i < 14; i++)
+        ASSERT_EQ(SignIn("nobody" + std::to_string(i), password, "").status, 400) << i;
+    EXPECT_EQ(SignIn("anna", password, Id(annaClient)).status, 429);
+}
+
+// Failed sign-ins hold no reset, and a completed one lets the account sign in again at once from anywhere.
+TEST_F(SessionHandlerTest, ACompletedResetEndsTheHoldOnTheAccount)
+{
+    FakeClock clock;
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(SignIn("anna", "wrong", "").status, 400) << i;
+    ASSERT_EQ(SignIn("anna", password, "").status, 429);
+    ServerReply completed
+        = Send("POST", "/resets/", "{\"email\":\"anna@example.org\",\"value\":\"RESETANNA\",\"password\":\"renewed\"}");
+    EXPECT_EQ(completed.status, 200) << completed.body;
+    EXPECT_EQ(SignIn("anna", "renewed", "New Laptop").status, 200);
+}
+
 TEST_F(SessionHandlerTest, SigningOutEverywhereRemovesTheUsersComputersWithoutACookie)
 {
     ASSERT_EQ(SignIn("anna", password, "New Laptop").status, 200);
