@@ -468,7 +468,7 @@ bool ClsShellSdl::IsPlayerIdle()
     return m_pCore && m_pCore->Send([&idle] {
         // None once the core has exited.
         ClsCorePlayer const* player = ClsCorePlayer::GetSingleton();
-        idle = !player || (!player->isPlaying() && !player->isShowing());
+        idle = !player || !player->isLive();
     }) && idle;
 }
 

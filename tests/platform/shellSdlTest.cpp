@@ -4,6 +4,7 @@
 
 #include "core/base/directories.h"
 #include "core/storage/database.h"
+#include "data/slide.h"
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/views/application.h"
@@ -13,6 +14,8 @@
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/data/recordFixture.h"
 #include "view/control/coreControl.h"
+#include "view/operator/internalView.h"
+#include "view/operator/live/liveView.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -131,6 +134,33 @@ TEST_F(ShellSdlTest, AQuitRequestEndsTheProgramWhenTheCoreAllowsIt)
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     close.window.windowID = SDL_GetWindowID(m_shell.OperatorWindow());
     EXPECT_FALSE(m_shell.HandleEvent(close));
+}
+
+// The operator went to another program (no window of ours has the keyboard): the output window goes, unless the
+// running order has something on it.
+TEST_F(ShellSdlTest, TheOutputWindowStaysWhileAnItemIsCurrentWhenTheOperatorLeaves)
+{
+    m_shell.SetScreensForTesting({ kSmallLaptop, kSmallProjector });
+    ASSERT_TRUE(m_shell.Launch(false));
+    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
+    auto hidden = [&] { return (SDL_GetWindowFlags(m_shell.OutputWindow()) & SDL_WINDOW_HIDDEN) != 0; };
+    ASSERT_FALSE(hidden());
+
+    ClsInternalView& root = *m_shell.Core()->GetInternalView();
+    ASSERT_TRUE(m_shell.Core()->Send([&] {
+        ClsPointer<ClsSlide> slide(new ClsSlide);
+        slide->name = "Welcome";
+        slide->SetText("Welcome to church");
+        ASSERT_TRUE(slide->Insert()) << slide->GetError();
+        ASSERT_TRUE(root.GetLive().AddSlide(slide));
+        ASSERT_TRUE(root.GetLive().GetPlayingList().ActivateKeyboardItem());
+    }));
+    m_shell.HandleFocusFadeDue();
+    EXPECT_FALSE(hidden()) << "a slide made current plays nothing, yet it is live";
+
+    ASSERT_TRUE(m_shell.Core()->Send([&] { ASSERT_TRUE(root.GetLive().GetPlayingList().HandleEscape()); }));
+    m_shell.HandleFocusFadeDue();
+    EXPECT_TRUE(hidden());
 }
 
 // A root view painted one colour.
