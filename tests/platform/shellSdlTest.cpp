@@ -136,6 +136,59 @@ TEST_F(ShellSdlTest, AQuitRequestEndsTheProgramWhenTheCoreAllowsIt)
     EXPECT_FALSE(m_shell.HandleEvent(close));
 }
 
+// What another window leaves on ours: SDL's dummy driver renders into the window's own pixels, so painting
+// them stands in for a chooser that covered the window and closed.
+TEST_F(ShellSdlTest, AnUncoveredOrRestoredWindowShowsItsLastFrameAgainAtOnce)
+{
+    m_shell.SetScreensForTesting({ kSmallLaptop, kSmallProjector });
+    ASSERT_TRUE(m_shell.Launch(false));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_shell.OperatorDisplay().HasPresented() && m_shell.OutputDisplay().HasPresented(); }));
+    struct Pixel {
+        unsigned char r, g, b, a;
+        bool operator==(Pixel const&) const = default;
+    };
+    Pixel const leftOver { 1, 2, 3, 255 };
+    auto centre = [](ClsDisplaySdl& display) {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(display.GetRenderer(), &width, &height);
+        Pixel pixel {};
+        SDL_Rect const at { width / 2, height / 2, 1, 1 };
+        EXPECT_EQ(SDL_RenderReadPixels(display.GetRenderer(), &at, SDL_PIXELFORMAT_RGBA32, &pixel, 4), 0)
+            << SDL_GetError();
+        return pixel;
+    };
+    struct Window {
+        char const* name;
+        SDL_Window* window;
+        ClsDisplaySdl& display;
+    };
+    Window const windows[] = { { "operator", m_shell.OperatorWindow(), m_shell.OperatorDisplay() },
+        { "output", m_shell.OutputWindow(), m_shell.OutputDisplay() } };
+    struct Event {
+        char const* name;
+        Uint8 event;
+    };
+    Event const events[] = { { "exposed", SDL_WINDOWEVENT_EXPOSED }, { "shown", SDL_WINDOWEVENT_SHOWN },
+        { "restored", SDL_WINDOWEVENT_RESTORED } };
+    for (Window const& window : windows) {
+        SDL_Renderer* renderer = window.display.GetRenderer();
+        for (Event const& step : events) {
+            SDL_SetRenderDrawColor(renderer, leftOver.r, leftOver.g, leftOver.b, leftOver.a);
+            SDL_RenderClear(renderer);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            ASSERT_EQ(centre(window.display), leftOver);
+            // Handled alone, with no frame of the render thread's let in between.
+            SDL_Event event {};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = step.event;
+            event.window.windowID = SDL_GetWindowID(window.window);
+            EXPECT_TRUE(m_shell.HandleEvent(event));
+            EXPECT_NE(centre(window.display), leftOver) << window.name << " " << step.name;
+        }
+    }
+}
+
 // The operator went to another program (no window of ours has the keyboard): the output window goes, unless the
 // running order has something on it.
 TEST_F(ShellSdlTest, TheOutputWindowStaysWhileAnItemIsCurrentWhenTheOperatorLeaves)
