@@ -1,5 +1,6 @@
-// The shell and its displays on SDL's dummy video driver, on the test's main thread: frames reach the window,
-// the output window follows the screens and the settings, and quit requests ask the application core.
+// The shell and its displays on SDL's dummy video driver, on the test's main thread: frames reach the window and
+// come back at once when it is uncovered, the output window follows the screens and the settings and stays while
+// something is live, and quit requests ask the application core.
 #include "platform/shellSdl.h"
 
 #include "core/base/directories.h"

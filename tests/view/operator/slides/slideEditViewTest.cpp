@@ -1,6 +1,6 @@
 // The slide editor in the running core with the real player: the rows of each kind of slide, the text stored
-// and previewed 250 ms after typing stops, the background and folder changes, and the lyrics transport, also
-// while a song is live.
+// and previewed 250 ms after typing stops (on the operator's preview alone while the running order has an item
+// current, of each kind), the background and folder changes, and the lyrics transport, also while a song is live.
 #include "view/operator/slides/slideEditView.h"
 
 #include "gui/tables/tableControlRowView.h"
