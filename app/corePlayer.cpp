@@ -285,6 +285,11 @@ bool ClsCorePlayer::ClearText()
     return true;
 }
 
+bool ClsCorePlayer::isLive() const
+{
+    return m_bPlaying || m_bPaused || (m_pController && m_pController->hasCurrentItem());
+}
+
 double ClsCorePlayer::currentTime() const
 {
     return AudioClockMs();

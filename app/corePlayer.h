@@ -29,6 +29,9 @@ public:
     virtual void playerChanged() { }
     virtual void stopped() { }
     virtual void paused() { }
+    // Whether the running order has an item current on the outputs (a song's page, a slide, a folder's page or
+    // a pause); isLive asks it.
+    virtual bool hasCurrentItem() { return false; }
 
 protected:
     ~ClsCorePlayerControllerTarget() = default;
@@ -107,6 +110,9 @@ public:
     bool isPlaying() const { return m_bPlaying; }
     bool isShowing() const { return m_bPaused; }
     bool isPausing() const { return m_bPaused; }
+    // Whether the outputs belong to the running order: a song plays, a pause holds, or the controller has an
+    // item current. A slide made current from the list sets neither flag above, yet it is just as live.
+    bool isLive() const;
     // The audio clock in milliseconds.
     double currentTime() const;
     // The song's start and end as wall-clock milliseconds on the audio clock's scale, through the stretch.

@@ -233,9 +233,6 @@ void ClsDataManager::HandleSettings(ClsString const& body)
     // One transaction for every key: a reply of a thousand keys would otherwise take a second of commits.
     ClsMap<ClsString, ClsVariant> values;
     members.ForEach([&](ClsString const& key, ClsJson const& value) {
-        // The content host the program was started with stays for the whole run.
-        if (key == "data_host" && g_dataHost.HasContent())
-            return true;
         ClsString const text = value.GetString(false);
         values.SetAt(key, ClsVariant(text));
         if (key == "new_registrations_enabled")

@@ -181,6 +181,9 @@ size_t ClsServerRequest::GetCount()
 
 ClsString ClsServerRequest::ContentHost()
 {
+    // Read, never stored: the server's host, kept in the setting, is back at the first run without the variable.
+    if (g_dataHost.HasContent())
+        return g_dataHost;
     ClsString host;
     ClsSettings::GetSingleton()->Get("data_host", host);
     return host;

@@ -77,7 +77,8 @@ public:
     // The requests alive, those still closing included.
     static size_t GetCount();
 
-    // The content host from the setting "data_host"; empty: none, the program is offline for content.
+    // The content host: the one the program was started with (g_dataHost), else the server's, the setting
+    // "data_host"; empty: none, the program is offline for content.
     static ClsString ContentHost();
     // What the operator reads when a form's request to the product's server did not start.
     static char const* StartError(eStart started);

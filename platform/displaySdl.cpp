@@ -146,6 +146,22 @@ bool ClsDisplaySdl::Present()
 {
     if (!Upload())
         return false;
+    Show();
+    return true;
+}
+
+bool ClsDisplaySdl::PresentAgain()
+{
+    // A frame waiting goes up with it; without one the texture still holds the last.
+    (void)Upload();
+    if (!m_pRenderer || !m_pTexture)
+        return false;
+    Show();
+    return true;
+}
+
+void ClsDisplaySdl::Show()
+{
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
     SDL_RenderPresent(m_pRenderer);
@@ -157,7 +173,6 @@ bool ClsDisplaySdl::Present()
         if (m_onFirstPresent)
             std::exchange(m_onFirstPresent, nullptr)();
     }
-    return true;
 }
 
 bool ClsDisplaySdl::Upload()

@@ -44,6 +44,9 @@ public:
     // Main thread: the first half of Present, the newest frame into the texture without showing it. False when
     // there was nothing to take or no renderer.
     bool Upload();
+    // Main thread: the window's pixels were lost (uncovered, restored, shown again): the last frame, with what
+    // was drawn since, goes on screen at once. False before any frame reached the texture.
+    bool PresentAgain();
     int GetTexturesMade() const { return m_nTexturesMade; }
     // Main thread: run once, right after the first frame is on screen.
     void SetFirstPresentHandler(std::function<void()> handler) { m_onFirstPresent = std::move(handler); }
@@ -75,6 +78,8 @@ private:
 
     bool ScheduleOutputSettings();
     void DestroyRenderer();
+    // The texture over the whole window, on screen.
+    void Show();
     bool FrameWaiting();
 
     SDL_Window* m_pWindow = nullptr; // main thread; not owned

@@ -375,6 +375,13 @@ bool ClsShellSdl::OnWindowEvent(SDL_WindowEvent const& event)
         if (isOperator)
             ScreenChange();
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+        // Frames are drawn only where the content changed: without this, what covered the window (a file
+        // chooser, another program) stays on it until the next change, over the live words for as long.
+        display->PresentAgain();
+        break;
     default:
         break;
     }
@@ -468,7 +475,7 @@ bool ClsShellSdl::IsPlayerIdle()
     return m_pCore && m_pCore->Send([&idle] {
         // None once the core has exited.
         ClsCorePlayer const* player = ClsCorePlayer::GetSingleton();
-        idle = !player || (!player->isPlaying() && !player->isShowing());
+        idle = !player || !player->isLive();
     }) && idle;
 }
 

@@ -46,7 +46,7 @@ public:
     // Places, moves, rebuilds or removes the output window from the output root view's settings.
     void ScreenChange();
     // The focus fade's timer, on the main thread: fades the output window out when no window of ours has the
-    // focus and nothing plays.
+    // focus and the running order has nothing on the outputs (ClsCorePlayer::isLive).
     void HandleFocusFadeDue();
     // The shutdown; Launch may run again afterwards.
     void Shutdown();

@@ -21,8 +21,8 @@ extern ClsString g_directoryResource;
 extern ClsString g_host;
 // Whether a server host was configured (ConfigureHost found one); without one the program works offline.
 extern bool g_hostConfigured;
-// The content host of background indexes, pictures, videos and fonts (PSALMLANTERN_DATA_HOST); empty when not
-// configured, and then the application core stores none.
+// The content host of background indexes, pictures, videos and fonts (PSALMLANTERN_DATA_HOST) for this run,
+// ahead of the server's; empty when not configured.
 extern ClsString g_dataHost;
 // Takes the server host from the environment variable PSALMLANTERN_HOST ("host" or "host:port") into g_host
 // and g_hostConfigured; an unset or empty variable leaves the program offline. Also reads g_dataHost.

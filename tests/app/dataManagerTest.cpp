@@ -3,6 +3,7 @@
 // reply stores and shows. The host target records messages and questions; a listener counts data changes.
 #include "app/dataManager.h"
 #include "app/appVersion.h"
+#include "app/serverRequest.h"
 #include "core/formats/jsonPrinter.h"
 #include "core/net/socket.h"
 #include "data/client.h"
@@ -437,16 +438,18 @@ TEST_F(DataManagerTest, NewsShowsOnceAndTheSignUpSwitchIsReadFromItsWords)
     }
 }
 
-TEST_F(DataManagerTest, TheServersContentHostIsStoredUnlessTheProgramWasStartedWithOne)
+// The server's host is kept even while the program was started with its own, which it uses for the run alone.
+TEST_F(DataManagerTest, TheServersContentHostIsStoredAndAConfiguredOneWinsForTheRun)
 {
     ClsString const saved = g_dataHost;
     StoreCurrentClient();
     server->Script("GET", "/settings/", { 200, "{\"data_host\":\"server.example\"}" });
     for (auto const& [configured, expected] :
-        { std::pair { "mine.example", "<missing>" }, std::pair { "", "server.example" } }) {
+        { std::pair { "mine.example", "mine.example" }, std::pair { "", "server.example" } }) {
         g_dataHost = configured;
         RunStartUp();
-        EXPECT_EQ(Setting("data_host"), expected) << configured;
+        EXPECT_EQ(Setting("data_host"), "server.example") << configured;
+        EXPECT_EQ(ClsServerRequest::ContentHost(), expected) << configured;
     }
     g_dataHost = saved;
 }

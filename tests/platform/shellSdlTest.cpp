@@ -1,9 +1,11 @@
-// The shell and its displays on SDL's dummy video driver, on the test's main thread: frames reach the window,
-// the output window follows the screens and the settings, and quit requests ask the application core.
+// The shell and its displays on SDL's dummy video driver, on the test's main thread: frames reach the window and
+// come back at once when it is uncovered, the output window follows the screens and the settings and stays while
+// something is live, and quit requests ask the application core.
 #include "platform/shellSdl.h"
 
 #include "core/base/directories.h"
 #include "core/storage/database.h"
+#include "data/slide.h"
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/views/application.h"
@@ -13,6 +15,8 @@
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/data/recordFixture.h"
 #include "view/control/coreControl.h"
+#include "view/operator/internalView.h"
+#include "view/operator/live/liveView.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -131,6 +135,86 @@ TEST_F(ShellSdlTest, AQuitRequestEndsTheProgramWhenTheCoreAllowsIt)
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     close.window.windowID = SDL_GetWindowID(m_shell.OperatorWindow());
     EXPECT_FALSE(m_shell.HandleEvent(close));
+}
+
+// What another window leaves on ours: SDL's dummy driver renders into the window's own pixels, so painting
+// them stands in for a chooser that covered the window and closed.
+TEST_F(ShellSdlTest, AnUncoveredOrRestoredWindowShowsItsLastFrameAgainAtOnce)
+{
+    m_shell.SetScreensForTesting({ kSmallLaptop, kSmallProjector });
+    ASSERT_TRUE(m_shell.Launch(false));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_shell.OperatorDisplay().HasPresented() && m_shell.OutputDisplay().HasPresented(); }));
+    struct Pixel {
+        unsigned char r, g, b, a;
+        bool operator==(Pixel const&) const = default;
+    };
+    Pixel const leftOver { 1, 2, 3, 255 };
+    auto centre = [](ClsDisplaySdl& display) {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(display.GetRenderer(), &width, &height);
+        Pixel pixel {};
+        SDL_Rect const at { width / 2, height / 2, 1, 1 };
+        EXPECT_EQ(SDL_RenderReadPixels(display.GetRenderer(), &at, SDL_PIXELFORMAT_RGBA32, &pixel, 4), 0)
+            << SDL_GetError();
+        return pixel;
+    };
+    struct Window {
+        char const* name;
+        SDL_Window* window;
+        ClsDisplaySdl& display;
+    };
+    Window const windows[] = { { "operator", m_shell.OperatorWindow(), m_shell.OperatorDisplay() },
+        { "output", m_shell.OutputWindow(), m_shell.OutputDisplay() } };
+    struct Event {
+        char const* name;
+        Uint8 event;
+    };
+    Event const events[] = { { "exposed", SDL_WINDOWEVENT_EXPOSED }, { "shown", SDL_WINDOWEVENT_SHOWN },
+        { "restored", SDL_WINDOWEVENT_RESTORED } };
+    for (Window const& window : windows) {
+        SDL_Renderer* renderer = window.display.GetRenderer();
+        for (Event const& step : events) {
+            SDL_SetRenderDrawColor(renderer, leftOver.r, leftOver.g, leftOver.b, leftOver.a);
+            SDL_RenderClear(renderer);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            ASSERT_EQ(centre(window.display), leftOver);
+            // Handled alone, with no frame of the render thread's let in between.
+            SDL_Event event {};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = step.event;
+            event.window.windowID = SDL_GetWindowID(window.window);
+            EXPECT_TRUE(m_shell.HandleEvent(event));
+            EXPECT_NE(centre(window.display), leftOver) << window.name << " " << step.name;
+        }
+    }
+}
+
+// The operator went to another program (no window of ours has the keyboard): the output window goes, unless the
+// running order has something on it.
+TEST_F(ShellSdlTest, TheOutputWindowStaysWhileAnItemIsCurrentWhenTheOperatorLeaves)
+{
+    m_shell.SetScreensForTesting({ kSmallLaptop, kSmallProjector });
+    ASSERT_TRUE(m_shell.Launch(false));
+    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
+    auto hidden = [&] { return (SDL_GetWindowFlags(m_shell.OutputWindow()) & SDL_WINDOW_HIDDEN) != 0; };
+    ASSERT_FALSE(hidden());
+
+    ClsInternalView& root = *m_shell.Core()->GetInternalView();
+    ASSERT_TRUE(m_shell.Core()->Send([&] {
+        ClsPointer<ClsSlide> slide(new ClsSlide);
+        slide->name = "Welcome";
+        slide->SetText("Welcome to church");
+        ASSERT_TRUE(slide->Insert()) << slide->GetError();
+        ASSERT_TRUE(root.GetLive().AddSlide(slide));
+        ASSERT_TRUE(root.GetLive().GetPlayingList().ActivateKeyboardItem());
+    }));
+    m_shell.HandleFocusFadeDue();
+    EXPECT_FALSE(hidden()) << "a slide made current plays nothing, yet it is live";
+
+    ASSERT_TRUE(m_shell.Core()->Send([&] { ASSERT_TRUE(root.GetLive().GetPlayingList().HandleEscape()); }));
+    m_shell.HandleFocusFadeDue();
+    EXPECT_TRUE(hidden());
 }
 
 // A root view painted one colour.

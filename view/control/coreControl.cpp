@@ -83,7 +83,6 @@ bool ClsCoreControl::OnInit()
     m_programObjects.Make<ClsDataManager, ClsDisplayManager, ClsCorePlayer>();
     if (opened) {
         ApplySettings();
-        StoreDataHost();
         ClsRemoteControlManager::GetSingleton()->Start();
         ClsDataManager* data = ClsDataManager::GetSingleton();
         data->SetHost(this);
@@ -160,17 +159,6 @@ void ClsCoreControl::ApplySettings()
     m_external.setFullScreen(setting::monitorFullScreen.Get() != 0);
     m_external.GetOutput().setShowChords(setting::showChordsExternal.Get() != 0);
     m_external.GetOutput().setBrightness(setting::brightnessExternal.Get());
-}
-
-void ClsCoreControl::StoreDataHost()
-{
-    // The host the program was started with wins over the one an earlier start or the server stored; without
-    // one the stored host stays.
-    ClsString stored;
-    if (g_dataHost.IsEmpty() || (ClsSettings::GetSingleton()->Get("data_host", stored) && stored == g_dataHost))
-        return;
-    if (!ClsSettings::GetSingleton()->Set("data_host", g_dataHost))
-        Trace("Failed to store the content host\n");
 }
 
 void ClsCoreControl::RecordPreviousClose()

@@ -74,7 +74,6 @@ private:
     void MoveDatabaseAside();
     bool OpenDatabase(ClsString& error);
     void ApplySettings();
-    void StoreDataHost();
     void RecordPreviousClose();
     void AskAboutError(ClsString const& error);
     void AskAboutCrashDump();

@@ -385,11 +385,11 @@ void ClsOutputView::keyChanged(ClsString const& key, int pitch, int capo)
 
 void ClsOutputView::slideChanged(ClsPointer<ClsSlide> slide, int page)
 {
-    // While a service is live the congregation's screen shows the live line alone: an editor's drafts, and the
-    // blank its closing sends, stay on the operator's previews.
+    // While the running order is live the congregation's screen shows its item alone: an editor's drafts, and
+    // the blank its closing sends, stay on the operator's previews.
     if (m_bExternal) {
         ClsCorePlayer const* player = ClsCorePlayer::GetSingleton();
-        if (player && (player->isPlaying() || player->isShowing()))
+        if (player && player->isLive())
             return;
     }
     long const align = slide ? slide->align : setting::align.Get();

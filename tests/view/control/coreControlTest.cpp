@@ -6,6 +6,7 @@
 #include "app/corePlayer.h"
 #include "app/dataManager.h"
 #include "app/displayManager.h"
+#include "app/serverRequest.h"
 #include "core/base/singleton.h"
 #include "core/system/crashDump.h"
 #include "data/settings.h"
@@ -87,33 +88,43 @@ TEST_F(CoreControlTest, AFirstStartMakesTheDatabaseAppliesTheDefaultsAndRecordsO
     EXPECT_TRUE(std::filesystem::is_regular_file(File("client.db")));
 }
 
-TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindowAndAConfiguredContentHostWinsAtEveryStart)
+TEST_F(CoreControlTest, StoredSettingsReachTheOutputWindow)
 {
     RunCore([](ClsCoreControl&) {
         ASSERT_TRUE(ClsSettings::GetSingleton()->Set("monitorSelection", 3L));
         ASSERT_TRUE(ClsSettings::GetSingleton()->Set("monitorFullScreen", 0L));
         ASSERT_TRUE(ClsSettings::GetSingleton()->Set("showExternalAlways", 0L));
     });
-    g_dataHost = "content.example";
     RunCore([](ClsCoreControl& core) {
         ClsExternalView& external = *core.GetExternalView();
         EXPECT_EQ(external.getMonitor(), 3);
         EXPECT_FALSE(external.getFullScreen());
         EXPECT_FALSE(external.getShouldShow());
-        ClsString host;
-        EXPECT_TRUE(ClsSettings::GetSingleton()->Get("data_host", host));
-        EXPECT_EQ(host, "content.example");
-        // As the server's settings reply stores it meanwhile.
-        ASSERT_TRUE(ClsSettings::GetSingleton()->Set("data_host", "server.example"));
     });
-    // A later start with another host, with the same again, and with none.
-    for (auto const& [configured, expected] : { std::pair { "other.example", "other.example" },
-             std::pair { "other.example", "other.example" }, std::pair { "", "other.example" } }) {
-        g_dataHost = configured;
-        RunCore([expected = expected](ClsCoreControl&) {
-            ClsString host;
-            EXPECT_TRUE(ClsSettings::GetSingleton()->Get("data_host", host));
-            EXPECT_EQ(host, expected);
+}
+
+TEST_F(CoreControlTest, AConfiguredContentHostWinsForItsRunsAndIsForgottenOnceUnset)
+{
+    struct Case {
+        char const* configured; // PSALMLANTERN_DATA_HOST
+        char const* served; // the content host of the run's settings reply from the server; null: none came
+        char const* expected; // the content host after the reply
+    };
+    Case const runs[] = {
+        { "content.example", nullptr, "content.example" },
+        { "", nullptr, "" },
+        { "", "server.example", "server.example" },
+        { "other.example", nullptr, "other.example" },
+        { "", nullptr, "server.example" },
+    };
+    for (Case const& run : runs) {
+        g_dataHost = run.configured;
+        RunCore([&run](ClsCoreControl&) {
+            // As the reply stores it.
+            if (run.served) {
+                ASSERT_TRUE(ClsSettings::GetSingleton()->Set("data_host", run.served));
+            }
+            EXPECT_EQ(std::string(ClsServerRequest::ContentHost()), run.expected) << run.configured;
         });
     }
 }

@@ -307,6 +307,11 @@ void ClsLiveView::paused()
     updateViews();
 }
 
+bool ClsLiveView::hasCurrentItem()
+{
+    return m_playingList.GetCurrent().IsSet();
+}
+
 bool ClsLiveView::OnMessage(int id, void* data)
 {
     (void)data;

@@ -77,6 +77,8 @@ public:
     void playerChanged() override;
     void stopped() override;
     void paused() override;
+    // The playing list's current row.
+    bool hasCurrentItem() override;
 
     bool OnMessage(int id, void* data) override;
     // Nothing to reload: the list holds its own copies.

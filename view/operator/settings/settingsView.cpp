@@ -302,7 +302,7 @@ bool ClsSettingsView::OnLogout(ClsPointer<ClsView> sender)
         g_host, this, [this](ClsServerRequest& request, int result) { OnSignOutConnected(request, result); }, false);
     // A connection that failed at once may have said so already.
     if (started != ClsServerRequest::eStarted && m_signOut == signOutConnecting)
-        FailSignOutConnection(-1);
+        FailSignOut(ClsServerRequest::StartError(started));
     return true;
 }
 
@@ -313,19 +313,13 @@ void ClsSettingsView::FailSignOut(char const* message)
     ClsMessageView::Show("Error", "%s", message);
 }
 
-void ClsSettingsView::FailSignOutConnection(int result)
-{
-    ClsString message;
-    message.Format("Failed to sign out of PsalmLantern server: Error %ld", long(result));
-    FailSignOut(message);
-}
-
 void ClsSettingsView::OnSignOutConnected(ClsServerRequest& signOut, int result)
 {
     if (m_signOut != signOutConnecting)
         return;
     if (result != 0) {
-        FailSignOutConnection(result);
+        // The socket's error number means nothing to the operator; the other forms' words do.
+        FailSignOut(ClsServerRequest::ConnectionError(result));
         return;
     }
     ClsSession const& session = *ClsSession::GetCurrentSession();

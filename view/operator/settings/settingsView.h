@@ -82,7 +82,6 @@ private:
     void FailSignOut(char const* message);
     // The sign-out's connection is up (result 0) or could not be made (negative).
     void OnSignOutConnected(ClsServerRequest& request, int result);
-    void FailSignOutConnection(int result);
     // A connection that ends before the reply came fails the sign-out, as a refusal does.
     void OnSignOutReply(bool ok, ClsHttpResponse const* response);
     // Backs the database up into a folder of its own in the data folder, empties the session tokens of the

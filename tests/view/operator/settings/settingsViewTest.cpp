@@ -3,6 +3,7 @@
 // and the diagnostics upload of the log and a copy of the database.
 #include "view/operator/settings/settingsView.h"
 
+#include "app/serverRequest.h"
 #include "core/base/trace.h"
 #include "core/formats/jsonParser.h"
 #include "data/client.h"
@@ -362,14 +363,14 @@ TEST_F(SettingsViewTest, AFailedSignOutSaysSoAndChangesNothing)
     EXPECT_EQ(server.Requests().back().cookie, "token");
     ASSERT_TRUE(Press("OK"));
 
-    // Nobody listens on the port: the connection's error code is shown.
+    // Nobody listens on the port: the words every form shows for an unreachable server, not the socket's number.
     RefusingPort closed;
     Run([&] { g_host = ("127.0.0.1:" + std::to_string(closed.Port())).c_str(); });
     ASSERT_TRUE(ClickTag(Tag::rowAccount));
     ASSERT_TRUE(Press("Yes"));
     ASSERT_TRUE(MessageShown());
-    EXPECT_EQ(TopModal().message.rfind("Failed to sign out of PsalmLantern server: Error -", 0), 0u)
-        << TopModal().message;
+    EXPECT_EQ(TopModal().title, "Error");
+    EXPECT_EQ(TopModal().message, ClsServerRequest::strCouldNotConnect);
     EXPECT_EQ(SessionId(), id);
     EXPECT_FALSE(Spinning());
 }

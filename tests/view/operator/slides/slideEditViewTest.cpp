@@ -1,6 +1,6 @@
 // The slide editor in the running core with the real player: the rows of each kind of slide, the text stored
-// and previewed 250 ms after typing stops, the background and folder changes, and the lyrics transport, also
-// while a song is live.
+// and previewed 250 ms after typing stops (on the operator's preview alone while the running order has an item
+// current, of each kind), the background and folder changes, and the lyrics transport, also while a song is live.
 #include "view/operator/slides/slideEditView.h"
 
 #include "gui/tables/tableControlRowView.h"
@@ -419,5 +419,78 @@ TEST_F(SlideEditViewTest, WhileASongIsLiveTheOutputKeepsTheLiveLineAndTheTranspo
     })) << "the slider springs back";
     EXPECT_TRUE(Run([&] { return Player().isPlaying(); })) << "the live song plays on";
 }
+
+// Each kind of item the running order can hold current, made current from the playing list as the operator
+// does (the song by playing it, the others by Return and Down, which play nothing).
+enum class LiveItem { song, slide, folderPage, pause };
+
+class SlideEditDraftTest : public SlideEditViewTest, public testing::WithParamInterface<LiveItem> {
+protected:
+    // The text the outputs show for the item once it is current.
+    std::string MakeCurrent(LiveItem kind)
+    {
+        switch (kind) {
+        case LiveItem::song:
+            EXPECT_TRUE(AddSong(StoreSong("Joy", "Joy to the world", 300)));
+            Do("Return");
+            Tick(300);
+            return "Joy to the world";
+        case LiveItem::slide:
+            EXPECT_TRUE(AddSlide(StoreSlide("Welcome", "Welcome to church")));
+            Do("Return");
+            return "Welcome to church";
+        case LiveItem::folderPage: {
+            long long const folder = StoreFolder("Demo");
+            StoreSlide("Welcome", "Welcome to church", folder, 1);
+            StoreSlide("Notices", "Notices today", folder, 2);
+            EXPECT_TRUE(AddService(Service(Item(0, 0, folder))));
+            DoAll({ "Return", "Down" });
+            return "Notices today";
+        }
+        case LiveItem::pause:
+            EXPECT_TRUE(AddService(Service(Item(0))));
+            Do("Return");
+            return "";
+        }
+        return "";
+    }
+    static ClsList<ClsPointer<ClsServiceItem>> Service(ClsPointer<ClsServiceItem> const& item)
+    {
+        ClsList<ClsPointer<ClsServiceItem>> items;
+        items.AddTail(item);
+        return items;
+    }
+    bool HasCurrent()
+    {
+        return Run([&] { return List().GetCurrent().IsSet(); });
+    }
+};
+
+TEST_P(SlideEditDraftTest, TheOutputKeepsTheCurrentItemWhileTheOperatorsPreviewShowsTheDraft)
+{
+    std::string const live = MakeCurrent(GetParam());
+    ASSERT_TRUE(HasCurrent());
+    ASSERT_EQ(OutputText(), live);
+
+    ClsSlideEditView* editor = Open(NewSlide("Coffee after the service in the hall"));
+    ClickOn([&] { return &editor->GetEdit(); });
+    Key(keyEnd, false, true);
+    Type(" DRAFT");
+    Advance(ClsSlideEditView::kTextDelayMs);
+    EXPECT_EQ(PreviewText(), "Coffee after the service in the hall DRAFT") << "the operator sees the draft";
+    EXPECT_EQ(OutputText(), live) << "the congregation does not";
+    Close();
+    EXPECT_EQ(OutputText(), live) << "closing the editor leaves the live item";
+    EXPECT_TRUE(HasCurrent());
+}
+
+std::string KindName(testing::TestParamInfo<LiveItem> const& info)
+{
+    char const* const names[] = { "Song", "Slide", "FolderPage", "Pause" };
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfItem, SlideEditDraftTest,
+    testing::Values(LiveItem::song, LiveItem::slide, LiveItem::folderPage, LiveItem::pause), KindName);
 
 } // namespace
