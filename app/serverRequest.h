@@ -1,9 +1,10 @@
-// ClsServerRequest: the one way the program asks a server outside the sync: one exchange on a connection of its
-// own. A caller makes one per press or download; the request lives on through the orderly close of its
-// connection and then frees itself, so a press never finds the connection of an earlier one still closing.
-// Its users: the account forms and the settings' sign-out (the product's server, g_host, over TLS), the signed-in
-// computers, and the pickers' and the output's downloads from the content host (the setting "data_host", plain
-// HTTP). A form that talks at connect time or chains questions starts the request itself:
+// ClsServerRequest: the one way the program asks a server outside the sync and the signed-in computers' pool of
+// connections (ClsSocketHttpExchange): one exchange on a connection of its own. A caller makes one per press or
+// download; the request lives on through the orderly close of its connection and then frees itself, so a press
+// never finds the connection of an earlier one still closing. Its users: the account forms and the settings'
+// sign-out (the product's server, g_host, over TLS), and the pickers' and the output's downloads from the
+// content host (the setting "data_host", plain HTTP). A form that talks at connect time or chains questions
+// starts the request itself:
 //
 //     ClsServerRequest::StartToServer(this, [this](ClsServerRequest& request, int result) {
 //         if (result == 0)

@@ -1,6 +1,6 @@
 // The in-memory HTTP message: headers with plain values or attribute lists (cookies, content types), the
-// request with its decoded target, and the response. The HTTP parser, printer and socket build and read these;
-// callers that make requests fill them directly.
+// request with its decoded target, and the response. The HTTP parser, printer, socket and request pool build
+// and read these; callers that make requests fill them directly.
 #pragma once
 
 #include "core/base/httpParameter.h"

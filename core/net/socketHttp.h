@@ -1,6 +1,6 @@
 // ClsSocketHttp, one HTTP/1.x connection: every HTTP exchange of the program (the sync, the forms' and
-// downloads' requests, diagnostics uploads, the server mode) goes through it, plainly, over TLS, or through the
-// HTTP proxy with a CONNECT tunnel. Replies reach their requester through ClsSocketHttpTarget.
+// downloads' requests, diagnostics uploads, the request pool, the server mode) goes through it, plainly, over
+// TLS, or through the HTTP proxy with a CONNECT tunnel. Replies reach their requester through ClsSocketHttpTarget.
 #pragma once
 
 #include "core/base/string2.h"

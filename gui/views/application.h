@@ -49,6 +49,9 @@ public:
     static ClsApplication* GetSingleton();
     // Deletes the application object, when there is one.
     static void FreeSingleton();
+    // Defined by the program's application core: makes its subclass object, which becomes the singleton, for a
+    // shell that does not know the core's class (the SDL shell makes the core itself).
+    static ClsApplication* CreateSingleton();
 
     // Each blocks the caller until the loop thread has handled its message, so none may be called on the loop
     // thread (that is reported, and they answer false). Init starts the loop thread first (a running one stays)

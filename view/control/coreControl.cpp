@@ -42,6 +42,11 @@ ClsViewCallback AnswerCallback(ClsQuestionAnswer answer)
 
 } // namespace
 
+ClsApplication* ClsApplication::CreateSingleton()
+{
+    return new ClsCoreControl();
+}
+
 ClsCoreControl::ClsCoreControl(bool newDatabase)
     : m_bNewDatabase(newDatabase)
 {

@@ -1,6 +1,6 @@
-// Independent HTTP peers for the tests of the HTTP connection, the downloads and the benchmark: a Python echo
-// server (plain or TLS), a plain one that cuts its replies short, and tinyproxy as a CONNECT proxy. All bind
-// 127.0.0.1.
+// Independent HTTP peers for the tests of the HTTP connection, the request pool, the downloads and the benchmark:
+// a Python echo server (plain or TLS), a TLS server that drops requests, a plain one that cuts its replies short,
+// and tinyproxy as a CONNECT proxy. All bind 127.0.0.1.
 #pragma once
 
 #include "tests/support/core/childProcess.h"
@@ -82,6 +82,85 @@ private:
     unsigned short m_port = 0;
 };
 
+// The opening of the Python peers that take one connection at a time: a listener on a port of 127.0.0.1 that the
+// system chooses, printed first.
+inline std::string PeerListenerScript()
+{
+    return R"PY(
+import socket, ssl, sys
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print(listener.getsockname()[1], flush=True)
+)PY";
+}
+
+// A TLS server that drops its first requests for /flaky after reading them, without a reply, and answers the
+// later ones "attempt N" (N counting the requests for /flaky); any other path is answered at once. It prints its
+// port, then "<METHOD> <path> <body>" for each request it read, the body left out when empty.
+inline std::string FlakyServerScript()
+{
+    return PeerListenerScript() + R"PY(
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+drops = int(sys.argv[3])
+count = 0
+def read_request(connection):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        more = connection.recv(4096)
+        if not more:
+            return None
+        data += more
+    head, _, body = data.partition(b"\r\n\r\n")
+    length = 0
+    for line in head.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value)
+    while len(body) < length:
+        more = connection.recv(4096)
+        if not more:
+            return None
+        body += more
+    method, path = head.split(b" ")[:2]
+    return method.decode(), path.decode(), body.decode()
+while True:
+    connection, _ = listener.accept()
+    try:
+        connection = context.wrap_socket(connection, server_side=True)
+        request = read_request(connection)
+        if request:
+            method, path, body = request
+            flaky = path == "/flaky"
+            if flaky:
+                count += 1
+            print(" ".join(part for part in request if part), flush=True)
+            if not flaky or count > drops:
+                reply = b"attempt %d" % count
+                connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(reply) + reply)
+        connection.close()
+    except Exception:
+        pass
+)PY";
+}
+
+class FlakyServer {
+public:
+    FlakyServer(std::string const& chain, std::string const& key, int drops)
+        : m_process({ kPython, "-c", FlakyServerScript(), chain, key, std::to_string(drops) })
+        , m_port(ReadPortLine(m_process))
+    {
+    }
+    unsigned short Port() const { return m_port; }
+    // The next request it read, as "GET /flaky"; empty when none came within a minute.
+    std::string NextRequest() { return m_process.ReadLine(); }
+
+private:
+    ChildProcess m_process;
+    unsigned short m_port = 0;
+};
+
 // tinyproxy on a port held for it, allowing CONNECT to the given ports only.
 class Tinyproxy {
 public:
@@ -112,14 +191,9 @@ private:
 // A plain HTTP server that answers every GET with 200 and a Content-Length of twice what it sends (the first
 // bytes of a file's worth of "x"), then closes: a download cut short in its body. It prints its port, then the
 // path of each request.
-inline char const* CutShortServerScript()
+inline std::string CutShortServerScript()
 {
-    return R"PY(
-import socket
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(16)
-print(listener.getsockname()[1], flush=True)
+    return PeerListenerScript() + R"PY(
 while True:
     connection, _ = listener.accept()
     try:

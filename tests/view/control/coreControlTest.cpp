@@ -260,6 +260,13 @@ TEST_F(CoreControlTest, TheExitFreesTheProgramWideObjectsAndNothingMakesThemAgai
     ClsDisplayManager::Free();
 }
 
+TEST_F(CoreControlTest, TheApplicationsFactoryMakesTheCore)
+{
+    std::unique_ptr<ClsApplication> const made(ClsApplication::CreateSingleton());
+    EXPECT_NE(dynamic_cast<ClsCoreControl*>(made.get()), nullptr);
+    EXPECT_EQ(ClsApplication::GetSingleton(), made.get());
+}
+
 TEST_F(CoreControlTest, AskedToWaitTheSecondHalfComesOnceWithFinishStart)
 {
     auto core = std::make_unique<ClsCoreControl>();

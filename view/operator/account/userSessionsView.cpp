@@ -1,5 +1,6 @@
 #include "view/operator/account/userSessionsView.h"
 
+#include "app/serverRequest.h"
 #include "core/base/directories.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kSessionsWidth = 350;
 constexpr int kSessionsHeight = 500;
 constexpr int kSessionsTextSize = 16;
+constexpr unsigned long kSessionsConnections = 8;
 // A session lasts 30 days from its sign-in, so its time-out less 30 days is when it signed in.
 constexpr int kSessionDays = 30;
 // The text alignment ClsFontWrappedDraw reads as left.
@@ -23,11 +25,14 @@ constexpr int kSessionsAlignLeft = 3;
 
 } // namespace
 
-ClsUserSessionsView::ClsUserSessionsView() = default;
+ClsUserSessionsView::ClsUserSessionsView()
+    : m_exchange(kSessionsConnections)
+{
+}
 
 ClsUserSessionsView::~ClsUserSessionsView()
 {
-    ClsServerRequest::Abandon(this);
+    m_exchange.CancelRequests(this);
     RemoveAllChilds();
 }
 
@@ -65,8 +70,7 @@ bool ClsUserSessionsView::Init(ClsString const& email, ClsString const& password
     // A new opening asks afresh: an earlier choice or list must not sign a computer out unseen.
     m_buttonContinue.SetCallback(ClsPointer<ClsView>(), nullptr);
     m_idSelected = 0;
-    ClsServerRequest::Abandon(this);
-    m_requests.RemoveAll();
+    CancelPending();
     m_sessions.RemoveAll();
     m_clients.RemoveAll();
     ReloadAll();
@@ -92,12 +96,17 @@ bool ClsUserSessionsView::Queue(char const* method, ClsString const& path, bool 
         request.addParameter("all", "true");
     request.addHeader("email", m_email);
     request.addHeader("password", m_password);
-    long long const id = ++m_idLast;
-    auto const answered = [this, id](ClsServerReply const& reply) { OnAnswer(id, reply); };
-    if (ClsServerRequest::Ask(g_host, this, request, answered) != ClsServerRequest::eStarted)
+    long long id = 0;
+    if (!m_exchange.AddRequest(this, request, nullptr, 0, false, id))
         return false;
     m_requests.SetAt(id, ClsString(kind));
     return true;
+}
+
+void ClsUserSessionsView::CancelPending()
+{
+    m_exchange.CancelRequests(this);
+    m_requests.RemoveAll();
 }
 
 bool ClsUserSessionsView::SetCallback(
@@ -110,8 +119,10 @@ bool ClsUserSessionsView::SetCallback(
 
 bool ClsUserSessionsView::OnButton(ClsPointer<ClsView> sender)
 {
-    if (sender.Get() == &m_buttonCancel)
+    if (sender.Get() == &m_buttonCancel) {
+        CancelPending();
         return m_callbackCancel.Call(GetThis());
+    }
     if (sender.Get() != &m_buttonContinue || m_idSelected == 0)
         return true;
     ClsString path;
@@ -141,9 +152,11 @@ bool ClsUserSessionsView::OnRowSelected(unsigned long section, unsigned long row
     return true;
 }
 
-void ClsUserSessionsView::OnAnswer(long long id, ClsServerReply const& reply)
+void ClsUserSessionsView::OnReceivedResponse(
+    long long id, bool ok, ClsHttpResponse const& response, unsigned char* body, unsigned long length, bool&)
 {
     if (ClsString const* kind = m_requests.Lookup(id)) {
+        ClsServerReply const reply { ok, &response, body, body ? length : 0 };
         bool const good = reply.IsGood();
         ClsString const text = reply.Text();
         ClsString const which = *kind;
@@ -163,10 +176,13 @@ void ClsUserSessionsView::OnAnswer(long long id, ClsServerReply const& reply)
                 ClsMessageView::Show("Error", "Cannot load clients");
             }
         } else if (which == "delete") {
-            if (good)
+            if (good) {
+                // The form takes the view down and signs in again.
+                CancelPending();
                 m_callbackOk.Call(GetThis());
-            else
+            } else {
                 ClsMessageView::Show("Error", "Cannot delete session");
+            }
         }
     }
     if (m_requests.IsEmpty()) {

@@ -1,13 +1,13 @@
 // ClsUserSessionsView: the modal view the sign-in form opens when the server refuses a sign-in because the
 // account is signed in on as many computers as it may be. It lists those computers with the time they signed
 // in and signs the chosen one out, so that the form can try again. It identifies the account by the "email"
-// and "password" request headers rather than a session, each list and each sign-out a request of its own. The
-// sign-in form holds it by value. Loop thread only.
+// and "password" request headers rather than a session, through its own pool of connections. The sign-in form
+// holds it by value. Loop thread only.
 #pragma once
 
-#include "app/serverRequest.h"
 #include "core/base/array.h"
 #include "core/base/map.h"
+#include "core/net/httpPool.h"
 #include "data/client.h"
 #include "data/session.h"
 #include "gui/graphics/displayFont.h"
@@ -17,7 +17,7 @@
 #include "gui/widgets/spinnerView.h"
 #include "view/operator/account/userSessionsTableView.h"
 
-class ClsUserSessionsView : public ClsView {
+class ClsUserSessionsView : public ClsView, public ClsSocketHttpExchangeTarget {
 public:
     ClsUserSessionsView();
     // Cancels what is still pending, so no reply reaches a view that went.
@@ -36,6 +36,8 @@ public:
     bool ReloadAll();
 
     bool OnDraw(ClsViewDraw& node) override;
+    void OnReceivedResponse(long long id, bool ok, ClsHttpResponse const& response, unsigned char* body,
+        unsigned long length, bool& release) override;
 
     // For the form and the tests.
     ClsUserSessionsTableView& GetTable() { return m_table; }
@@ -44,14 +46,15 @@ public:
     ClsSpinnerView& GetSpinner() { return m_spinner; }
     long long GetSelected() const { return m_idSelected; }
     size_t GetPendingCount() const { return m_requests.GetCount(); }
+    ClsSocketHttpExchange& GetExchange() { return m_exchange; }
 
     static ClsString const s_explanation;
 
 private:
-    // Asks with the account headers and records the request's kind; false when it could not be started.
+    // Queues a request with the account headers and records its kind; false when it could not be queued.
     bool Queue(char const* method, ClsString const& path, bool allClients, char const* kind);
-    // The answer to the request of the id; the table is built once none is left.
-    void OnAnswer(long long id, ClsServerReply const& reply);
+    // The view goes: what it still waits for is dropped, so no reply speaks over the form under it.
+    void CancelPending();
 
     ClsString m_email; // the "email" header
     ClsString m_password; // the "password" header; never traced
@@ -64,8 +67,8 @@ private:
     // The sign-in form and its handlers; the target is held weakly.
     ClsWidgetCallback m_callbackOk;
     ClsWidgetCallback m_callbackCancel;
+    ClsSocketHttpExchange m_exchange;
     ClsMap<long long, ClsString> m_requests; // request id -> "sessions", "clients" or "delete"
-    long long m_idLast = 0; // of the last request asked
     ClsSpinnerView m_spinner;
     ClsSessionSet m_sessions;
     ClsClientSet m_clients;

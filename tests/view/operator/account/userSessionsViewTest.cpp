@@ -1,12 +1,13 @@
 // The signed-in computers view: against the program's own server, an account at its limit of computers signs one
 // out from the sign-in form and gets in; against a FakeServer, the replies the server never gives and the
 // view's own rules (the table built once, rows only for known computers, the highlight, a failed sign-out, a new
-// opening without the old choice).
+// opening without the old choice, a view closed while it loads).
 #include "view/operator/account/userSessionsView.h"
 
 #include "tests/view/operator/account/accountFixture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -125,6 +126,27 @@ protected:
         return sent;
     }
 
+    // Opens the view with both lists held at the server, closes it with close while they load, then lets the
+    // lists fail: the form under it must hear nothing of them.
+    void CloseWhileLoading(std::function<void()> const& close)
+    {
+        FakeServer::Reply held { 500, "" };
+        held.held = true;
+        m_server->Script("GET", "/sessions/", held);
+        m_server->Script("GET", "/clients/?all=true", held);
+        OpenLogin();
+        LogIn("operator", "secret");
+        ASSERT_TRUE(Until([&] { return Sent("GET").size() == 2; }));
+        ASSERT_TRUE(OnTop([]() -> ClsView& { return Computers(); }));
+        close();
+        EXPECT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+        m_server->Release();
+        // With its connections closed the view's pool can report nothing more.
+        ASSERT_TRUE(Until([] { return Computers().GetExchange().GetOpenConnections() == 0; }));
+        EXPECT_FALSE(Run([] { return ClsMessageView::isShown(); })) << TopModal().message;
+        EXPECT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+    }
+
     FakeServer* m_server = nullptr;
 };
 
@@ -228,6 +250,16 @@ TEST_F(UserSessionsRulesTest, ANewOpeningStartsWithoutTheEarlierChoice)
     EXPECT_TRUE(Sent("DELETE").empty()) << "nothing signed out unseen, by click or by Return";
     Key(keyEscape);
     EXPECT_TRUE(OnTop([]() -> ClsView& { return Form(); })) << "Escape goes back to the sign-in form";
+}
+
+TEST_F(UserSessionsRulesTest, ClosedWithEscapeWhileLoadingReportsNothingLater)
+{
+    CloseWhileLoading([&] { Key(keyEscape); });
+}
+
+TEST_F(UserSessionsRulesTest, ClosedWithCancelWhileLoadingReportsNothingLater)
+{
+    CloseWhileLoading([&] { ClickOn([]() -> ClsView& { return Computers().GetCancelButton(); }); });
 }
 
 } // namespace
