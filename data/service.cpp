@@ -129,7 +129,7 @@ bool ClsService::Update() const
     return InTransaction([this] {
         if (!UpdateInternal())
             return false;
-        AdoptNewItems();
+        s_description.items.adopt(*this);
         ClsServiceItemList stored;
         ClsString where;
         where.Format("idService = %lld", id);
@@ -163,16 +163,8 @@ bool ClsService::Sync(ClsService const& other)
 {
     if (!(*this != other))
         return true;
-    other.AdoptNewItems();
+    s_description.items.adopt(other);
     return InTransaction([this, &other] { return other.UpdateInternal() && items.Sync(other.items, syncAll); });
-}
-
-void ClsService::AdoptNewItems() const
-{
-    for (ClsPointer<ClsServiceItem> const& item : items) {
-        if (item->idService == 0)
-            item->idService = id;
-    }
 }
 
 bool ClsServiceSet::Load(ClsString const& where)

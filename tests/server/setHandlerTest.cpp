@@ -230,6 +230,50 @@ TEST_F(SetHandlerTest, ANewRowTakesAnIdOnlyFromTheCallersOwnComputer)
     EXPECT_EQ(ItemCount(annaService), "2");
 }
 
+TEST_F(SetHandlerTest, NoBodyWritesItemsIntoAnotherAccountsRows)
+{
+    // Ben's bodies name anna's service or feedback as their items' owner; "<item>" stands for one of ben's stored
+    // service items, which the earlier cases change.
+    std::string const annas = std::to_string(annaService);
+    std::string const service = "\"id\":" + std::to_string(benService) + ",\"idUser\":" + std::to_string(ben);
+    std::string const newItem = "{\"idService\":" + annas + "}";
+    std::string const movedItem = "{\"id\":<item>,\"idService\":" + annas + "}";
+    std::string const field = "{\"idFeedback\":" + std::to_string(annaFeedback) + ",\"name\":\"a\",\"value\":\"b\"}";
+    struct {
+        char const* method;
+        std::string target;
+        std::string body;
+    } const cases[] = {
+        { "PATCH", Item(benService), "{" + service + ",\"items\":[" + movedItem + "]}" },
+        { "PUT", "/services/", "[{" + service + ",\"name\":\"b\",\"items\":[" + movedItem + "," + newItem + "]}]" },
+        { "PATCH", "/services/", "[{" + service + ",\"name\":\"b\",\"items\":[" + movedItem + "," + newItem + "]}]" },
+        { "PUT", Item(benService), "{" + service + ",\"name\":\"b\",\"items\":[" + movedItem + "," + newItem + "]}" },
+        { "PATCH", "/services/",
+            "[{\"idUser\":" + std::to_string(ben) + ",\"name\":\"c\",\"items\":[" + newItem + "]}]" },
+        { "POST", "/services/", "{\"idUser\":" + std::to_string(ben) + ",\"name\":\"d\",\"items\":[" + newItem + "]}" },
+        { "POST", "/feedbacks/", "{\"name\":\"e\",\"items\":[" + field + "]}" },
+        { "PATCH", "/feedbacks/", "[{\"name\":\"f\",\"items\":[" + field + "]}]" },
+    };
+    auto annasItems = [this] {
+        return Scalar("SELECT group_concat(id) FROM ServiceItems WHERE idService = " + std::to_string(annaService))
+            + "|" + Scalar("SELECT count(*) FROM FeedbackItems WHERE idFeedback = " + std::to_string(annaFeedback));
+    };
+    std::string const before = annasItems();
+    for (auto const& [method, target, body] : cases) {
+        std::string sent = body;
+        std::string const stored
+            = Scalar("SELECT min(id) FROM ServiceItems WHERE idService = " + std::to_string(benService));
+        for (size_t at; (at = sent.find("<item>")) != std::string::npos;)
+            sent.replace(at, 6, stored);
+        SCOPED_TRACE(std::string(method) + " " + target + " " + sent);
+        ServerReply reply = Send(method, target, sent, benToken);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(annasItems(), before);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM ServiceItems WHERE idService NOT IN (SELECT id FROM Services)"), "0");
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM FeedbackItems"), "2") << "the fields are ben's feedbacks'";
+}
+
 TEST_F(SetHandlerTest, ANumberNoColumnHoldsIsRefused)
 {
     std::string const before = Rows();
