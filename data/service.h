@@ -23,6 +23,15 @@ public:
     [[nodiscard]] bool Update() const override;
     // Rewrites the name and brings the stored items in line with the other's, each of them the other's.
     [[nodiscard]] bool Sync(ClsService const& other) override;
+    // What one account may hold on the server: more than any church keeps, few enough that a read or a search of
+    // all of an account's services stays quick. Names are measured in characters, items over all its services.
+    static constexpr unsigned long s_nLongestName = 200;
+    static constexpr long s_nMostServices = 10000;
+    static constexpr long s_nMostItems = 100000;
+    // Whether the signed-in account holds no more services and items than those; false with the reason in
+    // refusal, or with refusal empty when they cannot be counted. The server asks after each write of services,
+    // inside its transaction, and undoes a write that went past them.
+    [[nodiscard]] static bool WithinBounds(ClsString& refusal);
     // Rows made before this computer had its client number lie in the range of client 0, which is the
     // server's own: a downloaded service or item with the same id would be refused as a duplicate. Once the
     // computer has its number, the services made signed out there move into its range with their items (the

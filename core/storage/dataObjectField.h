@@ -57,6 +57,9 @@ template <typename T> struct ClsRecordField {
     char const* key; // null: not in JSON
     unsigned flags;
     Member member;
+    // A text's most characters (code points) that a request may give it; 0 for any number. The server refuses
+    // more, where one account's long texts would slow every search that runs over them.
+    unsigned long longest = 0;
 
     // The column and the JSON key share a name unless Key() says otherwise.
     static constexpr ClsRecordField Id()
@@ -118,6 +121,12 @@ template <typename T> struct ClsRecordField {
     {
         ClsRecordField field = *this;
         field.flags |= added;
+        return field;
+    }
+    constexpr ClsRecordField AtMost(unsigned long characters) const
+    {
+        ClsRecordField field = *this;
+        field.longest = characters;
         return field;
     }
 
