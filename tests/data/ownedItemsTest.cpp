@@ -1,6 +1,7 @@
 // The items a record owns are written as its own, run over every record whose items the program writes: an item
 // whose owner field names another record (as a request body may) is stored under the record that carries it when
 // that record is inserted, updated or synchronised, and the other record's items stay as they were.
+#include "core/storage/ownedItems.h"
 #include "tests/data/recordContracts.h"
 #include "tests/support/data/recordFixture.h"
 
@@ -11,37 +12,24 @@
 
 namespace {
 
-// The owner's items: their class, the owner's member that holds them, and their reference to their owner.
+// The owner's member that holds its items, and the items' reference to their owner.
+template <auto ItemsMember, auto OwnerMember> struct OwnedBy {
+    using Item = typename ownedItemsDetail::MemberPointer<decltype(OwnerMember)>::owner;
+    static constexpr auto items = ItemsMember;
+    static constexpr auto owner = OwnerMember;
+};
 template <typename Owner> struct Owned;
-template <> struct Owned<ClsService> {
-    using Item = ClsServiceItem;
-    static constexpr auto items = &ClsService::items;
-    static constexpr auto owner = &ClsServiceItem::idService;
+template <> struct Owned<ClsService> : OwnedBy<&ClsService::items, &ClsServiceItem::idService> {
 };
-template <> struct Owned<ClsOrder> {
-    using Item = ClsOrderItem;
-    static constexpr auto items = &ClsOrder::items;
-    static constexpr auto owner = &ClsOrderItem::idOrder;
+template <> struct Owned<ClsOrder> : OwnedBy<&ClsOrder::items, &ClsOrderItem::idOrder> {
 };
-template <> struct Owned<ClsTransaction> {
-    using Item = ClsTransactionItem;
-    static constexpr auto items = &ClsTransaction::items;
-    static constexpr auto owner = &ClsTransactionItem::idTransaction;
+template <> struct Owned<ClsTransaction> : OwnedBy<&ClsTransaction::items, &ClsTransactionItem::idTransaction> {
 };
-template <> struct Owned<ClsPriceBand> {
-    using Item = ClsPriceBandItem;
-    static constexpr auto items = &ClsPriceBand::items;
-    static constexpr auto owner = &ClsPriceBandItem::idPriceBand;
+template <> struct Owned<ClsPriceBand> : OwnedBy<&ClsPriceBand::items, &ClsPriceBandItem::idPriceBand> {
 };
-template <> struct Owned<ClsProduct> {
-    using Item = ClsProductItem;
-    static constexpr auto items = &ClsProduct::items;
-    static constexpr auto owner = &ClsProductItem::idProduct;
+template <> struct Owned<ClsProduct> : OwnedBy<&ClsProduct::items, &ClsProductItem::idProduct> {
 };
-template <> struct Owned<ClsFeedback> {
-    using Item = ClsFeedbackItem;
-    static constexpr auto items = &ClsFeedback::items;
-    static constexpr auto owner = &ClsFeedbackItem::idFeedback;
+template <> struct Owned<ClsFeedback> : OwnedBy<&ClsFeedback::items, &ClsFeedbackItem::idFeedback> {
 };
 
 template <typename Owner> class OwnedItemsTest : public RecordFixture {
