@@ -12,7 +12,7 @@ using Field = ClsRecordField<ClsService>;
 constexpr Field s_fields[] = {
     Field::Id(),
     Field::Reference("idUser", &ClsService::idUser).Flags(fieldNotUpdated),
-    Field::Text("name", &ClsService::name),
+    Field::Text("name", &ClsService::name).AtMost(ClsService::s_nLongestName),
 };
 
 constexpr char const* s_create[] = {
@@ -129,7 +129,7 @@ bool ClsService::Update() const
     return InTransaction([this] {
         if (!UpdateInternal())
             return false;
-        AdoptNewItems();
+        s_description.items.adopt(*this);
         ClsServiceItemList stored;
         ClsString where;
         where.Format("idService = %lld", id);
@@ -137,6 +137,26 @@ bool ClsService::Update() const
             return false;
         return stored.Sync(items, syncAll);
     });
+}
+
+bool ClsService::WithinBounds(ClsString& refusal)
+{
+    ClsRecordset rows;
+    long long const user = ClsSession::GetCurrentSession()->idUser;
+    long services = 0;
+    long items = 0;
+    if (!rows.PrepareCached("SELECT (SELECT count(*) FROM Services WHERE idUser = ?), (SELECT count(*) FROM "
+                            "ServiceItems WHERE idService IN (SELECT id FROM Services WHERE idUser = ?))")
+        || !rows.Bind(0, user, false) || !rows.Bind(1, user, false) || !rows.GetNextRow(true)
+        || !rows.GetColumn(0, services) || !rows.GetColumn(1, items))
+        return false;
+    if (services > s_nMostServices)
+        refusal.Format("An account holds at most %ld services", s_nMostServices);
+    else if (items > s_nMostItems)
+        refusal.Format("An account holds at most %ld songs, slides and folders in its services", s_nMostItems);
+    else
+        return true;
+    return false;
 }
 
 bool ClsService::MoveOutOfServerRange()
@@ -163,16 +183,8 @@ bool ClsService::Sync(ClsService const& other)
 {
     if (!(*this != other))
         return true;
-    other.AdoptNewItems();
+    s_description.items.adopt(other);
     return InTransaction([this, &other] { return other.UpdateInternal() && items.Sync(other.items, syncAll); });
-}
-
-void ClsService::AdoptNewItems() const
-{
-    for (ClsPointer<ClsServiceItem> const& item : items) {
-        if (item->idService == 0)
-            item->idService = id;
-    }
 }
 
 bool ClsServiceSet::Load(ClsString const& where)

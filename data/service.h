@@ -18,10 +18,20 @@ public:
     // The service's own row: its name (the owner never changes). False for id 0.
     [[nodiscard]] bool UpdateInternal() const;
     // Rewrites the name and brings the stored items in line with the items in memory, or changes nothing.
-    // Items added in memory join this service; the sequences are stored as the items carry them.
+    // Every item in memory is this service's, whatever service it named; the sequences are stored as the items
+    // carry them.
     [[nodiscard]] bool Update() const override;
-    // Rewrites the name and brings the stored items in line with the other's; its new items join it.
+    // Rewrites the name and brings the stored items in line with the other's, each of them the other's.
     [[nodiscard]] bool Sync(ClsService const& other) override;
+    // What one account may hold on the server: more than any church keeps, few enough that a read or a search of
+    // all of an account's services stays quick. Names are measured in characters, items over all its services.
+    static constexpr unsigned long s_nLongestName = 200;
+    static constexpr long s_nMostServices = 10000;
+    static constexpr long s_nMostItems = 100000;
+    // Whether the signed-in account holds no more services and items than those; false with the reason in
+    // refusal, or with refusal empty when they cannot be counted. The server asks after each write of services,
+    // inside its transaction, and undoes a write that went past them.
+    [[nodiscard]] static bool WithinBounds(ClsString& refusal);
     // Rows made before this computer had its client number lie in the range of client 0, which is the
     // server's own: a downloaded service or item with the same id would be refused as a duplicate. Once the
     // computer has its number, the services made signed out there move into its range with their items (the
@@ -31,10 +41,6 @@ public:
     long long idUser = 0; // the owner; 0 = none
     ClsString name;
     ClsServiceItemList items; // in running order; copies share the item records
-
-private:
-    // Items added in memory do not know their service yet, and their rows need one.
-    void AdoptNewItems() const;
 };
 
 // The signed-in user's services, each with its items in sequence order.

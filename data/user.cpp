@@ -12,11 +12,13 @@ using Field = ClsRecordField<ClsUser>;
 constexpr Field s_fields[] = {
     Field::Id(),
     Field::Text("username", &ClsUser::username).Flags(fieldEncrypted),
-    Field::Text("email", &ClsUser::email).Flags(fieldEncrypted),
+    // No address is longer (RFC 5321), and each sign-up compares its address with every account's.
+    Field::Text("email", &ClsUser::email).Flags(fieldEncrypted).AtMost(254),
     // A server never hands out a hash or a salt.
     Field::Text("password", &ClsUser::password).Flags(fieldClientJsonOnly),
     Field::Text("salt", &ClsUser::salt).Flags(fieldClientJsonOnly),
-    Field::Text("name", &ClsUser::name).Flags(fieldEncrypted),
+    // Longer than anyone's name; a search by name reads every account's.
+    Field::Text("name", &ClsUser::name).Flags(fieldEncrypted).AtMost(200),
     Field::Reference("idAddress", &ClsUser::idAddress),
     Field::Text("stripeID", &ClsUser::stripeID),
     Field::Text("paddleID", &ClsUser::paddleID),

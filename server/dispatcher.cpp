@@ -140,6 +140,27 @@ bool TakeSession(ClsString const& resource, ClsHttpRequest const& request, ClsSt
     return true;
 }
 
+// Whether every text of the request's head is UTF-8: what the server stores of it comes back in replies, and a
+// strict client refuses a whole reply for one ill-formed byte in it.
+bool HeadIsUtf8(ClsHttpRequest const& request)
+{
+    if (!request.path.IsUtf8())
+        return false;
+    for (ClsHttpParameter const& parameter : request.parameters) {
+        if (!parameter.name.IsUtf8() || !parameter.value.IsUtf8())
+            return false;
+    }
+    for (ClsHttpHeader const& header : request.headers) {
+        if (!header.name.IsUtf8() || !header.value.IsUtf8())
+            return false;
+        for (ClsHttpParameter const& attribute : header.attributes) {
+            if (!attribute.name.IsUtf8() || !attribute.value.IsUtf8())
+                return false;
+        }
+    }
+    return true;
+}
+
 void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
@@ -154,6 +175,9 @@ void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsStri
         return Fail(response, text, 404, "Not Found");
     if (body.length > ClsServerDispatcher::s_nBodyLimit && !resource->large)
         return Fail(response, text, 413, "Payload Too Large");
+    // An upload's body is a file, taken as it is.
+    if (!HeadIsUtf8(request) || (!resource->large && !body.text.IsUtf8()))
+        return Fail(response, text, 400, "Text is not UTF-8");
     ClsHttpRequest routed = request;
     routed.path = slash ? ClsString(slash + 1) : ClsString();
     // The payment services' events are signed by their sender and act for no user.

@@ -12,7 +12,9 @@
 // What a request may change it finds first through the set's own load, so a row the session may not see is
 // "Not Found" to every method. A record a request changes is read onto a copy of its stored row: the members
 // the body carries replace the stored ones, and what the record never reads from a request (what the server
-// alone sets) keeps its stored value.
+// alone sets) keeps its stored value. A write is refused when a text is longer than its field takes
+// (ClsRecordField::longest) or undone when it leaves the account holding more than the record allows (as
+// ClsService::WithinBounds): 400 with what is too long or too many.
 #pragma once
 
 #include "core/base/trace.h"
@@ -104,6 +106,47 @@ template <typename Set> bool ReadReceived(ClsJson const& array, Set const& store
     return true;
 }
 
+// The refusal of a record with a text longer than its field allows (ClsRecordField::longest); empty when all fit.
+template <typename T> ClsString TooLongText(T const& record)
+{
+    ClsString refusal;
+    if (ClsRecordField<T> const* field = ClsRecordTable<T>::TooLong(record))
+        refusal.Format("%s is longer than %lu characters", field->key, field->longest);
+    return refusal;
+}
+
+// The same for the first record of the set that has such a text.
+template <typename Set> ClsString FirstTooLongText(Set const& set)
+{
+    ClsString refusal;
+    set.ForEach([&refusal](long long, ClsPointer<typename Set::Record> const& record) {
+        refusal = TooLongText(*record);
+        return refusal.IsEmpty();
+    });
+    return refusal;
+}
+
+// Runs the write and, for a record that bounds what one account may hold of it (as ClsService::WithinBounds), the
+// bounds inside the write's transaction, which a write past them undoes. False with refusal empty when the write
+// itself failed, or with the bound's text when it went past.
+template <typename T, typename Write> bool WriteWithinBounds(Write&& write, ClsString& refusal)
+{
+    if constexpr (requires { T::WithinBounds(refusal); })
+        return ClsDatabase::GetSingleton()->InTransaction([&] { return write() && T::WithinBounds(refusal); });
+    else
+        return write();
+}
+
+// The reply to a write that WriteWithinBounds refused: 400 with the bound's text when it went past one, otherwise
+// the write's own status and error.
+inline void FailWrite(
+    ClsHttpResponse& response, ClsString& text, ClsString const& refusal, int status, ClsString const& error)
+{
+    if (refusal.HasContent())
+        return Fail(response, text, 400, refusal);
+    Fail(response, text, status, error);
+}
+
 // "[" + each record's JSON + "]" in the map's order; 500 and no body when a record cannot write itself. The
 // records are written straight to the text: a tree of every member of a long list costs more than the load.
 template <typename Set> void ReplySet(Set& set, ClsHttpResponse& response, ClsString& text)
@@ -143,8 +186,11 @@ void ChangeItem(ClsPointer<T> const& stored, long long id, bool patch, ClsString
         return Fail(response, text, 400, "Bad Request");
     if (!record->canUpdate())
         return Fail(response, text, 403, "Forbidden");
-    if (!record->Update())
-        return Fail(response, text, 401, record->GetError());
+    ClsString refusal = setHandlerDetail::TooLongText(*record);
+    if (refusal.HasContent())
+        return Fail(response, text, 400, refusal);
+    if (!setHandlerDetail::WriteWithinBounds<T>([&record] { return record->Update(); }, refusal))
+        return setHandlerDetail::FailWrite(response, text, refusal, 401, record->GetError());
     ReplyRecord(*record, response, text);
 }
 
@@ -201,8 +247,11 @@ void SyncCollection(
         return Fail(response, text, 400, "Bad Request");
     if (!set.CanSync(received, flags))
         return Fail(response, text, 403, "Forbidden");
-    if (!set.Sync(received, flags))
-        return Fail(response, text, 401, set.GetError());
+    ClsString refusal = setHandlerDetail::FirstTooLongText(received);
+    if (refusal.HasContent())
+        return Fail(response, text, 400, refusal);
+    if (!setHandlerDetail::WriteWithinBounds<typename Set::Record>([&] { return set.Sync(received, flags); }, refusal))
+        return setHandlerDetail::FailWrite(response, text, refusal, 401, set.GetError());
     // Committed is answered as committed: a client that read a failure here would send the rows again.
     Set committed;
     if (committed.Load(request.parameters))
@@ -232,8 +281,11 @@ void HandleCollection(
             return Fail(response, text, 400, "Bad Request");
         if (!record.canInsert())
             return Fail(response, text, 403, "Forbidden");
-        if (!record.Insert())
-            return Fail(response, text, 400, record.GetError());
+        ClsString refusal = setHandlerDetail::TooLongText(record);
+        if (refusal.HasContent())
+            return Fail(response, text, 400, refusal);
+        if (!setHandlerDetail::WriteWithinBounds<T>([&record] { return record.Insert(); }, refusal))
+            return setHandlerDetail::FailWrite(response, text, refusal, 400, record.GetError());
         return ReplyRecord(record, response, text);
     }
     if (method == "PUT" || method == "PATCH")

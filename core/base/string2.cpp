@@ -35,46 +35,51 @@ void* reallocPower2_from_outside(void* ptr, size_t oldBytes, size_t newCount, si
 
 // ---- UTF-8 ----
 
-bool toCodePoint(char const*& p, unsigned long& cp)
+ClsUtf8Sequence utf8SequenceAt(char const* p)
 {
     auto const* bytes = reinterpret_cast<unsigned char const*>(p);
-    unsigned char lead = bytes[0];
-    cp = 0;
-    if (lead == 0)
-        return false;
-    if (lead < 0x80) {
-        cp = lead;
-        ++p;
-        return true;
-    }
-    int count;
-    unsigned long value;
-    unsigned long smallest; // anything below is an overlong form
+    unsigned char const lead = bytes[0];
+    if (lead < 0x80)
+        return { 1, true };
+    // The second byte's range excludes the overlong forms, the surrogates and values above U+10FFFF.
+    unsigned count;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         count = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         count = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         count = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
     } else {
-        return false;
+        return { 1, false };
     }
-    // A terminator is no continuation byte, so a sequence cut short stops here without reading past it.
-    for (int i = 1; i < count; ++i) {
+    if (bytes[1] < low || bytes[1] > high)
+        return { 1, false };
+    for (unsigned i = 2; i < count; ++i) {
         if ((bytes[i] & 0xC0) != 0x80)
-            return false;
-        value = value << 6 | (bytes[i] & 0x3F);
+            return { i, false };
     }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return { count, true };
+}
+
+bool toCodePoint(char const*& p, unsigned long& cp)
+{
+    cp = 0;
+    ClsUtf8Sequence const sequence = utf8SequenceAt(p);
+    if (*p == 0 || !sequence.wellFormed)
         return false;
+    auto const* bytes = reinterpret_cast<unsigned char const*>(p);
+    static constexpr unsigned char s_leadBits[] = { 0, 0x7F, 0x1F, 0x0F, 0x07 };
+    unsigned long value = bytes[0] & s_leadBits[sequence.length];
+    for (unsigned i = 1; i < sequence.length; ++i)
+        value = value << 6 | (bytes[i] & 0x3F);
     cp = value;
-    p += count;
+    p += sequence.length;
     return true;
 }
 
@@ -701,6 +706,30 @@ bool ClsString::Split(char const* separator, ClsList<ClsString>& out) const
 }
 
 // ---- code points and similarity ----
+
+bool ClsString::IsUtf8() const
+{
+    char const* text = *this;
+    size_t const length = Length();
+    for (size_t at = 0; at < length;) {
+        ClsUtf8Sequence const sequence = utf8SequenceAt(text + at);
+        if (!sequence.wellFormed)
+            return false;
+        at += sequence.length;
+    }
+    return true;
+}
+
+size_t ClsString::CodePoints() const
+{
+    char const* text = *this;
+    size_t count = 0;
+    for (size_t at = 0, length = Length(); at < length; at++) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            count++;
+    }
+    return count;
+}
 
 unsigned long ClsString::NextCodePoint(unsigned long& pos) const
 {

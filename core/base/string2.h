@@ -21,6 +21,16 @@ void* reallocPower2(void* ptr, size_t oldCount, size_t newCount, size_t elementS
 // For a buffer made elsewhere whose size in bytes is oldBytes: brings it to the power-of-two capacity.
 void* reallocPower2_from_outside(void* ptr, size_t oldBytes, size_t newCount, size_t elementSize);
 
+// The UTF-8 sequence that starts at p: its length and whether it is well-formed. An ill-formed one is its maximal
+// subpart (Unicode 3.9): the lead byte and the bytes after it that could still have continued a well-formed
+// sequence, at least one byte, which a writer replaces with one U+FFFD. A NUL is a well-formed sequence of its own;
+// no byte that cannot continue the sequence is read past, so a terminator stops the look.
+struct ClsUtf8Sequence {
+    unsigned length;
+    bool wellFormed;
+};
+ClsUtf8Sequence utf8SequenceAt(char const* p);
+
 // Decodes one well-formed UTF-8 sequence at p and steps p past it. False, with cp 0 and p unchanged, at the
 // terminator and at any byte that does not start a well-formed sequence (a stray continuation byte, an
 // overlong form, an encoded surrogate, a value above U+10FFFF, a sequence cut short). A walk that must keep
@@ -125,6 +135,10 @@ public:
     // Appends the pieces between the separators to out, empty ones included; nothing without a buffer.
     bool Split(char const* separator, ClsList<ClsString>& out) const;
 
+    // Whether every byte, NUL bytes included, belongs to a well-formed UTF-8 sequence.
+    bool IsUtf8() const;
+    // The number of code points: the bytes that do not continue a UTF-8 sequence.
+    size_t CodePoints() const;
     // The code point that starts at byte pos, stepping pos past it. At the terminator: 0, pos steps by one.
     // A byte that starts no well-formed sequence is read alone as the Latin-1 character of its value, so a
     // walk over damaged text neither stops nor skips.

@@ -10,8 +10,10 @@
 namespace {
 
 // What a byte becomes inside a JSON string: 0 for itself, a letter for a two-character escape, 'u' for the
-// \u form of a control character; the NUL that ends the text is marked too, so the scan tests each byte once.
+// \u form of a control character; the NUL that ends the text and the bytes that start or continue a UTF-8
+// sequence are marked too, so the scan tests each byte once.
 constexpr char s_endOfText = 'x';
+constexpr char s_sequence = 'm';
 struct EscapeTable {
     char form[256] = {};
     constexpr EscapeTable()
@@ -19,6 +21,8 @@ struct EscapeTable {
         form[0] = s_endOfText;
         for (int c = 1; c < 32; c++)
             form[c] = 'u';
+        for (int c = 0x80; c < 256; c++)
+            form[c] = s_sequence;
         char const pairs[][2] = { { '\b', 'b' }, { '\t', 't' }, { '\n', 'n' }, { '\f', 'f' }, { '\r', 'r' },
             { '"', '"' }, { '/', '/' }, { '\\', '\\' } };
         for (auto const& pair : pairs)
@@ -143,7 +147,8 @@ void ClsJsonPrinter::PrintReal(double value)
     Append(buffer, length);
 }
 
-// Member names are escaped like string values, so a name read from outside always prints as valid JSON.
+// Member names are escaped like string values, so a name read from outside always prints as valid JSON. A strict
+// reader refuses a whole text for one ill-formed UTF-8 sequence in it, so each becomes U+FFFD, as decoders do.
 void ClsJsonPrinter::PrintQuoted(char const* text)
 {
     Append('"');
@@ -156,6 +161,16 @@ void ClsJsonPrinter::PrintQuoted(char const* text)
             continue;
         if (form == s_endOfText)
             break;
+        if (form == s_sequence) {
+            ClsUtf8Sequence const sequence = utf8SequenceAt(p);
+            if (!sequence.wellFormed) {
+                Append(run, p - run);
+                Append("\xEF\xBF\xBD", 3);
+                run = p + sequence.length;
+            }
+            p += sequence.length - 1;
+            continue;
+        }
         Append(run, p - run);
         run = p + 1;
         if (form == 'u') {

@@ -88,6 +88,6 @@ private:
 };
 
 // The text of a string with its quotes, backslashes, slashes and control characters escaped, without the
-// surrounding quotes. Bytes from 0x80 up are copied as they are, so text that is not valid UTF-8 passes
-// through unchanged.
+// surrounding quotes. Well-formed UTF-8 is copied as it is; each ill-formed sequence (its maximal subpart, see
+// utf8SequenceAt) becomes U+FFFD, so what the printer writes is always UTF-8.
 ClsString JsonEscape(ClsString text);

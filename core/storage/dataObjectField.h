@@ -57,6 +57,9 @@ template <typename T> struct ClsRecordField {
     char const* key; // null: not in JSON
     unsigned flags;
     Member member;
+    // A text's most characters (code points) that a request may give it; 0 for any number. The server refuses
+    // more, where one account's long texts would slow every search that runs over them.
+    unsigned long longest = 0;
 
     // The column and the JSON key share a name unless Key() says otherwise.
     static constexpr ClsRecordField Id()
@@ -120,6 +123,12 @@ template <typename T> struct ClsRecordField {
         field.flags |= added;
         return field;
     }
+    constexpr ClsRecordField AtMost(unsigned long characters) const
+    {
+        ClsRecordField field = *this;
+        field.longest = characters;
+        return field;
+    }
 
     bool Has(ClsFieldFlag flag) const { return (flags & flag) != 0; }
 };
@@ -150,16 +159,20 @@ template <typename T> struct ClsOwnedItems {
     void (*fromJson)(T& owner, ClsJson const& array) = nullptr;
     // Gives the owner the other owner's items, their records shared.
     void (*assign)(T& owner, T const& from) = nullptr;
+    // Gives each item the owner's id, whatever the item carried: the items an owner writes are its own, so an
+    // item read from outside can neither join nor move into another owner's rows. Insert, update and sync give it
+    // first.
+    void (*adopt)(T const& owner) = nullptr;
     // Gives each item the owner's id and stores it; no transaction of its own.
     bool (*insert)(T& owner) = nullptr;
-    // Rewrites, or deletes, each item in the collection's order, stopping at the first that fails; no
-    // transaction of their own.
+    // Rewrites (once they carry the owner's id), or deletes, each item in the collection's order, stopping at the
+    // first that fails; no transaction of their own.
     bool (*update)(T const& owner) = nullptr;
     bool (*remove)(T const& owner) = nullptr;
     // Set by Written: the owner's insert, update and delete write the items one by one with it, and a failure's
     // text names the step and the record ("Failed to update order item").
     char const* noun = nullptr;
-    // Brings the stored items of mine in line with the other's items.
+    // Brings the stored items of mine in line with the other's items, once they carry the other's id.
     bool (*sync)(T& mine, T const& other) = nullptr;
     // Loads the items the WHERE text selects and hands each to its owner among owners.
     bool (*load)(

@@ -9,16 +9,6 @@ namespace {
 // A search of a few words; a longer value only makes every row's comparison slower.
 constexpr size_t s_containsLimit = 256;
 
-size_t CodePoints(ClsString const& value)
-{
-    size_t count = 0;
-    for (char const* at = value; *at; at++) {
-        if ((static_cast<unsigned char>(*at) & 0xC0) != 0x80)
-            count++;
-    }
-    return count;
-}
-
 bool RenderValue(ClsFilterValue form, ClsString const& value, ClsString& literal)
 {
     // A NUL byte would end the statement text inside the literal.
@@ -38,7 +28,7 @@ bool RenderValue(ClsFilterValue form, ClsString const& value, ClsString& literal
         literal = SqlLiteral(value);
         return true;
     case ClsFilterValue::contains:
-        if (CodePoints(value) > s_containsLimit)
+        if (value.CodePoints() > s_containsLimit)
             return false;
         literal = SqlContainsPattern(value);
         return true;

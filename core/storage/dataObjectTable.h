@@ -88,6 +88,8 @@ public:
     static void FromJson(T& record, ClsJson const& json);
     // True when any compared field differs, the id included.
     static bool Differ(T const& a, T const& b);
+    // The first text field that holds more characters than its field's longest; null when none does.
+    static Field const* TooLong(T const& record);
     static bool Filter(ClsList<ClsHttpParameter> const& parameters, ClsString& where)
     {
         return ApplyFilterRules(Description().filters, Description().unknownFilter, parameters, where);
@@ -531,4 +533,14 @@ template <typename T> bool ClsRecordTable<T>::Differ(T const& a, T const& b)
             return true;
     }
     return false;
+}
+
+template <typename T> ClsRecordField<T> const* ClsRecordTable<T>::TooLong(T const& record)
+{
+    for (Field const& field : Description().fields) {
+        if (field.kind == ClsFieldKind::text && field.longest != 0
+            && (record.*field.member.text).CodePoints() > field.longest)
+            return &field;
+    }
+    return nullptr;
 }

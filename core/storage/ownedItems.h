@@ -136,17 +136,24 @@ public:
 
     static void Assign(Owner& owner, Owner const& from) { owner.*Items = from.*Items; }
 
+    static void Adopt(Owner const& owner)
+    {
+        Visit(owner.*Items, [&owner](ClsPointer<Item> const& item) {
+            (*item).*OwnerId = owner.id;
+            return true;
+        });
+    }
+
     // Each item, carrying the owner's id, in the collection's order; stops at the first that fails.
     [[nodiscard]] static bool Insert(Owner& owner)
     {
-        return Visit(owner.*Items, [&owner](ClsPointer<Item> const& item) {
-            (*item).*OwnerId = owner.id;
-            return item->Insert();
-        });
+        Adopt(owner);
+        return Visit(owner.*Items, [](ClsPointer<Item> const& item) { return item->Insert(); });
     }
 
     [[nodiscard]] static bool Update(Owner const& owner)
     {
+        Adopt(owner);
         return Visit(owner.*Items, [](ClsPointer<Item> const& item) { return item->Update(); });
     }
 
@@ -157,6 +164,7 @@ public:
 
     [[nodiscard]] static bool Sync(Owner& mine, Owner const& other)
     {
+        Adopt(other);
         return (mine.*Items).Sync(other.*Items, syncAll);
     }
 
@@ -223,6 +231,7 @@ constexpr auto OwnedItems(char const* ownerColumn)
     entry.writeJson = &Of::WriteJson;
     entry.fromJson = &Of::FromJson;
     entry.assign = &Of::Assign;
+    entry.adopt = &Of::Adopt;
     entry.insert = &Of::Insert;
     entry.update = &Of::Update;
     entry.remove = &Of::Remove;

@@ -27,14 +27,6 @@ template <typename T> constexpr long long FirstId()
         return (static_cast<long long>(s_nClient) << 32) + 1;
 }
 
-template <typename T> constexpr ContractWrites WritesOf()
-{
-    if constexpr (requires { RecordContract<T>::writes; })
-        return RecordContract<T>::writes;
-    else
-        return ContractWrites::all;
-}
-
 // Equal in everything JSON carries: a record with fields that never travel names them in KeepUnsent, which
 // copies them across before the comparison.
 template <typename T> bool SameAsSent(T const& received, T const& sent)

@@ -44,6 +44,15 @@ enum class ContractWrites {
     none, // maintained outside the program
 };
 
+// What the program may write of T's rows: all, unless its contract names writes.
+template <typename T> constexpr ContractWrites WritesOf()
+{
+    if constexpr (requires { RecordContract<T>::writes; })
+        return RecordContract<T>::writes;
+    else
+        return ContractWrites::all;
+}
+
 // The seeded currencies and subscribables 1 to 8, which the catalogue's samples refer to.
 inline bool CreateCatalogueBase()
 {

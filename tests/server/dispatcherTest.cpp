@@ -142,6 +142,57 @@ TEST_F(DispatcherTest, ABodyOverTheLimitTouchesNothingButAnUploadIsTaken)
     EXPECT_NE(notices[1].find("(user " + std::to_string(anna) + ")</li>"), std::string::npos) << notices[1];
 }
 
+TEST_F(DispatcherTest, TextThatIsNotUtf8IsRefusedWhereverItComesIn)
+{
+    std::string const service = "{\"idUser\":" + std::to_string(anna) + ",\"name\":\"";
+    std::string const stored
+        = "{\"id\":" + std::to_string(annaService) + ",\"idUser\":" + std::to_string(anna) + ",\"name\":\"";
+    struct {
+        char const* what;
+        char const* method;
+        std::string target;
+        std::string body;
+        ServerHeaders headers;
+    } const cases[] = {
+        { "a body's stray byte", "POST", "/services/", service + "Sunday \xFF\"}", {} },
+        { "a body's sequence cut short", "PATCH", "/services/", "[" + service + "Caf\xC3\"}]", {} },
+        { "a body's encoded surrogate", "PUT", "/services/" + std::to_string(annaService), stored + "\xED\xA0\x80\"}",
+            {} },
+        { "a body's overlong form", "PATCH", "/feedbacks/", "[{\"name\":\"\xC0\xAF\"}]", {} },
+        { "a parameter's value", "GET", "/services/?name=%FF", "", {} },
+        { "a parameter's name", "GET", "/services/?\xC3=1", "", {} },
+        { "the computer a sign-in registers", "POST", "/sessions/", "{}",
+            { { "username", "anna" }, { "password", password }, { "client", "Laptop \xE2\x82" } } },
+        { "another header", "GET", "/settings/", "", { { "X-Note", "\xFE" } } },
+    };
+    std::string const before = Rows();
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerReply reply = Send(c.method, c.target, c.body, annaToken, c.headers);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body, "Text is not UTF-8");
+    }
+    EXPECT_EQ(Rows(), before);
+
+    EXPECT_EQ(Send("POST", "/services/", service + "Erntedank \xC3\xA4 \xF0\x9F\x8E\xB5\"}", annaToken).status, 200);
+    // An upload's body is a file, whatever its bytes.
+    EXPECT_EQ(Send("POST", "/emailFile?filename=crash.zip", "PK\x03\x04\xFF\xFE\xC3", annaToken).status, 200);
+}
+
+// A text stored before the server refused such text, or by hand, still comes out as UTF-8: one byte of it would
+// make a strict client refuse the whole reply.
+TEST_F(DispatcherTest, AStoredTextThatIsNotUtf8IsAnsweredAsUtf8)
+{
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+        ClsString("UPDATE Services SET name = CAST(X'616E6E61FF20C3' AS TEXT) WHERE id = ") + ClsString(annaService)));
+    for (std::string const& target : { std::string("/services/"), "/services/" + std::to_string(annaService) }) {
+        ServerReply reply = Send("GET", target, "", annaToken);
+        EXPECT_EQ(reply.status, 200) << target;
+        EXPECT_TRUE(ClsString(reply.body.c_str()).IsUtf8()) << reply.body;
+        EXPECT_NE(reply.body.find("\"name\":\"anna\xEF\xBF\xBD \xEF\xBF\xBD\""), std::string::npos) << reply.body;
+    }
+}
+
 // The filters of a resource's records, named by the resource.
 struct FilterSet {
     char const* resource;

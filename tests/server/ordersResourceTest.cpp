@@ -1,6 +1,6 @@
 // The "/orders/" resource of the program's server, as a process with curl as the buyer's client and a loopback
 // peer as Stripe: a signed-in buyer's order opens its checkout and comes back with the session's id, priced by
-// the catalogue whatever the buyer sent, and another buyer cannot see it.
+// the catalogue whatever the buyer sent, and another buyer can neither see it nor add lines to it.
 #include "core/formats/jsonParser.h"
 #include "tests/support/core/providerPeer.h"
 #include "tests/support/core/serverProcess.h"
@@ -44,13 +44,13 @@ TEST_F(OrdersResourceTest, ABuyersOrderOpensItsCheckoutAndStaysTheBuyers)
     // field cipher reads as empty.
     server->Sql("UPDATE Countries SET provider = 1 WHERE code = 'GB';"
                 "INSERT INTO Addresses VALUES (7, 0, 0, 0, 0, NULL, (SELECT id FROM Countries WHERE code = 'GB'), '');"
-                // Anna signed up first.
-                "UPDATE Users SET idAddress = 7 WHERE id = (SELECT min(id) FROM Users);"
+                // Both buyers bill from it.
+                "UPDATE Users SET idAddress = 7;"
                 "INSERT INTO Subscribables VALUES (1, 'Songs', '', '', 1);"
                 "INSERT INTO PriceBands VALUES (1, 'Standard');"
                 "INSERT INTO PriceBandItems VALUES (1, 1, 2, 1, 'price_gbp', '', 3.5);"
                 "INSERT INTO Products VALUES (1, 'Hymns', '', '', 1);");
-    ASSERT_EQ(server->Sql("SELECT count(*) FROM Users WHERE idAddress = 7;"), "1\n");
+    ASSERT_EQ(server->Sql("SELECT count(*) FROM Users WHERE idAddress = 7;"), "2\n");
 
     std::string const placed = server->Curl("/orders/",
         "-b SESSIONID=" + anna
@@ -70,10 +70,20 @@ TEST_F(OrdersResourceTest, ABuyersOrderOpensItsCheckoutAndStaysTheBuyers)
     EXPECT_EQ(server->Curl(path, "-b SESSIONID=" + anna + status), "200");
     EXPECT_EQ(server->Curl(path, "-b SESSIONID=" + ben + status), "404");
     EXPECT_EQ(server->Curl(path, status), "404");
+
     std::vector<ProviderRequest> const requests = stripe.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().path, "/v1/checkout/sessions");
     EXPECT_NE(requests.back().body.find("client_reference_id=" + std::to_string(id)), std::string::npos);
+
+    // A line naming anna's order is the line of the order that carries it.
+    std::string const bens = server->Curl("/orders/",
+        "-b SESSIONID=" + ben + " -d '{\"idCurrency\": 2, \"items\": [{\"idOrder\": " + std::to_string(id)
+            + ", \"idProduct\": 1, \"idSubscribable\": 1, \"idCurrency\": 2}]}'");
+    long long const bensId = Parsed(bens)["id"].GetInteger();
+    ASSERT_GT(bensId, id) << bens;
+    for (long long const order : { id, bensId })
+        EXPECT_EQ(server->Sql("SELECT count(*) FROM OrderItems WHERE idOrder = " + std::to_string(order) + ";"), "1\n");
     EXPECT_EQ(server->Stop(), 0);
 }
 

@@ -230,6 +230,159 @@ TEST_F(SetHandlerTest, ANewRowTakesAnIdOnlyFromTheCallersOwnComputer)
     EXPECT_EQ(ItemCount(annaService), "2");
 }
 
+TEST_F(SetHandlerTest, NoBodyWritesItemsIntoAnotherAccountsRows)
+{
+    // Ben's bodies name anna's service or feedback as their items' owner; "<item>" stands for one of ben's stored
+    // service items, which the earlier cases change.
+    std::string const annas = std::to_string(annaService);
+    std::string const service = "\"id\":" + std::to_string(benService) + ",\"idUser\":" + std::to_string(ben);
+    std::string const newItem = "{\"idService\":" + annas + "}";
+    std::string const movedItem = "{\"id\":<item>,\"idService\":" + annas + "}";
+    std::string const field = "{\"idFeedback\":" + std::to_string(annaFeedback) + ",\"name\":\"a\",\"value\":\"b\"}";
+    struct {
+        char const* method;
+        std::string target;
+        std::string body;
+    } const cases[] = {
+        { "PATCH", Item(benService), "{" + service + ",\"items\":[" + movedItem + "]}" },
+        { "PUT", "/services/", "[{" + service + ",\"name\":\"b\",\"items\":[" + movedItem + "," + newItem + "]}]" },
+        { "PATCH", "/services/", "[{" + service + ",\"name\":\"b\",\"items\":[" + movedItem + "," + newItem + "]}]" },
+        { "PUT", Item(benService), "{" + service + ",\"name\":\"b\",\"items\":[" + movedItem + "," + newItem + "]}" },
+        { "PATCH", "/services/",
+            "[{\"idUser\":" + std::to_string(ben) + ",\"name\":\"c\",\"items\":[" + newItem + "]}]" },
+        { "POST", "/services/", "{\"idUser\":" + std::to_string(ben) + ",\"name\":\"d\",\"items\":[" + newItem + "]}" },
+        { "POST", "/feedbacks/", "{\"name\":\"e\",\"items\":[" + field + "]}" },
+        { "PATCH", "/feedbacks/", "[{\"name\":\"f\",\"items\":[" + field + "]}]" },
+    };
+    auto annasItems = [this] {
+        return Scalar("SELECT group_concat(id) FROM ServiceItems WHERE idService = " + std::to_string(annaService))
+            + "|" + Scalar("SELECT count(*) FROM FeedbackItems WHERE idFeedback = " + std::to_string(annaFeedback));
+    };
+    std::string const before = annasItems();
+    for (auto const& [method, target, body] : cases) {
+        std::string sent = body;
+        std::string const stored
+            = Scalar("SELECT min(id) FROM ServiceItems WHERE idService = " + std::to_string(benService));
+        for (size_t at; (at = sent.find("<item>")) != std::string::npos;)
+            sent.replace(at, 6, stored);
+        SCOPED_TRACE(std::string(method) + " " + target + " " + sent);
+        ServerReply reply = Send(method, target, sent, benToken);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(annasItems(), before);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM ServiceItems WHERE idService NOT IN (SELECT id FROM Services)"), "0");
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM FeedbackItems"), "2") << "the fields are ben's feedbacks'";
+}
+
+TEST_F(SetHandlerTest, ANameLongerThanItsFieldTakesIsRefusedOnEveryWrite)
+{
+    std::string longest;
+    for (unsigned long i = 0; i < ClsService::s_nLongestName; i++)
+        longest += "\xC3\xA9"; // two bytes, one character
+    std::string const tooLong = longest + "e";
+    std::string const service = "\"id\":" + std::to_string(annaService) + ",\"idUser\":" + std::to_string(anna);
+    std::string const newService = "\"idUser\":" + std::to_string(anna);
+    std::string const account = "\"id\":" + std::to_string(anna) + ",\"username\":\"anna\"";
+    std::string const address = std::string(250, 'a') + "@x.org";
+    struct {
+        char const* method;
+        std::string target;
+        std::string body;
+        char const* token;
+        char const* reason;
+    } const cases[] = {
+        { "POST", "/services/", "{" + newService + ",\"name\":\"" + tooLong + "\"}", annaToken,
+            "name is longer than 200 characters" },
+        { "PUT", Item(annaService), "{" + service + ",\"name\":\"" + tooLong + "\"}", annaToken,
+            "name is longer than 200 characters" },
+        { "PATCH", Item(annaService), "{" + service + ",\"name\":\"" + tooLong + "\"}", annaToken,
+            "name is longer than 200 characters" },
+        { "PATCH", "/services/", "[{" + service + ",\"name\":\"" + tooLong + "\"}]", annaToken,
+            "name is longer than 200 characters" },
+        { "PUT", "/services/", "[{" + service + ",\"name\":\"x\"},{" + newService + ",\"name\":\"" + tooLong + "\"}]",
+            annaToken, "name is longer than 200 characters" },
+        { "PATCH", "/users/" + std::to_string(anna),
+            "{" + account + ",\"email\":\"anna@example.org\",\"name\":\"" + tooLong + "\"}", annaToken,
+            "name is longer than 200 characters" },
+        { "PATCH", "/users/" + std::to_string(anna), "{" + account + ",\"email\":\"" + address + "\",\"name\":\"x\"}",
+            annaToken, "email is longer than 254 characters" },
+        { "POST", "/users/",
+            "{\"username\":\"carl\",\"email\":\"carl@example.org\",\"password\":\"secret1\",\"name\":\"" + tooLong
+                + "\"}",
+            "", "name is longer than 200 characters" },
+    };
+    std::string const before = Rows();
+    for (auto const& [method, target, body, token, reason] : cases) {
+        SCOPED_TRACE(std::string(method) + " " + target);
+        ServerReply reply = Send(method, target, body, token);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body, reason);
+    }
+    EXPECT_EQ(Rows(), before);
+
+    ServerReply fits = Send("PATCH", Item(annaService), "{" + service + ",\"name\":\"" + longest + "\"}", annaToken);
+    EXPECT_EQ(fits.status, 200) << fits.body;
+    EXPECT_EQ(Scalar("SELECT name FROM Services WHERE id = " + std::to_string(annaService)), longest);
+}
+
+TEST_F(SetHandlerTest, AnAccountHoldsNoMoreServicesAndItemsThanItsBounds)
+{
+    std::string const annas = std::to_string(anna);
+    auto services = [this, &annas] { return Scalar("SELECT count(*) FROM Services WHERE idUser = " + annas); };
+    auto items = [this, &annas] {
+        return Scalar("SELECT count(*) FROM ServiceItems WHERE idService IN (SELECT id FROM Services WHERE idUser = "
+            + annas + ")");
+    };
+    // Anna's one service, and as many more as leave room for one.
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+        ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(ClsService::s_nMostServices - 2)
+            + ") INSERT INTO Services(id, idUser, name) SELECT 1000000 + i, " + annas + ", 'seeded ' || i FROM n")
+            .c_str()));
+    std::string const newService = "{\"idUser\":" + annas + ",\"name\":\"one more\"}";
+    ServerReply last = Send("POST", "/services/", newService, annaToken);
+    EXPECT_EQ(last.status, 200) << last.body;
+    std::string const full = std::to_string(ClsService::s_nMostServices);
+    ASSERT_EQ(services(), full);
+    for (auto const& [method, body] :
+        { std::pair { "POST", newService }, std::pair { "PATCH", "[" + newService + "]" } }) {
+        ServerReply refused = Send(method, "/services/", body, annaToken);
+        EXPECT_EQ(refused.status, 400) << method;
+        EXPECT_EQ(refused.body, "An account holds at most 10000 services") << method;
+    }
+    EXPECT_EQ(services(), full);
+    EXPECT_EQ(
+        Send("POST", "/services/", "{\"idUser\":" + std::to_string(ben) + ",\"name\":\"b\"}", benToken).status, 200)
+        << "the bound is each account's";
+
+    // Room for one more service, and as many items as leave room for one, in a service of their own beside the two
+    // of anna's first.
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("DELETE FROM Services WHERE id = 1000002"));
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+        ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(ClsService::s_nMostItems - 3)
+            + ") INSERT INTO ServiceItems(id, idService, sequence) SELECT 2000000 + i, 1000001, i FROM n")
+            .c_str()));
+    std::string const kept = Scalar("SELECT group_concat('{\"id\":' || id || '}') FROM ServiceItems WHERE idService = "
+        + std::to_string(annaService));
+    std::string const service = "{\"id\":" + std::to_string(annaService) + ",\"idUser\":" + annas + ",\"name\":\"s\"";
+    ServerReply lastItem = Send("PATCH", Item(annaService), service + ",\"items\":[" + kept + ",{}]}", annaToken);
+    EXPECT_EQ(lastItem.status, 200) << lastItem.body;
+    std::string const allItems = std::to_string(ClsService::s_nMostItems);
+    ASSERT_EQ(items(), allItems);
+    std::string const more = service + ",\"items\":[" + kept + ",{\"id\":"
+        + Scalar("SELECT max(id) FROM ServiceItems WHERE idService = " + std::to_string(annaService)) + "},{}]}";
+    std::string const before = Rows();
+    for (auto const& [method, target, body] : { std::tuple { "PUT", Item(annaService), more },
+             std::tuple { "PATCH", std::string("/services/"), "[" + more + "]" },
+             std::tuple { "POST", std::string("/services/"), "{\"idUser\":" + annas + ",\"items\":[{}]}" } }) {
+        ServerReply refused = Send(method, target, body, annaToken);
+        EXPECT_EQ(refused.status, 400) << method;
+        EXPECT_EQ(refused.body, "An account holds at most 100000 songs, slides and folders in its services") << method;
+    }
+    EXPECT_EQ(Rows(), before);
+}
+
 TEST_F(SetHandlerTest, ANumberNoColumnHoldsIsRefused)
 {
     std::string const before = Rows();

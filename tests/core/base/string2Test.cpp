@@ -427,6 +427,52 @@ TEST(StringTest, DecoderRefusesMalformedSequences)
     }
 }
 
+TEST(StringTest, AnIllFormedSequenceIsAsLongAsItCouldHaveGoneOn)
+{
+    // The example of the Unicode standard (3.9, table 3-8): its replacement has one U+FFFD per part marked false.
+    std::string const text = "a\xF1\x80\x80\xE1\x80\xC2"
+                             "b\x80"
+                             "c\x80\xBF"
+                             "d\xF0\x9F\x8E\xB5\xED\xA0\x80\xE0\x9F";
+    std::vector<std::pair<unsigned, bool>> parts;
+    for (char const* p = text.c_str(); *p;) {
+        ClsUtf8Sequence const sequence = utf8SequenceAt(p);
+        parts.emplace_back(sequence.length, sequence.wellFormed);
+        p += sequence.length;
+    }
+    std::vector<std::pair<unsigned, bool>> const expected = { { 1, true }, { 3, false }, { 2, false }, { 1, false },
+        { 1, true }, { 1, false }, { 1, true }, { 1, false }, { 1, false }, { 1, true }, { 4, true }, { 1, false },
+        { 1, false }, { 1, false }, { 1, false }, { 1, false } };
+    EXPECT_EQ(parts, expected);
+}
+
+TEST(StringTest, Utf8TextIsEveryByteInAWellFormedSequence)
+{
+    struct {
+        std::string bytes;
+        bool utf8;
+        size_t codePoints;
+    } const cases[] = {
+        { "", true, 0 },
+        { "Fa\xC3\xA7"
+          "ade \xF0\x9F\x8E\xB5",
+            true, 8 },
+        { std::string("a\0b", 3), true, 3 },
+        { "\xC3", false, 1 },
+        { "ok\xE2\x82", false, 3 },
+        { std::string("\xE2\x82\0", 3), false, 2 },
+        { "\xED\xA0\x80", false, 1 },
+        { "\xC0\xAF", false, 1 },
+        { "\xFF", false, 1 },
+    };
+    for (auto const& c : cases) {
+        ClsString const text(c.bytes.data(), static_cast<unsigned long>(c.bytes.size()));
+        EXPECT_EQ(text.IsUtf8(), c.utf8) << c.bytes;
+        EXPECT_EQ(text.CodePoints(), c.codePoints) << c.bytes;
+    }
+    EXPECT_TRUE(NoBuffer().IsUtf8());
+}
+
 TEST(StringTest, CodePointWalkReadsDamagedBytesOneByOne)
 {
     ClsString s("a\xFF\xC3\xA9\xE2\x82");

@@ -68,7 +68,9 @@ TEST(JsonParserTest, ReadsValues)
         { "lone low half", "\"x\\uDE00y\"", ClsJson::jsonString, "\"xy\"" },
         { "short code point at the end", "\"\\u0041\\u00\"", ClsJson::jsonString, "\"A\"" },
         { "no hexadecimal digits", "\"\\uzzzzA\"", ClsJson::jsonString, "\"A\"" },
-        { "not valid UTF-8", "\"\x80\xff\xed\xa0\x80\"", ClsJson::jsonString, "\"\x80\xff\xed\xa0\x80\"" },
+        // Read as they are; the printer writes each ill-formed sequence as U+FFFD.
+        { "not valid UTF-8", "\"\x80\xff\xed\xa0\x80\"", ClsJson::jsonString,
+            "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" },
         { "integer", "-42", ClsJson::jsonInteger, "-42" },
         { "leading zeros", "007", ClsJson::jsonInteger, "7" },
         { "many leading zeros", "-00000000000000000000009223372036854775808", ClsJson::jsonInteger,

@@ -83,12 +83,24 @@ TEST(JsonPrinterTest, EscapesStrings)
             "ade \xe2\x99\xab \xf0\x9f\x8e\xb5",
             "Fa\xc3\xa7"
             "ade \xe2\x99\xab \xf0\x9f\x8e\xb5" },
-        { "lead byte before a quote", "\xc3\"", "\xc3\\\"" },
-        { "stray and high bytes",
+        // Each ill-formed sequence, as long as it could still have gone on, becomes one U+FFFD.
+        { "lead byte before a quote", "\xc3\"", "\xEF\xBF\xBD\\\"" },
+        { "stray and high bytes, an encoded surrogate",
             "\x80"
             "A\xf8\xff\xed\xa0\x80z",
-            "\x80"
-            "A\xf8\xff\xed\xa0\x80z" },
+            "\xEF\xBF\xBD"
+            "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz" },
+        { "sequences cut short",
+            "a\xF1\x80\x80\xE1\x80\xC2"
+            "b\x80"
+            "c\x80\xBF"
+            "d",
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD"
+            "c\xEF\xBF\xBD\xEF\xBF\xBD"
+            "d" },
+        { "an overlong form and a sequence cut by the end", "\xC0\xAF/\xF0\x9F\x98",
+            "\xEF\xBF\xBD\xEF\xBF\xBD\\/\xEF\xBF\xBD" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
