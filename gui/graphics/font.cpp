@@ -1,5 +1,6 @@
 #include "gui/graphics/font.h"
 
+#include "core/base/lineBreaks.h"
 #include "core/base/trace.h"
 #include "gui/graphics/fontFallback.h"
 #include "gui/graphics/surface.h"
@@ -16,11 +17,6 @@ namespace {
 bool IsLineBreak(unsigned long c)
 {
     return c == '\n' || c == '\r';
-}
-
-bool IsBlank(unsigned long c)
-{
-    return c == ' ' || c == '\t';
 }
 
 // Width in 26.6 fixed point; a height of 0 means the same as the width and a resolution of 0 means 72 dpi, so
@@ -242,11 +238,14 @@ float ClsFont::Height() const
 unsigned long ClsFont::RunEnd(ClsString const& text, unsigned long pos, bool blank, float& width)
 {
     width = 0;
+    unsigned long previous = 0;
     while (true) {
         unsigned long next = pos;
         unsigned long const c = text.NextCodePoint(next);
-        if (c == 0 || IsLineBreak(c) || IsBlank(c) != blank)
+        if (c == 0 || IsLineBreak(c) || IsSpaceOrTab(c) != blank || (previous && MayBreakBetween(previous, c)))
             return pos;
+        if (!blank)
+            previous = c;
         width += Width(c);
         pos = next;
     }
@@ -272,7 +271,7 @@ unsigned long ClsFont::Wrap(ClsString const& text, float width, float& lastWidth
             continue;
         }
         float run;
-        bool const blank = IsBlank(c);
+        bool const blank = IsSpaceOrTab(c);
         pos = RunEnd(text, at, blank, run);
         if (blank && line + run > width) {
             ended(lineStart, at, line, false);

@@ -77,6 +77,31 @@ TEST(FontFallbackTest, LinesOfHangulWrapAtTheWidthTheyAreDrawn)
     }
 }
 
+TEST(FontFallbackTest, JapaneseLinesBreakBetweenCharactersButNotAroundTheirPunctuation)
+{
+    ClsFont font;
+    ASSERT_TRUE(font.Init(g_fallbackFace.c_str(), 30));
+    ClsString text;
+    for (int i = 0; i < 4; i++)
+        text += "いつくしみ深き友なるイエスは、罪、咎、憂いを「取り去りたもう」。";
+    int const width = 300;
+    ClsList<ClsFont::lineInfo> lines;
+    font.SplitIntoLines(text, width, lines);
+    ASSERT_GT(lines.GetCount(), 6u);
+    EXPECT_FLOAT_EQ(font.HeightWrapped(text, float(width)), float(lines.GetCount()) * font.Height());
+    ClsString joined;
+    for (ClsFont::lineInfo const& line : lines) {
+        std::string const shown(line.text);
+        EXPECT_LE(line.width, float(width)) << shown;
+        EXPECT_GT(line.width, float(width) / 2) << shown << ": broken far from the edge";
+        for (char const* closing : { "、", "。", "」" })
+            EXPECT_NE(shown.rfind(closing, 0), 0u) << shown << " begins with " << closing;
+        EXPECT_FALSE(shown.ends_with("「")) << shown;
+        joined += line.text;
+    }
+    EXPECT_STREQ(joined, text) << "no character lost or added";
+}
+
 TEST(FontFallbackTest, AHangulLineMatchesItsGolden)
 {
     ClsFont font;
