@@ -194,18 +194,19 @@ ClsString Wrap(ClsString const& page, Advances& advances)
             width = 0.0f;
             continue;
         }
-        // A run of blanks, or a word: everything up to the next blank, line end or other place a line may break.
+        // A run of blanks, or a word: everything up to the next blank, line end or other place a line may break
+        // (never between two blanks).
         bool blanks = IsSpaceOrTab(first);
-        float run = 0.0f;
-        unsigned long previous = 0;
+        float run = advances.Of(first);
+        unsigned long previous = first;
+        pos = afterFirst;
         while (pos < length) {
             unsigned long next = pos;
             unsigned long c = NextChar(page, bytes, next);
-            if (IsLineEnd(c) || IsSpaceOrTab(c) != blanks || (previous && MayBreakBetween(previous, c)))
+            if (IsLineEnd(c) || IsSpaceOrTab(c) != blanks || MayBreakBetween(previous, c))
                 break;
-            if (!blanks)
-                previous = c;
             run += advances.Of(c);
+            previous = c;
             pos = next;
         }
         std::string_view const text(bytes + start, pos - start);

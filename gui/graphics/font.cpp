@@ -235,18 +235,19 @@ float ClsFont::Height() const
     return m_bInitialised ? float(m_nSize * 1.2) : 0;
 }
 
-unsigned long ClsFont::RunEnd(ClsString const& text, unsigned long pos, bool blank, float& width)
+unsigned long ClsFont::RunEnd(ClsString const& text, unsigned long pos, unsigned long first, float& width)
 {
-    width = 0;
-    unsigned long previous = 0;
+    bool const blank = IsSpaceOrTab(first);
+    width = Width(first);
+    unsigned long previous = first;
     while (true) {
         unsigned long next = pos;
         unsigned long const c = text.NextCodePoint(next);
-        if (c == 0 || IsLineBreak(c) || IsSpaceOrTab(c) != blank || (previous && MayBreakBetween(previous, c)))
+        // Two blanks never break between them, so the one test serves both kinds of run.
+        if (c == 0 || IsLineBreak(c) || IsSpaceOrTab(c) != blank || MayBreakBetween(previous, c))
             return pos;
-        if (!blank)
-            previous = c;
         width += Width(c);
+        previous = c;
         pos = next;
     }
 }
@@ -272,7 +273,7 @@ unsigned long ClsFont::Wrap(ClsString const& text, float width, float& lastWidth
         }
         float run;
         bool const blank = IsSpaceOrTab(c);
-        pos = RunEnd(text, at, blank, run);
+        pos = RunEnd(text, pos, c, run);
         if (blank && line + run > width) {
             ended(lineStart, at, line, false);
             lineStart = pos;

@@ -136,8 +136,8 @@ private:
     // sets its width.
     template <typename LineEnded>
     unsigned long Wrap(ClsString const& text, float width, float& lastWidth, LineEnded&& ended);
-    // The end of the run of blanks, or of the word, that starts at pos, and its width.
-    unsigned long RunEnd(ClsString const& text, unsigned long pos, bool blank, float& width);
+    // The end of the run of blanks, or of the word, that begins with first, read just before pos; and its width.
+    unsigned long RunEnd(ClsString const& text, unsigned long pos, unsigned long first, float& width);
     void ForgetMeasurements();
     void SetDefaultWeight(FT_FaceRec_* face);
     void Release();

@@ -73,11 +73,11 @@ void ClsEditText::LayoutCharacter(unsigned long i, int& x, int& y, int& width, b
 {
     unsigned long const c = At(i);
     width = CharacterWidth(c, visible);
-    if (!m_bMultiline || !m_bWordWrap || c == kLineFeed || c == kReturn || i >= m_text.GetCount())
+    // A word longer than the line is left whole, running past the edge, since a line start never wraps.
+    if (!m_bMultiline || !m_bWordWrap || c == kLineFeed || c == kReturn || i >= m_text.GetCount() || x <= s_gap)
         return;
     bool const startsRun = IsSpaceOrTab(c) || i == 0 || StartsWord(m_text[i - 1], c);
-    // A word longer than the line is left whole, running past the edge, since a line start never wraps.
-    if (x > s_gap && startsRun && x + RunWidth(i, width) > LayoutWidth() - s_gap) {
+    if (startsRun && x + RunWidth(i, width) > LayoutWidth() - s_gap) {
         x = s_gap;
         y += LineHeight();
     }
