@@ -328,4 +328,25 @@ TEST_F(BackgroundViewTest, AVideoBackgroundShowsItsFrames)
     EXPECT_TRUE(matched) << shown;
 }
 
+TEST_F(BackgroundViewTest, AVideoKeepsTheScreensProportionsToo)
+{
+    std::filesystem::copy_file(
+        std::string(PSALM_SOURCE_DIR) + "tests/gui/fixtures/colours-vp8.webm", Visual("clip.webm"));
+    struct Case {
+        int screenWidth, screenHeight;
+        unsigned frameWidth, frameHeight;
+    };
+    // A square view on a 16:9 screen takes frames 114 wide and shows their middle 64.
+    for (Case const c : { Case { 160, 90, 114, 64 }, Case { 0, 0, 64, 64 } }) {
+        ClsPointer<ClsBackgroundView> view = MakeView(64, 64);
+        view->SetScreenSize(c.screenWidth, c.screenHeight);
+        ASSERT_TRUE(view->SetImageOrVideo("clip.webm"));
+        unsigned char* pixels = nullptr;
+        unsigned width = 0, height = 0, stride = 0;
+        view->GetRenderer()->GetImage(pixels, width, height, stride);
+        view->GetRenderer()->ReleaseImage();
+        EXPECT_EQ(std::pair(width, height), std::pair(c.frameWidth, c.frameHeight)) << c.screenWidth;
+    }
+}
+
 } // namespace
