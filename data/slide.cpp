@@ -1,6 +1,7 @@
 #include "data/slide.h"
 
 #include "core/base/directories.h"
+#include "core/base/lineBreaks.h"
 #include "data/settings.h"
 #include "gui/graphics/font.h"
 #include "gui/views/view.h"
@@ -134,11 +135,6 @@ bool IsLineEnd(unsigned long c)
     return c == '\n' || c == '\r';
 }
 
-bool IsBlank(unsigned long c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // The advances a slide's pages are wrapped by. A folder paginates every slide it shows, and asking the font for
 // each character again cost more than the rest of the wrap: the ASCII ones are asked once a slide.
 class Advances {
@@ -174,8 +170,9 @@ unsigned long NextChar(ClsString const& text, char const* bytes, unsigned long& 
     return text.NextCodePoint(pos);
 }
 
-// Breaks the lines of one page where the next word would cross the width. A word wider than a line is never
-// split: it stands alone on its line. A run of blanks that crosses the width becomes the line break; the blanks
+// Breaks the lines of one page where the next word would cross the width; a word runs to the next place a line
+// may break, so Chinese and Japanese break between their characters. A word wider than a line is never split:
+// it stands alone on its line. A run of blanks that crosses the width becomes the line break; the blanks
 // before a word that moves to the next line stay at the end of the line before.
 ClsString Wrap(ClsString const& page, Advances& advances)
 {
@@ -197,15 +194,19 @@ ClsString Wrap(ClsString const& page, Advances& advances)
             width = 0.0f;
             continue;
         }
-        // A run of blanks, or a word: everything up to the next blank or line end.
-        bool blanks = IsBlank(first);
-        float run = 0.0f;
+        // A run of blanks, or a word: everything up to the next blank, line end or other place a line may break
+        // (never between two blanks).
+        bool blanks = IsSpaceOrTab(first);
+        float run = advances.Of(first);
+        unsigned long previous = first;
+        pos = afterFirst;
         while (pos < length) {
             unsigned long next = pos;
             unsigned long c = NextChar(page, bytes, next);
-            if (IsLineEnd(c) || IsBlank(c) != blanks)
+            if (IsLineEnd(c) || IsSpaceOrTab(c) != blanks || MayBreakBetween(previous, c))
                 break;
             run += advances.Of(c);
+            previous = c;
             pos = next;
         }
         std::string_view const text(bytes + start, pos - start);

@@ -1,5 +1,6 @@
 #include "gui/graphics/font.h"
 
+#include "core/base/lineBreaks.h"
 #include "core/base/trace.h"
 #include "gui/graphics/fontFallback.h"
 #include "gui/graphics/surface.h"
@@ -16,11 +17,6 @@ namespace {
 bool IsLineBreak(unsigned long c)
 {
     return c == '\n' || c == '\r';
-}
-
-bool IsBlank(unsigned long c)
-{
-    return c == ' ' || c == '\t';
 }
 
 // Width in 26.6 fixed point; a height of 0 means the same as the width and a resolution of 0 means 72 dpi, so
@@ -239,15 +235,19 @@ float ClsFont::Height() const
     return m_bInitialised ? float(m_nSize * 1.2) : 0;
 }
 
-unsigned long ClsFont::RunEnd(ClsString const& text, unsigned long pos, bool blank, float& width)
+unsigned long ClsFont::RunEnd(ClsString const& text, unsigned long pos, unsigned long first, float& width)
 {
-    width = 0;
+    bool const blank = IsSpaceOrTab(first);
+    width = Width(first);
+    unsigned long previous = first;
     while (true) {
         unsigned long next = pos;
         unsigned long const c = text.NextCodePoint(next);
-        if (c == 0 || IsLineBreak(c) || IsBlank(c) != blank)
+        // Two blanks never break between them, so the one test serves both kinds of run.
+        if (c == 0 || IsLineBreak(c) || IsSpaceOrTab(c) != blank || MayBreakBetween(previous, c))
             return pos;
         width += Width(c);
+        previous = c;
         pos = next;
     }
 }
@@ -272,8 +272,8 @@ unsigned long ClsFont::Wrap(ClsString const& text, float width, float& lastWidth
             continue;
         }
         float run;
-        bool const blank = IsBlank(c);
-        pos = RunEnd(text, at, blank, run);
+        bool const blank = IsSpaceOrTab(c);
+        pos = RunEnd(text, pos, c, run);
         if (blank && line + run > width) {
             ended(lineStart, at, line, false);
             lineStart = pos;

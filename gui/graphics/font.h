@@ -71,7 +71,8 @@ public:
     // The lines of the text wrapped to width. Every line-break character ends a line (so "\r\n" leaves an
     // empty one between). A word that does not fit moves to the next line, after the blanks before it, which
     // stay at the end of the line they fit on; a run of blanks that does not fit ends the line and is dropped.
-    // Words are never broken: one wider than width stands alone. No lines for an empty text or font.
+    // A word here runs to the next place a line may break (core/base/lineBreaks.h), so Chinese and Japanese
+    // break between their characters; a word wider than width stands alone. No lines for an empty text or font.
     void SplitIntoLines(ClsString const& text, int width, ClsList<lineInfo>& lines);
 
     // Draws the text with its top at (x, y) in the surface's logical units, each character tracking pixels
@@ -135,8 +136,8 @@ private:
     // sets its width.
     template <typename LineEnded>
     unsigned long Wrap(ClsString const& text, float width, float& lastWidth, LineEnded&& ended);
-    // The end of the run of blanks or of word characters that starts at pos, and its width.
-    unsigned long RunEnd(ClsString const& text, unsigned long pos, bool blank, float& width);
+    // The end of the run of blanks, or of the word, that begins with first, read just before pos; and its width.
+    unsigned long RunEnd(ClsString const& text, unsigned long pos, unsigned long first, float& width);
     void ForgetMeasurements();
     void SetDefaultWeight(FT_FaceRec_* face);
     void Release();

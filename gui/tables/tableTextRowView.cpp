@@ -147,9 +147,15 @@ int ClsTableTextRowView::LeftInset() const
     return s_left_gap + (m_pBeginView ? FinalWidth(*m_pBeginView) + s_gap : 0);
 }
 
+int ClsTableTextRowView::IconReserve() const
+{
+    return s_right_gap + (m_icon.IsSet() ? s_gap + s_icon_size : 0);
+}
+
 int ClsTableTextRowView::RightInset() const
 {
-    int inset = s_right_gap;
+    // The text wraps short of the icon, or a long one would run under it.
+    int inset = IconReserve();
     for (ClsView const* view : { m_pEndView.Get(), m_pEndView2.Get() }) {
         if (view)
             inset += s_gap + FinalWidth(*view);
@@ -173,7 +179,7 @@ void ClsTableTextRowView::PlaceEndViews(int width, int height)
 {
     if (m_pBeginView)
         PlaceAtOnce(*m_pBeginView, s_left_gap, (height - FinalHeight(*m_pBeginView)) / 2);
-    int reserve = s_right_gap + (m_icon.IsSet() ? s_gap + s_icon_size : 0);
+    int reserve = IconReserve();
     if (m_pEndView) {
         PlaceAtOnce(*m_pEndView, width - (FinalWidth(*m_pEndView) + reserve), (height - FinalHeight(*m_pEndView)) / 2);
         reserve += FinalWidth(*m_pEndView) + s_gap;

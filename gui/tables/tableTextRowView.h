@@ -46,14 +46,17 @@ public:
     static int s_empty_height;
 
 protected:
-    // The room the end views take at each side of the text.
+    // The room the end views, and at the right the icon, take at each side of the text. A row that draws
+    // something of its own at the right end adds its room.
     int LeftInset() const;
-    int RightInset() const;
+    virtual int RightInset() const;
 
 private:
     // Takes a view out of the row and puts the new one in its place; false for an empty one.
     bool Replace(ClsPointer<ClsView>& slot, ClsPointer<ClsView> const& view);
     void PlaceEndViews(int width, int height);
+    // The room at the right end the icon takes, when there is one, with the row's right gap.
+    int IconReserve() const;
 
     ClsDisplayFont m_textFont;
     ClsDisplayFont m_detailFont;

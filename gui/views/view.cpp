@@ -364,6 +364,12 @@ void ClsView::SetShow(bool shown)
         return;
     ClsPointer<ClsView> const held = m_pThis.Counted();
     m_bShown = shown;
+    // No pointer is over a view taken off the screen. Left hot, it would come back lit wherever it shows next,
+    // as the stack's one Back button does on the next screen, until the pointer happened to pass over it.
+    if (!shown && m_bHot) {
+        m_bHot = false;
+        OnCool();
+    }
     OnShow(shown);
     // A hook that turned the state back has already told the children.
     if (m_bShown == shown)

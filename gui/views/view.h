@@ -100,7 +100,8 @@ public:
     void SetSize(int width, int height, int ms, AnimationType type, double base);
     // OnRotate, then every child, last first.
     void SetRotation(bool rotated);
-    // OnShow, then every child, first first. Drawing ignores it: only alpha and position hide a view.
+    // OnShow, then every child, first first. Drawing ignores it: only alpha and position hide a view. A hot
+    // view that is hidden cools first (OnCool).
     void SetShow(bool shown);
     // OnRescale, then every child.
     void Rescale();

@@ -1,5 +1,6 @@
 // The per-character layout of ClsEditText and everything read off it. No layout is kept between calls: each
 // walk starts again at the first character, which is cheap for the single lines and slide lyrics fields hold.
+#include "core/base/lineBreaks.h"
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
@@ -14,17 +15,17 @@ namespace {
 constexpr unsigned long kLineFeed = 10;
 constexpr unsigned long kReturn = 13;
 constexpr unsigned long kTab = 9;
-constexpr unsigned long kSpace = 32;
 constexpr int kPasswordWidth = 10;
 constexpr int kTabWidth = 20;
 
-bool IsBlank(unsigned long c)
-{
-    return c == kSpace || c == kTab;
-}
 bool EndsWord(unsigned long c)
 {
-    return IsBlank(c) || c == kLineFeed || c == kReturn;
+    return IsSpaceOrTab(c) || c == kLineFeed || c == kReturn;
+}
+// Whether a word (a run to wrap whole) begins at after, the character before it being before.
+bool StartsWord(unsigned long before, unsigned long after)
+{
+    return EndsWord(before) || MayBreakBetween(before, after);
 }
 
 } // namespace
@@ -55,13 +56,14 @@ int ClsEditText::RunWidth(unsigned long i, int width) const
 {
     unsigned long const length = m_text.GetCount();
     bool visible;
-    if (IsBlank(m_text[i])) {
-        for (unsigned long j = i + 1; j < length && IsBlank(m_text[j]); j++)
+    if (IsSpaceOrTab(m_text[i])) {
+        for (unsigned long j = i + 1; j < length && IsSpaceOrTab(m_text[j]); j++)
             width += m_text[j] == kTab ? kTabWidth : CharacterWidth(m_text[j], visible);
         return width;
     }
-    if (i == 0 || EndsWord(m_text[i - 1])) {
-        for (unsigned long j = i + 1; j < length && !EndsWord(m_text[j]); j++)
+    if (i == 0 || StartsWord(m_text[i - 1], m_text[i])) {
+        for (unsigned long j = i + 1; j < length && !EndsWord(m_text[j]) && !MayBreakBetween(m_text[j - 1], m_text[j]);
+             j++)
             width += CharacterWidth(m_text[j], visible);
     }
     return width;
@@ -71,11 +73,11 @@ void ClsEditText::LayoutCharacter(unsigned long i, int& x, int& y, int& width, b
 {
     unsigned long const c = At(i);
     width = CharacterWidth(c, visible);
-    if (!m_bMultiline || !m_bWordWrap || c == kLineFeed || c == kReturn || i >= m_text.GetCount())
-        return;
-    bool const startsRun = IsBlank(c) || i == 0 || EndsWord(m_text[i - 1]);
     // A word longer than the line is left whole, running past the edge, since a line start never wraps.
-    if (x > s_gap && startsRun && x + RunWidth(i, width) > LayoutWidth() - s_gap) {
+    if (!m_bMultiline || !m_bWordWrap || c == kLineFeed || c == kReturn || i >= m_text.GetCount() || x <= s_gap)
+        return;
+    bool const startsRun = IsSpaceOrTab(c) || i == 0 || StartsWord(m_text[i - 1], c);
+    if (startsRun && x + RunWidth(i, width) > LayoutWidth() - s_gap) {
         x = s_gap;
         y += LineHeight();
     }

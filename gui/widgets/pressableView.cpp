@@ -21,8 +21,14 @@ template <typename Base> bool ClsPressableView<Base>::OnHot()
 
 template <typename Base> bool ClsPressableView<Base>::OnCool()
 {
-    if (FadeOut(m_hotLevel))
+    // A view taken off the screen drops its highlight at once: a fade would still be running where it shows
+    // next.
+    if (!this->IsShown()) {
+        m_hotLevel = 0.0;
         this->SetChanged(true);
+    } else if (FadeOut(m_hotLevel)) {
+        this->SetChanged(true);
+    }
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     // Enabled: the highlight fades in. True.
     bool OnHot() override;
     // The highlight fades out, also when the target went while the pointer was over the view, so none is left
-    // behind. True.
+    // behind; on a view no longer shown it goes at once. True.
     bool OnCool() override;
     // Whether enabled.
     bool IsClickable(int x, int y) override;

@@ -86,6 +86,43 @@ TEST_F(SlidePagesTest, TextSplitsAtBlankLinesAndWrapsAt1024Pixels)
         EXPECT_EQ(Pages(c.text), c.pages) << c.text;
 }
 
+// Chinese and Japanese, drawn from the installed CJK font one em (50 pixels) wide: twenty to a line.
+TEST_F(SlidePagesTest, ChineseAndJapaneseWrapBetweenCharactersAndKeepTheirPunctuation)
+{
+    auto times = [](char const* text, int n) {
+        std::string repeated;
+        while (n-- > 0)
+            repeated += text;
+        return repeated;
+    };
+    std::string const twenty = times("神", 20);
+    std::string const nineteen = times("神", 19);
+    struct Case {
+        std::string text;
+        std::string page;
+    };
+    Case const cases[] = {
+        { twenty, twenty },
+        { twenty + "愛", twenty + "\n愛" },
+        { twenty + twenty + "愛", twenty + "\n" + twenty + "\n愛" },
+        // A stop or a closing bracket does not begin a line: the character before it goes along.
+        { twenty + "。", nineteen + "\n神。" },
+        { twenty + "」", nineteen + "\n神」" },
+        { twenty + "、愛", nineteen + "\n神、愛" },
+        // An opening bracket does not end one.
+        { nineteen + "「愛」", nineteen + "\n「愛」" },
+        // Nor does a chord leave the syllable after it.
+        { nineteen + "[G]愛", nineteen + "\n[G]愛" },
+        // Beside Latin ("mm" is 86 pixels) too, which itself breaks only at blanks.
+        { "mm" + nineteen, "mm" + times("神", 18) + "\n神" },
+        { nineteen + "mm", nineteen + "\nmm" },
+        // Korean breaks at its spaces only: a word wider than the line stands whole.
+        { times("한", 30), times("한", 30) },
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(Pages(c.text.c_str()), std::vector<std::string> { c.page }) << c.text;
+}
+
 TEST_F(SlidePagesTest, PagesOutsideTheSlideAreEmpty)
 {
     ClsSlide slide;

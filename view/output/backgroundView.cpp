@@ -8,6 +8,8 @@
 #include "gui/graphics/videoDraw.h"
 #include "gui/views/atOnce.h"
 
+#include <algorithm>
+
 namespace {
 
 ClsColour const g_black(colourRGB { 0, 0, 0 });
@@ -124,7 +126,7 @@ bool ClsBackgroundView::SetVideo(ClsString const& name, bool)
     TakeHelper(name, true);
     m_renderer->Init(m_pHelper->GetDecoder());
     // A view already shown starts at once, so it needs its size now rather than at the next show.
-    m_renderer->Resize(Width() * scale(), Height() * scale());
+    SizeRenderer(Width(), Height());
     if (IsShown())
         m_renderer->Start();
     return true;
@@ -153,10 +155,62 @@ bool ClsBackgroundView::SetBrightness(double brightness)
     return true;
 }
 
+bool ClsBackgroundView::SetScreenSize(int width, int height)
+{
+    if (width == m_nScreenWidth && height == m_nScreenHeight)
+        return true;
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
+    OnResize(Width(), Height());
+    SetChanged(true);
+    return true;
+}
+
+ClsBackgroundView::Placed ClsBackgroundView::Place(int width, int height) const
+{
+    Placed placed { 0, 0, width, height };
+    if (m_nScreenWidth < 1 || m_nScreenHeight < 1 || width < 1 || height < 1)
+        return placed;
+    long long const screenWidth = m_nScreenWidth;
+    long long const screenHeight = m_nScreenHeight;
+    // A view wider than the screen's proportions is filled across and cut at the top and bottom; a narrower
+    // one is filled from top to bottom and cut at the sides.
+    if (width * screenHeight >= height * screenWidth)
+        placed.height = int(std::max<long long>(height, (width * screenHeight + screenWidth / 2) / screenWidth));
+    else
+        placed.width = int(std::max<long long>(width, (height * screenWidth + screenHeight / 2) / screenHeight));
+    placed.x = (width - placed.width) / 2;
+    placed.y = (height - placed.height) / 2;
+    return placed;
+}
+
 void ClsBackgroundView::ScalePicture(int width, int height)
 {
-    if (m_pHelper)
+    if (!m_pHelper)
+        return;
+    Placed const placed = Place(width, height);
+    if (placed.width == width && placed.height == height) {
         m_picture.ScaleFrom(m_pHelper->GetSurface(), width, height, scale());
+        return;
+    }
+    // Stretched whole to the screen's proportions, then cut to the view, so each frame copies only what shows.
+    ClsSurface stretched;
+    if (!stretched.ScaleFrom(m_pHelper->GetSurface(), placed.width, placed.height, scale()))
+        return;
+    unsigned char* pixels;
+    int x1, y1, x2, y2, stretchedScale;
+    unsigned long stride;
+    stretched.Get(pixels, x1, y1, x2, y2, stretchedScale, stride);
+    ClsSurface shown;
+    shown.Set(pixels, -placed.x, -placed.y, width - placed.x, height - placed.y, stretchedScale, stride);
+    if (m_picture.Alloc(width, height, scale(), 0))
+        m_picture.CopyFrom(shown);
+}
+
+void ClsBackgroundView::SizeRenderer(int width, int height)
+{
+    Placed const placed = Place(width, height);
+    m_renderer->Resize(placed.width * scale(), placed.height * scale());
 }
 
 bool ClsBackgroundView::OnShow(bool shown)
@@ -164,7 +218,7 @@ bool ClsBackgroundView::OnShow(bool shown)
     if (m_nKind != kindVideo)
         return true;
     if (shown) {
-        m_renderer->Resize(Width() * scale(), Height() * scale());
+        SizeRenderer(Width(), Height());
         m_renderer->Start();
     } else {
         m_renderer->Stop();
@@ -175,7 +229,7 @@ bool ClsBackgroundView::OnShow(bool shown)
 bool ClsBackgroundView::OnResize(int width, int height)
 {
     if (m_nKind == kindVideo)
-        m_renderer->Resize(width * scale(), height * scale());
+        SizeRenderer(width, height);
     else if (m_nKind == kindPicture)
         ScalePicture(width, height);
     return true;
@@ -211,9 +265,11 @@ bool ClsBackgroundView::OnDraw(ClsViewDraw& node)
             else
                 node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, g_black, AtOnce(255)));
             break;
-        case kindVideo:
-            node.Add(new ClsVideoDraw(m_renderer, 0, 0, nullptr));
+        case kindVideo: {
+            Placed const placed = Place(width, height);
+            node.Add(new ClsVideoDraw(m_renderer, placed.x, placed.y, nullptr));
             break;
+        }
         case kindTile:
             node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, ClsColour(m_colourFrom), AtOnce(255)));
             node.Add(new ClsFontDraw(m_font, m_label.GetText(), AtOnce((width - m_label.Width()) / 2),

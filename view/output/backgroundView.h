@@ -37,6 +37,11 @@ public:
     bool SetFolder(colourRGB colour, ClsString const& text, int size);
     // 1 full, 0 black; a change marks the view changed. True.
     bool SetBrightness(double brightness);
+    // The size of the screen the background is shown on: a picture or video is stretched to that screen's
+    // proportions, as the screen shows it, and then covers the view, centred, cut where it runs over. A view
+    // of another shape than the screen, the operator's preview, so shows it undistorted. 0 x 0, as at first:
+    // the view's own size, the picture stretched to the view. True.
+    bool SetScreenSize(int width, int height);
 
     eKind GetKind() const { return m_nKind; }
     double GetBrightness() const { return m_dBrightness; }
@@ -45,6 +50,8 @@ public:
     colourRGB const& GetColourFrom() const { return m_colourFrom; }
     colourRGB const& GetColourTo() const { return m_colourTo; }
     ClsSurface const& GetPicture() const { return m_picture; }
+    int GetScreenWidth() const { return m_nScreenWidth; }
+    int GetScreenHeight() const { return m_nScreenHeight; }
     ClsBackgroundHelper* GetHelper() const { return m_pHelper; }
     ClsVideoRendererHandle const& GetRenderer() const { return m_renderer; }
 
@@ -56,10 +63,21 @@ public:
     bool OnBackgroundChange() override;
 
 private:
+    // Where a picture or video lies in a view of the size: the view itself, or the screen's proportions
+    // covering it.
+    struct Placed {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Placed Place(int width, int height) const;
     // Finds or makes the helper of the name, which loads it on creation, and joins its targets.
     void TakeHelper(ClsString const& name, bool video);
     void LetHelperGo();
+    // The helper's picture as placed in a view of the size, kept at the view's size.
     void ScalePicture(int width, int height);
+    void SizeRenderer(int width, int height);
     int Width() const { return int(GetWidth().FinalValue()); }
     int Height() const { return int(GetHeight().FinalValue()); }
 
@@ -70,7 +88,9 @@ private:
     ClsFontString m_label; // measured in m_font
     double m_dBrightness = 1.0;
     ClsBackgroundHelper* m_pHelper = nullptr; // shared through the image map, not owned
-    ClsSurface m_picture; // the helper's picture at the view's size
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+    ClsSurface m_picture; // the helper's picture at the view's size, as placed
     // Shared with the video nodes of the trees drawn from this view, so a render thread still drawing an
     // older tree never reads a renderer this view let go of.
     ClsVideoRendererHandle m_renderer = std::make_shared<ClsVideoRenderer>();

@@ -7,6 +7,9 @@
 #include "gui/views/atOnce.h"
 #include "gui/views/platformServices.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 template <typename Child> ClsPointer<ClsView> AsView(ClsPointer<Child> const& child)
@@ -25,6 +28,14 @@ bool SamePages(ClsList<ClsString> const& a, ClsList<ClsString> const& b)
     return true;
 }
 
+// Every output view made and not yet destroyed: the previews show pictures in the output window's proportions,
+// and hear from it when its size changes.
+std::vector<ClsOutputView*>& OutputViews()
+{
+    static std::vector<ClsOutputView*> s_views;
+    return s_views;
+}
+
 } // namespace
 
 bool (*ClsOutputView::s_pIsUsingWireless)() = isUsingWireless;
@@ -33,11 +44,14 @@ ClsMessageLoop* ClsOutputView::s_pMessageLoop = nullptr;
 ClsOutputView::~ClsOutputView()
 {
     Free();
+    std::erase(OutputViews(), this);
 }
 
 bool ClsOutputView::Init(bool external)
 {
     m_bExternal = external;
+    if (std::find(OutputViews().begin(), OutputViews().end(), this) == OutputViews().end())
+        OutputViews().push_back(this);
     if (external) {
         setSmoothChanges(setting::smoothChanges.Get());
     }
@@ -157,8 +171,35 @@ template <typename Rect> void Place(ClsView& view, Rect const& rect)
 
 } // namespace
 
+void ClsOutputView::ScreenSize(int& width, int& height) const
+{
+    width = 0;
+    height = 0;
+    if (m_bExternal)
+        return;
+    for (ClsOutputView const* view : OutputViews()) {
+        if (view->m_bExternal) {
+            width = view->Width();
+            height = view->Height();
+            return;
+        }
+    }
+}
+
+void ClsOutputView::FitBackgroundsToScreen()
+{
+    int width, height;
+    ScreenSize(width, height);
+    for (auto const& child : m_backgrounds)
+        child->SetScreenSize(width, height);
+}
+
 bool ClsOutputView::OnResize(int width, int height)
 {
+    if (m_bExternal) {
+        for (ClsOutputView* view : OutputViews())
+            view->FitBackgroundsToScreen();
+    }
     Area const area = TextArea(width, height);
     m_nNextIndent = area.width / 5;
     m_nNextTextSize = area.width / 40;
@@ -317,6 +358,9 @@ void ClsOutputView::backgroundChanged(ClsString const& name, colourRGB const& fr
     ClsPointer<ClsBackgroundViewEx> child(new ClsBackgroundViewEx);
     child->Init();
     PlaceAtOnce(*child, 0, 0, Width(), Height());
+    int screenWidth, screenHeight;
+    ScreenSize(screenWidth, screenHeight);
+    child->SetScreenSize(screenWidth, screenHeight);
     if (name.HasContent())
         child->SetImageOrVideo(name);
     else

@@ -120,6 +120,10 @@ private:
     Rect NextTextRect(Area const& area) const;
     Rect CcliRect(Area const& area) const;
     Area CurrentArea() const;
+    // The output window's size, which a preview shows its pictures and videos in the proportions of; 0 x 0 for
+    // the output window's own view, and without one.
+    void ScreenSize(int& width, int& height) const;
+    void FitBackgroundsToScreen();
     int Width() const { return int(GetWidth().FinalValue()); }
     int Height() const { return int(GetHeight().FinalValue()); }
 

@@ -15,6 +15,8 @@ std::string const g_fallbackFace = std::string(PSALM_RESOURCE_DIR) + "inter-regu
 
 char const* const s_mixedTexts[] = { "Été 한국어 🎵", "Third page: é 한국어 🙏" };
 
+constexpr int kWrapWidth = 300;
+
 // No font has a glyph in the last private-use plane: whatever draws it is the interface font's own box.
 constexpr unsigned long kNowhere = 0x10FFFD;
 
@@ -25,6 +27,18 @@ auto DrawnAlone(ClsFont& font, unsigned long codePoint)
     float height = 0;
     font.Draw(drawn.Surface(), codePoint, 4, 4, colourRGB { 0, 0, 0 }, 255, false, width, height);
     return drawn.ClipChecksum();
+}
+
+// The text, repeated, wrapped at 300 pixels in the face at 30, which measures the lines' height alike.
+ClsList<ClsFont::lineInfo> WrappedLines(ClsFont& font, char const* piece, int repeats, ClsString& text)
+{
+    EXPECT_TRUE(font.Init(g_fallbackFace.c_str(), 30));
+    for (int i = 0; i < repeats; i++)
+        text += piece;
+    ClsList<ClsFont::lineInfo> lines;
+    font.SplitIntoLines(text, kWrapWidth, lines);
+    EXPECT_FLOAT_EQ(font.HeightWrapped(text, float(kWrapWidth)), float(lines.GetCount()) * font.Height());
+    return lines;
 }
 
 } // namespace
@@ -59,15 +73,10 @@ TEST(FontFallbackTest, CharactersTheFontLacksAreMeasuredAndDrawnFromAnInstalledF
 TEST(FontFallbackTest, LinesOfHangulWrapAtTheWidthTheyAreDrawn)
 {
     ClsFont font;
-    ASSERT_TRUE(font.Init(g_fallbackFace.c_str(), 30));
     ClsString text;
-    for (int i = 0; i < 12; i++)
-        text += "한국어 찬송가 ";
-    int const width = 300;
-    ClsList<ClsFont::lineInfo> lines;
-    font.SplitIntoLines(text, width, lines);
+    ClsList<ClsFont::lineInfo> const lines = WrappedLines(font, "한국어 찬송가 ", 12, text);
     ASSERT_GT(lines.GetCount(), 3u);
-    EXPECT_FLOAT_EQ(font.HeightWrapped(text, float(width)), float(lines.GetCount()) * font.Height());
+    int const width = kWrapWidth;
     float const word = font.Width(ClsString("한국어"));
     for (ClsFont::lineInfo const& line : lines) {
         EXPECT_FLOAT_EQ(line.width, font.Width(line.text)) << (char const*)line.text;
@@ -75,6 +84,27 @@ TEST(FontFallbackTest, LinesOfHangulWrapAtTheWidthTheyAreDrawn)
         // A line ends only where the next word would not fit: no line is left shorter than it need be.
         EXPECT_GT(line.width + word, float(width) - font.Width((unsigned long)' ') * 2) << (char const*)line.text;
     }
+}
+
+TEST(FontFallbackTest, JapaneseLinesBreakBetweenCharactersButNotAroundTheirPunctuation)
+{
+    ClsFont font;
+    ClsString text;
+    ClsList<ClsFont::lineInfo> const lines
+        = WrappedLines(font, "いつくしみ深き友なるイエスは、罪、咎、憂いを「取り去りたもう」。", 4, text);
+    ASSERT_GT(lines.GetCount(), 6u);
+    int const width = kWrapWidth;
+    ClsString joined;
+    for (ClsFont::lineInfo const& line : lines) {
+        std::string const shown(line.text);
+        EXPECT_LE(line.width, float(width)) << shown;
+        EXPECT_GT(line.width, float(width) / 2) << shown << ": broken far from the edge";
+        for (char const* closing : { "、", "。", "」" })
+            EXPECT_NE(shown.rfind(closing, 0), 0u) << shown << " begins with " << closing;
+        EXPECT_FALSE(shown.ends_with("「")) << shown;
+        joined += line.text;
+    }
+    EXPECT_STREQ(joined, text) << "no character lost or added";
 }
 
 TEST(FontFallbackTest, AHangulLineMatchesItsGolden)

@@ -118,6 +118,21 @@ TEST_F(TableRowKindsTest, AnIconPushesATextRowsEndViewsLeft)
         std::vector<int>({ 400 - 18 - 40, 400 - 18 - 40 - 8 - 30, 400 - 18 - 40 - 26, 400 - 18 - 40 - 8 - 30 - 26 }));
 }
 
+TEST_F(TableRowKindsTest, AnIconKeepsItsRoomFromATextRowsWrappedText)
+{
+    // A text that wraps once more when the row leaves the icon its 26 pixels.
+    int const full = 400 - 14 - 18;
+    int const short_ = full - 26;
+    ClsString text = "Amazing";
+    while (TextHeight(18, text, short_) == TextHeight(18, text, full))
+        text += " grace";
+    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
+    row->SetText(text);
+    row->SetIcon(1);
+    row->SetWidth(400);
+    EXPECT_EQ(Height(*row), TextHeight(18, text, short_) + 28);
+}
+
 TEST_F(TableRowKindsTest, ControlRowsLayTheirControlsOut)
 {
     struct {

@@ -423,6 +423,33 @@ TEST_F(EditTextTest, WrappedVerticalMovesKeepTheRememberedX)
     EXPECT_EQ(m_field.GetCaret(), 2u);
 }
 
+TEST_F(EditTextTest, JapaneseWrapsBetweenCharactersInsideTheField)
+{
+    // No blank anywhere: the characters themselves (from the installed CJK font) are the places to break.
+    ClsString const text
+        = "いつくしみ深き友なるイエスは、罪、咎、憂いを「取り去りたもう」。いつくしみ深き友なるイエスは。";
+    Configure(text, 12, true, true);
+    std::vector<unsigned long> characters;
+    unsigned long pos = 0;
+    while (unsigned long const c = text.NextCodePoint(pos))
+        characters.push_back(c);
+    int lines = 1;
+    int previousY = Y(0);
+    for (unsigned long i = 0; i < characters.size(); i++) {
+        int x = 0, y = 0;
+        m_field.GetCaretPosition(i, x, y);
+        EXPECT_LE(x + m_font.Font().Width(characters[i]), m_field.width - ClsEditText::s_gap) << "past the edge @" << i;
+        if (y == previousY)
+            continue;
+        lines++;
+        previousY = y;
+        for (unsigned long closing : { 0x3001ul, 0x3002ul, 0x300Dul })
+            EXPECT_NE(characters[i], closing) << "a line begins with punctuation @" << i;
+        EXPECT_NE(characters[i - 1], 0x300Cul) << "a line ends with an opening bracket @" << i;
+    }
+    EXPECT_GT(lines, 3);
+}
+
 TEST_F(EditTextTest, CountedClicks)
 {
     Configure("well-known 3.14   \nnext", 40, true, false);

@@ -111,6 +111,46 @@ TEST_F(StackTest, HeaderButtonPopsAndTellsTheScreenThatPushed)
     EXPECT_FALSE(TimerRunning());
 }
 
+TEST_F(StackTest, TheBackButtonComesToTheNextScreenCoolWhereverThePointerLeftIt)
+{
+    m_stack->SetShow(true);
+    m_stack->PushView(m_b, m_a);
+    FinishSlides();
+    ClsButtonView& back = m_stack->GetButton();
+    // The level as drawn now.
+    auto lit = [&back] {
+        ClsAnimatedValue level = back.GetHotLevel();
+        level.DoAnimation();
+        return level.CurrentValue();
+    };
+    m_stack->MouseMove(10, 10);
+    ASSERT_TRUE(back.IsHot());
+    m_clock.Advance(animationSpeedFast + 1);
+    ASSERT_GT(lit(), 0);
+    // A screen opened meanwhile by the keyboard takes the button along, unlit at once.
+    m_stack->PushView(m_c, m_b);
+    EXPECT_FALSE(back.IsHot());
+    EXPECT_EQ(lit(), 0);
+    FinishSlides();
+    m_stack->PopView(ClsPointer<ClsView>());
+    FinishSlides();
+
+    m_stack->MouseMove(12, 12);
+    ASSERT_TRUE(back.IsHot());
+    m_stack->MouseDown(10, 10);
+    m_stack->MouseUp(10, 10, 0, 0);
+    ASSERT_EQ(m_a->poppedScreens.size(), 1u) << "pressed";
+    FinishSlides();
+    m_stack->PushView(m_c, m_a);
+    ASSERT_TRUE(CarriesButton(m_c));
+    EXPECT_FALSE(back.IsHot());
+    EXPECT_EQ(lit(), 0);
+    EXPECT_EQ(back.GetHotLevel().FinalValue(), 0);
+    FinishSlides();
+    m_stack->MouseMove(12, 12);
+    EXPECT_TRUE(back.IsHot()) << "the pointer over it lights it again";
+}
+
 TEST_F(StackTest, PopToTheBottomFromThreeHighSlidesBothOutTogether)
 {
     m_stack->PushView(m_b, m_a);

@@ -108,6 +108,27 @@ TEST_F(LeftRightViewTest, ASwitchSlidesBothViewsAndTidiesUpOnceTheOutgoingOneArr
     EXPECT_EQ(Children(), (Names { "right", "left button" }));
 }
 
+TEST_F(LeftRightViewTest, TheLiveButtonPressedUnderThePointerComesBackCool)
+{
+    Make(false);
+    m_switcher->SetShow(true);
+    ClsButtonView& live = *m_switcher->GetRightButton();
+    m_switcher->MouseMove(400 - 50, 20);
+    ASSERT_TRUE(live.IsHot());
+    m_switcher->MouseDown(400 - 50, 20);
+    m_switcher->MouseUp(400 - 50, 20, 0, 0);
+    ASSERT_TRUE(m_switcher->IsShowingRight()) << "pressed";
+    Advance(400);
+    ASSERT_EQ(Children(), (Names { "right", "left button" }));
+
+    // Back to the prepare side by the other button, far from where the live one was pressed.
+    ASSERT_TRUE(m_switcher->GetLeftButton()->Activate());
+    Advance(400);
+    ASSERT_EQ(Children(), (Names { "left", "right button" }));
+    EXPECT_FALSE(live.IsHot());
+    EXPECT_EQ(live.GetHotLevel().FinalValue(), 0);
+}
+
 TEST_F(LeftRightViewTest, ShowingTheSideAlreadyShownChangesNothing)
 {
     Make(true);

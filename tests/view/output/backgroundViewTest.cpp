@@ -253,6 +253,55 @@ TEST_F(BackgroundViewTest, ATileShowsItsColourWithTheLabelCentredInWhite)
     EXPECT_NEAR(whiteLeft + whiteRight, 120, 8);
 }
 
+TEST_F(BackgroundViewTest, APictureKeepsTheScreensProportionsInAViewOfAnotherShape)
+{
+    // Three bands, red, green and blue, across the picture or down it.
+    auto bands = [](bool across) {
+        TestPicture picture { across ? 30 : 10, across ? 10 : 30, {} };
+        for (int y = 0; y < picture.height; y++) {
+            for (int x = 0; x < picture.width; x++) {
+                int const band = (across ? x : y) / 10;
+                picture.rgba.insert(picture.rgba.end(),
+                    { (unsigned char)(band == 0 ? 255 : 0), (unsigned char)(band == 1 ? 255 : 0),
+                        (unsigned char)(band == 2 ? 255 : 0), 255 });
+            }
+        }
+        return picture;
+    };
+    ASSERT_TRUE(WriteTestPng(Visual("across.png"), bands(true)));
+    ASSERT_TRUE(WriteTestPng(Visual("down.png"), bands(false)));
+    enum Band { kRed, kGreen, kBlue };
+    auto bandAt = [](Rgba const& pixel) { return pixel.r > 200 ? kRed : pixel.g > 200 ? kGreen : kBlue; };
+    struct Case {
+        char const* name;
+        int width, height; // the view's
+        int screenWidth, screenHeight;
+        std::vector<int> at; // columns for the bands across, rows for those down
+        std::vector<Band> bands;
+    };
+    Case const cases[] = {
+        // A square view on a 16:9 screen shows the middle of the picture, its sides cut.
+        { "across.png", 80, 80, 160, 90, { 0, 24, 40, 56, 79 }, { kRed, kGreen, kGreen, kGreen, kBlue } },
+        // A view flatter than the screen is cut at the top and bottom.
+        { "down.png", 160, 40, 160, 90, { 0, 12, 20, 28, 39 }, { kRed, kGreen, kGreen, kGreen, kBlue } },
+        // Without a screen, or on one of its own shape, the picture is stretched to the view.
+        { "across.png", 80, 80, 0, 0, { 0, 13, 40, 67, 79 }, { kRed, kRed, kGreen, kBlue, kBlue } },
+        { "across.png", 80, 80, 400, 400, { 0, 13, 40, 67, 79 }, { kRed, kRed, kGreen, kBlue, kBlue } },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.screenWidth));
+        ClsPointer<ClsBackgroundView> view = MakeView(c.width, c.height);
+        view->SetScreenSize(c.screenWidth, c.screenHeight);
+        view->SetImage(c.name);
+        RenderTree render(*view, c.width, c.height);
+        std::vector<Band> shown;
+        bool const across = std::string(c.name) == "across.png";
+        for (int at : c.at)
+            shown.push_back(bandAt(render.surface.At(across ? at : c.width / 2, across ? c.height / 2 : at)));
+        EXPECT_EQ(shown, c.bands);
+    }
+}
+
 TEST_F(BackgroundViewTest, AVideoBackgroundShowsItsFrames)
 {
     std::filesystem::copy_file(
@@ -277,6 +326,27 @@ TEST_F(BackgroundViewTest, AVideoBackgroundShowsItsFrames)
         matched = matched
             || (std::abs(shown.r - c[0]) < 16 && std::abs(shown.g - c[1]) < 16 && std::abs(shown.b - c[2]) < 16);
     EXPECT_TRUE(matched) << shown;
+}
+
+TEST_F(BackgroundViewTest, AVideoKeepsTheScreensProportionsToo)
+{
+    std::filesystem::copy_file(
+        std::string(PSALM_SOURCE_DIR) + "tests/gui/fixtures/colours-vp8.webm", Visual("clip.webm"));
+    struct Case {
+        int screenWidth, screenHeight;
+        unsigned frameWidth, frameHeight;
+    };
+    // A square view on a 16:9 screen takes frames 114 wide and shows their middle 64.
+    for (Case const c : { Case { 160, 90, 114, 64 }, Case { 0, 0, 64, 64 } }) {
+        ClsPointer<ClsBackgroundView> view = MakeView(64, 64);
+        view->SetScreenSize(c.screenWidth, c.screenHeight);
+        ASSERT_TRUE(view->SetImageOrVideo("clip.webm"));
+        unsigned char* pixels = nullptr;
+        unsigned width = 0, height = 0, stride = 0;
+        view->GetRenderer()->GetImage(pixels, width, height, stride);
+        view->GetRenderer()->ReleaseImage();
+        EXPECT_EQ(std::pair(width, height), std::pair(c.frameWidth, c.frameHeight)) << c.screenWidth;
+    }
 }
 
 } // namespace

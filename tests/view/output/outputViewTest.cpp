@@ -334,6 +334,25 @@ TEST_F(OutputViewTest, TheExternalInstanceReadsItsFadeAndHidesThePointer)
     EXPECT_EQ(cursor, ClsView::cursorArrow);
 }
 
+TEST_F(OutputViewTest, APreviewShowsItsBackgroundsInTheOutputWindowsProportions)
+{
+    auto screenOf = [](ClsOutputView const& view) {
+        ClsBackgroundViewEx const& background = *view.GetBackgrounds().GetTail()->data;
+        return std::pair { background.GetScreenWidth(), background.GetScreenHeight() };
+    };
+    ClsOutputView external;
+    external.Init(true);
+    external.SetSize(1600, 900, 0, animationEaseOut, 1.2);
+    m_output->backgroundChanged(ClsString(), colourRGB { 0, 0, 0 }, colourRGB { 0, 0, 0 });
+    external.backgroundChanged(ClsString(), colourRGB { 0, 0, 0 }, colourRGB { 0, 0, 0 });
+    EXPECT_EQ(screenOf(*m_output), std::pair(1600, 900));
+    EXPECT_EQ(screenOf(external), std::pair(0, 0)) << "the output window is the screen itself";
+
+    // The output window on another screen: the preview's background follows at once.
+    external.SetSize(1024, 768, 0, animationEaseOut, 1.2);
+    EXPECT_EQ(screenOf(*m_output), std::pair(1024, 768));
+}
+
 TEST_F(OutputViewTest, BrightnessReachesEveryBackground)
 {
     m_output->backgroundChanged(ClsString(), colourRGB { 0, 0, 0 }, colourRGB { 0, 0, 0 });

@@ -1,6 +1,7 @@
 // The lyric text views: chords placed over their syllables, pages sized together, lines justified, and the
 // small next-text and credit blocks. Widths are checked against the Inter faces' own measures.
 #include "view/output/textView.h"
+#include "data/slide.h"
 #include "data/utilities.h"
 #include "tests/view/viewFixture.h"
 
@@ -108,6 +109,25 @@ TEST_F(TextViewTest, LineBreaksAndBracketsAreReadAsWritten)
         }
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(chords, c.chords);
+    }
+}
+
+TEST_F(TextViewTest, AChineseSlideReachesTheOutputInLinesWithItsChordsOverTheirSyllables)
+{
+    ClsSlide slide;
+    slide.SetText(Chord("C") + "奇异恩典，何等" + Chord("F") + "甘甜，我罪已得" + Chord("C") + "赦免；前我失丧，今被"
+        + Chord("G") + "寻回，瞎眼今得" + Chord("C") + "看见。" + Chord("F") + "如此恩典，使我敬畏，使我心得安慰。");
+    ASSERT_EQ(slide.GetPages().GetCount(), 1u);
+    m_view.setChords(true);
+    m_view.setText(slide.GetPage(0), true);
+    ASSERT_GE(m_view.GetLines().GetCount(), 3u);
+    for (ClsTextView::Line const& line : m_view.GetLines()) {
+        std::string const text(line.text);
+        for (char const* closing : { "，", "；", "。" })
+            EXPECT_NE(text.rfind(closing, 0), 0u) << text;
+        // A chord at a line's end would stand over nothing.
+        for (ClsTextView::ChordEntry const& chord : line.chords)
+            EXPECT_LT(chord.x, line.width) << text;
     }
 }
 

@@ -8,6 +8,8 @@
 #include "gui/views/atOnce.h"
 #include "view/operator/slideDisplayView.h"
 
+#include <algorithm>
+
 namespace {
 
 // The bar is faint over the row's text.
@@ -109,6 +111,14 @@ bool ClsPlayingListRowView::SetExtraText(ClsString const& text)
     m_extraText = text;
     SetChanged(true);
     return true;
+}
+
+int ClsPlayingListRowView::RightInset() const
+{
+    int const inset = ClsProgressRowView::RightInset();
+    if (!m_song || m_page != 0)
+        return inset;
+    return std::max(inset, m_font.Width(ClsString(kNextLabel)) + kLabelRightGap + s_gap);
 }
 
 bool ClsPlayingListRowView::OnDraw(ClsViewDraw& node)

@@ -45,6 +45,8 @@ public:
 
     // The label drawn at the right. True.
     bool SetExtraText(ClsString const& text);
+    // The label of the row that starts a song the player has not queued: Return would start it.
+    static constexpr char const* kNextLabel = "Next";
     ClsString const& GetExtraText() const { return m_extraText.GetText(); }
     int GetExtraTextWidth() const { return m_extraText.Width(); }
 
@@ -60,6 +62,11 @@ public:
 
     // The label ends this far from the row's right edge.
     static constexpr int kLabelRightGap = 30;
+
+protected:
+    // A song's first row may carry the "Next" label: its text always wraps short of it, so the row keeps its
+    // height as the label comes and goes.
+    int RightInset() const override;
 
 private:
     void LoadLabelFont();

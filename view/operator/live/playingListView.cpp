@@ -252,7 +252,7 @@ void ClsPlayingListView::UpdateAll()
             if (here == m_focus) {
                 row->SetBackground(kDarkGrey);
                 // Return would start this song.
-                row->SetExtraText(startsSong && !eligible ? "Next" : "");
+                row->SetExtraText(startsSong && !eligible ? ClsPlayingListRowView::kNextLabel : "");
             } else {
                 row->ClearBackground();
                 row->SetExtraText("");

@@ -21,6 +21,8 @@ constexpr char g_contentPath[] = "/contentV2/font/";
 constexpr char g_fontFolder[] = "visual/User/";
 // The largest index kept on disk that is read back.
 constexpr unsigned long g_indexLimit = 16UL << 20;
+// The icon of the row of the current font.
+constexpr int kCurrentIcon = 2;
 
 // Whether the screen can fetch anything at all.
 bool CanFetch()
@@ -117,8 +119,11 @@ bool ClsFontChoiceView::ReloadAll()
     bool const online = CanFetch();
     RemoveAllRows();
     AddHeader(HeaderRow());
-    AddRow(TextRow(0, strOriginalFont, "", m_font.IsEmpty() ? 2 : 0, m_font.HasContent()), true);
+    AddRow(TextRow(0, strOriginalFont, "", m_font.IsEmpty() ? kCurrentIcon : 0, m_font.HasContent()), true);
     AddRow(TextRow(0, strMyFont, "", kOpensScreenIcon), true);
+    // An own font the library does not list has no row there: it is marked current on one of its own.
+    if (m_font.HasContent() && !InLibrary(m_font))
+        AddRow(TextRow(0, get_filename_from_path(m_font), "", kCurrentIcon, false), true);
     AddSection();
     AddHeader(HeaderRow("Font Library"));
     bool listed = false;
@@ -127,7 +132,7 @@ bool ClsFontChoiceView::ReloadAll()
         if (!online && !ClsFileExists(g_directoryContent + font))
             continue;
         bool const current = font == m_font;
-        ClsPointer<ClsTableTextRowView> row = TextRow(0, m_fonts[i].name, "", current ? 2 : 0, !current);
+        ClsPointer<ClsTableTextRowView> row = TextRow(0, m_fonts[i].name, "", current ? kCurrentIcon : 0, !current);
         LinkRow(*row, i);
         AddRow(row, true);
         listed = true;
@@ -140,6 +145,15 @@ bool ClsFontChoiceView::ReloadAll()
         AddRow(row, true);
     }
     return FinishedRows();
+}
+
+bool ClsFontChoiceView::InLibrary(ClsString const& font) const
+{
+    for (unsigned long i = 0; i < m_fonts.GetCount(); i++) {
+        if (font == ClsString(g_fontFolder) + m_fonts[i].filename)
+            return true;
+    }
+    return false;
 }
 
 bool ClsFontChoiceView::StartDownload(ClsString const& file)

@@ -43,7 +43,8 @@ public:
     bool Init();
     // The owner is held weakly: it lies below the screen in the stack and outlives it. True.
     bool SetCallback(ClsPointer<ClsView> view, ClsViewCallback callback);
-    // The rows, from the library and the setting "font", the current choice marked. True.
+    // The rows, from the library and the setting "font", the current choice marked: an own font outside the
+    // library on a row of its own below "Choose own font". True.
     bool ReloadAll();
     // Copies an own font into "visual/User/" (replacing its namesake only once whole and loadable) and makes it
     // the choice. False, always: the row's selection stays the table's.
@@ -65,6 +66,8 @@ public:
     ClsString m_font;
 
 private:
+    // Whether the font (relative to the support folder) is one of the library's.
+    bool InLibrary(ClsString const& font) const;
     // Fills m_fonts from the index text; false, with the list as it was, when the text is no index.
     bool ReadIndex(ClsString const& text);
     // Fetches the file from the content host, on a request of its own; false when none starts.

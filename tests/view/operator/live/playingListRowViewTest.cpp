@@ -139,4 +139,41 @@ TEST_F(PlayingListRowViewTest, TheLabelEndsThirtyPixelsBeforeTheRightEdgeWhateve
     EXPECT_EQ(wide - narrow, 200);
 }
 
+TEST_F(PlayingListRowViewTest, ASongsFirstRowWrapsItsTextShortOfTheNextLabel)
+{
+    int const width = 400;
+    int const height = 150;
+    auto draw = [&](char const* lyrics, char const* label) {
+        ClsPointer<ClsSong> song = Song(lyrics);
+        ClsPointer<ClsPlayingListRowView> row(new ClsPlayingListRowView(song, song->slide, 0));
+        row->SetWidth(width);
+        row->SetExtraText(label);
+        return std::make_unique<RenderTree>(*row, width, height);
+    };
+    // The columns in which two pictures of the row differ on its first line (an empty row is 40 high).
+    auto differing = [&](RenderTree const& a, RenderTree const& b) {
+        std::vector<int> columns;
+        for (int x = 0; x < width; x++) {
+            for (int y = 0; y < 38; y++) {
+                if (!(a.surface.At(x, y) == b.surface.At(x, y))) {
+                    columns.push_back(x);
+                    break;
+                }
+            }
+        }
+        return columns;
+    };
+    char const* const line = "Amazing grace how sweet the sound that saved a wretch like me, I once was lost";
+    std::vector<int> const label = differing(*draw("Grace", ClsPlayingListRowView::kNextLabel), *draw("Grace", ""));
+    std::vector<int> const text = differing(*draw(line, ""), *draw("", ""));
+    ASSERT_FALSE(label.empty());
+    ASSERT_FALSE(text.empty());
+    EXPECT_LT(text.back(), label.front()) << "the text runs under the label";
+
+    ClsPointer<ClsSong> song = Song(line);
+    ClsPlayingListRowView first(song, song->slide, 0);
+    first.SetWidth(width);
+    EXPECT_GT(int(first.GetHeight().FinalValue()), 50) << "the line wraps";
+}
+
 } // namespace

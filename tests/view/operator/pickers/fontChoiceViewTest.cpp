@@ -258,6 +258,28 @@ TEST_F(FontChoiceViewTest, AnOwnFontReplacesItsNamesakeOnlyWhenCopiedWholeAsAFon
     EXPECT_EQ(ReadFileBytes(File("visual/User/DejaVuSans.ttf")), ReadFileBytes(g_dejaVu));
 }
 
+TEST_F(FontChoiceViewTest, AnOwnFontOutsideTheLibraryIsMarkedOnARowOfItsOwn)
+{
+    CacheIndex(Index({ { "DejaVu Sans", "DejaVuSans.ttf" } }));
+    PutOwn("DejaVuSans.ttf", g_dejaVu);
+    m_platform.networkAvailable = false;
+    std::filesystem::copy_file(g_dejaVuMono, m_chosen.File("Mono Hymns.ttf"));
+    Open();
+    m_platform.QueueChoice({ m_chosen.File("Mono Hymns.ttf") });
+    ASSERT_TRUE(ClickRow(Screen(), 0, 1));
+    ASSERT_EQ(m_choices, std::vector<std::string> { "visual/User/Mono Hymns.ttf" });
+    std::vector<ScreenRow> expected = Expected({ { "DejaVu Sans", false } }, false);
+    ScreenRow const own { 0, 2, 0, "Mono Hymns.ttf", "", Glyph(2), false, "" };
+    expected.insert(expected.begin() + 2, own);
+    EXPECT_EQ(Rows(Screen()), expected);
+
+    // Opened again it is still the current one; a library font chosen instead takes the mark, and the row goes.
+    Open();
+    EXPECT_EQ(Rows(Screen()), expected);
+    ASSERT_TRUE(ClickRow(Screen(), 1, 0));
+    EXPECT_EQ(Rows(Screen()), Expected({ { "DejaVu Sans", true } }, false));
+}
+
 TEST_F(FontChoiceViewTest, ADownloadCutShortLeavesNoFileAndTheCachedListStays)
 {
     CacheIndex(Index({ { "DejaVu Sans", "DejaVuSans.ttf" } }));
