@@ -4,6 +4,7 @@
 #include "core/base/utilities.h"
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
+#include "gui/views/focusView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -458,8 +459,10 @@ bool ClsView::PopModal()
     while (m_modals.GetTail() && !m_modals.GetTail()->data)
         m_modals.RemoveTail();
     ClsPointer<ClsView> const modal = m_modals.RemoveTail();
-    if (modal)
+    if (modal) {
+        DropFocusWithin(*modal);
         modal->m_pParent.Free();
+    }
     UpdateModalShade();
     SetChanged(true);
     return true;
@@ -467,7 +470,21 @@ bool ClsView::PopModal()
 
 bool ClsView::RemoveModal(ClsPointer<ClsView> modal)
 {
+    // Asked while the entry still holds the modal, which it may hold the last reference to.
+    for (ClsPointer<ClsView> const& entry : m_modals) {
+        if (entry && entry.Address() == modal.Address()) {
+            DropFocusWithin(*entry);
+            break;
+        }
+    }
     return RemoveModalAt(modal.Address());
+}
+
+void ClsView::DropFocusWithin(ClsView const& leaving)
+{
+    ClsFocusView const* const focus = ClsFocusView::s_pFocus.Get();
+    if (focus && focus->IsAncestorOrSelf(&leaving))
+        ClsFocusView::ClearFocus();
 }
 
 bool ClsView::RemoveModalAt(ClsView* address)

@@ -129,9 +129,11 @@ public:
     // Modals are drawn above the children and the shade. PushModal ends any drag, takes the modal's pointer
     // as its own, sizes and centres it as it asks. False only for an empty modal.
     bool PushModal(ClsPointer<ClsView> modal);
-    // Removes the last modal; on a view without one the misuse is reported.
+    // Removes the last modal; on a view without one the misuse is reported. The keyboard focus goes when it
+    // lies in the modal.
     bool PopModal();
-    // Empties the modal's entry, like RemoveChild. False when it is not a modal of this view.
+    // Empties the modal's entry, like RemoveChild, and drops the keyboard focus when it lies in the modal.
+    // False when it is not a modal of this view.
     bool RemoveModal(ClsPointer<ClsView> modal);
     // Fades the shade to 128 while any modal shades this view, else to 0, over animationSpeedMedium.
     void UpdateModalShade();
@@ -197,6 +199,9 @@ private:
     // with its entry never reaches back. Works on a view under destruction. False when it is not there.
     bool RemoveEntry(Entries& list, ClsView* address, bool hide);
     bool RemoveModalAt(ClsView* address);
+    // A form taken down keeps no field focused: the field would go on hearing keys unseen, and the form's next
+    // opening, finding its field focused already, would not take the keys back.
+    static void DropFocusWithin(ClsView const& leaving);
     // Calls visit on counted copies of the entries still linked to this view, so hooks may change the list.
     template <typename Visit> void ForEachLinked(Entries const& list, bool lastFirst, Visit visit);
     void FitModal(ClsView& modal);
