@@ -233,6 +233,17 @@ TEST_F(SlideEditViewTest, TheNameIsStoredAsTypedAndDeletingAsksFirst)
     EXPECT_EQ(Top(), nullptr) << "the editor is gone";
 }
 
+TEST_F(SlideEditViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)
+{
+    ClsPointer<ClsSlide> const slide = NewSlide("Words", "", kFirstSeededFolder);
+    ClsSlideEditView* editor = Open(slide);
+    // Typed into first, as the operator does before thinking better of the slide.
+    ClickOn([&] { return &editor->GetEdit(); });
+    Type("!");
+    ExpectDeleteQuestionKeys([&] { ClickRowOf(*editor, EditRow::rowDelete); }, [&] { return bool(Stored(slide->id)); });
+    EXPECT_EQ(Top(), nullptr) << "the editor went with its slide";
+}
+
 TEST_F(SlideEditViewTest, APictureSlideHasNoTextAndNoAlignment)
 {
     struct Case {
