@@ -196,6 +196,10 @@ bool ClsView::ModalFillsParent() const
     return false;
 }
 
+void ClsView::OnScrollIntoView(ClsRect&)
+{
+}
+
 bool ClsView::IsAncestorOrSelf(ClsView const* view) const
 {
     for (ClsView const* walk = this; walk; walk = walk->Parent()) {
@@ -280,6 +284,14 @@ void ClsView::LocalToRoot(int& x, int& y) const
     for (ClsView const* view = this; view->Parent(); view = view->Parent()) {
         x += Round(view->m_x.CurrentValue());
         y += Round(view->m_y.CurrentValue());
+    }
+}
+
+void ClsView::ScrollIntoView(ClsRect rect) const
+{
+    for (ClsView const* view = this; view->Parent(); view = view->Parent()) {
+        rect.Translate(TruncatedFinal(view->m_x), TruncatedFinal(view->m_y));
+        view->Parent()->OnScrollIntoView(rect);
     }
 }
 
