@@ -4,6 +4,7 @@
 #include "core/base/utilities.h"
 #include "gui/graphics/draw.h"
 #include "gui/graphics/shapeDraw.h"
+#include "gui/views/focusView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,6 +196,10 @@ bool ClsView::ModalFillsParent() const
     return false;
 }
 
+void ClsView::OnScrollIntoView(ClsRect&)
+{
+}
+
 bool ClsView::IsAncestorOrSelf(ClsView const* view) const
 {
     for (ClsView const* walk = this; walk; walk = walk->Parent()) {
@@ -279,6 +284,14 @@ void ClsView::LocalToRoot(int& x, int& y) const
     for (ClsView const* view = this; view->Parent(); view = view->Parent()) {
         x += Round(view->m_x.CurrentValue());
         y += Round(view->m_y.CurrentValue());
+    }
+}
+
+void ClsView::ScrollIntoView(ClsRect rect) const
+{
+    for (ClsView const* view = this; view->Parent(); view = view->Parent()) {
+        rect.Translate(TruncatedFinal(view->m_x), TruncatedFinal(view->m_y));
+        view->Parent()->OnScrollIntoView(rect);
     }
 }
 
@@ -464,8 +477,10 @@ bool ClsView::PopModal()
     while (m_modals.GetTail() && !m_modals.GetTail()->data)
         m_modals.RemoveTail();
     ClsPointer<ClsView> const modal = m_modals.RemoveTail();
-    if (modal)
+    if (modal) {
+        DropFocusWithin(*modal);
         modal->m_pParent.Free();
+    }
     UpdateModalShade();
     SetChanged(true);
     return true;
@@ -473,7 +488,21 @@ bool ClsView::PopModal()
 
 bool ClsView::RemoveModal(ClsPointer<ClsView> modal)
 {
+    // Asked while the entry still holds the modal, which it may hold the last reference to.
+    for (ClsPointer<ClsView> const& entry : m_modals) {
+        if (entry && entry.Address() == modal.Address()) {
+            DropFocusWithin(*entry);
+            break;
+        }
+    }
     return RemoveModalAt(modal.Address());
+}
+
+void ClsView::DropFocusWithin(ClsView const& leaving)
+{
+    ClsFocusView const* const focus = ClsFocusView::s_pFocus.Get();
+    if (focus && focus->IsAncestorOrSelf(&leaving))
+        ClsFocusView::ClearFocus();
 }
 
 bool ClsView::RemoveModalAt(ClsView* address)

@@ -14,6 +14,7 @@
 #include "core/base/string2.h"
 #include "gui/graphics/animatedValue.h"
 #include "gui/graphics/colour.h"
+#include "gui/graphics/rect.h"
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,10 @@ public:
     virtual bool ModalIsCentered() const;
     virtual bool ModalShadesParent() const;
     virtual bool ModalFillsParent() const;
+    // A descendant asks for the rectangle, given in this view's coordinates, to be brought into sight (see
+    // ScrollIntoView). A view that scrolls moves just far enough and moves the rectangle along, to where it
+    // then lies; the others leave both as they are.
+    virtual void OnScrollIntoView(ClsRect& rect);
 
     // The tree. The child's own pointer becomes the one given; the list keeps a counted copy. False when the
     // child is empty, or when adding it would make a cycle, re-adding a current child included. A child of
@@ -88,6 +93,9 @@ public:
     ClsList<ClsPointer<ClsView>> const& GetModals() const { return m_modals; }
     // Adds the rounded position of this view and of every ancestor that has a parent.
     void LocalToRoot(int& x, int& y) const;
+    // Asks every ancestor, nearest first, to bring the rectangle (in this view's coordinates, as the views
+    // will stand once their moves end) into sight: a field inside a scrolling table keeps its caret shown.
+    void ScrollIntoView(ClsRect rect) const;
 
     // Geometry. Each setter takes the animation: a duration of 0 ms sets the value at once. None marks the
     // view changed: whoever changes what a view shows calls SetChanged(true). Each does nothing when the
@@ -130,9 +138,11 @@ public:
     // Modals are drawn above the children and the shade. PushModal ends any drag, takes the modal's pointer
     // as its own, sizes and centres it as it asks. False only for an empty modal.
     bool PushModal(ClsPointer<ClsView> modal);
-    // Removes the last modal; on a view without one the misuse is reported.
+    // Removes the last modal; on a view without one the misuse is reported. The keyboard focus goes when it
+    // lies in the modal.
     bool PopModal();
-    // Empties the modal's entry, like RemoveChild. False when it is not a modal of this view.
+    // Empties the modal's entry, like RemoveChild, and drops the keyboard focus when it lies in the modal.
+    // False when it is not a modal of this view.
     bool RemoveModal(ClsPointer<ClsView> modal);
     // Fades the shade to 128 while any modal shades this view, else to 0, over animationSpeedMedium.
     void UpdateModalShade();
@@ -198,6 +208,9 @@ private:
     // with its entry never reaches back. Works on a view under destruction. False when it is not there.
     bool RemoveEntry(Entries& list, ClsView* address, bool hide);
     bool RemoveModalAt(ClsView* address);
+    // A form taken down keeps no field focused: the field would go on hearing keys unseen, and the form's next
+    // opening, finding its field focused already, would not take the keys back.
+    static void DropFocusWithin(ClsView const& leaving);
     // Calls visit on counted copies of the entries still linked to this view, so hooks may change the list.
     template <typename Visit> void ForEachLinked(Entries const& list, bool lastFirst, Visit visit);
     void FitModal(ClsView& modal);

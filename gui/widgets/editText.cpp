@@ -64,12 +64,12 @@ void ClsEditText::SetText(ClsString const& text)
     MarkChanged();
 }
 
-void ClsEditText::KeepCaretInSight()
+ClsRect ClsEditText::KeepCaretInSight()
 {
     int const width = LayoutWidth();
     int const height = LayoutHeight();
     if (width <= 2 * s_gap || height <= 0)
-        return;
+        return ClsRect();
     int x, y;
     GetCaretPosition(m_nCaret, x, y);
     int const scrollX = m_nScrollX;
@@ -90,6 +90,12 @@ void ClsEditText::KeepCaretInSight()
     if (m_nScrollX != scrollX || m_nScrollY != scrollY)
         MarkChanged();
     FitScroll();
+    // Where the caret went as the text scrolled, without laying the text out again.
+    x -= m_nScrollX - scrollX;
+    y -= m_nScrollY - scrollY;
+    if (!m_bMultiline)
+        return ClsRect(x, 0, x + 1, height);
+    return ClsRect(x, std::max(0, y - s_gap), x + 1, std::min(height, y + LineHeight() + s_gap));
 }
 
 void ClsEditText::FitScroll()

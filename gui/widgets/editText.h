@@ -11,6 +11,7 @@
 #include "core/base/string2.h"
 #include "gui/graphics/colour.h"
 #include "gui/graphics/displayFont.h"
+#include "gui/graphics/rect.h"
 #include "gui/widgets/editViewTarget.h"
 
 class ClsViewDraw;
@@ -126,8 +127,10 @@ public:
     // The position nearest to x on the line whose top is y.
     bool FindCaretPosition(int x, int y, unsigned long& pos);
     // Scrolls a single line sideways, a multi-line field downwards or back up, just far enough that the caret
-    // shows inside the margins; a field not yet given a size keeps its place.
-    void KeepCaretInSight();
+    // shows inside the margins; a field not yet given a size keeps its place. Returns the caret's line with
+    // the margins around it, where it then lies in the field, for the views around it to show; empty for a
+    // field without a size.
+    ClsRect KeepCaretInSight();
     // Scrolls back as far as the text's end allows, after the field grew or its text got shorter.
     void FitScroll();
     int GetScrollX() const { return m_nScrollX; }

@@ -137,10 +137,18 @@ bool ClsEditView::OnLoseFocus()
     return true;
 }
 
+void ClsEditView::KeepCaretShown()
+{
+    ClsRect const caret = KeepCaretInSight();
+    // A field that just gave up the focus (Escape, Return in a line) leaves the list where the operator put it.
+    if (!caret.IsEmpty() && HasFocus())
+        ScrollIntoView(caret);
+}
+
 bool ClsEditView::OnString(ClsString const& text)
 {
     ReplaceSelection(text);
-    KeepCaretInSight();
+    KeepCaretShown();
     return true;
 }
 
@@ -204,7 +212,7 @@ bool ClsEditView::OnKey(eKey key, bool shift, bool control)
     NotifySelection(anchorBefore);
     if (edited || GetCaret() != caretBefore) {
         ClearAtLineEnd();
-        KeepCaretInSight();
+        KeepCaretShown();
         SetChanged(true);
     }
     return handled ? true : ClsFocusView::OnKey(key, shift, control);
@@ -235,7 +243,7 @@ bool ClsEditView::OnCommand(eCommand command, ClsString& text)
         break;
     }
     if (handled)
-        KeepCaretInSight();
+        KeepCaretShown();
     return handled ? true : ClsFocusView::OnCommand(command, text);
 }
 

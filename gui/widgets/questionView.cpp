@@ -85,6 +85,12 @@ bool ClsQuestionView::SetAlignment(int alignment)
 bool ClsQuestionView::AddButton(
     ClsString const& title, ClsPointer<ClsView> target, ClsViewCallback callback, bool isDefault)
 {
+    return AddButton(title, target, callback, isDefault, title.Compare("cancel", true) == 0 ? answerKeeps : answerActs);
+}
+
+bool ClsQuestionView::AddButton(
+    ClsString const& title, ClsPointer<ClsView> target, ClsViewCallback callback, bool isDefault, eAnswer answer)
+{
     ClsPointer<ClsButtonView> button(new ClsButtonView);
     button->Init();
     button->SetTitle(title);
@@ -101,8 +107,11 @@ bool ClsQuestionView::AddButton(
     entry.button = button;
     entry.callback.Set(target, callback);
     entry.isDefault = isDefault;
-    entry.isCancel = title.Compare("cancel", true) == 0;
+    entry.isCancel = answer == answerKeeps;
+    entry.destroys = answer == answerDestroys;
     button->SetCallback(GetThis(), ViewCallback(&ClsQuestionView::OnButton));
+    if (!m_buttons.IsEmpty())
+        m_buttons[m_buttons.GetCount() - 1].button->SetNext(ClsPointer<ClsFocusView>(button));
     AddChild(button);
     m_buttons.Add(entry);
     UpdateUI();
@@ -135,8 +144,11 @@ bool ClsQuestionView::Show()
 {
     if (!GetParent() && s_pDefaultModal)
         s_pDefaultModal->PushModal(GetThis());
-    if (GetParent())
-        ClsKeyboardManager::GetSingleton()->AddResponder(this, false);
+    if (!GetParent())
+        return true;
+    ClsKeyboardManager::GetSingleton()->AddResponder(this, false);
+    if (Entry const* opening = OpeningEntry())
+        opening->button->SetFocus();
     return true;
 }
 
@@ -169,21 +181,50 @@ bool ClsQuestionView::OnButton(ClsPointer<ClsView> sender)
     return true;
 }
 
-template <typename Pick> bool ClsQuestionView::PressFirst(Pick pick)
+template <typename Pick> ClsQuestionView::Entry const* ClsQuestionView::First(Pick pick) const
 {
     for (Entry const& entry : m_buttons)
         if (pick(entry))
-            return OnButton(entry.button);
-    return false;
+            return &entry;
+    return nullptr;
+}
+
+ClsQuestionView::Entry const* ClsQuestionView::OpeningEntry() const
+{
+    Entry const* keeps = First([](Entry const& entry) { return entry.isCancel; });
+    if (keeps && First([](Entry const& entry) { return entry.destroys; }))
+        return keeps;
+    if (Entry const* fallback = First([](Entry const& entry) { return entry.isDefault; }))
+        return fallback;
+    return m_buttons.IsEmpty() ? nullptr : &m_buttons[0];
+}
+
+ClsQuestionView::Entry const* ClsQuestionView::ReturnEntry() const
+{
+    Entry const* const focused = First([](Entry const& entry) { return entry.button->HasFocus(); });
+    return focused ? focused : OpeningEntry();
+}
+
+ClsButtonView* ClsQuestionView::GetReturnButton() const
+{
+    Entry const* const entry = ReturnEntry();
+    return entry ? entry->button.Get() : nullptr;
+}
+
+bool ClsQuestionView::Press(Entry const* entry)
+{
+    return entry && OnButton(entry->button);
 }
 
 bool ClsQuestionView::OnKey(eKey key, bool, bool)
 {
-    bool const single = m_buttons.GetCount() == 1;
+    // A focused button takes Return itself: it reaches the question when the focus went elsewhere.
     if (key == keyReturn)
-        return PressFirst([single](Entry const& entry) { return entry.isDefault || single; });
-    if (key == keyEscape)
-        return PressFirst([single](Entry const& entry) { return entry.isCancel || single; });
+        return Press(ReturnEntry());
+    if (key == keyEscape) {
+        bool const single = m_buttons.GetCount() == 1;
+        return Press(First([single](Entry const& entry) { return entry.isCancel || single; }));
+    }
     return false;
 }
 

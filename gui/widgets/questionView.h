@@ -1,7 +1,9 @@
 // ClsQuestionView: a titled question with any number of buttons, each answering through its own callback,
-// pushed as a modal onto the default modal host. Return presses the default button (or the only one), Escape
-// the one titled "Cancel". The caller makes it as a shared view, fills it and shows it; a button hides it
-// before its callback runs, and the modal list's pointer keeps it alive while shown.
+// pushed as a modal onto the default modal host. Its buttons take the keyboard focus as every desktop's do: Tab
+// moves the ring, Return presses the focused button, Escape the answer that changes nothing (or the only
+// button). The caller says what each answer does; a question with an answer that destroys something opens
+// with the focus on the one that keeps it. The caller makes it as a shared view, fills it and shows it; a
+// button hides it before its callback runs, and the modal list's pointer keeps it alive while shown.
 #pragma once
 
 #include "core/base/array.h"
@@ -21,10 +23,20 @@ public:
     bool SetWidth(int width);
     // The message's alignment as the wrapped text node takes it.
     bool SetAlignment(int alignment);
-    // A button whose callback gets the question itself as sender. A title "Cancel" in any case makes it the
-    // button Escape presses.
+    // What pressing a button does, which the keys go by.
+    enum eAnswer : int {
+        answerActs = 0, // does what the question offers
+        answerKeeps = 1, // changes nothing: Escape presses the first such
+        answerDestroys = 2, // deletes or loses something: the focus opens on the first answer that keeps
+    };
+    // A button whose callback gets the question itself as sender; buttons follow each other in the Tab order
+    // as they were added. A default button is drawn in the main colour.
+    bool AddButton(
+        ClsString const& title, ClsPointer<ClsView> target, ClsViewCallback callback, bool isDefault, eAnswer answer);
+    // As above, a title "Cancel" in any case keeping and any other acting.
     bool AddButton(ClsString const& title, ClsPointer<ClsView> target, ClsViewCallback callback, bool isDefault);
-    // Pushes it onto the default modal host, which takes keys from then on; nothing without a host. True.
+    // Pushes it onto the default modal host, which takes keys from then on, and gives the opening button the
+    // focus; nothing without a host. True.
     bool Show();
     // Takes this question down, whatever modal is above it. True.
     bool Hide();
@@ -42,6 +54,8 @@ public:
     ClsString const& GetMessage() const { return m_message.GetText(); }
     ClsPointer<ClsButtonView> GetButton(size_t index) const { return m_buttons[index].button; }
     bool IsDefaultButton(size_t index) const { return m_buttons[index].isDefault; }
+    // The button Return presses: the focused one, else the one the focus opens on; null without buttons.
+    ClsButtonView* GetReturnButton() const;
 
     static int s_width;
     static int s_margin;
@@ -56,12 +70,18 @@ public:
         ClsWidgetCallback callback;
         bool isDefault = false;
         bool isCancel = false;
+        bool destroys = false;
     };
 
 private:
     void UpdateUI();
-    // Presses the first entry the test picks; false when none does.
-    template <typename Pick> bool PressFirst(Pick pick);
+    // The first entry the test picks, or null.
+    template <typename Pick> Entry const* First(Pick pick) const;
+    // The first that keeps when an answer destroys, else the default, else the first; null without buttons.
+    Entry const* OpeningEntry() const;
+    // The focused button's entry, else the opening one.
+    Entry const* ReturnEntry() const;
+    bool Press(Entry const* entry);
 
     ClsFontString m_title;
     ClsFontString m_message;

@@ -236,6 +236,18 @@ bool ClsScrollView::OnResize(int width, int height)
     return true;
 }
 
+void ClsScrollView::OnScrollIntoView(ClsRect& rect)
+{
+    int shift = std::max(0, rect.m_y2 - Height());
+    if (rect.m_y1 - shift < 0)
+        shift = rect.m_y1;
+    int const target = Clamp(m_nScrollY + shift);
+    if (target == m_nScrollY)
+        return;
+    rect.Translate(0, m_nScrollY - target);
+    ScrollTo(target, animationSpeedMedium, false);
+}
+
 bool ClsScrollView::OnCool()
 {
     m_timer.Stop();

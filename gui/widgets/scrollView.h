@@ -61,6 +61,8 @@ public:
     bool OnShow(bool shown) override;
     bool OnDraw(ClsViewDraw& node) override;
     bool OnResize(int width, int height) override;
+    // Scrolls just far enough that the rectangle shows, its top when it is taller than the view.
+    void OnScrollIntoView(ClsRect& rect) override;
     bool OnCool() override;
     bool OnMouseMove(int x, int y) override;
     bool OnDrag(int x, int y, int dx, int dy) override;

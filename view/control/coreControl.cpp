@@ -182,7 +182,8 @@ void ClsCoreControl::AskAboutError(ClsString const& error)
     ClsSettings::GetSingleton()->Get("email_address_support", address);
     ClsPointer<ClsQuestionView> question
         = ClsInternalView::NewQuestion("Error", error + "\n\nPlease contact PsalmLantern support at " + address);
-    question->AddButton("Quit", GetInternalView(), ViewCallback(&ClsInternalView::OnFatalError), true);
+    question->AddButton(
+        "Quit", GetInternalView(), ViewCallback(&ClsInternalView::OnFatalError), true, ClsQuestionView::answerActs);
     question->Show();
 }
 
@@ -190,12 +191,12 @@ void ClsCoreControl::AskAboutCrashDump()
 {
     if (!ClsFileExists(g_directoryContent + g_crashDumpFile))
         return;
-    ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion("Diagnostics",
+    // No sends nothing and keeps the dump, under a dated name, so it answers Escape.
+    ClsInternalView::AskYesNo("Diagnostics",
         "PsalmLantern quit unexpectedly.\n\nDo you want to send information back to PsalmLantern "
-        "to help fix this issue?\n\n(This contains no user information.)");
-    question->AddButton("Yes", GetInternalView(), ViewCallback(&ClsInternalView::OnEmailDumpFile), true);
-    question->AddButton("No", GetInternalView(), ViewCallback(&ClsInternalView::OnRemoveDumpFile), false);
-    question->Show();
+        "to help fix this issue?\n\n(This contains no user information.)",
+        GetInternalView(), ViewCallback(&ClsInternalView::OnEmailDumpFile),
+        ViewCallback(&ClsInternalView::OnRemoveDumpFile), ClsQuestionView::answerActs);
 }
 
 void ClsCoreControl::RegisterOutputViews()
@@ -287,8 +288,10 @@ void ClsCoreControl::ShowQuestion(
 {
     ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion(title, message);
     for (auto* node = buttons.GetHead(); node; node = node->next)
-        question->AddButton(
-            node->data.label, GetInternalView(), AnswerCallback(node->data.answer), node->data.isDefault);
+        question->AddButton(node->data.label, GetInternalView(), AnswerCallback(node->data.answer),
+            node->data.isDefault,
+            node->data.answer == ClsQuestionAnswer::cancel ? ClsQuestionView::answerKeeps
+                                                           : ClsQuestionView::answerActs);
     question->Show();
 }
 
@@ -300,9 +303,11 @@ bool ClsCoreControl::GetSetting(char const* key, long& value)
 void ClsCoreControl::OnAudioProblem(ClsString const& title, ClsString const& message)
 {
     ClsPointer<ClsQuestionView> question = ClsInternalView::NewQuestion(title, message);
-    question->AddButton("Yes", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioToFast), true);
-    question->AddButton("No", GetInternalView(), ViewCallback(&ClsInternalView::OnCancel), false);
+    question->AddButton("Yes", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioToFast), true,
+        ClsQuestionView::answerActs);
     question->AddButton(
-        "Don't ask again", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioIgnore), false);
+        "No", GetInternalView(), ViewCallback(&ClsInternalView::OnCancel), false, ClsQuestionView::answerKeeps);
+    question->AddButton("Don't ask again", GetInternalView(), ViewCallback(&ClsInternalView::OnChangeAudioIgnore),
+        false, ClsQuestionView::answerActs);
     question->Show();
 }

@@ -275,9 +275,10 @@ bool ClsInternalView::showKeyboardShortcuts()
         "Right or Down Arrow - Move to next section or slide\nLeft or Up Arrow - Move to previous section or "
         "slide\n\nSwipe Left - Move to previous section or slide\nSwipe Right - Move to next section or slide");
     ClsPointer<ClsView> const self = GetThis();
-    question->AddButton("OK", self, ViewCallback(&ClsInternalView::OnShortcutsOK), true);
+    question->AddButton("OK", self, ViewCallback(&ClsInternalView::OnShortcutsOK), true, ClsQuestionView::answerKeeps);
     if (setting::showKeyboardShortcuts.Get() != 0)
-        question->AddButton("Don't Show Again", self, ViewCallback(&ClsInternalView::OnShortcutsDontShow), false);
+        question->AddButton("Don't Show Again", self, ViewCallback(&ClsInternalView::OnShortcutsDontShow), false,
+            ClsQuestionView::answerActs);
     question->SetWidth(450);
     question->SetAlignment(-1);
     question->Show();
@@ -299,8 +300,10 @@ bool ClsInternalView::OnEmailDumpFile(ClsPointer<ClsView> sender)
     ClsPointer<ClsQuestionView> question = NewQuestion("Diagnostics",
         "PsalmLantern failed to send information to PsalmLantern.\n\nDo you want to retry again next time?");
     ClsPointer<ClsView> const self = GetThis();
-    question->AddButton("Yes", self, ViewCallback(&ClsInternalView::OnCancel), true);
-    question->AddButton("No", self, ViewCallback(&ClsInternalView::OnRemoveDumpFile), false);
+    // Yes keeps the dump for the next start, so it answers Escape; No moves it aside for good.
+    question->AddButton("Yes", self, ViewCallback(&ClsInternalView::OnCancel), true, ClsQuestionView::answerKeeps);
+    question->AddButton(
+        "No", self, ViewCallback(&ClsInternalView::OnRemoveDumpFile), false, ClsQuestionView::answerActs);
     question->Show();
     return true;
 }

@@ -23,3 +23,12 @@ ClsPointer<ClsQuestionView> ClsOperatorWindow::NewQuestion(ClsString const& titl
     question->SetMessage(message);
     return question;
 }
+
+void ClsOperatorWindow::AskYesNo(ClsString const& title, ClsString const& message, ClsPointer<ClsView> target,
+    ClsViewCallback yes, ClsViewCallback no, ClsQuestionView::eAnswer yesAnswer)
+{
+    ClsPointer<ClsQuestionView> const question = NewQuestion(title, message);
+    question->AddButton("Yes", target, yes, true, yesAnswer);
+    question->AddButton("No", target, no, false, ClsQuestionView::answerKeeps);
+    question->Show();
+}

@@ -9,11 +9,11 @@
 #include "core/base/list.h"
 #include "core/base/pointer.h"
 #include "core/base/string2.h"
+#include "gui/widgets/questionView.h"
 
 #include <functional>
 
 class ClsOutputView;
-class ClsQuestionView;
 class ClsServiceItem;
 class ClsSlide;
 class ClsSong;
@@ -28,6 +28,10 @@ public:
     // A question with its title and message, made shared as Show wants it; the caller adds the buttons and shows
     // it over the window.
     static ClsPointer<ClsQuestionView> NewQuestion(ClsString const& title, ClsString const& message);
+    // Shows a question answered "Yes", the default button, or "No", which changes nothing and is Escape's; a
+    // Yes that destroys has the question open on No.
+    static void AskYesNo(ClsString const& title, ClsString const& message, ClsPointer<ClsView> target,
+        ClsViewCallback yes, ClsViewCallback no, ClsQuestionView::eAnswer yesAnswer);
 
     // Each hands the live screen a fresh copy from the database and, once it took it, slides the live side in.
     // False, with nothing shown, when the live screen did not take it (a slide or song no longer stored).

@@ -1,6 +1,6 @@
 // Keyboard routing and focus: keys go to the newest responder that takes them, Cut and Copy wait for the loop,
 // the focus moves by click and Tab along a chain whose links hold no reference, and views that leave in their
-// own key handler or go while linked leave nothing dangling.
+// own key handler or go while linked leave nothing dangling, and a modal taken down keeps no focus.
 #include "gui/views/focusView.h"
 #include "gui/views/keyboardManager.h"
 #include "tests/support/core/assertions.h"
@@ -336,6 +336,28 @@ TEST_F(FocusTest, AViewLeavingInItsOwnKeyHandlerLivesToTheEndOfTheCall)
     // The Tab was handled by Q as it went: its next, R, took the focus.
     EXPECT_EQ(Focused(), "R");
     RunOnLoop([this] { EXPECT_EQ(View(0).GetNext().Get(), &View(1)); });
+}
+
+TEST_F(FocusTest, AModalTakenDownTakesTheFocusInsideItAlong)
+{
+    Chain();
+    RunOnLoop([this] {
+        ClsPointer<ClsView> host(new ClsView);
+        ClsPointer<ClsView> const form(new ClsView);
+        form->AddChild(views[1].second);
+        for (bool const pop : { true, false }) {
+            SCOPED_TRACE(pop ? "PopModal" : "RemoveModal");
+            host->PushModal(form);
+            View(1).SetFocus();
+            EXPECT_TRUE(pop ? host->PopModal() : host->RemoveModal(form));
+            EXPECT_FALSE(ClsFocusView::s_pFocus) << "a field of a closed form hears no keys";
+            EXPECT_FALSE(Manager().IsResponder(&View(1)));
+        }
+        View(0).SetFocus();
+        host->PushModal(form);
+        host->PopModal();
+        EXPECT_TRUE(View(0).HasFocus()) << "the focus outside the form stays";
+    });
 }
 
 } // namespace

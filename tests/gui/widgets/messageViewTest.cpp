@@ -41,10 +41,30 @@ public:
         return true;
     }
     std::vector<ClsView*> answers;
+    std::vector<std::string> pressed; // the titles of the question buttons pressed
     bool senderWasShown = true;
     std::vector<bool> dialogOK;
     bool removeDialog = false;
     ClsPointer<ClsDialogView> heldDialog;
+};
+
+// The target of one question button: tells the owner which button answered.
+class ButtonOwner : public ClsView {
+public:
+    ButtonOwner(Owner& owner, std::string title)
+        : m_owner(owner)
+        , m_title(std::move(title))
+    {
+    }
+    bool OnAnswer(ClsPointer<ClsView> sender)
+    {
+        m_owner.pressed.push_back(m_title);
+        return m_owner.OnAnswer(sender);
+    }
+
+private:
+    Owner& m_owner;
+    std::string m_title;
 };
 
 class MessageTest : public WidgetTest {
@@ -63,18 +83,37 @@ protected:
     }
     ClsMessageView& Box() { return *ClsMessageView::s_pSingleton; }
     bool IsResponder(ClsKeyboardTarget* target) { return ClsKeyboardManager::GetSingleton()->IsResponder(target); }
-    ClsPointer<ClsQuestionView> Question(std::vector<std::pair<char const*, bool>> const& buttons)
+    struct Answer {
+        char const* title;
+        bool isDefault;
+        ClsQuestionView::eAnswer answer;
+    };
+    ClsPointer<ClsQuestionView> Question(std::vector<Answer> const& buttons)
     {
         ClsPointer<ClsQuestionView> question(new ClsQuestionView);
         question->SetTitle("Title");
         question->SetMessage("Are you sure?");
-        for (auto const& [title, isDefault] : buttons)
-            question->AddButton(title, m_owner, ViewCallback(&Owner::OnAnswer), isDefault);
+        for (Answer const& button : buttons) {
+            m_buttonOwners.emplace_back(new ButtonOwner(*m_owner, button.title));
+            question->AddButton(button.title, m_buttonOwners.back(), ViewCallback(&ButtonOwner::OnAnswer),
+                button.isDefault, button.answer);
+        }
         return question;
+    }
+    // A key as the keyboard manager routes it while the question is up: the focused view, its newest
+    // responder, hears it first.
+    void Key(ClsQuestionView& question, eKey key, bool shift)
+    {
+        if (ClsPointer<ClsFocusView> const focus = ClsFocusView::s_pFocus.Counted()) {
+            if (focus->OnKey(key, shift, false))
+                return;
+        }
+        question.OnKey(key, shift, false);
     }
 
     ClsPointer<ClsView> m_root;
     ClsPointer<Owner> m_owner { new Owner };
+    std::vector<ClsPointer<ButtonOwner>> m_buttonOwners;
 };
 
 TEST_F(MessageTest, BoxWidthKeepsBetweenItsLimitsWhateverTheWindow)
@@ -199,43 +238,75 @@ TEST_F(MessageTest, LinkOpensOnlyWebAndMailAddresses)
         platform.opened, (std::vector<std::string> { "https://example.com/download", "mailto:help@example.com" }));
 }
 
-TEST_F(MessageTest, QuestionKeysPressTheDefaultAndTheCancelButton)
+TEST_F(MessageTest, QuestionKeysMoveTheFocusAndPressTheFocusedOrTheKeepingButton)
 {
+    using Q = ClsQuestionView;
+    std::vector<Answer> const offer = { { "Yes", true, Q::answerActs }, { "No", false, Q::answerKeeps },
+        { "Don't ask again", false, Q::answerActs } };
+    std::vector<Answer> const deletion = { { "Yes", true, Q::answerDestroys }, { "No", false, Q::answerKeeps } };
     struct Case {
         char const* what;
-        std::vector<std::pair<char const*, bool>> buttons;
-        eKey key;
+        std::vector<Answer> buttons;
+        std::vector<std::pair<eKey, bool>> keys; // with Shift
+        int opening; // the focused button at opening
         int pressed; // index, -1 none
     };
     std::vector<Case> const cases = {
-        { "one button takes Return", { { "Close", false } }, keyReturn, 0 },
-        { "one button takes Escape", { { "Close", false } }, keyEscape, 0 },
-        { "Return presses the default", { { "Yes", true }, { "No", false }, { "Don't ask again", false } }, keyReturn,
-            0 },
-        { "no Cancel: Escape presses nothing", { { "Yes", true }, { "No", false }, { "Don't ask again", false } },
-            keyEscape, -1 },
-        { "CANCEL is the cancel button", { { "Yes", true }, { "CANCEL", false } }, keyEscape, 1 },
+        { "one button takes Return", { { "Close", false, Q::answerActs } }, { { keyReturn, false } }, 0, 0 },
+        { "one button takes Escape", { { "Close", false, Q::answerActs } }, { { keyEscape, false } }, 0, 0 },
+        { "Return presses the default", offer, { { keyReturn, false } }, 0, 0 },
+        { "Escape presses the answer that keeps", offer, { { keyEscape, false } }, 0, 1 },
+        { "Tab moves the focus on", offer, { { keyTab, false }, { keyReturn, false } }, 0, 1 },
+        { "Shift+Tab goes round to the last", offer, { { keyTab, true }, { keyReturn, false } }, 0, 2 },
+        { "Escape from a button Tab reached", offer, { { keyTab, true }, { keyEscape, false } }, 0, 1 },
+        { "a deletion opens on the answer that keeps", deletion, { { keyReturn, false } }, 1, 1 },
+        { "Tab then Return deletes", deletion, { { keyTab, false }, { keyReturn, false } }, 1, 0 },
+        { "Escape keeps", deletion, { { keyEscape, false } }, 1, 1 },
+        { "no keeping answer: Escape presses nothing",
+            { { "Yes", true, Q::answerActs }, { "Don't ask again", false, Q::answerActs } }, { { keyEscape, false } },
+            0, -1 },
     };
     for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
         m_owner->answers.clear();
+        m_owner->pressed.clear();
         ClsPointer<ClsQuestionView> question = Question(c.buttons);
         question->Show();
         EXPECT_TRUE(IsResponder(question.Get()));
-        EXPECT_EQ(question->OnKey(c.key, false, false), c.pressed >= 0) << c.what;
-        EXPECT_EQ(m_owner->answers.size(), c.pressed >= 0 ? 1u : 0u) << c.what;
+        EXPECT_TRUE(question->GetButton(c.opening)->HasFocus()) << "the ring shows on the opening button";
+        for (auto const& [key, shift] : c.keys)
+            Key(*question, key, shift);
+        EXPECT_EQ(m_owner->answers.size(), c.pressed >= 0 ? 1u : 0u);
         if (c.pressed >= 0) {
-            EXPECT_EQ(m_owner->answers[0], question.Get()) << c.what << ": the question is the sender";
-            EXPECT_FALSE(m_owner->senderWasShown) << c.what << ": hidden before the callback";
+            ASSERT_EQ(m_owner->answers.size(), 1u);
+            EXPECT_EQ(m_owner->answers[0], question.Get()) << "the question is the sender";
+            EXPECT_EQ(m_owner->pressed, std::vector<std::string> { c.buttons[size_t(c.pressed)].title });
+            EXPECT_FALSE(m_owner->senderWasShown) << "hidden before the callback";
             EXPECT_FALSE(IsResponder(question.Get()));
+            EXPECT_FALSE(ClsFocusView::s_pFocus) << "no button of a closed question keeps the focus";
         }
         question->Hide();
         ReleaseDeferredViews();
     }
 }
 
+TEST_F(MessageTest, AQuestionTakesTheKeepingButtonByItsCancelTitleWhenNotTold)
+{
+    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
+    for (char const* title : { "Yes", "CANCEL" }) {
+        m_buttonOwners.emplace_back(new ButtonOwner(*m_owner, title));
+        question->AddButton(title, m_buttonOwners.back(), ViewCallback(&ButtonOwner::OnAnswer), title[0] == 'Y');
+    }
+    question->Show();
+    Key(*question, keyEscape, false);
+    EXPECT_EQ(m_owner->pressed, std::vector<std::string> { "CANCEL" });
+    ReleaseDeferredViews();
+}
+
 TEST_F(MessageTest, QuestionLaysItsButtonsOutInACentredRow)
 {
-    ClsPointer<ClsQuestionView> question = Question({ { "Yes", true }, { "No", false } });
+    ClsPointer<ClsQuestionView> question
+        = Question({ { "Yes", true, ClsQuestionView::answerActs }, { "No", false, ClsQuestionView::answerKeeps } });
     int const width = int(question->GetWidth().FinalValue());
     EXPECT_EQ(width, 2 * 100 + 10 + 2 * 15) << "the buttons are wider than the texts";
     EXPECT_EQ(question->GetButton(0)->GetX().FinalValue(), 15);
@@ -246,7 +317,7 @@ TEST_F(MessageTest, QuestionLaysItsButtonsOutInACentredRow)
 
 TEST_F(MessageTest, QuestionWithTheOnlyReferenceInTheModalListLivesThroughItsButton)
 {
-    ClsPointer<ClsQuestionView> question = Question({ { "OK", true } });
+    ClsPointer<ClsQuestionView> question = Question({ { "OK", true, ClsQuestionView::answerKeeps } });
     question->Show();
     ClsButtonView* const button = question->GetButton(0).Get();
     question.Free();
@@ -257,8 +328,8 @@ TEST_F(MessageTest, QuestionWithTheOnlyReferenceInTheModalListLivesThroughItsBut
 
 TEST_F(MessageTest, HidingTheLowerBoxLeavesTheUpperOneUp)
 {
-    ClsPointer<ClsQuestionView> lower = Question({ { "OK", true } });
-    ClsPointer<ClsQuestionView> upper = Question({ { "OK", true } });
+    ClsPointer<ClsQuestionView> lower = Question({ { "OK", true, ClsQuestionView::answerKeeps } });
+    ClsPointer<ClsQuestionView> upper = Question({ { "OK", true, ClsQuestionView::answerKeeps } });
     lower->Show();
     upper->Show();
     lower->Hide();
@@ -272,7 +343,7 @@ TEST_F(MessageTest, HidingTheLowerBoxLeavesTheUpperOneUp)
 TEST_F(MessageTest, WithoutAHostAQuestionIsNotShown)
 {
     ClsView::s_pDefaultModal.Free();
-    ClsPointer<ClsQuestionView> question = Question({ { "OK", true } });
+    ClsPointer<ClsQuestionView> question = Question({ { "OK", true, ClsQuestionView::answerKeeps } });
     question->Show();
     EXPECT_FALSE(question->GetParent());
     EXPECT_FALSE(IsResponder(question.Get()));

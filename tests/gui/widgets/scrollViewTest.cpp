@@ -1,5 +1,6 @@
 // The scroll view: the thumb's size and place, dragging the content and the thumb, the fling, the wheel and
-// the keys, resizing, and a press that stops a gliding list without clicking the row beneath.
+// the keys, resizing, a press that stops a gliding list without clicking the row beneath, and a view inside
+// that asks to be shown.
 #include "gui/widgets/scrollView.h"
 #include "gui/views/keyboardManager.h"
 #include "tests/support/core/fakeClock.h"
@@ -208,6 +209,37 @@ TEST_F(ScrollViewTest, ResizingKeepsTheEndInViewAndResetsContentThatFits)
     EXPECT_FALSE(view().IsDraggable(10, 10));
     view().SetSize(300, 390, 0, kAtOnce, 1.2);
     EXPECT_EQ(view().GetScrollY(), 0) << "a view that may not scroll goes back to the top on a resize";
+}
+
+TEST_F(ScrollViewTest, AViewInsideAsksToBeShownAndTheListMovesJustFarEnough)
+{
+    Layout(400, 1000);
+    // A row of the list at 450 holding a part at 50: the rectangle passes through both on its way up.
+    ClsPointer<ClsView> row(new ClsView);
+    ClsPointer<ClsView> part(new ClsView);
+    row->SetPosition(0, 450, 0, kAtOnce, 1.2);
+    part->SetPosition(10, 50, 0, kAtOnce, 1.2);
+    view().AddChild(row);
+    row->AddChild(part);
+    struct Case {
+        char const* what;
+        int from, top, height; // the part's rectangle
+        int scrollY;
+    };
+    Case const cases[] = {
+        { "below: its bottom comes to the list's bottom", 0, 0, 100, 200 },
+        { "shown: nothing moves", 300, 0, 100, 300 },
+        { "above: its top comes to the list's top", 600, 0, 100, 500 },
+        { "taller than the list: its top shows", 0, 0, 600, 500 },
+        { "past the content's end: as far as the content goes", 0, 450, 200, 600 },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        view().SetScrollY(c.from);
+        part->ScrollIntoView(ClsRect(0, c.top, 1, c.top + c.height));
+        EXPECT_EQ(view().GetScrollY(), c.scrollY);
+        EXPECT_EQ(ContentY(), -c.scrollY);
+    }
 }
 
 TEST_F(ScrollViewTest, ANewContentSizeShowsOnlyAfterResize)

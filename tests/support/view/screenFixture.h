@@ -97,7 +97,8 @@ struct ScreenModal {
     std::string title;
     std::string message;
     std::vector<std::string> buttons; // in their order
-    std::string defaultButton; // the one Return presses; empty when none is
+    std::string defaultButton; // the one drawn as the default; empty when none is
+    std::string returnButton; // the one Return presses, which has the focus ring; empty when none is
 };
 
 class ScreenTest : public testing::Test {
@@ -338,6 +339,35 @@ protected:
         return ClickOn([&] { return FindButton(title); });
     }
 
+    // A question whose Yes deletes, answered by keys as the operator answers it: Escape, and Return at its
+    // opening, keep the record; Tab over to Yes and Return delete it. ask puts the question up; stored says
+    // whether the record is still there.
+    void ExpectDeleteQuestionKeys(std::function<void()> const& ask, std::function<bool()> const& stored)
+    {
+        struct Way {
+            char const* what;
+            std::vector<eKey> keys;
+            bool kept;
+        };
+        Way const ways[] = {
+            { "Escape", { keyEscape }, true },
+            { "Return at opening", { keyReturn }, true },
+            { "Tab, Return", { keyTab, keyReturn }, false },
+        };
+        for (Way const& way : ways) {
+            SCOPED_TRACE(way.what);
+            ask();
+            ScreenModal const question = TopModal();
+            ASSERT_EQ(question.kind, "question");
+            EXPECT_EQ(question.returnButton, "No") << "the ring opens on the answer that keeps";
+            for (eKey key : way.keys)
+                Key(key);
+            Settle();
+            EXPECT_EQ(TopModal().kind, "") << "answered";
+            EXPECT_EQ(stored(), way.kept);
+        }
+    }
+
     // A FakeServer standing in for the web host, reached over HTTPS with the test CA trusted. Before Start.
     FakeServer& Serve()
     {
@@ -418,6 +448,8 @@ private:
                 described.buttons.push_back(std::string(question->GetButton(i)->GetTitle()));
                 if (question->IsDefaultButton(i))
                     described.defaultButton = described.buttons.back();
+                if (question->GetButton(i).Get() == question->GetReturnButton())
+                    described.returnButton = described.buttons.back();
             }
         } else if (auto* message = dynamic_cast<ClsMessageView*>(&modal)) {
             described.kind = "message";
@@ -425,6 +457,7 @@ private:
             described.message = message->GetMessage();
             described.buttons.push_back(std::string(message->GetOKButton().GetTitle()));
             described.defaultButton = described.buttons.back();
+            described.returnButton = described.buttons.back();
         } else {
             described.kind = dynamic_cast<ClsDialogView*>(&modal) ? "dialog" : "other";
         }

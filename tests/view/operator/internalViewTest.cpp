@@ -279,6 +279,10 @@ TEST_F(InternalViewTest, ShortcutsOfferDontShowAgainUntilItWasPressed)
         "Left - Move to previous section or slide\nSwipe Right - Move to next section or slide");
     EXPECT_EQ(first.buttons, (std::vector<std::string> { "OK", "Don't Show Again" }));
     EXPECT_EQ(first.defaultButton, "OK");
+    Key(keyEscape);
+    EXPECT_EQ(TopModal().kind, "");
+    EXPECT_EQ(Setting("showKeyboardShortcuts"), -99) << "Escape answers OK, which changes nothing";
+    Run([&] { Root().showKeyboardShortcuts(); });
     ASSERT_TRUE(Press("Don't Show Again"));
     EXPECT_EQ(Setting("showKeyboardShortcuts"), 0);
     EXPECT_EQ(TopModal().kind, "");
@@ -411,7 +415,8 @@ TEST_F(CrashDumpTest, AFailedUploadAsksWhetherToTryAgainNextTime)
         char const* answer;
         bool kept;
     };
-    for (Case const c : { Case { "Yes", true }, Case { "No", false } }) {
+    // Escape answers Yes here: trying again next time is what changes nothing.
+    for (Case const c : { Case { "Yes", true }, Case { "Escape", true }, Case { "No", false } }) {
         Start();
         ASSERT_TRUE(Press("Yes")) << c.answer;
         ScreenModal const question = TopModal();
@@ -420,7 +425,11 @@ TEST_F(CrashDumpTest, AFailedUploadAsksWhetherToTryAgainNextTime)
             "PsalmLantern failed to send information to PsalmLantern.\n\nDo you want to retry again next time?");
         EXPECT_EQ(question.buttons, (std::vector<std::string> { "Yes", "No" }));
         EXPECT_EQ(question.defaultButton, "Yes");
-        ASSERT_TRUE(Press(c.answer));
+        if (std::string(c.answer) == "Escape")
+            Key(keyEscape);
+        else
+            ASSERT_TRUE(Press(c.answer));
+        EXPECT_EQ(TopModal().kind, "") << c.answer;
         EXPECT_EQ(std::filesystem::exists(File(g_crashDumpFile)), c.kept) << c.answer;
         EXPECT_EQ(Dumps().size(), 1u) << "kept or renamed, never lost";
         EXPECT_FALSE(std::filesystem::exists(File("psalmlantern.dmp.zip")));

@@ -163,10 +163,8 @@ bool ClsServiceView::OnRowSelected(unsigned long section, unsigned long row)
         ClsString message;
         message.Format(
             "Are you sure you want to delete the \"%s\" service?", static_cast<char const*>(m_pService->name));
-        ClsPointer<ClsQuestionView> question = ClsOperatorWindow::NewQuestion("Delete Service", message);
-        question->AddButton("Yes", GetThis(), ViewCallback(&ClsServiceView::OnDelete), true);
-        question->AddButton("No", GetThis(), ViewCallback(&ClsServiceView::OnCancelDelete), false);
-        question->Show();
+        ClsOperatorWindow::AskYesNo("Delete Service", message, GetThis(), ViewCallback(&ClsServiceView::OnDelete),
+            ViewCallback(&ClsServiceView::OnCancelDelete), ClsQuestionView::answerDestroys);
         break;
     }
     case kItemRow: {

@@ -140,10 +140,8 @@ bool ClsSettingsView::Push(ClsPointer<ClsStackableView> const& screen)
 
 void ClsSettingsView::Ask(char const* title, char const* message, ClsViewCallback yes)
 {
-    ClsPointer<ClsQuestionView> question = ClsOperatorWindow::NewQuestion(title, message);
-    question->AddButton("Yes", GetThis(), yes, true);
-    question->AddButton("No", GetThis(), ViewCallback(&ClsSettingsView::OnCancel), false);
-    question->Show();
+    ClsOperatorWindow::AskYesNo(
+        title, message, GetThis(), yes, ViewCallback(&ClsSettingsView::OnCancel), ClsQuestionView::answerActs);
 }
 
 bool ClsSettingsView::OnRowSelected(unsigned long section, unsigned long row)

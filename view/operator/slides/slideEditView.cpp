@@ -535,12 +535,9 @@ bool ClsSlideEditView::OnRowSelected(unsigned long section, unsigned long row)
         }
         break;
     case rowDelete: {
-        ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-        question->SetTitle("Delete Slide");
-        question->SetMessage("Are you sure you want to delete this slide?");
-        question->AddButton("Yes", GetThis(), ViewCallback(&ClsSlideEditView::OnDelete), true);
-        question->AddButton("No", GetThis(), ViewCallback(&ClsSlideEditView::OnCancel), false);
-        question->Show();
+        ClsOperatorWindow::AskYesNo("Delete Slide", "Are you sure you want to delete this slide?", GetThis(),
+            ViewCallback(&ClsSlideEditView::OnDelete), ViewCallback(&ClsSlideEditView::OnCancel),
+            ClsQuestionView::answerDestroys);
         break;
     }
     default:

@@ -324,12 +324,10 @@ bool ClsSlideListView::OnCreateFolderDialog(ClsPointer<ClsView> sender)
 
 void ClsSlideListView::AskDeleteFolder()
 {
-    ClsPointer<ClsQuestionView> question(new ClsQuestionView);
-    question->SetTitle("Delete Folder");
-    question->SetMessage("Are you sure you want to delete this folder?\n\nThe folder must be empty.");
-    question->AddButton("Yes", GetThis(), ViewCallback(&ClsSlideListView::OnDeleteFolder), true);
-    question->AddButton("No", GetThis(), ViewCallback(&ClsSlideListView::OnCancelDeleteFolder), false);
-    question->Show();
+    ClsOperatorWindow::AskYesNo("Delete Folder",
+        "Are you sure you want to delete this folder?\n\nThe folder must be empty.", GetThis(),
+        ViewCallback(&ClsSlideListView::OnDeleteFolder), ViewCallback(&ClsSlideListView::OnCancelDeleteFolder),
+        ClsQuestionView::answerDestroys);
 }
 
 bool ClsSlideListView::OnDeleteFolder(ClsPointer<ClsView> sender)

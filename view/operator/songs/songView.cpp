@@ -101,10 +101,8 @@ bool ClsSongView::OnRowSelected(unsigned long section, unsigned long row)
     case kDeleteSongRow: {
         ClsString message;
         message.Format("Are you sure you want to delete the \"%s\" song?", static_cast<char const*>(m_pSong->title));
-        ClsPointer<ClsQuestionView> question = ClsOperatorWindow::NewQuestion("Delete Song", message);
-        question->AddButton("Yes", GetThis(), ViewCallback(&ClsSongView::OnDelete), true);
-        question->AddButton("No", GetThis(), ViewCallback(&ClsSongView::OnCancelDelete), false);
-        question->Show();
+        ClsOperatorWindow::AskYesNo("Delete Song", message, GetThis(), ViewCallback(&ClsSongView::OnDelete),
+            ViewCallback(&ClsSongView::OnCancelDelete), ClsQuestionView::answerDestroys);
         return false;
     }
     case kLyricsRow: {

@@ -120,6 +120,20 @@ TEST_F(ServiceViewTest, AnEmptyServiceShowsItsFixedRowsAlone)
     EXPECT_EQ(Run([&] { return std::string(editor.GetTitle()); }), "Sunday");
 }
 
+TEST_F(ServiceViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)
+{
+    ClsPointer<ClsService> const service = StoreService("Sunday");
+    ClsServiceView& editor = Open(service);
+    ExpectDeleteQuestionKeys([&] { ASSERT_TRUE(ClickRow(editor, 4, 0)); },
+        [&] {
+            return Run([&] {
+                ClsServiceList services;
+                EXPECT_TRUE(services.Load(ClsString(), "id"));
+                return services.GetCount();
+            }) == 1u;
+        });
+}
+
 TEST_F(ServiceViewTest, ANewServiceKeepsItsTitleBarAndALongNameEndsBeforeTheButtons)
 {
     ClsServiceView& editor = Open(StoreService(""));

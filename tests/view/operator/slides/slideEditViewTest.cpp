@@ -233,6 +233,69 @@ TEST_F(SlideEditViewTest, TheNameIsStoredAsTypedAndDeletingAsksFirst)
     EXPECT_EQ(Top(), nullptr) << "the editor is gone";
 }
 
+TEST_F(SlideEditViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)
+{
+    ClsPointer<ClsSlide> const slide = NewSlide("Words", "", kFirstSeededFolder);
+    ClsSlideEditView* editor = Open(slide);
+    // Typed into first, as the operator does before thinking better of the slide.
+    ClickOn([&] { return &editor->GetEdit(); });
+    Type("!");
+    ExpectDeleteQuestionKeys([&] { ClickRowOf(*editor, EditRow::rowDelete); }, [&] { return bool(Stored(slide->id)); });
+    EXPECT_EQ(Top(), nullptr) << "the editor went with its slide";
+}
+
+TEST_F(SlideEditViewTest, TheEditorScrollsToTheCaretAsTextIsPastedTypedOrMovedTo)
+{
+    ClsSlideEditView* editor = Open(NewSlide("Welcome", "", kFirstSeededFolder));
+    ClickOn([&] { return &editor->GetEdit(); });
+    std::string lines;
+    for (int line = 1; line <= 200; line++)
+        lines += "Line " + std::to_string(line) + "\n";
+    // Whether the caret's line lies in the part of the list that shows, once the scroll came to rest.
+    auto caretShown = [&] {
+        Settle();
+        return Run([&] {
+            ClsEditView& field = editor->GetEdit();
+            int x = 0, y = 0;
+            field.GetCaretPosition(field.GetCaret(), x, y);
+            ClsScrollView const& list = editor->GetScrollView();
+            for (ClsView const* view = &field; view != &list; view = view->GetParent().Get())
+                y += int(view->GetY().FinalValue());
+            return 0 <= y && y + field.GetFont().Height() <= int(list.GetHeight().FinalValue());
+        });
+    };
+    // Each step starts from the caret where the last one left it; some with the list scrolled back to its top
+    // first, as the wheel leaves it.
+    struct Step {
+        char const* what;
+        bool scrolledAway;
+        std::function<void()> act;
+    };
+    Step const steps[] = {
+        { "a paste at the start", false, [&] { ClsKeyboardManager::GetSingleton()->Paste(lines.c_str()); } },
+        { "Control+Home", false, [&] { Key(keyHome, false, true); } },
+        { "Control+End", false, [&] { Key(keyEnd, false, true); } },
+        { "Up", true, [&] { Key(keyUp); } },
+        { "typing at the end", true,
+            [&] {
+                Key(keyEnd, false, true);
+                Type("Amen");
+                Type("\n");
+            } },
+        { "a paste at the end", true, [&] { ClsKeyboardManager::GetSingleton()->Paste(lines.c_str()); } },
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.scrolledAway) {
+            Run([&] { editor->ScrollTo(0); });
+            ASSERT_FALSE(caretShown()) << "the caret went out of sight with the scroll";
+        }
+        step.act();
+        EXPECT_TRUE(caretShown());
+    }
+    EXPECT_EQ(Run([&] { return editor->GetEdit().GetScrollY(); }), 0) << "the field itself never scrolls";
+}
+
 TEST_F(SlideEditViewTest, APictureSlideHasNoTextAndNoAlignment)
 {
     struct Case {

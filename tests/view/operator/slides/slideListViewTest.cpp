@@ -349,6 +349,19 @@ TEST_F(SlideListViewTest, AFolderIsDeletedOnlyWhenEmptyAndUnused)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Notices"), 1);
 }
 
+TEST_F(SlideListViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)
+{
+    ClsSlideListView* top = PushList(0);
+    ASSERT_TRUE(ClickText(*top, "Prayers"));
+    ClsSlideListView* prayers = Shown<ClsSlideListView>();
+    ExpectDeleteQuestionKeys([&] { ASSERT_TRUE(ClickText(*prayers, "Delete this folder...")); },
+        [&] {
+            std::vector<std::string> const texts = Texts(*top);
+            return std::count(texts.begin(), texts.end(), "Prayers") == 1;
+        });
+    EXPECT_EQ(Shown<ClsSlideListView>(), top);
+}
+
 TEST_F(SlideListViewTest, TheFolderNameIsStoredAsTyped)
 {
     ClsSlideListView* list = PushList(kNotices);

@@ -258,6 +258,21 @@ TEST_F(SongViewTest, PlaySongWithoutItsAudioSaysSoAndDeletingAsksFirst)
         0u);
 }
 
+TEST_F(SongViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)
+{
+    StoreSong("Grace", "Grace verse");
+    ClsSongView* detail = OpenFirstSongOfTheTab();
+    ASSERT_NE(detail, nullptr);
+    ExpectDeleteQuestionKeys([&] { ASSERT_TRUE(ClickRow(*detail, 5, 0)); },
+        [&] {
+            return Run([] {
+                ClsSongList songs;
+                EXPECT_TRUE(songs.Load(ClsString(), "id"));
+                return songs.GetCount();
+            }) == 1u;
+        });
+}
+
 TEST_F(SongViewTest, TheLyricsRowOpensTheSongsSlideInTheSlideEditor)
 {
     ClsPointer<ClsSong> const song = StoreSong("Grace", "Grace verse");
