@@ -441,7 +441,7 @@ unsigned char* ClsSocketHttp::TakeBody(unsigned long& length)
     return body;
 }
 
-// Then the next request's header block is awaited, unless the connection is to close.
+// Then the next request's header block is awaited, unless the connection is to close or awaits the reply first.
 void ClsSocketHttp::DeliverRequest(bool ok)
 {
     unsigned long length = 0;
@@ -465,7 +465,7 @@ void ClsSocketHttp::DeliverRequest(bool ok)
         return;
     if (!ok)
         Close(s_timeout);
-    else if (!m_close && GetDescriptor() >= 0 && !IsReceiving())
+    else if (!m_close && !m_oneAtATime && GetDescriptor() >= 0 && !IsReceiving())
         StartHeaderBlock();
 }
 
