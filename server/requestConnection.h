@@ -24,8 +24,9 @@ public:
     eStage stage = eAwaitingHead;
     unsigned long long deadline = 0; // when the connection is ended unless it moves on; 0 none
     std::unique_ptr<ClsUploadPart> upload; // the body on its way to disk
-    // The request waiting for its turn, its body (malloc'd, owned) and its entry among the waiting.
-    ClsHttpRequest request;
+    // The request waiting for its turn (the connection's own, valid until the reply has gone), its body (malloc'd,
+    // owned) and its entry among the waiting.
+    ClsHttpRequest const* request = nullptr;
     unsigned char* body = nullptr;
     unsigned long length = 0;
     ClsListNode<ClsConnection*>* waiting = nullptr;

@@ -112,7 +112,7 @@ private:
     static void Reset(ClsConnection& connection);
     void Forget(ClsConnection& connection);
     void EndUpload(ClsConnection& connection);
-    void Queue(ClsConnection& connection, ClsHttpRequest& request, unsigned char* body, unsigned long length);
+    void Queue(ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length);
     ClsConnection* NextInTurn() const;
     void TakeTurns();
     void Answer(ClsConnection& connection);

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 void ClsRequestServer::OnReceivedRequest(
     void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool& release)
@@ -27,11 +26,11 @@ void ClsRequestServer::OnReceivedRequest(
 
 // The client waits for its answer from here, as long as the turns of the others take; it has no deadline.
 void ClsRequestServer::Queue(
-    ClsConnection& connection, ClsHttpRequest& request, unsigned char* body, unsigned long length)
+    ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length)
 {
     connection.stage = ClsConnection::eWaitingTurn;
     connection.deadline = 0;
-    connection.request = std::move(request);
+    connection.request = &request;
     connection.body = body;
     connection.length = length;
     if (!m_waiting.AddTail(&connection)) {
@@ -83,14 +82,15 @@ void ClsRequestServer::Answer(ClsConnection& connection)
         if (file.IsEmpty())
             Fail(response, text, 507, "Insufficient Storage");
         else
-            m_dispatcher.Handle(connection.request, nullptr, 0, connection.address, response, text, file);
+            m_dispatcher.Handle(*connection.request, nullptr, 0, connection.address, response, text, file);
     } else {
-        m_dispatcher.Handle(connection.request, connection.body, connection.length, connection.address, response, text);
+        m_dispatcher.Handle(
+            *connection.request, connection.body, connection.length, connection.address, response, text);
     }
     if (m_pDeadline)
         m_pDeadline->End();
-    NoteRequest(connection.request, response.status);
-    connection.request = ClsHttpRequest();
+    NoteRequest(*connection.request, response.status);
+    connection.request = nullptr;
     free(connection.body);
     connection.body = nullptr;
     connection.length = 0;

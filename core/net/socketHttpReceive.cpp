@@ -455,10 +455,17 @@ void ClsSocketHttp::DeliverRequest(bool ok)
     }
     bool release = true;
     Alive alive(*this);
-    ClsHttpRequest request = m_request;
-    m_request = ClsHttpRequest();
+    // One request at a time, the request stays the connection's until its reply has gone; otherwise the slot may
+    // start reading the next one into it.
+    ClsHttpRequest request;
+    ClsHttpRequest* delivered = &m_request;
+    if (!m_oneAtATime) {
+        request = m_request;
+        m_request = ClsHttpRequest();
+        delivered = &request;
+    }
     if (m_pTarget)
-        m_pTarget->OnReceivedRequest(m_pUser, ok, &request, body, length, release);
+        m_pTarget->OnReceivedRequest(m_pUser, ok, delivered, body, length, release);
     if (release)
         free(body);
     if (!alive)
