@@ -87,12 +87,6 @@ bool ClsRequestServer::Listen(ClsString const& address, int port, ClsString& err
     return false;
 }
 
-void ClsRequestServer::SetStatementDeadline(ClsStatementDeadline* deadline)
-{
-    m_pDeadline = deadline;
-    m_dispatcher.SetStatementDeadline(deadline);
-}
-
 void ClsRequestServer::OnListen(void*, int result)
 {
     if (result != 0)

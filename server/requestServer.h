@@ -10,7 +10,7 @@
 // reserve for the database, the log, mail and uploads) and per address; a connection has deadlines for its TLS
 // handshake and first request head, for each body and reply by its size, and for idleness between requests, and a
 // body or reply that stands still ends it. What replies not yet sent hold is bounded per address and in all: past
-// the bound, requests wait. The statements of one request share one time limit (ClsStatementDeadline). A body
+// the bound, requests wait. A read's statements share one time limit (ClsServerDispatcher). A body
 // beyond its resource's limit is refused as its head arrives, and uploads go to disk as they come
 // (ClsUploadIntake).
 #pragma once
@@ -74,9 +74,8 @@ public:
     unsigned long Connections() const { return m_connections.GetCount(); }
     unsigned long Capacity() const { return m_nCapacity; }
     void SetLimits(ClsConnectionLimits const& limits) { m_limits = limits; }
-    // Held, not owned (null: none); see ClsServerDispatcher::SetStatementDeadline. Each request's statements
-    // share its limit.
-    void SetStatementDeadline(ClsStatementDeadline* deadline);
+    // Held, not owned (null: none); see ClsServerDispatcher::SetStatementDeadline.
+    void SetStatementDeadline(ClsStatementDeadline* deadline) { m_dispatcher.SetStatementDeadline(deadline); }
     // Between two polls: writes the lines of the requests answered since the last, ends the connections past
     // their deadline or standing still and deletes those that have ended (a connection may end inside any of its
     // own calls, so it is deleted here, never from its own notification), takes connections again after a rest,
@@ -130,7 +129,6 @@ private:
     ClsServerDispatcher m_dispatcher;
     ClsUploadIntake m_intake;
     ClsConnectionLimits m_limits;
-    ClsStatementDeadline* m_pDeadline = nullptr; // held, not owned
     unsigned long m_nCapacity;
     unsigned long long m_replyBytes = 0; // of all replies not yet sent whole
     unsigned long long m_turns = 0; // requests taken in turn so far

@@ -74,8 +74,6 @@ void ClsRequestServer::Answer(ClsConnection& connection)
 {
     ClsHttpResponse response;
     ClsString text;
-    if (m_pDeadline)
-        m_pDeadline->Begin();
     if (connection.upload) {
         ClsString const file = connection.upload->TakeFile();
         EndUpload(connection);
@@ -87,8 +85,6 @@ void ClsRequestServer::Answer(ClsConnection& connection)
         m_dispatcher.Handle(
             *connection.request, connection.body, connection.length, connection.address, response, text);
     }
-    if (m_pDeadline)
-        m_pDeadline->End();
     NoteRequest(*connection.request, response.status);
     connection.request = nullptr;
     free(connection.body);
