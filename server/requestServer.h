@@ -10,9 +10,8 @@
 // reserve for the database, the log, mail and uploads) and per address; a connection has deadlines for its TLS
 // handshake and first request head, for each body and reply by its size, and for idleness between requests, and a
 // body or reply that stands still ends it. What replies not yet sent hold is bounded per address and in all: past
-// the bound, requests wait. A read's statements share one time limit (ClsServerDispatcher). A body
-// beyond its resource's limit is refused as its head arrives, and uploads go to disk as they come
-// (ClsUploadIntake).
+// the bound, requests wait. A read's statements share one time limit (ClsServerDispatcher). A body beyond its
+// resource's limit is refused as its head arrives, and uploads go to disk as they come (ClsUploadIntake).
 #pragma once
 
 #include "core/base/list.h"
@@ -76,10 +75,9 @@ public:
     void SetLimits(ClsConnectionLimits const& limits) { m_limits = limits; }
     // Held, not owned (null: none); see ClsServerDispatcher::SetStatementDeadline.
     void SetStatementDeadline(ClsStatementDeadline* deadline) { m_dispatcher.SetStatementDeadline(deadline); }
-    // Between two polls: writes the lines of the requests answered since the last, ends the connections past
-    // their deadline or standing still and deletes those that have ended (a connection may end inside any of its
-    // own calls, so it is deleted here, never from its own notification), takes connections again after a rest,
-    // and answers the requests that have arrived, in turn.
+    // Between two polls: ends the connections past their deadline or standing still and deletes those that have
+    // ended (a connection may end inside any of its own calls, so it is deleted here, never from its own
+    // notification), takes connections again after a rest, and answers the requests that have arrived, in turn.
     void Tick();
     // Whether a request may be answered at once: the next poll should only look for news, not wait for it.
     bool HasRequestInTurn() const { return NextInTurn() != nullptr; }

@@ -20,8 +20,8 @@ public:
 
     // Whether a statement was interrupted since the last call; the answer clears it.
     bool TakeInterrupted();
-    // The statements from Begin until End share one limit, counted from Begin, as those of one request do: a
-    // request of many statements is held to the limit as a whole. Outside, each statement has the limit to itself.
+    // The statements from Begin until End share one limit, counted from Begin: a piece of work of many statements
+    // (a read of the server) is held to the limit as a whole. Outside, each statement has the limit to itself.
     void Begin();
     void End();
 
