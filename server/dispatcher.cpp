@@ -216,7 +216,13 @@ void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char co
     // rather than each opening its own. A write some reading handler makes is committed with it.
     ClsDatabase* database = ClsDatabase::GetSingleton();
     bool const reading = (request.method == "GET" || request.method == "HEAD") && database->BeginTransaction();
+    // A read is held to the time limit as a whole, its commit apart; a write's statements commit one by one, and
+    // each keeps a limit of its own, so that none is cut between two of them and left half done.
+    if (reading && m_pDeadline)
+        m_pDeadline->Begin();
     Dispatch(request, received, peer, response, text);
+    if (reading && m_pDeadline)
+        m_pDeadline->End();
     if (reading)
         (void)database->Commit();
     // A statement cut short leaves a reply that may be partial or a failure of its own; the client is told to

@@ -30,7 +30,7 @@ public:
     // Whether the request's body is an upload, better written to a file as it arrives than held in memory.
     static bool TakesBodyFile(ClsHttpRequest const& request);
     // A request during which a statement was interrupted by the deadline (held, not owned; null: none) is
-    // answered 503, whatever its handler made of the failure.
+    // answered 503, whatever its handler made of the failure. The statements of a read share one limit.
     void SetStatementDeadline(ClsStatementDeadline* deadline) { m_pDeadline = deadline; }
 
 private:

@@ -1,15 +1,14 @@
+// ClsRequestServer's listening, the admission of connections, their deadlines and their ends; the requests and their
+// replies have requestServerTurns.cpp.
 #include "server/requestServer.h"
 
-#include "core/base/map.h"
 #include "core/base/trace.h"
 #include "core/system/time2.h"
-#include "server/restReply.h"
+#include "data/settings.h"
+#include "server/requestConnection.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -33,20 +32,25 @@ unsigned long CapacityOfDescriptors()
     return descriptors - ClsRequestServer::s_nReserve;
 }
 
-unsigned long long TransferDeadline(unsigned long long now, unsigned long long bytes)
+// A setting that is a positive number, in its unit; else the default.
+unsigned long long PositiveSetting(char const* key, unsigned long long fallback, unsigned long long unit)
 {
-    return now + ClsRequestServer::s_nTransferMs + bytes / ClsRequestServer::s_nSlowestBytesPerMs;
+    long value = 0;
+    if (!ClsSettings::GetSingleton()->Get(key, value) || value <= 0)
+        return fallback;
+    return static_cast<unsigned long long>(value) * unit;
 }
 
 } // namespace
 
-class ClsRequestServer::ClsConnection : public ClsSocketHttp {
-public:
-    ClsString address;
-    unsigned long long deadline = 0; // when the connection is ended unless it moves on; 0 none
-    bool awaitingHead = true; // between requests: it may be ended to make room for a new one
-    std::unique_ptr<ClsUploadPart> upload; // the body on its way to disk
-};
+ClsConnectionLimits ClsConnectionLimits::FromSettings()
+{
+    ClsConnectionLimits limits;
+    limits.stallMs = PositiveSetting("transfer_stall_ms", limits.stallMs, 1);
+    limits.repliesPerAddress = PositiveSetting("replies_per_address_mb", limits.repliesPerAddress, 1ULL << 20);
+    limits.repliesInAll = PositiveSetting("replies_mb", limits.repliesInAll, 1ULL << 20);
+    return limits;
+}
 
 ClsRequestServer::ClsRequestServer()
     : m_nCapacity(CapacityOfDescriptors())
@@ -58,7 +62,7 @@ ClsRequestServer::~ClsRequestServer()
 {
     for (ClsConnection* connection : m_connections) {
         connection->SetTarget(nullptr, nullptr);
-        EndUpload(*connection);
+        Forget(*connection);
         delete connection;
     }
     m_listener.SetTarget(nullptr, nullptr);
@@ -91,6 +95,8 @@ void ClsRequestServer::OnListen(void*, int result)
     connection->SetTarget(this, connection);
     connection->SetBodyLimit(ClsServerDispatcher::s_nUploadLimit);
     connection->SetIdleSeconds(static_cast<unsigned long>(s_nIdleMs / 1000));
+    // A request waits for its turn after it has arrived; the next one stays with the client meanwhile.
+    connection->SetOneRequestAtATime(true);
     // A connection that could not be taken is released; Tick deletes it.
     m_connections.AddTail(connection);
     if (!m_listener.Accept(*connection)) {
@@ -98,9 +104,18 @@ void ClsRequestServer::OnListen(void*, int result)
         connection->Close3();
         if (error == EMFILE || error == ENFILE)
             Rest(ClsTime::GetMilliseconds());
-        return;
     }
-    if (!Admit(*connection)) {
+}
+
+// Inside the accept, before a byte of the connection is read: a client that sends its request with the last
+// flight of its handshake may have it read within the accept, and the request must find its connection held, its
+// address known.
+void ClsRequestServer::OnConnect(void* user, int result)
+{
+    auto* connection = static_cast<ClsConnection*>(user);
+    if (!connection)
+        return;
+    if (result != 0 || !Admit(*connection)) {
         connection->Close3();
         return;
     }
@@ -110,23 +125,36 @@ void ClsRequestServer::OnListen(void*, int result)
     setsockopt(connection->GetDescriptor(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-// The new connection is held when its address has room and the server has, or can make it.
+// The new connection is held when its address has room and the server has, or each can make it. A church behind
+// one address keeps its computers' idle connections open; the oldest of them makes way for a new one.
 bool ClsRequestServer::Admit(ClsConnection& connection)
 {
     connection.address = connection.GetAddress(ClsSocket::eLocalOrPeer);
     connection.deadline = ClsTime::GetMilliseconds() + s_nHeadMs;
+    ClsAddressShare* share = m_shares.Lookup(connection.address);
+    if (!share && m_shares.SetAt(connection.address, ClsAddressShare()))
+        share = m_shares.Lookup(connection.address);
+    if (!share)
+        return false;
+    connection.share = share;
+    share->connections++;
     unsigned long fromAddress = 0;
     for (ClsConnection const* held : m_connections) {
         if (held->GetDescriptor() >= 0 && held->address == connection.address)
             fromAddress++;
     }
-    if (fromAddress > s_nPerAddress)
-        return false;
+    if (fromAddress > s_nPerAddress) {
+        ClsConnection* idle = OldestOf(connection.address, connection, true);
+        if (!idle)
+            return false;
+        idle->Close3();
+    }
     return m_connections.GetCount() <= m_nCapacity || MakeRoom(connection);
 }
 
-// At the cap, the oldest connection waiting for a request, of the address that holds the most, makes way: those
-// who open connections and send nothing lose them first. False when every connection is busy with a request.
+// At the cap, the address that holds the most connections gives up its oldest, whatever it waits for, though an
+// idle one first: those who open connections and hold them lose them first, and a fresh address is never turned
+// away. False when there is nothing but the arrived connection to end.
 bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
 {
     ClsMap<ClsString, unsigned long> held;
@@ -136,21 +164,36 @@ bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
         unsigned long* count = held.Lookup(connection->address);
         (void)held.SetAt(connection->address, count ? *count + 1 : 1);
     }
-    ClsConnection* chosen = nullptr;
+    ClsConnection const* greediest = nullptr;
     unsigned long most = 0;
-    for (ClsConnection* connection : m_connections) {
-        if (connection == &arrived || connection->GetDescriptor() < 0 || !connection->awaitingHead)
+    for (ClsConnection const* connection : m_connections) {
+        if (connection == &arrived || connection->GetDescriptor() < 0)
             continue;
         unsigned long const count = *held.Lookup(connection->address);
         if (count > most) {
-            chosen = connection;
+            greediest = connection;
             most = count;
         }
     }
-    if (!chosen)
+    if (!greediest)
         return false;
+    ClsConnection* chosen = OldestOf(greediest->address, arrived, true);
+    if (!chosen)
+        chosen = OldestOf(greediest->address, arrived, false);
     chosen->Close3();
     return true;
+}
+
+// The address's connection held longest apart from the arrived one, of those between requests when idle is set.
+ClsRequestServer::ClsConnection* ClsRequestServer::OldestOf(
+    ClsString const& address, ClsConnection const& arrived, bool idle) const
+{
+    for (ClsConnection* connection : m_connections) {
+        if (connection != &arrived && connection->GetDescriptor() >= 0 && connection->address == address
+            && (!idle || connection->stage == ClsConnection::eAwaitingHead))
+            return connection;
+    }
+    return nullptr;
 }
 
 // Out of descriptors, the listener would wake every poll for a connection it cannot take.
@@ -169,7 +212,7 @@ void ClsRequestServer::OnReceivedRequestHead(
 {
     auto* connection = static_cast<ClsConnection*>(user);
     unsigned long long const now = ClsTime::GetMilliseconds();
-    connection->awaitingHead = false;
+    connection->stage = ClsConnection::eReadingBody;
     EndUpload(*connection);
     plan.limit = ClsServerDispatcher::BodyLimit(request.path);
     if (length > static_cast<long long>(plan.limit)) {
@@ -180,73 +223,12 @@ void ClsRequestServer::OnReceivedRequestHead(
     }
     if (plan.refusal != 0) {
         NoteRequest(request, plan.refusal);
+        connection->stage = ClsConnection::eEnding;
         connection->deadline = now + s_nClosingMs;
         return;
     }
-    connection->deadline = TransferDeadline(now, length >= 0 ? static_cast<unsigned long long>(length) : plan.limit);
-}
-
-void ClsRequestServer::OnReceivedRequest(
-    void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool&)
-{
-    auto* connection = static_cast<ClsConnection*>(user);
-    // A request that could not be read whole ends its connection, which the connection does itself.
-    if (!ok || !request) {
-        EndUpload(*connection);
-        connection->deadline = ClsTime::GetMilliseconds() + s_nClosingMs;
-        return;
-    }
-    Answer(*connection, *request, body, length);
-}
-
-void ClsRequestServer::Answer(
-    ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length)
-{
-    ClsHttpResponse response;
-    ClsString text;
-    if (connection.upload) {
-        ClsString const file = connection.upload->TakeFile();
-        EndUpload(connection);
-        if (file.IsEmpty())
-            Fail(response, text, 507, "Insufficient Storage");
-        else
-            m_dispatcher.Handle(request, nullptr, 0, connection.address, response, text, file);
-    } else {
-        m_dispatcher.Handle(request, body, length, connection.address, response, text);
-    }
-    NoteRequest(request, response.status);
-    unsigned long long const now = ClsTime::GetMilliseconds();
-    // A request sent before the last reply was out cannot be answered in turn: the connection ends, and the
-    // client sees it end and asks again.
-    if (connection.IsSending()) {
-        connection.deadline = now + s_nClosingMs;
-        connection.Close(s_nClosingMs);
-        return;
-    }
-    unsigned long const size = text.Length();
-    unsigned char* reply = nullptr;
-    if (size > 0) {
-        reply = static_cast<unsigned char*>(malloc(size));
-        if (!reply) {
-            connection.deadline = now + s_nClosingMs;
-            connection.Close(s_nClosingMs);
-            return;
-        }
-        memcpy(reply, static_cast<char const*>(text), size);
-    }
-    connection.deadline = TransferDeadline(now, size);
-    // From here the reply is the connection's, sent or not.
-    if (!connection.SendResponse(response, reply, size)) {
-        connection.deadline = now + s_nClosingMs;
-        connection.Close(s_nClosingMs);
-    }
-}
-
-void ClsRequestServer::OnSentResponse(void* user, bool, ClsHttpResponse*, unsigned char*, unsigned long, bool&)
-{
-    auto* connection = static_cast<ClsConnection*>(user);
-    connection->awaitingHead = true;
-    connection->deadline = ClsTime::GetMilliseconds() + s_nIdleMs;
+    // Chunks tell no size to give them a time by; they, like any body, end when they stand still (Tick).
+    connection->deadline = length >= 0 ? TransferDeadline(now, static_cast<unsigned long long>(length)) : 0;
 }
 
 void ClsRequestServer::EndUpload(ClsConnection& connection)
@@ -257,12 +239,36 @@ void ClsRequestServer::EndUpload(ClsConnection& connection)
     connection.upload.reset();
 }
 
-void ClsRequestServer::NoteRequest(ClsHttpRequest const& request, int status)
+// Everything the connection holds of the server's goes back before it is deleted.
+void ClsRequestServer::Forget(ClsConnection& connection)
 {
-    ClsString line;
-    line.Format("%s %s %d\n", static_cast<char const*>(request.method), static_cast<char const*>(OneLine(request.path)),
-        status);
-    Trace2(line);
+    EndUpload(connection);
+    ReleaseReply(connection);
+    if (connection.waiting) {
+        m_waiting.Remove(connection.waiting);
+        connection.waiting = nullptr;
+    }
+    if (connection.share && --connection.share->connections == 0)
+        (void)m_shares.RemoveKey(connection.address);
+    connection.share = nullptr;
+}
+
+// A body or a reply that has moved nothing for the while; the socket's own time-out, far longer, still applies.
+bool ClsRequestServer::IsStalled(ClsConnection const& connection, unsigned long long now) const
+{
+    if (connection.stage != ClsConnection::eReadingBody && connection.stage != ClsConnection::eReplying)
+        return false;
+    unsigned long long const moved = connection.GetLastActivity();
+    return moved != 0 && now > moved + m_limits.stallMs;
+}
+
+// Reset rather than closed: the rest of a reply would wait in the system's buffers for a reader that never comes,
+// and the client learns at once that the connection is lost.
+void ClsRequestServer::Reset(ClsConnection& connection)
+{
+    linger const abort { 1, 0 };
+    setsockopt(connection.GetDescriptor(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    connection.Close3();
 }
 
 void ClsRequestServer::Tick()
@@ -271,10 +277,12 @@ void ClsRequestServer::Tick()
     for (auto* node = m_connections.GetHead(); node;) {
         auto* next = node->next;
         ClsConnection* connection = node->data;
-        if (connection->GetDescriptor() >= 0 && connection->deadline != 0 && now > connection->deadline)
+        if (connection->GetDescriptor() >= 0 && IsStalled(*connection, now))
+            Reset(*connection);
+        else if (connection->GetDescriptor() >= 0 && connection->deadline != 0 && now > connection->deadline)
             connection->Close3();
         if (connection->GetDescriptor() < 0) {
-            EndUpload(*connection);
+            Forget(*connection);
             delete connection;
             m_connections.Remove(node);
         }
@@ -284,4 +292,5 @@ void ClsRequestServer::Tick()
         m_restUntil = 0;
         m_listener.PauseListening(false);
     }
+    TakeTurns();
 }

@@ -1,20 +1,39 @@
 // ClsRequestServer, the server's HTTPS endpoint: it listens on one address and port, accepts connections (kept
-// alive between requests), reads each request whole and answers it through ClsServerDispatcher before it reads
-// the next one from that connection. Everything runs on the thread that polls the sockets (ClsSocket::Poll),
-// which is the server's one thread. TLS takes "./fullchain.pem" and "./privkey.pem" of the working folder
-// (ClsSocket's server context).
+// alive between requests), reads each request whole and answers it through ClsServerDispatcher, one request of a
+// connection at a time. Everything runs on the thread that polls the sockets (ClsSocket::Poll), which is the
+// server's one thread: the requests that have arrived are answered between two polls (Tick), their addresses
+// taking turns, so that a client waits behind at most one request of each other address however many connections
+// that address holds. TLS takes "./fullchain.pem" and "./privkey.pem" of the working folder (ClsSocket's server
+// context).
 //
 // No client holds more than its share: connections are capped in all (by the process's descriptor limit, less a
 // reserve for the database, the log, mail and uploads) and per address; a connection has deadlines for its TLS
-// handshake and first request head, for each body and reply by its size, and for idleness between requests. A
-// body beyond its resource's limit is refused as its head arrives, and uploads go to disk as they come
-// (ClsUploadIntake).
+// handshake and first request head, for each body and reply by its size, and for idleness between requests, and a
+// body or reply that stands still ends it. What replies not yet sent hold is bounded per address and in all: past
+// the bound, requests wait. A read's statements share one time limit (ClsServerDispatcher). A body beyond its
+// resource's limit is refused as its head arrives, and uploads go to disk as they come (ClsUploadIntake).
 #pragma once
 
 #include "core/base/list.h"
+#include "core/base/map.h"
 #include "core/net/socketHttp.h"
 #include "server/dispatcher.h"
 #include "server/uploadIntake.h"
+
+// What a connection and an address may cost before the server ends the connection or lets its requests wait.
+struct ClsConnectionLimits {
+    // A body or a reply that moves nothing for this long ends its connection, however large it is: a client
+    // that stops reading holds its reply no longer.
+    unsigned long long stallMs = 10000;
+    // While an address's replies not yet sent hold this many bytes, its further requests wait.
+    unsigned long long repliesPerAddress = 16ULL << 20;
+    // While all replies not yet sent hold this many bytes, every request waits.
+    unsigned long long repliesInAll = 128ULL << 20;
+
+    // The defaults, each replaced by its setting where that is a positive number: "transfer_stall_ms",
+    // "replies_per_address_mb" and "replies_mb".
+    static ClsConnectionLimits FromSettings();
+};
 
 class ClsRequestServer : public ClsSocketHttpTarget {
 public:
@@ -22,13 +41,17 @@ public:
     static constexpr unsigned long long s_nHeadMs = 10000;
     // A kept connection may wait this long for its next request's head.
     static constexpr unsigned long long s_nIdleMs = 15000;
-    // A body or a reply may take this long, plus a millisecond for each s_nSlowestBytesPerMs bytes of it.
+    // A body of known length or a reply may take this long, plus a millisecond for each s_nSlowestBytesPerMs
+    // bytes of it.
     static constexpr unsigned long long s_nTransferMs = 30000;
     static constexpr unsigned long long s_nSlowestBytesPerMs = 8;
     // The orderly close of a connection that has had its last reply.
     static constexpr unsigned long long s_nClosingMs = 10000;
     // After the process ran out of descriptors, accepting rests this long.
     static constexpr unsigned long long s_nRestMs = 1000;
+    // Answering goes on this long between two polls; then the poll looks for new requests first, which take their
+    // turn before the addresses answered meanwhile.
+    static constexpr unsigned long long s_nTurnMs = 10;
     // Connections one address may hold; a church behind one address runs a handful of computers.
     static constexpr unsigned long s_nPerAddress = 64;
     // Descriptors kept back from connections for the database, the log, mail, payments and uploads.
@@ -49,15 +72,19 @@ public:
     // The connections held now, and how many may be held.
     unsigned long Connections() const { return m_connections.GetCount(); }
     unsigned long Capacity() const { return m_nCapacity; }
+    void SetLimits(ClsConnectionLimits const& limits) { m_limits = limits; }
     // Held, not owned (null: none); see ClsServerDispatcher::SetStatementDeadline.
     void SetStatementDeadline(ClsStatementDeadline* deadline) { m_dispatcher.SetStatementDeadline(deadline); }
-    // Between two polls: writes the lines of the requests answered since the last, ends the connections past
-    // their deadline and deletes those that have ended (a connection may end inside any of its own calls, so it
-    // is deleted here, never from its own notification), and takes connections again after a rest.
+    // Between two polls: ends the connections past their deadline or standing still and deletes those that have
+    // ended (a connection may end inside any of its own calls, so it is deleted here, never from its own
+    // notification), takes connections again after a rest, and answers the requests that have arrived, in turn.
     void Tick();
+    // Whether a request may be answered at once: the next poll should only look for news, not wait for it.
+    bool HasRequestInTurn() const { return NextInTurn() != nullptr; }
 
     // ClsSocketHttpTarget
     void OnListen(void* user, int result) override;
+    void OnConnect(void* user, int result) override;
     void OnReceivedRequestHead(
         void* user, ClsHttpRequest const& request, long long length, ClsHttpBodyPlan& plan) override;
     void OnReceivedRequest(void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length,
@@ -67,21 +94,42 @@ public:
 
 private:
     class ClsConnection;
+    // What the connections of one address hold together, and when its requests last had their turn.
+    struct ClsAddressShare {
+        unsigned long connections = 0; // not yet deleted; the entry goes with the last of them
+        unsigned long long replyBytes = 0; // of its replies not yet sent whole
+        unsigned long long lastTurn = 0; // 0: none of its requests answered yet
+    };
 
     bool Admit(ClsConnection& connection);
     bool MakeRoom(ClsConnection const& arrived);
+    ClsConnection* OldestOf(ClsString const& address, ClsConnection const& arrived, bool idle) const;
     void Rest(unsigned long long now);
+    bool IsStalled(ClsConnection const& connection, unsigned long long now) const;
+    static void Reset(ClsConnection& connection);
+    void Forget(ClsConnection& connection);
     void EndUpload(ClsConnection& connection);
-    void Answer(ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length);
+    void Queue(ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length);
+    ClsConnection* NextInTurn() const;
+    void TakeTurns();
+    void Answer(ClsConnection& connection);
+    void Reply(ClsConnection& connection, ClsHttpResponse& response, ClsString const& text);
+    void HoldReply(ClsConnection& connection, unsigned long long size);
+    void ReleaseReply(ClsConnection& connection);
     // "GET /services/ 200": one line a request, written before its reply leaves, so whoever holds the reply
     // finds the request in the log.
     void NoteRequest(ClsHttpRequest const& request, int status);
 
     ClsSocketHttp m_listener;
     ClsList<ClsConnection*> m_connections; // owned, in the order they were accepted
+    ClsList<ClsConnection*> m_waiting; // held, not owned: the connections whose request awaits its turn, by arrival
+    ClsMap<ClsString, ClsAddressShare> m_shares; // by address, of every connection held
     ClsServerDispatcher m_dispatcher;
     ClsUploadIntake m_intake;
+    ClsConnectionLimits m_limits;
     unsigned long m_nCapacity;
+    unsigned long long m_replyBytes = 0; // of all replies not yet sent whole
+    unsigned long long m_turns = 0; // requests taken in turn so far
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;
 };

@@ -137,8 +137,9 @@ int StoreSetting(char const* key, char const* value)
     return stored ? 0 : 1;
 }
 
-// How long one statement may keep the server's only thread unless the setting "statement_time_limit_ms" says
-// otherwise: far beyond any look-up of the program's own, short enough that the other clients barely notice.
+// How long the statements of one request may keep the server's only thread unless the setting
+// "statement_time_limit_ms" says otherwise: far beyond any look-up of the program's own, short enough that the
+// other clients barely notice.
 constexpr long s_statementLimitMs = 3000;
 
 long StatementLimit()
@@ -170,6 +171,7 @@ int Serve(ClsString const& address, int port)
     ClsStatementDeadline deadline(
         ClsDatabase::GetSingleton()->GetConnection(), static_cast<unsigned long long>(StatementLimit()), &s_stop);
     server.SetStatementDeadline(&deadline);
+    server.SetLimits(ClsConnectionLimits::FromSettings());
     struct sigaction stop { };
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
@@ -180,7 +182,7 @@ int Serve(ClsString const& address, int port)
     printf("Listening on %s:%u\n", static_cast<char const*>(address), server.Port());
     fflush(stdout);
     while (!s_stop) {
-        ClsSocket::Poll(200);
+        ClsSocket::Poll(server.HasRequestInTurn() ? 0 : 200);
         server.Tick();
         // The mail queue's later tries start between polls.
         ClsEmailer::Tick();

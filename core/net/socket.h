@@ -89,6 +89,9 @@ public:
     bool IsAsynchronous() const { return m_asynchronous; }
     // The time-out of the running (or last) operation, in milliseconds.
     unsigned long long GetTimeout() const { return m_timeout; }
+    // When the running operation started or last moved on, on the clock of the time-outs: a transfer that stands
+    // still keeps it, so its owner can end one that has moved nothing for less than the time-out.
+    unsigned long long GetLastActivity() const { return m_startTime; }
     // The port the socket is bound to (getsockname), so a listener on port 0 can tell which one it got.
     unsigned short GetLocalPort() const;
 

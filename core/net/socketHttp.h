@@ -50,7 +50,9 @@ struct ClsHttpBodyPlan {
 // a blocking socket); user is the pointer given to SetTarget. A slot may delete the connection.
 //
 // Bodies: release is true on entry, and the connection frees the malloc'd body after the call unless the
-// slot sets it to false and so takes the block. The message pointer is valid during the call only.
+// slot sets it to false and so takes the block. The message pointer is valid during the call only, but for a
+// request delivered on a connection taking one request at a time (SetOneRequestAtATime), which stays valid until
+// its reply has been sent or the connection ends.
 class ClsSocketHttpTarget {
 public:
     // 0 when connected (and, for HTTPS, the handshake done, through the tunnel when there is a proxy);
@@ -144,6 +146,10 @@ public:
     // Server side: how long a kept connection waits for the next request, as its replies' Keep-Alive header
     // tells the client (0, the default: as long as any wait of the connection).
     void SetIdleSeconds(unsigned long seconds) { m_idleSeconds = seconds; }
+    // Server side: on, the next request's head is read only once the reply to the last has gone, so the listener
+    // may answer a request later than its delivery, and requests a client sends ahead wait in the client's own
+    // connection, not in the server's memory. Off (the default), it is read as the request is delivered.
+    void SetOneRequestAtATime(bool on) { m_oneAtATime = on; }
     // The highest version spoken, 1.1 unless set otherwise; connections opened later use it.
     static HttpVersion s_max_version;
     // Test seam: the ports outgoing connections use instead of 80 and 443, also in the Host header and the
@@ -235,6 +241,7 @@ private:
     ClsSocketHttpTarget* m_pTarget = nullptr; // not owned
     void* m_pUser = nullptr;
     bool m_server = false;
+    bool m_oneAtATime = false;
     bool m_listening = false;
     bool m_secureRequested = false;
     bool m_skipBody = false;

@@ -441,7 +441,7 @@ unsigned char* ClsSocketHttp::TakeBody(unsigned long& length)
     return body;
 }
 
-// Then the next request's header block is awaited, unless the connection is to close.
+// Then the next request's header block is awaited, unless the connection is to close or awaits the reply first.
 void ClsSocketHttp::DeliverRequest(bool ok)
 {
     unsigned long length = 0;
@@ -455,17 +455,24 @@ void ClsSocketHttp::DeliverRequest(bool ok)
     }
     bool release = true;
     Alive alive(*this);
-    ClsHttpRequest request = m_request;
-    m_request = ClsHttpRequest();
+    // One request at a time, the request stays the connection's until its reply has gone; otherwise the slot may
+    // start reading the next one into it.
+    ClsHttpRequest request;
+    ClsHttpRequest* delivered = &m_request;
+    if (!m_oneAtATime) {
+        request = m_request;
+        m_request = ClsHttpRequest();
+        delivered = &request;
+    }
     if (m_pTarget)
-        m_pTarget->OnReceivedRequest(m_pUser, ok, &request, body, length, release);
+        m_pTarget->OnReceivedRequest(m_pUser, ok, delivered, body, length, release);
     if (release)
         free(body);
     if (!alive)
         return;
     if (!ok)
         Close(s_timeout);
-    else if (!m_close && GetDescriptor() >= 0 && !IsReceiving())
+    else if (!m_close && !m_oneAtATime && GetDescriptor() >= 0 && !IsReceiving())
         StartHeaderBlock();
 }
 

@@ -1,6 +1,6 @@
 // The sending half of ClsSocketHttp: a request or response is printed with the headers the connection
 // sets, its header text sent, then its body; the completion hands the body back to the listener and, on an
-// asynchronous client, starts reading the reply.
+// asynchronous client, starts reading the reply (on a server that takes one request at a time, the next request).
 #include "core/net/socketHttp.h"
 
 #include "core/base/trace.h"
@@ -175,6 +175,8 @@ void ClsSocketHttp::SendCompleted(bool ok)
         m_response = ClsHttpResponse();
         if (m_close || !ok)
             Close(s_timeout);
+        else if (m_oneAtATime && m_async && GetDescriptor() >= 0 && !IsReceiving())
+            StartHeaderBlock();
         return;
     }
     if (m_tunnelPending) {

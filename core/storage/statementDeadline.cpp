@@ -10,8 +10,12 @@ namespace {
 // coarse clock makes it a read of memory, a small share of the rows' own work.
 constexpr int s_stepsPerCheck = 16;
 
+unsigned long long (*s_clock)() = nullptr;
+
 unsigned long long CoarseMilliseconds()
 {
+    if (s_clock)
+        return s_clock();
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<unsigned long long>(now.tv_sec) * 1000ULL
@@ -43,11 +47,29 @@ bool ClsStatementDeadline::TakeInterrupted()
     return interrupted;
 }
 
+void ClsStatementDeadline::Begin()
+{
+    m_started = CoarseMilliseconds();
+    m_shared = true;
+}
+
+void ClsStatementDeadline::End()
+{
+    m_shared = false;
+}
+
+void ClsStatementDeadline::SetClock(unsigned long long (*clock)())
+{
+    s_clock = clock;
+}
+
 // Called as a statement starts running (and as each trigger starts, which only moves the start later by the time
 // the trigger's statement already took).
 int ClsStatementDeadline::OnStatement(unsigned, void* self, void*, void*)
 {
-    static_cast<ClsStatementDeadline*>(self)->m_started = CoarseMilliseconds();
+    auto* deadline = static_cast<ClsStatementDeadline*>(self);
+    if (!deadline->m_shared)
+        deadline->m_started = CoarseMilliseconds();
     return 0;
 }
 

@@ -5,16 +5,31 @@
     hostileClients.py claim <ca> <port> <path> <length>  a head claiming a body, and the reply to it alone
     hostileClients.py chunks <ca> <port> <path> <total>  a chunked body sent until the server answers
     hostileClients.py uploads <ca> <port> <count>        uploads begun at once, their bodies sent once one is answered
+    hostileClients.py stall <ca> <port> <path> <framing>  a body ('length' or 'chunks') begun and left standing
+    hostileClients.py unread <ca> <port> <cookie> <count> replies asked for from two addresses and never read
+    hostileClients.py turns <ca> <port> <cookie> <count>  slow searches in a loop from one address beside a probe
+    hostileClients.py crowd <ca> <port> <probe> <group>... connections held by groups ('address:count:idle' or
+                                                          'address:count:head'), then a request from the probe address
 """
+import fcntl
 import select
 import socket
 import ssl
 import sys
+import termios
 
 
-def secure(ca, port, source='127.0.0.1'):
+def secure(ca, port, source='127.0.0.1', receive_buffer=0):
+    """A TLS connection from the source address; a receive buffer given keeps what the server can send ahead small."""
     context = ssl.create_default_context(cafile=ca)
-    plain = socket.create_connection(('127.0.0.1', port), timeout=60, source_address=(source, 0))
+    if receive_buffer:
+        plain = socket.socket()
+        plain.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        plain.settimeout(60)
+        plain.bind((source, 0))
+        plain.connect(('127.0.0.1', port))
+    else:
+        plain = socket.create_connection(('127.0.0.1', port), timeout=60, source_address=(source, 0))
     return context.wrap_socket(plain, server_hostname='127.0.0.1')
 
 
@@ -115,6 +130,163 @@ def uploads(ca, port, count):
             print(status_line(connection))
 
 
+def stall(ca, port, path, framing):
+    connection = secure(ca, port)
+    if framing == 'chunks':
+        connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n' % path).encode()
+                           + b'64\r\n' + b'x' * 100 + b'\r\n')
+    else:
+        connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n' % path).encode()
+                           + b'x' * 100)
+    connection.settimeout(30)
+    try:
+        reply = connection.recv(4096)
+        print(reply.split(b'\r\n')[0].decode() if reply else 'closed')
+    except TimeoutError:
+        print('waiting')
+    except OSError:
+        print('closed')
+
+
+def ended(connections):
+    """Those of the connections the server has ended, seen without reading what it sent."""
+    poller = select.poll()
+    for connection in connections:
+        poller.register(connection, select.POLLRDHUP | select.POLLHUP | select.POLLERR)
+    gone = {fd for fd, _ in poller.poll(0)}
+    return [c for c in connections if c.fileno() in gone]
+
+
+def waiting_bytes(connection):
+    """What has arrived and not been read; beyond the session tickets of TLS, a reply has begun."""
+    count = bytearray(4)
+    fcntl.ioctl(connection.fileno(), termios.FIONREAD, count)
+    return int.from_bytes(count, sys.byteorder)
+
+
+def unread(ca, port, cookie, count):
+    """Each connection's reply is counted held from its first bytes until the server ends the connection. The probe
+    from a third address asks once the first reply is held; the replies' order decides nothing."""
+    request = ('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode()
+    addresses = ('127.0.0.2', '127.0.0.4')
+    connections = {address: [secure(ca, port, address, 4096) for _ in range(count)] for address in addresses}
+    for group in connections.values():
+        for connection in group:
+            connection.sendall(request)
+    everyone = [c for group in connections.values() for c in group]
+    probe = None
+    probe_status = 'not asked'
+    most_per_address = most_in_all = 0
+    for _ in range(3000):
+        # Answered first, ended second: a reply that arrives after the end of another is then never counted beside it.
+        answered = {c for c in everyone if waiting_bytes(c) > 2048}
+        gone = set(ended(everyone))
+        held = {address: len([c for c in group if c in answered and c not in gone])
+                for address, group in connections.items()}
+        most_per_address = max(most_per_address, *held.values())
+        most_in_all = max(most_in_all, sum(held.values()))
+        if probe is None and answered:
+            probe = secure(ca, port, '127.0.0.3')
+            probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+        if probe is not None and probe_status == 'not asked' and select.select([probe], [], [], 0)[0]:
+            early = arrived(probe)
+            if early:
+                probe_status = status_line(probe, early)
+        if len(gone) == len(everyone) and probe_status != 'not asked':
+            break
+        select.select([], [], [], 0.02)
+    print('probe %s' % probe_status)
+    print('held at most %d per address, %d in all' % (most_per_address, most_in_all))
+    print('ended %d of %d' % (len(ended(everyone)), len(everyone)))
+
+
+def reply_status(connection):
+    """The status line of a reply read whole."""
+    reply = b''
+    while b'\r\n\r\n' not in reply:
+        piece = connection.recv(4096)
+        if not piece:
+            return 'closed'
+        reply += piece
+    head, body = reply.split(b'\r\n\r\n', 1)
+    length = next((int(line.split(b':')[1]) for line in head.split(b'\r\n')
+                   if line.lower().startswith(b'content-length:')), 0)
+    while len(body) < length:
+        piece = connection.recv(4096)
+        if not piece:
+            return 'closed'
+        body += piece
+    return head.split(b'\r\n')[0].decode()
+
+
+def turns(ca, port, cookie, count):
+    """Each slow search is asked again as its reply arrives. Once each has been answered, the probe, connected from
+    another address beforehand, asks: the searches answered before the probe are how long it waited."""
+    search = ('GET /services/?name=%s HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n'
+              % ('a' * 255 + 'b', cookie)).encode()
+    probe = secure(ca, port, '127.0.0.3')
+    searches = [secure(ca, port, '127.0.0.2') for _ in range(count)]
+    for connection in searches:
+        connection.sendall(search)
+    answered = set()
+    behind = 0
+    asked = False
+    status = 'not answered'
+    while status == 'not answered':
+        ready = select.select(searches + ([probe] if asked else []), [], [], 60)[0]
+        if not ready:
+            break
+        for connection in ready:
+            if connection is probe:
+                status = reply_status(probe)
+                continue
+            if reply_status(connection) == 'closed':
+                searches.remove(connection)
+                continue
+            answered.add(connection)
+            behind += asked
+            connection.sendall(search)
+        if not asked and len(answered) == count:
+            probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+            asked = True
+    print('probe %s behind %d' % (status, behind))
+
+
+def crowd(ca, port, probe_source, groups):
+    """Idle connections send nothing; busy ones send a head claiming a body, wait until the server has read it (its
+    "100 Continue") and send nothing more. Each group then reports how many of its connections the server ended, and
+    whether those were its oldest."""
+    held = []
+    for group in groups:
+        address, count, kind = group.split(':')
+        connections = []
+        for _ in range(int(count)):
+            try:
+                if kind == 'idle':
+                    connections.append(socket.create_connection(('127.0.0.1', port), source_address=(address, 0)))
+                    continue
+                connection = secure(ca, port, address)
+                connection.sendall(b'POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n'
+                                   b'Expect: 100-continue\r\n\r\n')
+                if status_line(connection) == 'HTTP/1.1 100 Continue':
+                    connections.append(connection)
+                    continue
+            except OSError:
+                pass
+            print('%s refused one' % address)
+        held.append((address, connections))
+    try:
+        probe = secure(ca, port, probe_source)
+        probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+        print(status_line(probe))
+    except OSError:
+        print('closed')
+    for address, connections in held:
+        gone = ended(connections)
+        oldest = connections[:len(gone)] == gone
+        print('%s lost %d%s' % (address, len(gone), '' if oldest else ' (not the oldest)'))
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -123,5 +295,13 @@ if __name__ == '__main__':
         claim(ca, port, sys.argv[4], sys.argv[5])
     elif command == 'uploads':
         uploads(ca, port, int(sys.argv[4]))
+    elif command == 'stall':
+        stall(ca, port, sys.argv[4], sys.argv[5])
+    elif command == 'unread':
+        unread(ca, port, sys.argv[4], int(sys.argv[5]))
+    elif command == 'turns':
+        turns(ca, port, sys.argv[4], int(sys.argv[5]))
+    elif command == 'crowd':
+        crowd(ca, port, sys.argv[4], sys.argv[5:])
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

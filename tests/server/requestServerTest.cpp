@@ -1,6 +1,7 @@
 // What one client can cost the program's server, as a process with curl and hostileClients.py as its clients: a
-// search that would hold the only thread, idle connections beyond the descriptors, bodies claimed beyond their
-// resource's limit, and uploads beyond the quota and the folder's cap.
+// search that would hold the only thread, slow searches in a loop, idle and busy connections beyond the caps,
+// bodies claimed beyond their resource's limit or left standing, replies nobody reads, and uploads beyond the quota
+// and the folder's cap.
 #include "tests/support/core/serverProcess.h"
 
 #include <filesystem>
@@ -22,6 +23,16 @@ protected:
             + " " + certificates.caFile + " " + Port() + " " + arguments);
     }
     std::string Port() const { return server->Host().substr(server->Host().find(':') + 1); }
+    // The session of a new account holding count services with names of that many letters: replies and searches
+    // larger than a church makes.
+    std::string AccountWithServices(int count, int nameLength) const
+    {
+        std::string const token = server->SignedIn("anna");
+        server->Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count)
+            + ") INSERT INTO Services (idUser, name) SELECT (SELECT idUser FROM Sessions WHERE value = '" + token
+            + "'), printf('%.*c', " + std::to_string(nameLength) + ", 'a') FROM n;");
+        return token;
+    }
     std::string Log() const { return RunCommand("cat " + server->File("server.log")); }
     // The stored uploads, without the parts of those still arriving.
     std::vector<std::filesystem::path> Uploads() const
@@ -44,11 +55,8 @@ TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsSe
 {
     ASSERT_TRUE(server->Set("statement_time_limit_ms", "500"));
     ASSERT_TRUE(server->Start());
-    std::string const anna = server->SignedIn("anna");
+    std::string const anna = AccountWithServices(40, 1000000);
     ASSERT_EQ(anna.size(), 20u);
-    server->Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-                "INSERT INTO Services (idUser, name) SELECT (SELECT idUser FROM Sessions WHERE value = '"
-        + anna + "'), printf('%.*c', 1000000, 'a') FROM n;");
     std::string const cookie = "-H 'Cookie: SESSIONID=" + anna + "' -o /dev/null -w '%{http_code}' ";
 
     std::string const slow = std::string(255, 'a') + "b";
@@ -61,6 +69,84 @@ TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsSe
     EXPECT_NE(both.find("200 settings"), std::string::npos) << both;
     EXPECT_EQ(server->Curl("/services/?name=" + std::string(257, 'a'), cookie), "400") << "a page is no search";
     EXPECT_EQ(server->Stop(), 0);
+}
+
+// However many connections an address keeps busy with slow requests, another address waits behind at most the one
+// under way: the addresses take turns, and each request is held to the time limit as a whole.
+TEST_F(RequestServerTest, AnotherAddressWaitsBehindOneSlowRequestAtMost)
+{
+    ASSERT_TRUE(server->Set("statement_time_limit_ms", "300"));
+    ASSERT_TRUE(server->Start());
+    std::string const anna = AccountWithServices(40, 1000000);
+    std::string const output = Hostile("turns", anna + " 6");
+    std::string const answered = "probe HTTP/1.1 200 OK behind ";
+    ASSERT_EQ(output.rfind(answered, 0), 0u) << output;
+    // The one under way as the probe arrived, and one that may have been on its way to the client as it asked.
+    EXPECT_LE(std::stoi(output.substr(answered.size())), 2) << output;
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// Replies nobody reads hold at most their address's share, and all of them the server's, before further requests
+// wait; a reply that stands still ends its connection, whatever its size, and the requests waiting behind it follow.
+TEST_F(RequestServerTest, RepliesNobodyReadsHoldTheirSharesAndEndOnceTheyStandStill)
+{
+    ASSERT_TRUE(server->Set("replies_per_address_mb", "8"));
+    ASSERT_TRUE(server->Set("replies_mb", "16"));
+    ASSERT_TRUE(server->Set("transfer_stall_ms", "1000"));
+    ASSERT_TRUE(server->Start());
+    // Each reply is 6 MB: more than a connection's send buffer takes (4 MiB at most, as Linux sets it by default),
+    // so none leaves the server whole while its client reads nothing.
+    std::string const anna = AccountWithServices(6, 1000000);
+    EXPECT_EQ(
+        Hostile("unread", anna + " 3"), "probe HTTP/1.1 200 OK\nheld at most 2 per address, 3 in all\nended 6 of 6\n");
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// A body that stops coming ends its connection once it has stood still for a while, whatever its claimed length or
+// its resource's limit would allow, and nothing of an upload stays.
+TEST_F(RequestServerTest, ABodyThatStandsStillEndsItsConnection)
+{
+    ASSERT_TRUE(server->Set("transfer_stall_ms", "500"));
+    ASSERT_TRUE(server->Start());
+    for (char const* arguments : { "/settings/ length", "/settings/ chunks", "/emailFile length", "/emailFile chunks" })
+        EXPECT_EQ(Hostile("stall", arguments), "closed\n") << arguments;
+    EXPECT_EQ(server->Curl("/settings/", "-o /dev/null -w '%{http_code}'"), "200");
+    EXPECT_EQ(server->Stop(), 0);
+    EXPECT_TRUE(Uploads().empty());
+}
+
+// A 65th connection of an address takes the place of that address's oldest idle one, and is refused only while all
+// 64 are busy. At the server's cap, the address holding the most gives up its oldest connection, whatever it waits
+// for, so a fresh address is answered.
+TEST_F(RequestServerTest, ANewConnectionTakesThePlaceOfTheOldestOfTheAddressHoldingMost)
+{
+    struct {
+        char const* shell; // before the server starts
+        char const* groups;
+        char const* probe;
+        std::vector<std::string> shown;
+        std::vector<std::string> unseen;
+    } const cases[] = {
+        { "", "127.0.0.2:64:idle", "127.0.0.2", { "HTTP/1.1 200 OK\n127.0.0.2 lost 1\n" }, {} },
+        { "", "127.0.0.2:64:head", "127.0.0.2", { "closed\n127.0.0.2 lost 0\n" }, {} },
+        // 136 connections fit under 200 descriptors: the last of the third address's take the others' room.
+        { "ulimit -n 200; ", "127.0.0.2:64:head 127.0.0.3:64:head 127.0.0.4:12:head", "127.0.0.5",
+            { "HTTP/1.1 200 OK\n", "127.0.0.4 lost 0\n" },
+            { "127.0.0.2 lost 0\n", "127.0.0.3 lost 0\n", "(not the oldest)", "refused" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.groups);
+        server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+        // Nothing here stands still for as long.
+        ASSERT_TRUE(server->Set("transfer_stall_ms", "60000"));
+        ASSERT_TRUE(server->Start(c.shell));
+        std::string const output = Hostile("crowd", std::string(c.probe) + " " + c.groups);
+        for (auto const& line : c.shown)
+            EXPECT_NE(output.find(line), std::string::npos) << output;
+        for (auto const& line : c.unseen)
+            EXPECT_EQ(output.find(line), std::string::npos) << output;
+        EXPECT_EQ(server->Stop(), 0);
+    }
 }
 
 // Under a descriptor limit, connections that send nothing take the room of one another, never of a client with

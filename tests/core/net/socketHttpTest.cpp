@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -755,6 +757,56 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
         55);
     EXPECT_NE(output.find("POST /sink 0 "), std::string::npos) << output;
     EXPECT_EQ(service.sunk, "abcdefghijklmnopqrstuv");
+}
+
+// A server that answers between polls, as the program's server does, rather than in the delivery's slot.
+class LaterService : public EchoService {
+public:
+    std::vector<std::pair<ClsSocketHttp*, std::string>> unanswered;
+    size_t mostUnanswered = 0;
+
+    void OnListen(void*, int) override
+    {
+        clients.push_back(std::make_unique<ClsSocketHttp>());
+        clients.back()->SetTarget(this, clients.back().get());
+        clients.back()->SetOneRequestAtATime(true);
+        listener.Accept(*clients.back());
+    }
+    void OnReceivedRequest(void* user, bool ok, ClsHttpRequest* request, unsigned char*, unsigned long, bool&) override
+    {
+        if (!ok)
+            return;
+        unanswered.emplace_back(static_cast<ClsSocketHttp*>(user), static_cast<char const*>(request->path));
+        mostUnanswered = std::max(mostUnanswered, unanswered.size());
+    }
+    void AnswerAll()
+    {
+        std::vector<std::pair<ClsSocketHttp*, std::string>> taken;
+        taken.swap(unanswered);
+        for (auto const& [connection, path] : taken) {
+            ClsHttpResponse response;
+            response.status = 200;
+            response.reason = "OK";
+            EXPECT_TRUE(connection->SendResponse(response, MallocBlock(path), path.size()));
+        }
+    }
+};
+
+// Requests sent ahead of their replies wait in the client's connection, and are answered in order.
+TEST_F(HttpTest, AServerTakingOneRequestAtATimeReadsTheNextAfterTheReply)
+{
+    LaterService service;
+    ASSERT_TRUE(service.Listen());
+    std::string const output = RunCommandWhilePolling(std::string(kPython)
+            + " -c \"import socket; s = socket.create_connection(('127.0.0.1', "
+            + std::to_string(service.listener.GetLocalPort())
+            + ")); s.sendall(b'GET /first HTTP/1.1\\r\\nHost: h\\r\\n\\r\\nGET /second HTTP/1.1\\r\\nHost: "
+              "h\\r\\nConnection: close\\r\\n\\r\\n'); print(repr(b''.join(iter(lambda: s.recv(1000), b''))))\"",
+        55, [&] { service.AnswerAll(); });
+    EXPECT_EQ(service.mostUnanswered, 1u);
+    size_t const first = output.find("/first");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("/second", first), std::string::npos) << output;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -27,8 +28,9 @@ inline void PollFor(int milliseconds)
 }
 
 // Runs a command through the shell and returns its standard output; the sockets are polled meanwhile, so the
-// command may talk to this process (for up to the given seconds).
-inline std::string RunCommandWhilePolling(std::string const& command, int seconds = 60)
+// command may talk to this process (for up to the given seconds), and betweenPolls (when given) runs after each poll.
+inline std::string RunCommandWhilePolling(
+    std::string const& command, int seconds = 60, std::function<void()> const& betweenPolls = nullptr)
 {
     std::atomic<bool> done { false };
     std::string output;
@@ -36,7 +38,13 @@ inline std::string RunCommandWhilePolling(std::string const& command, int second
         output = RunCommand(command);
         done = true;
     });
-    PollUntil([&] { return done.load(); }, seconds);
+    PollUntil(
+        [&] {
+            if (betweenPolls)
+                betweenPolls();
+            return done.load();
+        },
+        seconds);
     runner.join();
     return output;
 }
