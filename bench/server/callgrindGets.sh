@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The server's user-space instructions per list GET, which the load of a shared machine does not change: the
-# server under callgrind answers warm-up requests, then (in a second run) as many again plus the measured ones,
-# all on one TLS keep-alive connection, the cookies cycling through the first signed-in users (the services'
-# owners); the difference of the two totals over the measured count is one request's cost.
+# The server's user-space instructions per list GET and per usage event POST, which the load of a shared machine
+# does not change: the server under callgrind answers warm-up requests, then (in a second run) as many again plus
+# the measured ones, all on one TLS keep-alive connection, the cookies cycling through the first signed-in users
+# (the services' owners); the difference of the two totals over the measured count is one request's cost.
 #     callgrindGets.sh <build folder> [scale] [requests]      scale as benchServer.sh's, requests 500
 # EXTRA_SQL as benchServer.sh's.
 set -euo pipefail
@@ -34,11 +34,18 @@ if [ -n "${EXTRA_SQL:-}" ]; then
 fi
 
 # One curl invocation keeps its connection across the URLs of its configuration, each with its own options.
+# A POST (method POST) sends one usage event a request, as appEvents.lua does.
 requests_file() {
-  local path=$1 total=$2
-  awk -v url="$path" -v total="$total" '{ token[NR] = $0 } END {
+  local path=$1 total=$2 method=$3
+  awk -v url="$path" -v total="$total" -v method="$method" '{ token[NR] = $0 } END {
     for (i = 0; i < total; i++) {
       printf "url = \"%s\"\nheader = \"Cookie: SESSIONID=%s\"\n", url, token[i % NR + 1]
+      if (method == "POST") {
+        print "header = \"Content-Type: application/json\""
+        printf "data = \"{\\\"datetime\\\":\\\"2026-12-13 10:00:00\\\",\\\"event\\\":\\\"app_started\\\","
+        printf "\\\"anonymousId\\\":\\\"anon%d\\\",\\\"appSessionId\\\":\\\"run%d\\\",", i, i
+        print "\\\"platform\\\":\\\"Linux\\\",\\\"appVersion\\\":\\\"1.0.3\\\",\\\"payload\\\":\\\"{}\\\"}\""
+      }
       print "output = /dev/null\ninsecure\nnoproxy = \"*\""
       if (i + 1 < total) print "next"
     }
@@ -47,20 +54,21 @@ requests_file() {
 
 # The total instructions of a server that answers total requests of the path and stops.
 instructions() {
-  local path=$1 total=$2
+  local method=$1 path=$2 total=$3
   server_folder=$folder/run
   rm -rf "$server_folder"
   cp -r "$folder/seed" "$server_folder"
   server_wrapper=(valgrind --tool=callgrind "--callgrind-out-file=$folder/callgrind.out")
   start_server
-  requests_file "https://$host$path" "$total" >"$folder/requests.txt"
+  requests_file "https://$host$path" "$total" "$method" >"$folder/requests.txt"
   curl -s --config "$folder/requests.txt"
   stop_server
   callgrind_annotate "$folder/callgrind.out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
 
-for path in /services/ /sessions/; do
-  base=$(instructions "$path" "$warmup")
-  measured=$(instructions "$path" $((warmup + requests)))
-  echo "GET $path: $(((measured - base) / requests)) instructions a request ($requests requests after $warmup)"
+for request in "GET /services/" "GET /sessions/" "POST /appEvents/"; do
+  read -r method path <<<"$request"
+  base=$(instructions "$method" "$path" "$warmup")
+  measured=$(instructions "$method" "$path" $((warmup + requests)))
+  echo "$request: $(((measured - base) / requests)) instructions a request ($requests requests after $warmup)"
 done
