@@ -72,7 +72,7 @@ bool ClsRequestServer::Listen(ClsString const& address, int port, ClsString& err
         return false;
     }
     m_listener.SetListenAddress(ntohl(parsed.s_addr));
-    if (m_listener.Open(true, true) && m_listener.Listen(port))
+    if (m_listener.Open(m_secure, true) && m_listener.Listen(port))
         return true;
     if (ClsSocket::GetLastSocketError() == EADDRINUSE)
         error.Format("%s:%d is in use by another program, perhaps a server started before",
@@ -91,15 +91,23 @@ void ClsRequestServer::OnListen(void*, int result)
     connection->SetTarget(this, connection);
     connection->SetBodyLimit(ClsServerDispatcher::s_nUploadLimit);
     connection->SetIdleSeconds(static_cast<unsigned long>(s_nIdleMs / 1000));
-    // A connection that could not be taken is released; Tick deletes it.
+    // A connection that could not be taken is released; Tick deletes it. One taken is admitted by OnConnect.
     m_connections.AddTail(connection);
     if (!m_listener.Accept(*connection)) {
         int const error = ClsSocket::GetLastSocketError();
         connection->Close3();
         if (error == EMFILE || error == ENFILE)
             Rest(ClsTime::GetMilliseconds());
-        return;
     }
+}
+
+// Inside the accept, before the connection reads: a client whose head is there by then (the server was held up
+// between the handshake's flights) has it read before the accept returns, and it must find its address known.
+void ClsRequestServer::OnConnect(void* user, int result)
+{
+    auto* connection = static_cast<ClsConnection*>(user);
+    if (!connection || result != 0)
+        return;
     if (!Admit(*connection)) {
         connection->Close3();
         return;

@@ -44,6 +44,9 @@ public:
     // another listener. False with the reason when the address does not read, the TLS files cannot be used or the
     // port cannot be taken.
     [[nodiscard]] bool Listen(ClsString const& address, int port, ClsString& error);
+    // Test seam, before Listen: plain HTTP in place of TLS, for a test that places a client's bytes where the
+    // server finds them as it takes the connection.
+    void ListenPlainForTesting() { m_secure = false; }
     // The port listened on.
     unsigned short Port() const { return m_listener.GetLocalPort(); }
     // The connections held now, and how many may be held.
@@ -57,6 +60,7 @@ public:
     void Tick();
 
     // ClsSocketHttpTarget
+    void OnConnect(void* user, int result) override;
     void OnListen(void* user, int result) override;
     void OnReceivedRequestHead(
         void* user, ClsHttpRequest const& request, long long length, ClsHttpBodyPlan& plan) override;
@@ -84,4 +88,5 @@ private:
     unsigned long m_nCapacity;
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;
+    bool m_secure = true;
 };

@@ -5,6 +5,8 @@
     hostileClients.py claim <ca> <port> <path> <length>  a head claiming a body, and the reply to it alone
     hostileClients.py chunks <ca> <port> <path> <total>  a chunked body sent until the server answers
     hostileClients.py uploads <ca> <port> <count>        uploads begun at once, their bodies sent once one is answered
+    hostileClients.py early - <port> <length>            over plain HTTP: an upload whose head waits before the server
+                                                         takes its connection ("sent"), then another on the connection
 """
 import select
 import socket
@@ -115,6 +117,24 @@ def uploads(ca, port, count):
             print(status_line(connection))
 
 
+def early(port, length):
+    head = b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % length
+    connection = socket.create_connection(('127.0.0.1', port), timeout=60)
+    connection.sendall(head)
+    print('sent', flush=True)
+    connection.sendall(b'x' * length)
+    reply = b''
+    while b'\r\n\r\n' not in reply:
+        reply += connection.recv(4096)
+    print(reply.split(b'\r\n')[0].decode(), flush=True)
+    # The next upload on the connection, whose head the server reads long after it took the connection.
+    try:
+        connection.sendall(head + b'x' * length)
+    except OSError:
+        pass
+    print(status_line(connection, reply.split(b'\r\n\r\n', 1)[1]), flush=True)
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -123,5 +143,7 @@ if __name__ == '__main__':
         claim(ca, port, sys.argv[4], sys.argv[5])
     elif command == 'uploads':
         uploads(ca, port, int(sys.argv[4]))
+    elif command == 'early':
+        early(port, int(sys.argv[4]))
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

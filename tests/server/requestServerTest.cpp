@@ -1,14 +1,21 @@
 // What one client can cost the program's server, as a process with curl and hostileClients.py as its clients: a
 // search that would hold the only thread, idle connections beyond the descriptors, bodies claimed beyond their
-// resource's limit, and uploads beyond the quota and the folder's cap.
+// resource's limit, and uploads beyond the quota and the folder's cap; and, with the server in the test's own
+// process, a request already waiting when the server takes its connection.
+#include "server/requestServer.h"
+#include "data/settings.h"
+#include "tests/server/serverFixture.h"
 #include "tests/support/core/serverProcess.h"
+#include "tests/support/core/socketPolling.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,6 +150,42 @@ TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFolder
     EXPECT_EQ(stored.size(), 6u);
     EXPECT_EQ(whole, 2);
     EXPECT_EQ(server->Stop(), 0);
+}
+
+// The request server in the test's own process over plain HTTP, so that the test decides when the server reads:
+// a client's bytes can wait for it before it takes the connection.
+class HeldRequestServerTest : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        server.ListenPlainForTesting();
+        ClsString error;
+        ASSERT_TRUE(server.Listen("127.0.0.1", 0, error)) << error;
+    }
+
+    ClsRequestServer server;
+};
+
+// A server held up between a client's connect and its accept finds the client's head there as it takes the
+// connection, and reads it before the accept returns. The upload still counts against its address from the start:
+// the address's next upload, on the same connection, is refused by the quota it would pass.
+TEST_F(HeldRequestServerTest, AnUploadReadAsItsConnectionIsTakenCountsAgainstItsAddress)
+{
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("uploads_hourly_quota_mb", "1"));
+    ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "early", "-",
+        std::to_string(server.Port()), std::to_string(700 << 10) });
+    // Until the client has sent the head, the server does not poll.
+    ASSERT_EQ(client.ReadLine(), "sent");
+    std::vector<std::string> replies;
+    std::atomic<bool> done { false };
+    std::thread reader([&] {
+        replies = { client.ReadLine(), client.ReadLine() };
+        done = true;
+    });
+    EXPECT_TRUE(PollUntil([&] { return done.load(); }));
+    reader.join();
+    EXPECT_EQ(replies, (std::vector<std::string> { "HTTP/1.1 200 OK", "HTTP/1.1 429 Too Many Requests" }));
 }
 
 } // namespace
