@@ -50,11 +50,12 @@ ClsUploadPart::~ClsUploadPart()
     }
 }
 
-void ClsUploadPart::Take(unsigned char const* bytes, unsigned long length)
+int ClsUploadPart::Take(unsigned char const* bytes, unsigned long length, ClsString&)
 {
     m_written += length;
     if (!m_failed && m_file.Write(bytes, length) != length)
         m_failed = true;
+    return 0;
 }
 
 ClsString ClsUploadPart::TakeFile()

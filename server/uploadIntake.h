@@ -32,7 +32,7 @@ public:
     unsigned long long Awaited() const { return m_claimed > m_written ? m_claimed - m_written : 0; }
 
     // ClsHttpBodySink
-    void Take(unsigned char const* bytes, unsigned long length) override;
+    int Take(unsigned char const* bytes, unsigned long length, ClsString& reason) override;
 
 private:
     ClsString m_path;
