@@ -16,7 +16,7 @@ namespace {
 
 constexpr unsigned long long s_hour = 3600ULL * 1000;
 // Past this many addresses, those whose hour has passed are forgotten.
-constexpr size_t s_quotasKept = 1024;
+constexpr size_t s_hoursKept = 1024;
 
 // A size in MiB from the settings; a value that is no positive number leaves the default.
 unsigned long long Megabytes(char const* key, long fallback)
@@ -34,8 +34,10 @@ void Refuse(ClsHttpBodyPlan& plan, int status, char const* reason)
 
 } // namespace
 
-ClsUploadPart::ClsUploadPart(ClsString const& path, ClsString const& address, unsigned long long claimed)
-    : m_path(path)
+ClsUploadPart::ClsUploadPart(
+    ClsUploadIntake& intake, ClsString const& path, ClsString const& address, unsigned long long claimed)
+    : m_intake(intake)
+    , m_path(path)
     , m_address(address)
     , m_claimed(claimed)
 {
@@ -44,14 +46,26 @@ ClsUploadPart::ClsUploadPart(ClsString const& path, ClsString const& address, un
 
 ClsUploadPart::~ClsUploadPart()
 {
-    if (m_path.HasContent()) {
-        m_file.Close();
-        unlink(m_path);
-    }
+    Discard();
 }
 
-int ClsUploadPart::Take(unsigned char const* bytes, unsigned long length, ClsString&)
+void ClsUploadPart::Discard()
 {
+    if (m_path.IsEmpty())
+        return;
+    m_file.Close();
+    unlink(m_path);
+    m_path.Free();
+    m_open = false;
+}
+
+int ClsUploadPart::Take(unsigned char const* bytes, unsigned long length, ClsString& reason)
+{
+    unsigned long long const beyond = std::max(m_written + length, m_claimed) - Counted();
+    if (int const refusal = m_intake.Take(*this, beyond, length, reason)) {
+        Discard();
+        return refusal;
+    }
     m_written += length;
     if (!m_failed && m_file.Write(bytes, length) != length)
         m_failed = true;
@@ -72,27 +86,19 @@ ClsString ClsUploadPart::TakeFile()
 
 std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan)
 {
-    unsigned long long const used = Used(address, ClsTime::GetMilliseconds()) + Arriving(address);
-    unsigned long long const quota = Megabytes("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb);
-    unsigned long long const stored = FolderSize() + Awaited();
-    unsigned long long const limit = Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb);
+    m_folder = FolderSize();
     unsigned long long const wanted = length > 0 ? static_cast<unsigned long long>(length) : 0;
-    if (m_running.GetCount() >= s_nParallel)
+    char const* reason = nullptr;
+    if (Running(address) >= s_nParallelPerAddress || m_running.GetCount() >= s_nParallel)
         Refuse(plan, 503, "Service Unavailable");
-    else if (used >= quota || wanted > quota - used)
-        Refuse(plan, 429, "Too Many Requests");
-    else if (stored >= limit || wanted > limit - stored)
-        Refuse(plan, 507, "Insufficient Storage");
+    else if (int const status = Refusal(address, wanted, reason))
+        Refuse(plan, status, reason);
     if (plan.refusal != 0)
         return nullptr;
-    // Chunks, whose length nobody claimed, stop where the quota or the folder would be passed.
-    unsigned long long const room = std::min(quota - used, limit - stored);
-    if (room < plan.limit)
-        plan.limit = static_cast<unsigned long>(room);
     ClsString path;
     std::unique_ptr<ClsUploadPart> part;
     if (MakeUploadPart(path))
-        part = std::make_unique<ClsUploadPart>(path, address, wanted);
+        part = std::make_unique<ClsUploadPart>(*this, path, address, wanted);
     if (!part || !part->IsOpen()) {
         Refuse(plan, 500, "Internal Server Error");
         return nullptr;
@@ -102,18 +108,43 @@ std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, 
     return part;
 }
 
+int ClsUploadIntake::Take(ClsUploadPart const& part, unsigned long long beyond, unsigned long length, ClsString& reason)
+{
+    char const* refused = nullptr;
+    if (int const status = beyond > 0 ? Refusal(part.Address(), beyond, refused) : 0) {
+        Trace("An upload was refused as it arrived: %d %s\n", status, refused);
+        reason = refused;
+        Release(part);
+        return status;
+    }
+    m_folder += length;
+    return 0;
+}
+
+int ClsUploadIntake::Refusal(ClsString const& address, unsigned long long bytes, char const*& reason)
+{
+    unsigned long long const sent = Hour(address, ClsTime::GetMilliseconds()).bytes + Arriving(address);
+    unsigned long long const stored = m_folder + Awaited();
+    if (sent + bytes > Megabytes("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb)) {
+        reason = "Too Many Requests";
+        return 429;
+    }
+    if (stored + bytes > Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb)) {
+        reason = "Insufficient Storage";
+        return 507;
+    }
+    return 0;
+}
+
 void ClsUploadIntake::Release(ClsUploadPart const& part)
 {
     for (auto* node = m_running.GetHead(); node; node = node->next) {
         if (node->data == &part) {
             m_running.Remove(node);
-            break;
+            Hour(part.Address(), ClsTime::GetMilliseconds()).bytes += part.Written();
+            return;
         }
     }
-    unsigned long long const now = ClsTime::GetMilliseconds();
-    Used(part.Address(), now);
-    if (ClsQuota* quota = m_quotas.Lookup(part.Address()))
-        quota->used += part.Written();
 }
 
 unsigned long long ClsUploadIntake::Arriving(ClsString const& address) const
@@ -133,25 +164,36 @@ unsigned long long ClsUploadIntake::Awaited() const
     return awaited;
 }
 
-// What the address has sent in its running hour; an hour that has passed starts anew.
-unsigned long long ClsUploadIntake::Used(ClsString const& address, unsigned long long now)
+int ClsUploadIntake::Running(ClsString const& address) const
 {
-    if (m_quotas.GetCount() > s_quotasKept) {
+    int running = 0;
+    for (ClsUploadPart const* part : m_running)
+        running += part->Address() == address;
+    return running;
+}
+
+ClsUploadIntake::ClsHour& ClsUploadIntake::Hour(ClsString const& address, unsigned long long now)
+{
+    ClsHour* hour = m_hours.Lookup(address);
+    if (hour && now - hour->since >= s_hour)
+        *hour = ClsHour { now };
+    if (hour)
+        return *hour;
+    if (m_hours.GetCount() >= s_hoursKept) {
         ClsList<ClsString> passed;
-        m_quotas.ForEach([&](ClsString const& key, ClsQuota const& quota) {
-            if (now - quota.since >= s_hour)
+        m_hours.ForEach([&](ClsString const& key, ClsHour const& kept) {
+            if (now - kept.since >= s_hour)
                 passed.AddTail(key);
             return true;
         });
         for (ClsString const& key : passed)
-            m_quotas.RemoveKey(key);
+            m_hours.RemoveKey(key);
     }
-    ClsQuota* quota = m_quotas.Lookup(address);
-    if (!quota || now - quota->since >= s_hour) {
-        (void)m_quotas.SetAt(address, ClsQuota { now, 0 });
-        quota = m_quotas.Lookup(address);
+    if (!m_hours.SetAt(address, ClsHour { now })) {
+        m_unkept = ClsHour { now };
+        return m_unkept;
     }
-    return quota ? quota->used : 0;
+    return *m_hours.Lookup(address);
 }
 
 unsigned long long ClsUploadIntake::FolderSize()

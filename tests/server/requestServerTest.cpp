@@ -1,9 +1,10 @@
 // What one client can cost the program's server, as a process with curl and hostileClients.py as its clients: a
 // search that would hold the only thread, idle connections beyond the descriptors, bodies claimed beyond their
-// resource's limit, and uploads beyond the quota and the folder's cap; and, with the server in the test's own
-// process, a request already waiting when the server takes its connection.
+// resource's limit, and uploads beyond an address's share, its quota or the folder's cap; and, with the server in the
+// test's own process, a request already waiting when the server takes its connection.
 #include "server/requestServer.h"
 #include "data/settings.h"
+#include "server/uploadIntake.h"
 #include "tests/server/serverFixture.h"
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/core/socketPolling.h"
@@ -134,10 +135,10 @@ TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFolder
                 + server->File("diagnostics.zip") + " -o /dev/null -w '%{http_code}'");
         EXPECT_EQ(status, c.status) << c.from << " " << c.framing;
     }
-    // A few at once; the one past them is told to come back while the others arrive.
-    EXPECT_EQ(Hostile("uploads", "5"),
-        "at once HTTP/1.1 503 Service Unavailable\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 "
-        "OK\n");
+    // A few at once from one address, however slowly they come: the one past them is told to come back, and
+    // another address's upload is taken meanwhile.
+    EXPECT_EQ(Hostile("uploads", std::to_string(ClsUploadIntake::s_nParallelPerAddress + 1)),
+        "at once HTTP/1.1 503 Service Unavailable\nprobe HTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\n");
     int whole = 0;
     std::vector<std::filesystem::path> const stored = Uploads();
     for (auto const& file : stored) {
@@ -145,10 +146,38 @@ TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFolder
         std::ifstream in(file, std::ios::binary);
         std::string const content(std::istreambuf_iterator<char>(in), {});
         whole += content == body;
-        EXPECT_TRUE(content == body || content == std::string(1000, 'x')) << file;
+        EXPECT_TRUE(content == body || content == std::string(1000, 'x') || content == "x") << file;
     }
-    EXPECT_EQ(stored.size(), 6u);
+    EXPECT_EQ(stored.size(), 5u);
     EXPECT_EQ(whole, 2);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// Chunks claim no length, so they count as they arrive: two chunked uploads side by side cannot pass together
+// what each would fit alone, the address's quota or the folder's cap. Which of them is refused depends on the
+// order the server reads them in; never are both stored.
+TEST_F(RequestServerTest, ChunkedUploadsCountAgainstTheQuotaAndTheCapAsTheyArrive)
+{
+    ASSERT_TRUE(server->Set("uploads_hourly_quota_mb", "2"));
+    ASSERT_TRUE(server->Set("uploads_limit_mb", "2"));
+    ASSERT_TRUE(server->Start());
+    std::string const each = std::to_string(1200 << 10);
+    struct {
+        char const* from;
+        char const* refusal;
+    } const cases[] = {
+        { "127.0.0.2 127.0.0.2", "HTTP/1.1 429 Too Many Requests" }, // 2.4 MiB of one address
+        { "127.0.0.3 127.0.0.4", "HTTP/1.1 507 Insufficient Storage" }, // 2.4 MiB in the folder
+    };
+    for (auto const& c : cases) {
+        std::string const output = Hostile("race", each + " " + c.from);
+        EXPECT_EQ(output.find("HTTP/1.1 200 OK\nHTTP/1.1 200 OK\n"), std::string::npos) << c.from << "\n" << output;
+        EXPECT_NE(output.find(c.refusal), std::string::npos) << c.from << "\n" << output;
+    }
+    unsigned long long stored = 0;
+    for (auto const& file : Uploads())
+        stored += std::filesystem::file_size(file);
+    EXPECT_LE(stored, 2u << 20);
     EXPECT_EQ(server->Stop(), 0);
 }
 
