@@ -18,12 +18,19 @@ constexpr unsigned long long s_hour = 3600ULL * 1000;
 // Past this many addresses, those whose hour has passed are forgotten.
 constexpr size_t s_hoursKept = 1024;
 
-// A size in MiB from the settings; a value that is no positive number leaves the default.
+// A setting's number; a value that is no positive number leaves the default.
+unsigned long long Setting(char const* key, long fallback)
+{
+    long value = fallback;
+    ClsSettings::GetSingleton()->Get(key, value);
+    return static_cast<unsigned long long>(value > 0 ? value : fallback);
+}
+
+// A size in MiB from the settings, in bytes; one too large to count in bytes stands for no bound.
 unsigned long long Megabytes(char const* key, long fallback)
 {
-    long megabytes = fallback;
-    ClsSettings::GetSingleton()->Get(key, megabytes);
-    return static_cast<unsigned long long>(megabytes > 0 ? megabytes : fallback) << 20;
+    unsigned long long const megabytes = Setting(key, fallback);
+    return megabytes > (~0ULL >> 20) ? ~0ULL : megabytes << 20;
 }
 
 void Refuse(ClsHttpBodyPlan& plan, int status, char const* reason)
@@ -86,11 +93,14 @@ ClsString ClsUploadPart::TakeFile()
 
 std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan)
 {
+    ClsHour& hour = Hour(address, ClsTime::GetMilliseconds());
     m_folder = FolderSize();
     unsigned long long const wanted = length > 0 ? static_cast<unsigned long long>(length) : 0;
     char const* reason = nullptr;
     if (Running(address) >= s_nParallelPerAddress || m_running.GetCount() >= s_nParallel)
         Refuse(plan, 503, "Service Unavailable");
+    else if (hour.uploads >= Setting("uploads_hourly_count", s_nDefaultHourlyCount))
+        Refuse(plan, 429, "Too Many Requests");
     else if (int const status = Refusal(address, wanted, reason))
         Refuse(plan, status, reason);
     if (plan.refusal != 0)
@@ -103,6 +113,7 @@ std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, 
         Refuse(plan, 500, "Internal Server Error");
         return nullptr;
     }
+    hour.uploads++;
     plan.sink = part.get();
     m_running.AddTail(part.get());
     return part;

@@ -1,7 +1,7 @@
 // ClsUploadIntake admits the uploads to "/emailFile" as their heads arrive, and writes each body to a part file in
 // "uploads/" while it comes (ClsUploadPart), so that neither the server's memory nor the folder grows without
-// bound: a few uploads at once from each address, a quota per sending address per hour, and a cap on the folder's
-// size. The request server owns one and calls it on the server's one thread.
+// bound: a few uploads at once from each address, a quota of bytes and of uploads per sending address per hour,
+// and a cap on the folder's size. The request server owns one and calls it on the server's one thread.
 #pragma once
 
 #include "core/base/list.h"
@@ -61,6 +61,9 @@ public:
     // What one address may send within an hour unless the setting "uploads_hourly_quota_mb" says otherwise; more
     // is answered 429.
     static constexpr long s_nDefaultHourlyQuotaMb = 256;
+    // How many uploads one address may make within an hour unless the setting "uploads_hourly_count" says
+    // otherwise, however small: each is a file and a mail; more are answered 429.
+    static constexpr long s_nDefaultHourlyCount = 60;
     // The size "uploads/" may reach unless the setting "uploads_limit_mb" says otherwise; beyond it 507.
     static constexpr long s_nDefaultFolderLimitMb = 1024;
 
@@ -78,6 +81,7 @@ private:
     struct ClsHour {
         unsigned long long since = 0; // its start, in ms
         unsigned long long bytes = 0; // of the uploads ended within it
+        unsigned long long uploads = 0; // admitted within it
     };
     // The address's running hour; an hour that has passed starts anew.
     ClsHour& Hour(ClsString const& address, unsigned long long now);

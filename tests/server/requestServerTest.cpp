@@ -181,6 +181,22 @@ TEST_F(RequestServerTest, ChunkedUploadsCountAgainstTheQuotaAndTheCapAsTheyArriv
     EXPECT_EQ(server->Stop(), 0);
 }
 
+// However small, an address's uploads are counted too: each is a file and a mail. Past the count within the hour
+// the address is answered 429, another address is not.
+TEST_F(RequestServerTest, AnAddressesUploadsAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server->Set("uploads_hourly_count", "3"));
+    ASSERT_TRUE(server->Start());
+    std::string statuses;
+    for (char const* from : { "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.2" })
+        statuses += server->Curl("/emailFile",
+                        std::string("--interface ") + from + " --data-binary '' -o /dev/null -w '%{http_code}'")
+            + " ";
+    EXPECT_EQ(statuses, "200 200 200 429 200 ");
+    EXPECT_EQ(Uploads().size(), 4u);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
 // The request server in the test's own process over plain HTTP, so that the test decides when the server reads:
 // a client's bytes can wait for it before it takes the connection.
 class HeldRequestServerTest : public ServerFixture {
