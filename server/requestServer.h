@@ -42,7 +42,7 @@ public:
 
     // Listens on the dotted IPv4 address and the port (0: one the system chooses); the port is never shared with
     // another listener. False with the reason when the address does not read, the TLS files cannot be used or the
-    // port cannot be taken.
+    // port cannot be taken. Listening, it removes the part files of uploads a killed server left unfinished.
     [[nodiscard]] bool Listen(ClsString const& address, int port, ClsString& error);
     // Test seam, before Listen: plain HTTP in place of TLS, for a test that places a client's bytes where the
     // server finds them as it takes the connection.

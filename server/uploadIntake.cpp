@@ -7,9 +7,11 @@
 #include "server/uploads.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -33,10 +35,26 @@ unsigned long long Megabytes(char const* key, long fallback)
     return megabytes > (~0ULL >> 20) ? ~0ULL : megabytes << 20;
 }
 
+// The bytes the server's user may still write on the disk of "uploads/"; unknown as unbounded.
+unsigned long long FreeSpace()
+{
+    struct statvfs disk { };
+    if (statvfs(uploadsFolder, &disk) != 0 && statvfs(".", &disk) != 0)
+        return ~0ULL;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+}
+
 void Refuse(ClsHttpBodyPlan& plan, int status, char const* reason)
 {
     plan.refusal = status;
     plan.reason = reason;
+}
+
+bool EndsWith(char const* name, char const* end)
+{
+    size_t const length = strlen(name);
+    size_t const endLength = strlen(end);
+    return length >= endLength && strcmp(name + length - endLength, end) == 0;
 }
 
 } // namespace
@@ -91,6 +109,23 @@ ClsString ClsUploadPart::TakeFile()
     return path;
 }
 
+void ClsUploadIntake::RemoveLeftovers()
+{
+    DIR* folder = opendir(uploadsFolder);
+    if (!folder)
+        return;
+    int removed = 0;
+    while (dirent* entry = readdir(folder)) {
+        struct stat info;
+        if (EndsWith(entry->d_name, ".part") && fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode) && unlinkat(dirfd(folder), entry->d_name, 0) == 0)
+            removed++;
+    }
+    closedir(folder);
+    if (removed > 0)
+        Trace("Removed %d unfinished uploads\n", removed);
+}
+
 std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan)
 {
     ClsHour& hour = Hour(address, ClsTime::GetMilliseconds());
@@ -136,11 +171,14 @@ int ClsUploadIntake::Refusal(ClsString const& address, unsigned long long bytes,
 {
     unsigned long long const sent = Hour(address, ClsTime::GetMilliseconds()).bytes + Arriving(address);
     unsigned long long const stored = m_folder + Awaited();
+    unsigned long long const free = FreeSpace();
     if (sent + bytes > Megabytes("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb)) {
         reason = "Too Many Requests";
         return 429;
     }
-    if (stored + bytes > Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb)) {
+    unsigned long long const reserve = Megabytes("uploads_disk_reserve_mb", s_nDefaultDiskReserveMb);
+    if (stored + bytes > Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb) || free < reserve
+        || free - reserve < Awaited() + bytes) {
         reason = "Insufficient Storage";
         return 507;
     }

@@ -1,7 +1,8 @@
 // ClsUploadIntake admits the uploads to "/emailFile" as their heads arrive, and writes each body to a part file in
 // "uploads/" while it comes (ClsUploadPart), so that neither the server's memory nor the folder grows without
-// bound: a few uploads at once from each address, a quota of bytes and of uploads per sending address per hour,
-// and a cap on the folder's size. The request server owns one and calls it on the server's one thread.
+// bound: a few uploads at once from each address, a quota of bytes and of uploads per sending address per hour, a
+// cap on the folder's size, and a reserve of free disk space for the database. The request server owns one and
+// calls it on the server's one thread.
 #pragma once
 
 #include "core/base/list.h"
@@ -15,7 +16,7 @@ class ClsUploadIntake;
 
 // One upload's body on its way to disk. The bytes its head claimed were counted when it was admitted; those
 // beyond them, which are all of a body sent in chunks, are counted as they arrive, and the part refuses the ones
-// its address's quota or the folder's cap cannot take.
+// its address's quota, the folder's cap or the disk's reserve cannot take.
 class ClsUploadPart : public ClsHttpBodySink {
 public:
     // The part file at path, made by MakeUploadPart; it is removed with the part unless taken by TakeFile.
@@ -66,7 +67,12 @@ public:
     static constexpr long s_nDefaultHourlyCount = 60;
     // The size "uploads/" may reach unless the setting "uploads_limit_mb" says otherwise; beyond it 507.
     static constexpr long s_nDefaultFolderLimitMb = 1024;
+    // The free space uploads leave on the folder's disk unless the setting "uploads_disk_reserve_mb" says
+    // otherwise, so that the database can still grow; an upload that would take it is answered 507.
+    static constexpr long s_nDefaultDiskReserveMb = 256;
 
+    // The server listens: the part files a killed server left are removed, as no upload will finish them.
+    void RemoveLeftovers();
     // Decides on an upload from address whose head claims length bytes (-1: chunks, length unknown): an admitted
     // upload gets its part, which counts as running until it is released; otherwise the plan is a refusal.
     std::unique_ptr<ClsUploadPart> Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan);
@@ -85,7 +91,7 @@ private:
     };
     // The address's running hour; an hour that has passed starts anew.
     ClsHour& Hour(ClsString const& address, unsigned long long now);
-    // 0 when bytes more of the address fit its quota and the folder's cap; else the status.
+    // 0 when bytes more of the address fit its quota, the folder's cap and the disk's reserve; else the status.
     int Refusal(ClsString const& address, unsigned long long bytes, char const*& reason);
     static unsigned long long FolderSize();
 

@@ -1,7 +1,7 @@
 // What one client can cost the program's server, as a process with curl and hostileClients.py as its clients: a
 // search that would hold the only thread, idle connections beyond the descriptors, bodies claimed beyond their
-// resource's limit, and uploads beyond an address's share, its quota or the folder's cap; and, with the server in the
-// test's own process, a request already waiting when the server takes its connection.
+// resource's limit, and uploads beyond an address's share, its quota, the folder's cap or the disk's reserve; and,
+// with the server in the test's own process, a request already waiting when the server takes its connection.
 #include "server/requestServer.h"
 #include "data/settings.h"
 #include "server/uploadIntake.h"
@@ -194,6 +194,30 @@ TEST_F(RequestServerTest, AnAddressesUploadsAreCountedWithinTheHour)
             + " ";
     EXPECT_EQ(statuses, "200 200 200 429 200 ");
     EXPECT_EQ(Uploads().size(), 4u);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// A killed server leaves the parts of the uploads it was taking; the next start removes them, so they count
+// against the folder's cap no longer, and keeps what was stored. Uploads leave the disk's reserve free for the
+// database: with a reserve beyond any disk, every upload is answered 507, claimed or sent in chunks.
+TEST_F(RequestServerTest, AStartRemovesUnfinishedUploadsAndUploadsLeaveTheDisksReserve)
+{
+    ASSERT_TRUE(server->Set("uploads_limit_mb", "2"));
+    std::filesystem::create_directory(server->File("uploads"));
+    std::ofstream(server->File("uploads/20240101000000abcdefgh.part"), std::ios::binary) << std::string(2 << 20, 'p');
+    std::ofstream(server->File("uploads/20240101000000stuvwxyz.zip"), std::ios::binary) << "stored";
+    ASSERT_TRUE(server->Start());
+    EXPECT_FALSE(std::filesystem::exists(server->File("uploads/20240101000000abcdefgh.part")));
+    EXPECT_TRUE(std::filesystem::exists(server->File("uploads/20240101000000stuvwxyz.zip")));
+    std::string const upload = "-o /dev/null -w '%{http_code}' --data-binary ";
+    EXPECT_EQ(server->Curl("/emailFile", upload + "within-the-cap"), "200");
+    EXPECT_EQ(server->Stop(), 0);
+
+    ASSERT_TRUE(server->Set("uploads_disk_reserve_mb", "100000000"));
+    ASSERT_TRUE(server->Start());
+    EXPECT_EQ(server->Curl("/emailFile", upload + "x"), "507");
+    EXPECT_EQ(Hostile("chunks", "/emailFile 65536"), "HTTP/1.1 507 Insufficient Storage\n");
+    EXPECT_EQ(Uploads().size(), 2u);
     EXPECT_EQ(server->Stop(), 0);
 }
 
