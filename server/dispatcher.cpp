@@ -57,10 +57,10 @@ void ServeWithPeer(ClsHttpRequest const& request, ClsRequestBody const& body, Cl
     ProcessRequest(set, request, body.text, peer, response, text);
 }
 
-void ServeUpload(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,
-    ClsString& text)
+void ServeUpload(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
 {
-    StoreUpload(request, body.file, body.bytes, body.length, response, text);
+    StoreUpload(request, peer, body.file, body.bytes, body.length, response, text);
 }
 
 void ServeEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsString const&, ClsHttpResponse& response,

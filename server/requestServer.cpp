@@ -76,8 +76,11 @@ bool ClsRequestServer::Listen(ClsString const& address, int port, ClsString& err
         return false;
     }
     m_listener.SetListenAddress(ntohl(parsed.s_addr));
-    if (m_listener.Open(true, true) && m_listener.Listen(port))
+    if (m_listener.Open(m_secure, true) && m_listener.Listen(port)) {
+        // Not before: a second server started on the port fails above and leaves the running one's parts alone.
+        m_intake.RemoveLeftovers();
         return true;
+    }
     if (ClsSocket::GetLastSocketError() == EADDRINUSE)
         error.Format("%s:%d is in use by another program, perhaps a server started before",
             static_cast<char const*>(address), port);

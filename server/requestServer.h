@@ -65,8 +65,11 @@ public:
 
     // Listens on the dotted IPv4 address and the port (0: one the system chooses); the port is never shared with
     // another listener. False with the reason when the address does not read, the TLS files cannot be used or the
-    // port cannot be taken.
+    // port cannot be taken. Listening, it removes the part files of uploads a killed server left unfinished.
     [[nodiscard]] bool Listen(ClsString const& address, int port, ClsString& error);
+    // Test seam, before Listen: plain HTTP in place of TLS, for a test that places a client's bytes where the
+    // server finds them as it takes the connection.
+    void ListenPlainForTesting() { m_secure = false; }
     // The port listened on.
     unsigned short Port() const { return m_listener.GetLocalPort(); }
     // The connections held now, and how many may be held.
@@ -83,8 +86,8 @@ public:
     bool HasRequestInTurn() const { return NextInTurn() != nullptr; }
 
     // ClsSocketHttpTarget
-    void OnListen(void* user, int result) override;
     void OnConnect(void* user, int result) override;
+    void OnListen(void* user, int result) override;
     void OnReceivedRequestHead(
         void* user, ClsHttpRequest const& request, long long length, ClsHttpBodyPlan& plan) override;
     void OnReceivedRequest(void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length,
@@ -132,4 +135,5 @@ private:
     unsigned long long m_turns = 0; // requests taken in turn so far
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;
+    bool m_secure = true;
 };

@@ -7,23 +7,41 @@
 #include "server/uploads.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr unsigned long long s_hour = 3600ULL * 1000;
 // Past this many addresses, those whose hour has passed are forgotten.
-constexpr size_t s_quotasKept = 1024;
+constexpr size_t s_hoursKept = 1024;
 
-// A size in MiB from the settings; a value that is no positive number leaves the default.
+// A setting's number; a value that is no positive number leaves the default.
+unsigned long long Setting(char const* key, long fallback)
+{
+    long value = fallback;
+    ClsSettings::GetSingleton()->Get(key, value);
+    return static_cast<unsigned long long>(value > 0 ? value : fallback);
+}
+
+// A size in MiB from the settings, in bytes; one too large to count in bytes stands for no bound.
 unsigned long long Megabytes(char const* key, long fallback)
 {
-    long megabytes = fallback;
-    ClsSettings::GetSingleton()->Get(key, megabytes);
-    return static_cast<unsigned long long>(megabytes > 0 ? megabytes : fallback) << 20;
+    unsigned long long const megabytes = Setting(key, fallback);
+    return megabytes > (~0ULL >> 20) ? ~0ULL : megabytes << 20;
+}
+
+// The bytes the server's user may still write on the disk of "uploads/"; unknown as unbounded.
+unsigned long long FreeSpace()
+{
+    struct statvfs disk { };
+    if (statvfs(uploadsFolder, &disk) != 0 && statvfs(".", &disk) != 0)
+        return ~0ULL;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
 }
 
 void Refuse(ClsHttpBodyPlan& plan, int status, char const* reason)
@@ -32,10 +50,19 @@ void Refuse(ClsHttpBodyPlan& plan, int status, char const* reason)
     plan.reason = reason;
 }
 
+bool EndsWith(char const* name, char const* end)
+{
+    size_t const length = strlen(name);
+    size_t const endLength = strlen(end);
+    return length >= endLength && strcmp(name + length - endLength, end) == 0;
+}
+
 } // namespace
 
-ClsUploadPart::ClsUploadPart(ClsString const& path, ClsString const& address, unsigned long long claimed)
-    : m_path(path)
+ClsUploadPart::ClsUploadPart(
+    ClsUploadIntake& intake, ClsString const& path, ClsString const& address, unsigned long long claimed)
+    : m_intake(intake)
+    , m_path(path)
     , m_address(address)
     , m_claimed(claimed)
 {
@@ -44,17 +71,30 @@ ClsUploadPart::ClsUploadPart(ClsString const& path, ClsString const& address, un
 
 ClsUploadPart::~ClsUploadPart()
 {
-    if (m_path.HasContent()) {
-        m_file.Close();
-        unlink(m_path);
-    }
+    Discard();
 }
 
-void ClsUploadPart::Take(unsigned char const* bytes, unsigned long length)
+void ClsUploadPart::Discard()
 {
+    if (m_path.IsEmpty())
+        return;
+    m_file.Close();
+    unlink(m_path);
+    m_path.Free();
+    m_open = false;
+}
+
+int ClsUploadPart::Take(unsigned char const* bytes, unsigned long length, ClsString& reason)
+{
+    unsigned long long const beyond = std::max(m_written + length, m_claimed) - Counted();
+    if (int const refusal = m_intake.Take(*this, beyond, length, reason)) {
+        Discard();
+        return refusal;
+    }
     m_written += length;
     if (!m_failed && m_file.Write(bytes, length) != length)
         m_failed = true;
+    return 0;
 }
 
 ClsString ClsUploadPart::TakeFile()
@@ -69,36 +109,80 @@ ClsString ClsUploadPart::TakeFile()
     return path;
 }
 
+void ClsUploadIntake::RemoveLeftovers()
+{
+    DIR* folder = opendir(uploadsFolder);
+    if (!folder)
+        return;
+    int removed = 0;
+    while (dirent* entry = readdir(folder)) {
+        struct stat info;
+        if (EndsWith(entry->d_name, ".part") && fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode) && unlinkat(dirfd(folder), entry->d_name, 0) == 0)
+            removed++;
+    }
+    closedir(folder);
+    if (removed > 0)
+        Trace("Removed %d unfinished uploads\n", removed);
+}
+
 std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan)
 {
-    unsigned long long const used = Used(address, ClsTime::GetMilliseconds()) + Arriving(address);
-    unsigned long long const quota = Megabytes("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb);
-    unsigned long long const stored = FolderSize() + Awaited();
-    unsigned long long const limit = Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb);
+    ClsHour& hour = Hour(address, ClsTime::GetMilliseconds());
+    m_folder = FolderSize();
     unsigned long long const wanted = length > 0 ? static_cast<unsigned long long>(length) : 0;
-    if (m_running.GetCount() >= s_nParallel)
+    char const* reason = nullptr;
+    if (Running(address) >= s_nParallelPerAddress || m_running.GetCount() >= s_nParallel)
         Refuse(plan, 503, "Service Unavailable");
-    else if (used >= quota || wanted > quota - used)
+    else if (hour.uploads >= Setting("uploads_hourly_count", s_nDefaultHourlyCount))
         Refuse(plan, 429, "Too Many Requests");
-    else if (stored >= limit || wanted > limit - stored)
-        Refuse(plan, 507, "Insufficient Storage");
+    else if (int const status = Refusal(address, wanted, reason))
+        Refuse(plan, status, reason);
     if (plan.refusal != 0)
         return nullptr;
-    // Chunks, whose length nobody claimed, stop where the quota or the folder would be passed.
-    unsigned long long const room = std::min(quota - used, limit - stored);
-    if (room < plan.limit)
-        plan.limit = static_cast<unsigned long>(room);
     ClsString path;
     std::unique_ptr<ClsUploadPart> part;
     if (MakeUploadPart(path))
-        part = std::make_unique<ClsUploadPart>(path, address, wanted);
+        part = std::make_unique<ClsUploadPart>(*this, path, address, wanted);
     if (!part || !part->IsOpen()) {
         Refuse(plan, 500, "Internal Server Error");
         return nullptr;
     }
+    hour.uploads++;
     plan.sink = part.get();
     m_running.AddTail(part.get());
     return part;
+}
+
+int ClsUploadIntake::Take(ClsUploadPart const& part, unsigned long long beyond, unsigned long length, ClsString& reason)
+{
+    char const* refused = nullptr;
+    if (int const status = beyond > 0 ? Refusal(part.Address(), beyond, refused) : 0) {
+        Trace("An upload was refused as it arrived: %d %s\n", status, refused);
+        reason = refused;
+        Release(part);
+        return status;
+    }
+    m_folder += length;
+    return 0;
+}
+
+int ClsUploadIntake::Refusal(ClsString const& address, unsigned long long bytes, char const*& reason)
+{
+    unsigned long long const sent = Hour(address, ClsTime::GetMilliseconds()).bytes + Arriving(address);
+    unsigned long long const stored = m_folder + Awaited();
+    unsigned long long const free = FreeSpace();
+    if (sent + bytes > Megabytes("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb)) {
+        reason = "Too Many Requests";
+        return 429;
+    }
+    unsigned long long const reserve = Megabytes("uploads_disk_reserve_mb", s_nDefaultDiskReserveMb);
+    if (stored + bytes > Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb) || free < reserve
+        || free - reserve < Awaited() + bytes) {
+        reason = "Insufficient Storage";
+        return 507;
+    }
+    return 0;
 }
 
 void ClsUploadIntake::Release(ClsUploadPart const& part)
@@ -106,13 +190,10 @@ void ClsUploadIntake::Release(ClsUploadPart const& part)
     for (auto* node = m_running.GetHead(); node; node = node->next) {
         if (node->data == &part) {
             m_running.Remove(node);
-            break;
+            Hour(part.Address(), ClsTime::GetMilliseconds()).bytes += part.Written();
+            return;
         }
     }
-    unsigned long long const now = ClsTime::GetMilliseconds();
-    Used(part.Address(), now);
-    if (ClsQuota* quota = m_quotas.Lookup(part.Address()))
-        quota->used += part.Written();
 }
 
 unsigned long long ClsUploadIntake::Arriving(ClsString const& address) const
@@ -132,25 +213,36 @@ unsigned long long ClsUploadIntake::Awaited() const
     return awaited;
 }
 
-// What the address has sent in its running hour; an hour that has passed starts anew.
-unsigned long long ClsUploadIntake::Used(ClsString const& address, unsigned long long now)
+int ClsUploadIntake::Running(ClsString const& address) const
 {
-    if (m_quotas.GetCount() > s_quotasKept) {
+    int running = 0;
+    for (ClsUploadPart const* part : m_running)
+        running += part->Address() == address;
+    return running;
+}
+
+ClsUploadIntake::ClsHour& ClsUploadIntake::Hour(ClsString const& address, unsigned long long now)
+{
+    ClsHour* hour = m_hours.Lookup(address);
+    if (hour && now - hour->since >= s_hour)
+        *hour = ClsHour { now };
+    if (hour)
+        return *hour;
+    if (m_hours.GetCount() >= s_hoursKept) {
         ClsList<ClsString> passed;
-        m_quotas.ForEach([&](ClsString const& key, ClsQuota const& quota) {
-            if (now - quota.since >= s_hour)
+        m_hours.ForEach([&](ClsString const& key, ClsHour const& kept) {
+            if (now - kept.since >= s_hour)
                 passed.AddTail(key);
             return true;
         });
         for (ClsString const& key : passed)
-            m_quotas.RemoveKey(key);
+            m_hours.RemoveKey(key);
     }
-    ClsQuota* quota = m_quotas.Lookup(address);
-    if (!quota || now - quota->since >= s_hour) {
-        (void)m_quotas.SetAt(address, ClsQuota { now, 0 });
-        quota = m_quotas.Lookup(address);
+    if (!m_hours.SetAt(address, ClsHour { now })) {
+        m_unkept = ClsHour { now };
+        return m_unkept;
     }
-    return quota ? quota->used : 0;
+    return *m_hours.Lookup(address);
 }
 
 unsigned long long ClsUploadIntake::FolderSize()

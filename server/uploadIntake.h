@@ -1,7 +1,8 @@
 // ClsUploadIntake admits the uploads to "/emailFile" as their heads arrive, and writes each body to a part file in
 // "uploads/" while it comes (ClsUploadPart), so that neither the server's memory nor the folder grows without
-// bound: a few uploads at once, a quota per sending address per hour, and a cap on the folder's size. The request
-// server owns one and calls it on the server's one thread.
+// bound: a few uploads at once from each address, a quota of bytes and of uploads per sending address per hour, a
+// cap on the folder's size, and a reserve of free disk space for the database. The request server owns one and
+// calls it on the server's one thread.
 #pragma once
 
 #include "core/base/list.h"
@@ -11,11 +12,16 @@
 
 #include <memory>
 
-// One upload's body on its way to disk.
+class ClsUploadIntake;
+
+// One upload's body on its way to disk. The bytes its head claimed were counted when it was admitted; those
+// beyond them, which are all of a body sent in chunks, are counted as they arrive, and the part refuses the ones
+// its address's quota, the folder's cap or the disk's reserve cannot take.
 class ClsUploadPart : public ClsHttpBodySink {
 public:
     // The part file at path, made by MakeUploadPart; it is removed with the part unless taken by TakeFile.
-    explicit ClsUploadPart(ClsString const& path, ClsString const& address, unsigned long long claimed);
+    explicit ClsUploadPart(
+        ClsUploadIntake& intake, ClsString const& path, ClsString const& address, unsigned long long claimed);
     ~ClsUploadPart();
     ClsUploadPart(ClsUploadPart const&) = delete;
     ClsUploadPart& operator=(ClsUploadPart const&) = delete;
@@ -32,9 +38,12 @@ public:
     unsigned long long Awaited() const { return m_claimed > m_written ? m_claimed - m_written : 0; }
 
     // ClsHttpBodySink
-    void Take(unsigned char const* bytes, unsigned long length) override;
+    int Take(unsigned char const* bytes, unsigned long length, ClsString& reason) override;
 
 private:
+    void Discard();
+
+    ClsUploadIntake& m_intake; // held, not owned: the request server ends its uploads before its intake goes
     ClsString m_path;
     ClsString m_address;
     ClsFile m_file;
@@ -46,34 +55,55 @@ private:
 
 class ClsUploadIntake {
 public:
-    // At most this many uploads arrive at once; another is answered 503 and tried again later.
-    static constexpr int s_nParallel = 4;
+    // At most this many uploads arrive at once from one address, and this many in all (each holds a descriptor
+    // of the request server's reserve); another is answered 503 and tried again later.
+    static constexpr int s_nParallelPerAddress = 2;
+    static constexpr int s_nParallel = 32;
     // What one address may send within an hour unless the setting "uploads_hourly_quota_mb" says otherwise; more
     // is answered 429.
     static constexpr long s_nDefaultHourlyQuotaMb = 256;
+    // How many uploads one address may make within an hour unless the setting "uploads_hourly_count" says
+    // otherwise, however small: each is a file and a mail; more are answered 429.
+    static constexpr long s_nDefaultHourlyCount = 60;
     // The size "uploads/" may reach unless the setting "uploads_limit_mb" says otherwise; beyond it 507.
     static constexpr long s_nDefaultFolderLimitMb = 1024;
+    // The free space uploads leave on the folder's disk unless the setting "uploads_disk_reserve_mb" says
+    // otherwise, so that the database can still grow; an upload that would take it is answered 507.
+    static constexpr long s_nDefaultDiskReserveMb = 256;
 
-    // Decides on an upload from address whose head claims length bytes (-1: chunks, length unknown): the plan's
-    // limit is lowered to what the quota and the folder still allow, or the plan is a refusal. An admitted upload
-    // gets its part, which counts as running until it is released.
+    // The server listens: the part files a killed server left are removed, as no upload will finish them.
+    void RemoveLeftovers();
+    // Decides on an upload from address whose head claims length bytes (-1: chunks, length unknown): an admitted
+    // upload gets its part, which counts as running until it is released; otherwise the plan is a refusal.
     std::unique_ptr<ClsUploadPart> Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan);
-    // The upload has ended, stored or not: what it brought counts against its address's quota.
+    // Whether more bytes of the part, beyond those counted so far, fit: 0, or the status of the refusal with its
+    // reason. Bytes that fit are counted against the folder as written.
+    int Take(ClsUploadPart const& part, unsigned long long beyond, unsigned long length, ClsString& reason);
+    // The upload has ended, stored or not: what it brought counts against its address's quota. A part released
+    // before (refused as it arrived) counts once.
     void Release(ClsUploadPart const& part);
 
 private:
-    struct ClsQuota {
-        unsigned long long since = 0; // the start of the address's hour, in ms
-        unsigned long long used = 0;
+    struct ClsHour {
+        unsigned long long since = 0; // its start, in ms
+        unsigned long long bytes = 0; // of the uploads ended within it
+        unsigned long long uploads = 0; // admitted within it
     };
-    unsigned long long Used(ClsString const& address, unsigned long long now);
+    // The address's running hour; an hour that has passed starts anew.
+    ClsHour& Hour(ClsString const& address, unsigned long long now);
+    // 0 when bytes more of the address fit its quota, the folder's cap and the disk's reserve; else the status.
+    int Refusal(ClsString const& address, unsigned long long bytes, char const*& reason);
     static unsigned long long FolderSize();
 
     // The uploads still arriving count against their address's quota and the folder's cap as well, so that
     // uploads begun side by side cannot pass either.
     unsigned long long Arriving(ClsString const& address) const;
     unsigned long long Awaited() const;
+    int Running(ClsString const& address) const;
 
     ClsList<ClsUploadPart const*> m_running; // held, not owned: each connection owns its part until Release
-    ClsMap<ClsString, ClsQuota> m_quotas; // by address
+    ClsMap<ClsString, ClsHour> m_hours; // by address
+    ClsHour m_unkept; // the hour of an address the map had no room for
+    // What "uploads/" held at the last admission, with what the running uploads wrote since.
+    unsigned long long m_folder = 0;
 };

@@ -1,10 +1,13 @@
 #include "server/uploads.h"
 
+#include "core/base/list.h"
+#include "core/base/map.h"
 #include "core/base/trace.h"
 #include "core/formats/codecs.h"
 #include "core/system/datetime.h"
 #include "core/system/file.h"
 #include "core/system/newFile.h"
+#include "core/system/time2.h"
 #include "data/commerce/mailText.h"
 #include "data/session.h"
 #include "data/settings.h"
@@ -17,6 +20,38 @@
 #include <unistd.h>
 
 namespace {
+
+// Past this many addresses, those no longer kept quiet are forgotten.
+constexpr size_t s_announcedKept = 1024;
+
+// When each address's uploads were last announced to support.
+ClsMap<ClsString, unsigned long long>& Announced()
+{
+    static ClsMap<ClsString, unsigned long long> s_announced;
+    return s_announced;
+}
+
+// Whether an upload from the address is announced now; then its next ones within the quiet time are not.
+bool NoticeDue(ClsString const& peer)
+{
+    unsigned long long const now = ClsTime::GetMilliseconds();
+    ClsMap<ClsString, unsigned long long>& announced = Announced();
+    if (unsigned long long const* last = announced.Lookup(peer); last && now - *last < uploadNoticeQuietMs)
+        return false;
+    // The table keeps the addresses heard from lately: past so many, those whose quiet time has passed go.
+    if (!announced.Lookup(peer) && announced.GetCount() >= s_announcedKept) {
+        ClsList<ClsString> passed;
+        announced.ForEach([&](ClsString const& key, unsigned long long last) {
+            if (now - last >= uploadNoticeQuietMs)
+                passed.AddTail(key);
+            return true;
+        });
+        for (ClsString const& key : passed)
+            announced.RemoveKey(key);
+    }
+    (void)announced.SetAt(peer, now);
+    return true;
+}
 
 bool MakeUploadsFolder()
 {
@@ -49,10 +84,14 @@ void MailNotice(ClsHttpRequest const& request, ClsString const& stored)
     ClsString name;
     request.getParameter("subject", subject);
     request.getParameter("filename", name);
+    ClsString quiet;
+    quiet.Format("<p>Uploads from the same address within %llu minutes are stored without a notice.</p>\n",
+        uploadNoticeQuietMs / 60000);
     ClsString const body = "<!doctype html><html><body><h2 style=\"color:#4798F2\">PsalmLantern upload</h2>\n"
                            "<fieldset style=\"max-width:640px;\">\n<li><b>Stored as</b> : "
-        + HtmlEscape(stored) + "</li>\n<li><b>File name</b> : " + HtmlEscape(name) + "</li>\n<li><b>Subject</b> : "
-        + HtmlEscape(subject) + "</li>\n<li><b>Account</b> : " + Sender() + "</li>\n</fieldset>\n</body></html>";
+        + HtmlEscape(stored) + "</li>\n<li><b>File name</b> : " + HtmlEscape(name)
+        + "</li>\n<li><b>Subject</b> : " + HtmlEscape(subject) + "</li>\n<li><b>Account</b> : " + Sender()
+        + "</li>\n</fieldset>\n" + quiet + "</body></html>";
     QueueMail(SettingText("email_address_noreply"), ClsString(), SettingText("email_address_support"),
         MailSubject("PsalmLantern " + (subject.HasContent() ? subject : ClsString("upload"))), body);
 }
@@ -69,8 +108,13 @@ bool MakeUploadPart(ClsString& path)
     return true;
 }
 
-void StoreUpload(ClsHttpRequest const& request, ClsString const& partFile, unsigned char const* body,
-    unsigned long length, ClsHttpResponse& response, ClsString& text)
+void ForgetUploadNotices()
+{
+    Announced().RemoveAll();
+}
+
+void StoreUpload(ClsHttpRequest const& request, ClsString const& peer, ClsString const& partFile,
+    unsigned char const* body, unsigned long length, ClsHttpResponse& response, ClsString& text)
 {
     if (request.method != "POST") {
         if (partFile.HasContent())
@@ -93,6 +137,7 @@ void StoreUpload(ClsHttpRequest const& request, ClsString const& partFile, unsig
     }
     Trace("Stored upload %s\n", static_cast<char const*>(prefix + letters + ".zip"));
     // The support staff learn of it by mail; a mail that cannot be queued does not undo the upload.
-    MailNotice(request, prefix + letters + ".zip");
+    if (NoticeDue(peer))
+        MailNotice(request, prefix + letters + ".zip");
     SetStatus(response, 200, "OK");
 }

@@ -26,8 +26,10 @@ struct HttpVersion {
 // disk and the server's memory does not grow with it.
 class ClsHttpBodySink {
 public:
-    // The next bytes of the body, on the polling thread; they stay the connection's.
-    virtual void Take(unsigned char const* bytes, unsigned long length) = 0;
+    // The next bytes of the body, on the polling thread; they stay the connection's. 0 takes them; a status
+    // refuses them and the rest of the body: the request is answered with it and the reason at once, and the
+    // connection closes, as a refusal by the head does.
+    virtual int Take(unsigned char const* bytes, unsigned long length, ClsString& reason) = 0;
 
 protected:
     ~ClsHttpBodySink() = default;
@@ -193,7 +195,7 @@ private:
     bool SettleFraming(bool chunked, bool keepAliveNamed);
     bool PlanBody();
     void RefuseBody(int status, ClsString const& reason);
-    void FlushToSink();
+    bool FlushToSink();
     void StartBody();
     bool ReceiveBodyBytes(unsigned long long count);
     bool ReceiveBodyPiece();

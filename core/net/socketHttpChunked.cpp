@@ -36,8 +36,8 @@ void ClsSocketHttp::ReceiveChunked(bool ok, unsigned long length, unsigned char*
         }
         m_inLength -= 2;
         m_chunkState = -1;
-        if (m_sink)
-            FlushToSink();
+        if (m_sink && !FlushToSink())
+            return;
         if (!ReadLine())
             Deliver(false);
         return;

@@ -363,7 +363,9 @@ bool ClsSocketHttp::ReceiveBodyBytes(unsigned long long count)
 bool ClsSocketHttp::ReceiveBodyPiece()
 {
     unsigned long long wanted = m_inLength + m_bodyPending;
-    if (m_inLength == m_inCapacity) {
+    // The room left must take a useful piece, not only none: a sink empties the block after every piece, so a block
+    // sized by a small first chunk would read the rest of a body a byte or two at a time.
+    if (m_inCapacity - m_inLength < std::min<unsigned long long>(m_bodyPending, s_firstBodyBlock)) {
         unsigned long long grown = std::max<unsigned long long>(2ULL * m_inCapacity, m_inLength + s_firstBodyBlock);
         if (grown > wanted)
             grown = wanted;
@@ -386,8 +388,8 @@ bool ClsSocketHttp::BodyPieceArrived(bool ok, unsigned long length)
         Deliver(false);
         return false;
     }
-    if (m_sink)
-        FlushToSink();
+    if (m_sink && !FlushToSink())
+        return false;
     if (m_bodyPending == 0)
         return true;
     if (!ReceiveBodyPiece())
@@ -396,15 +398,19 @@ bool ClsSocketHttp::BodyPieceArrived(bool ok, unsigned long length)
 }
 
 // The bytes held go to the sink, all but the last two of a chunk still being read, which may be its CRLF; the
-// block is then reused for the next piece.
-void ClsSocketHttp::FlushToSink()
+// block is then reused for the next piece. False when the sink refused them: the refusal is on its way.
+bool ClsSocketHttp::FlushToSink()
 {
     unsigned long const keep = m_chunked && m_chunkState > 0 ? std::min(m_inLength, 2UL) : 0;
     unsigned long const given = m_inLength - keep;
-    if (given > 0)
-        m_sink->Take(m_inBody, given);
+    ClsString reason;
+    if (int const refusal = given > 0 ? m_sink->Take(m_inBody, given, reason) : 0) {
+        RefuseBody(refusal, reason);
+        return false;
+    }
     memmove(m_inBody, m_inBody + given, keep);
     m_inLength = keep;
+    return true;
 }
 
 // The message is complete (or failed): a tunnel's reply goes to the tunnel, a blocking connection keeps the

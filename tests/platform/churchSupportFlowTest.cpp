@@ -132,21 +132,22 @@ protected:
         } while (std::chrono::steady_clock::now() < deadline);
         return titled;
     }
-    // Whether each upload was announced to support with the account that sent it.
-    static void ExpectAnnounced(MailPeer const& mail, std::vector<std::string> const& uploads)
+    // Whether support heard of the uploads once, from the notice of one of them with the account that sent it, which
+    // says that the church's next uploads within ten minutes are stored without a notice of their own.
+    static void ExpectAnnouncedOnce(MailPeer const& mail, std::vector<std::string> const& uploads)
     {
-        std::vector<SpooledMail> const notices
-            = MailsTitled(mail, "PsalmLantern Application Diagnostics 1.0.2 (3)", uploads.size());
-        ASSERT_EQ(notices.size(), uploads.size());
-        for (std::string const& upload : uploads) {
-            std::string const stored = "Stored as</b> : uploads/" + std::filesystem::path(upload).filename().string();
-            auto const notice = std::find_if(notices.begin(), notices.end(),
-                [&](SpooledMail const& sent) { return sent.text.find(stored) != std::string::npos; });
-            ASSERT_NE(notice, notices.end()) << upload;
-            EXPECT_EQ(notice->to, "support@example.org");
-            EXPECT_NE(notice->text.find("St Marks &lt;" + std::string(kEmail) + "&gt;"), std::string::npos)
-                << notice->text;
-        }
+        std::vector<SpooledMail> const notices = MailsTitled(mail, "PsalmLantern Application Diagnostics 1.0.2 (3)", 1);
+        ASSERT_EQ(notices.size(), 1u);
+        std::string const& notice = notices[0].text;
+        EXPECT_EQ(notices[0].to, "support@example.org");
+        EXPECT_TRUE(std::any_of(uploads.begin(), uploads.end(), [&](std::string const& upload) {
+            return notice.find("Stored as</b> : uploads/" + std::filesystem::path(upload).filename().string())
+                != std::string::npos;
+        })) << notice;
+        EXPECT_NE(notice.find("St Marks &lt;" + std::string(kEmail) + "&gt;"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Uploads from the same address within 10 minutes are stored without a notice."),
+            std::string::npos)
+            << notice;
     }
     // The archives in the server's "uploads/", by name.
     static std::vector<std::string> Uploads(ServerProcess const& server)
@@ -173,8 +174,8 @@ private:
 
 // Signed in, the church sends feedback from the welcome pane and diagnostics from the settings screen; after a
 // crash the next start offers the dump. Each reaches the support staff: the feedback as a mail they can answer,
-// the log, a copy of the database without the session's token and the dump in the server's uploads, each
-// announced by mail.
+// the log, a copy of the database without the session's token and the dump in the server's uploads, announced by
+// one mail, as the uploads of one address are within ten minutes.
 TEST_F(ChurchSupportFlowTest, FeedbackDiagnosticsAndACrashDumpReachSupport)
 {
     MailPeer mail(Certificates().localhost.chain, Certificates().localhost.key);
@@ -221,7 +222,7 @@ TEST_F(ChurchSupportFlowTest, FeedbackDiagnosticsAndACrashDumpReachSupport)
     std::ifstream bytes(copy, std::ios::binary);
     std::string const copied((std::istreambuf_iterator<char>(bytes)), std::istreambuf_iterator<char>());
     EXPECT_EQ(copied.find(token), std::string::npos);
-    ExpectAnnounced(mail, uploads);
+    ExpectAnnouncedOnce(mail, uploads);
 
     // The program went down with a fault; its handler left the dump for the next start.
     Stop();
@@ -239,7 +240,7 @@ TEST_F(ChurchSupportFlowTest, FeedbackDiagnosticsAndACrashDumpReachSupport)
     std::set_difference(after.begin(), after.end(), uploads.begin(), uploads.end(), std::back_inserter(dump));
     ASSERT_EQ(dump.size(), 1u);
     EXPECT_EQ(RunCommand("unzip -p '" + dump[0] + "' psalmlantern.dmp"), "0   0x401000 main + 16\n");
-    ExpectAnnounced(mail, after);
+    ExpectAnnouncedOnce(mail, after);
 }
 
 // The church buys a plan on the store's page while three computers, its allowance, are signed in; the next start

@@ -17,6 +17,7 @@
 #include "data/subscription.h"
 #include "server/uploads.h"
 #include "tests/server/serverFixture.h"
+#include "tests/support/core/fakeClock.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(DispatcherTest, ABodyOverTheLimitTouchesNothingButAnUploadIsTaken)
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(std::filesystem::exists("../evil.sh"));
-    EXPECT_EQ(Send("POST", "/emailFile", "x", annaToken).status, 200) << "signed in or not";
+    EXPECT_EQ(Send("POST", "/emailFile", "x", annaToken, {}, "198.51.100.4").status, 200) << "signed in or not";
     EXPECT_EQ(Send("GET", "/emailFile").status, 405);
     EXPECT_EQ(Uploads().size(), 2u);
 
@@ -191,6 +192,38 @@ TEST_F(DispatcherTest, AStoredTextThatIsNotUtf8IsAnsweredAsUtf8)
         EXPECT_TRUE(ClsString(reply.body.c_str()).IsUtf8()) << reply.body;
         EXPECT_NE(reply.body.find("\"name\":\"anna\xEF\xBF\xBD \xEF\xBF\xBD\""), std::string::npos) << reply.body;
     }
+}
+
+// Support hears of an address's uploads once in the quiet time, however many it sends; another address is heard
+// of meanwhile, and the first again once the time has passed.
+TEST_F(DispatcherTest, AnAddressesUploadsAreAnnouncedOnceInTheQuietTime)
+{
+    FakeClock clock;
+    std::vector<std::string> notices;
+    ClsEmailer::SetSinkForTesting([&](ClsString const&, ClsString const&, ClsString const& text) {
+        notices.push_back(std::string(text));
+        return true;
+    });
+    struct {
+        char const* peer;
+        unsigned long long after; // ms since the last upload
+        size_t notices;
+    } const cases[] = {
+        { "192.0.2.7", 0, 1 },
+        { "192.0.2.7", 1000, 1 },
+        { "192.0.2.7", uploadNoticeQuietMs - 2000, 1 },
+        { "198.51.100.4", 0, 2 },
+        { "192.0.2.7", 1000, 3 },
+    };
+    for (auto const& c : cases) {
+        clock.Advance(c.after);
+        EXPECT_EQ(Send("POST", "/emailFile", "", std::string(), {}, c.peer).status, 200);
+        EXPECT_EQ(notices.size(), c.notices) << c.peer << " after " << c.after;
+    }
+    EXPECT_EQ(Uploads().size(), std::size(cases)) << "every upload is stored";
+    EXPECT_NE(notices.front().find("Uploads from the same address within 10 minutes are stored without a notice."),
+        std::string::npos)
+        << notices.front();
 }
 
 // The filters of a resource's records, named by the resource.

@@ -4,7 +4,14 @@
     hostileClients.py idle <ca> <port>                  idle connections from several addresses, then one request
     hostileClients.py claim <ca> <port> <path> <length>  a head claiming a body, and the reply to it alone
     hostileClients.py chunks <ca> <port> <path> <total>  a chunked body sent until the server answers
-    hostileClients.py uploads <ca> <port> <count>        uploads begun at once, their bodies sent once one is answered
+    hostileClients.py uploads <ca> <port> <count>        chunked uploads begun at once from one address, a probe
+                                                         upload from another while they trickle, then their ends
+    hostileClients.py race <ca> <port> <total> <from> <from>  two chunked uploads side by side from the addresses:
+                                                         the second's chunks follow the first's, then both end
+    hostileClients.py early - <port> <length>            over plain HTTP: an upload whose head waits before the server
+                                                         takes its connection ("sent"), then another on the connection
+    hostileClients.py trickle <ca> <port> <count> <seconds> <rounds>  chunked uploads from one address, a byte each
+                                                         every so many seconds, and a timed probe from another each time
     hostileClients.py stall <ca> <port> <path> <framing>  a body ('length' or 'chunks') begun and left standing
     hostileClients.py unread <ca> <port> <cookie> <count> replies asked for from two addresses and never read
     hostileClients.py turns <ca> <port> <cookie> <count>  slow searches in a loop from one address beside a probe
@@ -17,6 +24,7 @@ import socket
 import ssl
 import sys
 import termios
+import time
 
 
 def secure(ca, port, source='127.0.0.1', receive_buffer=0):
@@ -81,6 +89,13 @@ def claim(ca, port, path, length):
 def chunks(ca, port, path, total):
     connection = secure(ca, port)
     connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n' % path).encode())
+    print(status_line(connection, send_chunks(connection, total) or b''))
+
+
+def send_chunks(connection, total, end=True):
+    """Chunks of 64 KiB up to the total, then the last one when end is true, until the server answers early or the
+    connection breaks: what the server sent early, None when the connection broke before it did. Nothing more is
+    sent once it broke: a send then could lose the reply the server had sent."""
     chunk = b'%x\r\n' % 65536 + b'x' * 65536 + b'\r\n'
     sent = 0
     early = b''
@@ -89,11 +104,11 @@ def chunks(ca, port, path, total):
             early = arrived(connection)
             connection.sendall(chunk)
             sent += 65536
-        if not early:
+        if end and not early:
             connection.sendall(b'0\r\n\r\n')
     except OSError:
-        pass
-    print(status_line(connection, early))
+        return early or None
+    return early
 
 
 def arrived(connection):
@@ -110,24 +125,88 @@ def arrived(connection):
         connection.settimeout(60)
 
 
-def uploads(ca, port, count):
-    head = b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n'
-    connections = [secure(ca, port, '127.0.0.%d' % (2 + i)) for i in range(count)]
-    for connection in connections:
-        connection.sendall(head)
-    # The heads may be read in any order: the one answered at once is the one turned away.
+def begin_chunks(ca, port, source):
+    """A chunked upload from the source address that has sent its head and a first byte."""
+    connection = secure(ca, port, source)
+    connection.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n')
+    return connection
+
+
+def answered_at_once(connections):
+    """The connections the server answered before their bodies ended, with what it sent, once there is one (none
+    when a minute passes without): the heads may be read in any order, and those answered at once are those turned
+    away."""
     answered = {}
     while not answered:
-        for connection in select.select(connections, [], [], 60)[0]:
+        ready = select.select(connections, [], [], 60)[0]
+        if not ready:
+            break
+        for connection in ready:
             early = arrived(connection)
             if early:
                 answered[connection] = early
+    return answered
+
+
+def probe(ca, port):
+    connection = secure(ca, port, '127.0.0.3')
+    connection.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n' + b'x' * 1000)
+    return status_line(connection)
+
+
+def uploads(ca, port, count):
+    connections = [begin_chunks(ca, port, '127.0.0.2') for _ in range(count)]
+    answered = answered_at_once(connections)
     for connection, early in answered.items():
         print('at once %s' % status_line(connection, early))
+    print('probe %s' % probe(ca, port))
     for connection in connections:
         if connection not in answered:
-            connection.sendall(b'x' * 1000)
-            print(status_line(connection))
+            print(status_line(connection, send_chunks(connection, 0) or b''))
+
+
+def race(ca, port, total, sources):
+    connections = [begin_chunks(ca, port, source) for source in sources]
+    early = [send_chunks(connection, total, False) for connection in connections]
+    for connection, answered in zip(connections, early):
+        if answered == b'':
+            answered = send_chunks(connection, 0)
+        print(status_line(connection, answered or b''))
+
+
+def early(port, length):
+    head = b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % length
+    connection = socket.create_connection(('127.0.0.1', port), timeout=60)
+    connection.sendall(head)
+    print('sent', flush=True)
+    connection.sendall(b'x' * length)
+    reply = b''
+    while b'\r\n\r\n' not in reply:
+        reply += connection.recv(4096)
+    print(reply.split(b'\r\n')[0].decode(), flush=True)
+    # The next upload on the connection, whose head the server reads long after it took the connection.
+    try:
+        connection.sendall(head + b'x' * length)
+    except OSError:
+        pass
+    print(status_line(connection, reply.split(b'\r\n\r\n', 1)[1]), flush=True)
+
+
+def trickle(ca, port, count, seconds, rounds):
+    trickling = [begin_chunks(ca, port, '127.0.0.2') for _ in range(count)]
+    worst = 0
+    statuses = {}
+    for _ in range(rounds):
+        time.sleep(seconds)
+        # Those answered are turned away; the others send their next byte.
+        trickling = [c for c in trickling if not arrived(c)]
+        for connection in trickling:
+            connection.sendall(b'1\r\nx\r\n')
+        start = time.monotonic()
+        status = probe(ca, port)
+        worst = max(worst, time.monotonic() - start)
+        statuses[status] = statuses.get(status, 0) + 1
+    print('%d of %d trickling; probes %s, the slowest answered after %.3f s' % (len(trickling), count, statuses, worst))
 
 
 def stall(ca, port, path, framing):
@@ -303,5 +382,11 @@ if __name__ == '__main__':
         turns(ca, port, sys.argv[4], int(sys.argv[5]))
     elif command == 'crowd':
         crowd(ca, port, sys.argv[4], sys.argv[5:])
+    elif command == 'race':
+        race(ca, port, int(sys.argv[4]), sys.argv[5:7])
+    elif command == 'early':
+        early(port, int(sys.argv[4]))
+    elif command == 'trickle':
+        trickle(ca, port, int(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6]))
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

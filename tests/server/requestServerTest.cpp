@@ -1,15 +1,23 @@
 // What one client can cost the program's server, as a process with curl and hostileClients.py as its clients: a
 // search that would hold the only thread, slow searches in a loop, idle and busy connections beyond the caps,
-// bodies claimed beyond their resource's limit or left standing, replies nobody reads, and uploads beyond the quota
-// and the folder's cap.
+// bodies claimed beyond their resource's limit or left standing, replies nobody reads, and uploads beyond an
+// address's share, its quota, the folder's cap or the disk's reserve; and, with the server in the test's own
+// process, a request already waiting when the server takes its connection.
+#include "server/requestServer.h"
+#include "data/settings.h"
+#include "server/uploadIntake.h"
+#include "tests/server/serverFixture.h"
 #include "tests/support/core/serverProcess.h"
+#include "tests/support/core/socketPolling.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -213,10 +221,10 @@ TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFolder
                 + server->File("diagnostics.zip") + " -o /dev/null -w '%{http_code}'");
         EXPECT_EQ(status, c.status) << c.from << " " << c.framing;
     }
-    // A few at once; the one past them is told to come back while the others arrive.
-    EXPECT_EQ(Hostile("uploads", "5"),
-        "at once HTTP/1.1 503 Service Unavailable\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 "
-        "OK\n");
+    // A few at once from one address, however slowly they come: the one past them is told to come back, and
+    // another address's upload is taken meanwhile.
+    EXPECT_EQ(Hostile("uploads", std::to_string(ClsUploadIntake::s_nParallelPerAddress + 1)),
+        "at once HTTP/1.1 503 Service Unavailable\nprobe HTTP/1.1 200 OK\nHTTP/1.1 200 OK\nHTTP/1.1 200 OK\n");
     int whole = 0;
     std::vector<std::filesystem::path> const stored = Uploads();
     for (auto const& file : stored) {
@@ -224,11 +232,119 @@ TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFolder
         std::ifstream in(file, std::ios::binary);
         std::string const content(std::istreambuf_iterator<char>(in), {});
         whole += content == body;
-        EXPECT_TRUE(content == body || content == std::string(1000, 'x')) << file;
+        EXPECT_TRUE(content == body || content == std::string(1000, 'x') || content == "x") << file;
     }
-    EXPECT_EQ(stored.size(), 6u);
+    EXPECT_EQ(stored.size(), 5u);
     EXPECT_EQ(whole, 2);
     EXPECT_EQ(server->Stop(), 0);
+}
+
+// Chunks claim no length, so they count as they arrive: two chunked uploads side by side cannot pass together
+// what each would fit alone, the address's quota or the folder's cap. Which of them is refused depends on the
+// order the server reads them in; never are both stored.
+TEST_F(RequestServerTest, ChunkedUploadsCountAgainstTheQuotaAndTheCapAsTheyArrive)
+{
+    ASSERT_TRUE(server->Set("uploads_hourly_quota_mb", "2"));
+    ASSERT_TRUE(server->Set("uploads_limit_mb", "2"));
+    ASSERT_TRUE(server->Start());
+    std::string const each = std::to_string(1200 << 10);
+    struct {
+        char const* from;
+        char const* refusal;
+    } const cases[] = {
+        { "127.0.0.2 127.0.0.2", "HTTP/1.1 429 Too Many Requests" }, // 2.4 MiB of one address
+        { "127.0.0.3 127.0.0.4", "HTTP/1.1 507 Insufficient Storage" }, // 2.4 MiB in the folder
+    };
+    for (auto const& c : cases) {
+        std::string const output = Hostile("race", each + " " + c.from);
+        EXPECT_EQ(output.find("HTTP/1.1 200 OK\nHTTP/1.1 200 OK\n"), std::string::npos) << c.from << "\n" << output;
+        EXPECT_NE(output.find(c.refusal), std::string::npos) << c.from << "\n" << output;
+    }
+    unsigned long long stored = 0;
+    for (auto const& file : Uploads())
+        stored += std::filesystem::file_size(file);
+    EXPECT_LE(stored, 2u << 20);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// However small, an address's uploads are counted too: each is a file and a mail. Past the count within the hour
+// the address is answered 429, another address is not.
+TEST_F(RequestServerTest, AnAddressesUploadsAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server->Set("uploads_hourly_count", "3"));
+    ASSERT_TRUE(server->Start());
+    std::string statuses;
+    for (char const* from : { "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.2" })
+        statuses += server->Curl("/emailFile",
+                        std::string("--interface ") + from + " --data-binary '' -o /dev/null -w '%{http_code}'")
+            + " ";
+    EXPECT_EQ(statuses, "200 200 200 429 200 ");
+    EXPECT_EQ(Uploads().size(), 4u);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// A killed server leaves the parts of the uploads it was taking; the next start removes them, so they count
+// against the folder's cap no longer, and keeps what was stored. Uploads leave the disk's reserve free for the
+// database: with a reserve beyond any disk, every upload is answered 507, claimed or sent in chunks.
+TEST_F(RequestServerTest, AStartRemovesUnfinishedUploadsAndUploadsLeaveTheDisksReserve)
+{
+    ASSERT_TRUE(server->Set("uploads_limit_mb", "2"));
+    std::filesystem::create_directory(server->File("uploads"));
+    std::ofstream(server->File("uploads/20240101000000abcdefgh.part"), std::ios::binary) << std::string(2 << 20, 'p');
+    std::ofstream(server->File("uploads/20240101000000stuvwxyz.zip"), std::ios::binary) << "stored";
+    ASSERT_TRUE(server->Start());
+    EXPECT_FALSE(std::filesystem::exists(server->File("uploads/20240101000000abcdefgh.part")));
+    EXPECT_TRUE(std::filesystem::exists(server->File("uploads/20240101000000stuvwxyz.zip")));
+    std::string const upload = "-o /dev/null -w '%{http_code}' --data-binary ";
+    EXPECT_EQ(server->Curl("/emailFile", upload + "within-the-cap"), "200");
+    EXPECT_EQ(server->Stop(), 0);
+
+    ASSERT_TRUE(server->Set("uploads_disk_reserve_mb", "100000000"));
+    ASSERT_TRUE(server->Start());
+    EXPECT_EQ(server->Curl("/emailFile", upload + "x"), "507");
+    EXPECT_EQ(Hostile("chunks", "/emailFile 65536"), "HTTP/1.1 507 Insufficient Storage\n");
+    EXPECT_EQ(Uploads().size(), 2u);
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// The request server in the test's own process over plain HTTP, so that the test decides when the server reads:
+// a client's bytes can wait for it before it takes the connection.
+class HeldRequestServerTest : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        server.ListenPlainForTesting();
+        ClsString error;
+        ASSERT_TRUE(server.Listen("127.0.0.1", 0, error)) << error;
+    }
+
+    ClsRequestServer server;
+};
+
+// A server held up between a client's connect and its accept finds the client's head there as it takes the
+// connection, and reads it before the accept returns. The upload still counts against its address from the start:
+// the address's next upload, on the same connection, is refused by the quota it would pass.
+TEST_F(HeldRequestServerTest, AnUploadReadAsItsConnectionIsTakenCountsAgainstItsAddress)
+{
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("uploads_hourly_quota_mb", "1"));
+    ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "early", "-",
+        std::to_string(server.Port()), std::to_string(700 << 10) });
+    // Until the client has sent the head, the server does not poll.
+    ASSERT_EQ(client.ReadLine(), "sent");
+    std::vector<std::string> replies;
+    std::atomic<bool> done { false };
+    std::thread reader([&] {
+        replies = { client.ReadLine(), client.ReadLine() };
+        done = true;
+    });
+    // The server answers its requests between polls, as the server's loop ticks it.
+    EXPECT_TRUE(PollUntil([&] {
+        server.Tick();
+        return done.load();
+    }));
+    reader.join();
+    EXPECT_EQ(replies, (std::vector<std::string> { "HTTP/1.1 200 OK", "HTTP/1.1 429 Too Many Requests" }));
 }
 
 } // namespace

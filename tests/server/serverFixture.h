@@ -12,6 +12,7 @@
 #include "data/service.h"
 #include "server/dispatcher.h"
 #include "server/signInThrottle.h"
+#include "server/uploads.h"
 #include "tests/support/data/commerceFixture.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ protected:
     {
         CommerceFixture::SetUp();
         ClsSignInThrottle::Clear();
+        ForgetUploadNotices();
         // A test's database outlives no crash: its writes need not wait for the disk.
         ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA synchronous = OFF"));
         ClsDataObjectBase::setServer(true);
@@ -79,9 +81,9 @@ protected:
     }
 
     // The request as its text gives it: the target with its query, the headers, the session cookie when a token
-    // is given, and the body.
+    // is given, and the body, from the peer's address.
     ServerReply Send(std::string const& method, std::string const& target, std::string const& body = std::string(),
-        std::string const& token = std::string(), ServerHeaders const& headers = {})
+        std::string const& token = std::string(), ServerHeaders const& headers = {}, char const* peer = "192.0.2.7")
     {
         std::string head = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         for (auto const& [name, value] : headers)
@@ -94,7 +96,7 @@ protected:
         ClsHttpResponse response;
         ClsString text;
         m_dispatcher.Handle(request, reinterpret_cast<unsigned char const*>(body.data()),
-            static_cast<unsigned long>(body.size()), "192.0.2.7", response, text);
+            static_cast<unsigned long>(body.size()), peer, response, text);
         return { response.status, std::string(response.reason), std::string(text), response };
     }
 

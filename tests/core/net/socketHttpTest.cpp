@@ -692,10 +692,12 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
 }
 
 // A server that decides on each body by its head: "/small" takes 4 bytes, "/refused" none, "/sink" writes the body
-// to a string as it arrives.
+// to a string as it arrives, and "/stingy" does so up to 4 bytes and refuses what would pass them.
 class PlanningService : public EchoService, public ClsHttpBodySink {
 public:
     std::string sunk;
+    int takes = 0;
+    bool stingy = false;
 
     void OnReceivedRequestHead(void*, ClsHttpRequest const& request, long long, ClsHttpBodyPlan& plan) override
     {
@@ -705,12 +707,19 @@ public:
             plan.refusal = 429;
             plan.reason = "Too Many Requests";
         }
-        if (request.path == "/sink")
+        if (request.path == "/sink" || request.path == "/stingy")
             plan.sink = this;
+        stingy = request.path == "/stingy";
     }
-    void Take(unsigned char const* bytes, unsigned long length) override
+    int Take(unsigned char const* bytes, unsigned long length, ClsString& reason) override
     {
+        if (stingy && sunk.size() + length > 4) {
+            reason = "Insufficient Storage";
+            return 507;
+        }
         sunk.append(reinterpret_cast<char const*>(bytes), length);
+        takes++;
+        return 0;
     }
 };
 
@@ -734,6 +743,10 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
         { "refused, with no 100 Continue", "-H 'Expect: 100-continue' --data-binary xyz " + base + "/refused",
             { "HTTP/1.1 429 Too Many Requests\r\n" }, "" },
         { "to a sink", chunked + "--data-binary hello " + base + "/sink", { "POST /sink 0 \n" }, "hello" },
+        { "refused by its sink", chunked + "--data-binary hello " + base + "/stingy",
+            { "HTTP/1.1 507 Insufficient Storage\r\n", "Connection: close" }, "" },
+        { "refused by its sink, claimed", "--data-binary hello " + base + "/stingy",
+            { "HTTP/1.1 507 Insufficient Storage\r\n" }, "" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -757,6 +770,18 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
         55);
     EXPECT_NE(output.find("POST /sink 0 "), std::string::npos) << output;
     EXPECT_EQ(service.sunk, "abcdefghijklmnopqrstuv");
+    // A small first chunk leaves the pieces of the next ones their size: they come in a few takes, not by the byte.
+    service.sunk.clear();
+    service.takes = 0;
+    std::string const large = RunCommandWhilePolling(std::string(kPython)
+            + " -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
+            + ")); s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
+              "close\\r\\n\\r\\n1\\r\\na\\r\\n10000\\r\\n' + b'b' * 65536 + b'\\r\\n0\\r\\n\\r\\n'); "
+              "print(repr(b''.join(iter(lambda: s.recv(1000), b''))))\"",
+        55);
+    EXPECT_NE(large.find("POST /sink 0 "), std::string::npos) << large;
+    EXPECT_EQ(service.sunk, "a" + std::string(65536, 'b'));
+    EXPECT_LT(service.takes, 100);
 }
 
 // A server that answers between polls, as the program's server does, rather than in the delivery's slot.
