@@ -107,8 +107,7 @@ bool ClsQuestionView::AddButton(
     entry.button = button;
     entry.callback.Set(target, callback);
     entry.isDefault = isDefault;
-    entry.isCancel = answer == answerKeeps;
-    entry.destroys = answer == answerDestroys;
+    entry.answer = answer;
     button->SetCallback(GetThis(), ViewCallback(&ClsQuestionView::OnButton));
     if (!m_buttons.IsEmpty())
         m_buttons[m_buttons.GetCount() - 1].button->SetNext(ClsPointer<ClsFocusView>(button));
@@ -191,8 +190,8 @@ template <typename Pick> ClsQuestionView::Entry const* ClsQuestionView::First(Pi
 
 ClsQuestionView::Entry const* ClsQuestionView::OpeningEntry() const
 {
-    Entry const* keeps = First([](Entry const& entry) { return entry.isCancel; });
-    if (keeps && First([](Entry const& entry) { return entry.destroys; }))
+    Entry const* keeps = First([](Entry const& entry) { return entry.answer == answerKeeps; });
+    if (keeps && First([](Entry const& entry) { return entry.answer == answerDestroys; }))
         return keeps;
     if (Entry const* fallback = First([](Entry const& entry) { return entry.isDefault; }))
         return fallback;
@@ -223,7 +222,7 @@ bool ClsQuestionView::OnKey(eKey key, bool, bool)
         return Press(ReturnEntry());
     if (key == keyEscape) {
         bool const single = m_buttons.GetCount() == 1;
-        return Press(First([single](Entry const& entry) { return entry.isCancel || single; }));
+        return Press(First([single](Entry const& entry) { return entry.answer == answerKeeps || single; }));
     }
     return false;
 }

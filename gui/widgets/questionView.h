@@ -69,8 +69,7 @@ public:
         ClsPointer<ClsButtonView> button;
         ClsWidgetCallback callback;
         bool isDefault = false;
-        bool isCancel = false;
-        bool destroys = false;
+        eAnswer answer = answerActs;
     };
 
 private:
