@@ -86,7 +86,7 @@ public:
     void keyChanged(ClsString const& key, int pitch, int capo) override;
     void ccliChanged(ClsString const& text) override;
     // The broadcaster's preview: the slide's page replaces the text, an empty slide clears it. The output
-    // window's view ignores it while the player plays or pauses.
+    // window's view ignores it while the running order has something on the outputs (ClsCorePlayer::isLive).
     void slideChanged(ClsPointer<ClsSlide> slide, int page) override;
     // The removal tick: children whose fade ended and that are leaving go; the timer stops once nothing fades.
     bool OnMessage(int id, void* data) override;
