@@ -183,8 +183,7 @@ bool ClsService::Sync(ClsService const& other)
 {
     if (!(*this != other))
         return true;
-    s_description.items.adopt(other);
-    return InTransaction([this, &other] { return other.UpdateInternal() && items.Sync(other.items, syncAll); });
+    return InTransaction([this, &other] { return other.UpdateInternal() && s_description.items.sync(*this, other); });
 }
 
 bool ClsServiceSet::Load(ClsString const& where)

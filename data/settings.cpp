@@ -213,3 +213,15 @@ ClsString SettingText(ClsString const& key)
     ClsSettings::GetSingleton()->Get(key, value);
     return value;
 }
+
+long PositiveSetting(ClsString const& key, long fallback)
+{
+    long value = 0;
+    return ClsSettings::GetSingleton()->Get(key, value) && value > 0 ? value : fallback;
+}
+
+unsigned long long MegabytesSetting(ClsString const& key, long fallbackMb)
+{
+    auto const megabytes = static_cast<unsigned long long>(PositiveSetting(key, fallbackMb));
+    return megabytes > (~0ULL >> 20) ? ~0ULL : megabytes << 20;
+}

@@ -67,3 +67,8 @@ private:
 bool shouldShareSetting(ClsString const& key);
 // The text of a setting of the store; empty when absent.
 ClsString SettingText(ClsString const& key);
+// A setting that is a positive number: a limit of the server, where a value that is absent, no number, 0 or less
+// leaves the default.
+long PositiveSetting(ClsString const& key, long fallback);
+// The same for a size in MiB, in bytes; one too large to count in bytes stands for no bound.
+unsigned long long MegabytesSetting(ClsString const& key, long fallbackMb);

@@ -32,23 +32,16 @@ unsigned long CapacityOfDescriptors()
     return descriptors - ClsRequestServer::s_nReserve;
 }
 
-// A setting that is a positive number, in its unit; else the default.
-unsigned long long PositiveSetting(char const* key, unsigned long long fallback, unsigned long long unit)
-{
-    long value = 0;
-    if (!ClsSettings::GetSingleton()->Get(key, value) || value <= 0)
-        return fallback;
-    return static_cast<unsigned long long>(value) * unit;
-}
-
 } // namespace
 
 ClsConnectionLimits ClsConnectionLimits::FromSettings()
 {
     ClsConnectionLimits limits;
-    limits.stallMs = PositiveSetting("transfer_stall_ms", limits.stallMs, 1);
-    limits.repliesPerAddress = PositiveSetting("replies_per_address_mb", limits.repliesPerAddress, 1ULL << 20);
-    limits.repliesInAll = PositiveSetting("replies_mb", limits.repliesInAll, 1ULL << 20);
+    limits.stallMs
+        = static_cast<unsigned long long>(PositiveSetting("transfer_stall_ms", static_cast<long>(limits.stallMs)));
+    limits.repliesPerAddress
+        = MegabytesSetting("replies_per_address_mb", static_cast<long>(limits.repliesPerAddress >> 20));
+    limits.repliesInAll = MegabytesSetting("replies_mb", static_cast<long>(limits.repliesInAll >> 20));
     return limits;
 }
 

@@ -144,9 +144,7 @@ constexpr long s_statementLimitMs = 3000;
 
 long StatementLimit()
 {
-    long limit = s_statementLimitMs;
-    ClsSettings::GetSingleton()->Get("statement_time_limit_ms", limit);
-    return limit > 0 ? limit : s_statementLimitMs;
+    return PositiveSetting("statement_time_limit_ms", s_statementLimitMs);
 }
 
 int Serve(ClsString const& address, int port)

@@ -83,10 +83,7 @@ void ClsSignInThrottle::Clear()
 
 void ClsSignInThrottle::Start()
 {
-    long firstWaitMs = 0;
-    if (!ClsSettings::GetSingleton()->Get("sign_in_first_wait_ms", firstWaitMs) || firstWaitMs <= 0)
-        firstWaitMs = s_firstWaitMs;
-    unsigned long long const first = static_cast<unsigned long long>(firstWaitMs);
+    auto const first = static_cast<unsigned long long>(PositiveSetting("sign_in_first_wait_ms", s_firstWaitMs));
     Accounts() = ClsKeyedBackoff(Policy(s_freeOfAccount, first));
     Addresses() = ClsKeyedBackoff(Policy(s_freeOfAddress, first));
 }

@@ -20,21 +20,6 @@ constexpr unsigned long long s_hour = 3600ULL * 1000;
 // Past this many addresses, those whose hour has passed are forgotten.
 constexpr size_t s_hoursKept = 1024;
 
-// A setting's number; a value that is no positive number leaves the default.
-unsigned long long Setting(char const* key, long fallback)
-{
-    long value = fallback;
-    ClsSettings::GetSingleton()->Get(key, value);
-    return static_cast<unsigned long long>(value > 0 ? value : fallback);
-}
-
-// A size in MiB from the settings, in bytes; one too large to count in bytes stands for no bound.
-unsigned long long Megabytes(char const* key, long fallback)
-{
-    unsigned long long const megabytes = Setting(key, fallback);
-    return megabytes > (~0ULL >> 20) ? ~0ULL : megabytes << 20;
-}
-
 // The bytes the server's user may still write on the disk of "uploads/"; unknown as unbounded.
 unsigned long long FreeSpace()
 {
@@ -134,7 +119,8 @@ std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, 
     char const* reason = nullptr;
     if (Running(address) >= s_nParallelPerAddress || m_running.GetCount() >= s_nParallel)
         Refuse(plan, 503, "Service Unavailable");
-    else if (hour.uploads >= Setting("uploads_hourly_count", s_nDefaultHourlyCount))
+    else if (hour.uploads
+        >= static_cast<unsigned long long>(PositiveSetting("uploads_hourly_count", s_nDefaultHourlyCount)))
         Refuse(plan, 429, "Too Many Requests");
     else if (int const status = Refusal(address, wanted, reason))
         Refuse(plan, status, reason);
@@ -172,12 +158,12 @@ int ClsUploadIntake::Refusal(ClsString const& address, unsigned long long bytes,
     unsigned long long const sent = Hour(address, ClsTime::GetMilliseconds()).bytes + Arriving(address);
     unsigned long long const stored = m_folder + Awaited();
     unsigned long long const free = FreeSpace();
-    if (sent + bytes > Megabytes("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb)) {
+    if (sent + bytes > MegabytesSetting("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb)) {
         reason = "Too Many Requests";
         return 429;
     }
-    unsigned long long const reserve = Megabytes("uploads_disk_reserve_mb", s_nDefaultDiskReserveMb);
-    if (stored + bytes > Megabytes("uploads_limit_mb", s_nDefaultFolderLimitMb) || free < reserve
+    unsigned long long const reserve = MegabytesSetting("uploads_disk_reserve_mb", s_nDefaultDiskReserveMb);
+    if (stored + bytes > MegabytesSetting("uploads_limit_mb", s_nDefaultFolderLimitMb) || free < reserve
         || free - reserve < Awaited() + bytes) {
         reason = "Insufficient Storage";
         return 507;

@@ -1,13 +1,11 @@
 #include "server/uploads.h"
 
-#include "core/base/list.h"
-#include "core/base/map.h"
 #include "core/base/trace.h"
 #include "core/formats/codecs.h"
 #include "core/system/datetime.h"
 #include "core/system/file.h"
+#include "core/system/keyedBackoff.h"
 #include "core/system/newFile.h"
-#include "core/system/time2.h"
 #include "data/commerce/mailText.h"
 #include "data/session.h"
 #include "data/settings.h"
@@ -16,40 +14,27 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Past this many addresses, those no longer kept quiet are forgotten.
-constexpr size_t s_announcedKept = 1024;
-
-// When each address's uploads were last announced to support.
-ClsMap<ClsString, unsigned long long>& Announced()
+// One notice per address in the quiet time, as the reset mails are held back per mailbox; the addresses kept are
+// bounded, the stalest going first.
+ClsKeyedBackoff& Announced()
 {
-    static ClsMap<ClsString, unsigned long long> s_announced;
+    static ClsKeyedBackoff s_announced({ 0, uploadNoticeQuietMs, uploadNoticeQuietMs, uploadNoticeQuietMs, 1024 });
     return s_announced;
 }
 
 // Whether an upload from the address is announced now; then its next ones within the quiet time are not.
 bool NoticeDue(ClsString const& peer)
 {
-    unsigned long long const now = ClsTime::GetMilliseconds();
-    ClsMap<ClsString, unsigned long long>& announced = Announced();
-    if (unsigned long long const* last = announced.Lookup(peer); last && now - *last < uploadNoticeQuietMs)
+    std::string const address(peer);
+    if (Announced().Wait(address) != 0)
         return false;
-    // The table keeps the addresses heard from lately: past so many, those whose quiet time has passed go.
-    if (!announced.Lookup(peer) && announced.GetCount() >= s_announcedKept) {
-        ClsList<ClsString> passed;
-        announced.ForEach([&](ClsString const& key, unsigned long long last) {
-            if (now - last >= uploadNoticeQuietMs)
-                passed.AddTail(key);
-            return true;
-        });
-        for (ClsString const& key : passed)
-            announced.RemoveKey(key);
-    }
-    (void)announced.SetAt(peer, now);
+    Announced().Count(address);
     return true;
 }
 
@@ -110,7 +95,7 @@ bool MakeUploadPart(ClsString& path)
 
 void ForgetUploadNotices()
 {
-    Announced().RemoveAll();
+    Announced().Clear();
 }
 
 void StoreUpload(ClsHttpRequest const& request, ClsString const& peer, ClsString const& partFile,

@@ -1,8 +1,8 @@
 // ClsKeyedBackoff counts recent events per key (an account, a peer's address, a mailbox) and makes a key that
 // has had too many of them wait, longer with every further one: the server's sign-in and password-reset
-// throttles (server/signInThrottle.h) and the limit on reset mails (data/reset.cpp) are instances. Time is
-// ClsTime::GetMilliseconds, so tests move it with the fake clock. Not thread-safe: each instance belongs to
-// the thread that asks it, the server's one thread for every instance today.
+// throttles (server/signInThrottle.h), the limits on reset mails (data/reset.cpp) and on upload notices
+// (server/uploads.cpp) are instances. Time is ClsTime::GetMilliseconds, so tests move it with the fake clock. Not
+// thread-safe: each instance belongs to the thread that asks it, the server's one thread for every instance today.
 #pragma once
 
 #include <cstddef>

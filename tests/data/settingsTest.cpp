@@ -281,6 +281,29 @@ TEST_F(SettingsTest, TheFirstSchemaStepSeedsTheBackgroundKeys)
     EXPECT_TRUE(log.Statements().empty());
 }
 
+// The server's limits: a value that makes no sense leaves the default, and a size too large to count in bytes
+// stands for no bound rather than wrapping round to a small one.
+TEST_F(SettingsTest, ALimitIsAPositiveSettingOrItsDefault)
+{
+    struct {
+        char const* stored; // null: absent
+        long number;
+        unsigned long long bytes;
+    } const cases[] = {
+        { nullptr, 7, 7ULL << 20 }, { "12", 12, 12ULL << 20 }, { "0", 7, 7ULL << 20 }, { "-5", 7, 7ULL << 20 },
+        { "many", 7, 7ULL << 20 }, { "17592186044416", 17592186044416L, ~0ULL }, // 2^44 MiB is 2^64 bytes
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "absent");
+        if (c.stored)
+            ASSERT_TRUE(Settings().Set("limit", c.stored));
+        else
+            ASSERT_TRUE(Settings().Unset("limit"));
+        EXPECT_EQ(PositiveSetting("limit", 7), c.number);
+        EXPECT_EQ(MegabytesSetting("limit", 7), c.bytes);
+    }
+}
+
 TEST_F(SettingsTest, OnlyTheServersPublicKeysAreShared)
 {
     for (char const* key : { "news", "minimum_version", "latest_version", "mode", "maintenance_message",
