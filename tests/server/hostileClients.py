@@ -10,6 +10,8 @@
                                                          the second's chunks follow the first's, then both end
     hostileClients.py early - <port> <length>            over plain HTTP: an upload whose head waits before the server
                                                          takes its connection ("sent"), then another on the connection
+    hostileClients.py trickle <ca> <port> <count> <seconds> <rounds>  chunked uploads from one address, a byte each
+                                                         every so many seconds, and a timed probe from another each time
     hostileClients.py stall <ca> <port> <path> <framing>  a body ('length' or 'chunks') begun and left standing
     hostileClients.py unread <ca> <port> <cookie> <count> replies asked for from two addresses and never read
     hostileClients.py turns <ca> <port> <cookie> <count>  slow searches in a loop from one address beside a probe
@@ -22,6 +24,7 @@ import socket
 import ssl
 import sys
 import termios
+import time
 
 
 def secure(ca, port, source='127.0.0.1', receive_buffer=0):
@@ -187,6 +190,23 @@ def early(port, length):
     except OSError:
         pass
     print(status_line(connection, reply.split(b'\r\n\r\n', 1)[1]), flush=True)
+
+
+def trickle(ca, port, count, seconds, rounds):
+    trickling = [begin_chunks(ca, port, '127.0.0.2') for _ in range(count)]
+    worst = 0
+    statuses = {}
+    for _ in range(rounds):
+        time.sleep(seconds)
+        # Those answered are turned away; the others send their next byte.
+        trickling = [c for c in trickling if not arrived(c)]
+        for connection in trickling:
+            connection.sendall(b'1\r\nx\r\n')
+        start = time.monotonic()
+        status = probe(ca, port)
+        worst = max(worst, time.monotonic() - start)
+        statuses[status] = statuses.get(status, 0) + 1
+    print('%d of %d trickling; probes %s, the slowest answered after %.3f s' % (len(trickling), count, statuses, worst))
 
 
 def stall(ca, port, path, framing):
@@ -366,5 +386,7 @@ if __name__ == '__main__':
         race(ca, port, int(sys.argv[4]), sys.argv[5:7])
     elif command == 'early':
         early(port, int(sys.argv[4]))
+    elif command == 'trickle':
+        trickle(ca, port, int(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6]))
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))
