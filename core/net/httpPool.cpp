@@ -86,28 +86,23 @@ bool ClsSocketHttpExchange::AddRequest(ClsSocketHttpExchangeTarget* target, ClsH
 
 bool ClsSocketHttpExchange::Start(bool& started)
 {
-    if (m_queue.IsEmpty() || m_slots.IsEmpty())
-        return true;
     bool result = true;
-    // A request that fails at once is reported and the next one tried, so none is left waiting for an
-    // event that will not come; each pass consumes a request or ends.
-    for (;;) {
-        bool failed = false;
-        for (unsigned long i = 0; i < m_slots.GetCount() && !m_queue.IsEmpty(); i++) {
-            bool one = false;
-            if (!Start(i, one)) {
-                result = false;
-                failed = true;
-                break;
-            }
-            if (one) {
-                started = true;
-                return result;
-            }
+    // A request that fails at once has been reported and taken off the queue; the next one is tried from the
+    // first slot again, so none is left waiting for an event that will not come.
+    for (unsigned long i = 0; i < m_slots.GetCount() && !m_queue.IsEmpty();) {
+        bool one = false;
+        if (!Start(i, one)) {
+            result = false;
+            i = 0;
+            continue;
         }
-        if (!failed || m_queue.IsEmpty())
+        if (one) {
+            started = true;
             return result;
+        }
+        i++;
     }
+    return result;
 }
 
 bool ClsSocketHttpExchange::Start(unsigned long slot, bool& started)
