@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -85,28 +86,23 @@ bool ClsSocketHttpExchange::AddRequest(ClsSocketHttpExchangeTarget* target, ClsH
 
 bool ClsSocketHttpExchange::Start(bool& started)
 {
-    if (m_queue.IsEmpty() || m_slots.IsEmpty())
-        return true;
     bool result = true;
-    // A request that fails at once is reported and the next one tried, so none is left waiting for an
-    // event that will not come; each pass consumes a request or ends.
-    for (;;) {
-        bool failed = false;
-        for (unsigned long i = 0; i < m_slots.GetCount() && !m_queue.IsEmpty(); i++) {
-            bool one = false;
-            if (!Start(i, one)) {
-                result = false;
-                failed = true;
-                break;
-            }
-            if (one) {
-                started = true;
-                return result;
-            }
+    // A request that fails at once has been reported and taken off the queue; the next one is tried from the
+    // first slot again, so none is left waiting for an event that will not come.
+    for (unsigned long i = 0; i < m_slots.GetCount() && !m_queue.IsEmpty();) {
+        bool one = false;
+        if (!Start(i, one)) {
+            result = false;
+            i = 0;
+            continue;
         }
-        if (!failed || m_queue.IsEmpty())
+        if (one) {
+            started = true;
             return result;
+        }
+        i++;
     }
+    return result;
 }
 
 bool ClsSocketHttpExchange::Start(unsigned long slot, bool& started)
@@ -166,30 +162,35 @@ bool ClsSocketHttpExchange::Send(unsigned long slot)
     return s.connection.SendRequest(request, copy, static_cast<unsigned long>(s.record.length));
 }
 
-// Reports the slot's request as failed, once: the slot is emptied before the target hears of it.
-void ClsSocketHttpExchange::ReportFailure(unsigned long slot)
+ClsHttpExchangeRecord ClsSocketHttpExchange::TakeRecord(unsigned long slot)
 {
-    bool release = true;
-    Finish(slot, false, ClsHttpResponse(), nullptr, 0, release);
+    return std::exchange(m_slots[slot]->record, ClsHttpExchangeRecord());
 }
 
-void ClsSocketHttpExchange::Finish(unsigned long slot, bool ok, ClsHttpResponse const& response, unsigned char* body,
-    unsigned long length, bool& release)
+void ClsSocketHttpExchange::ReportFailure(ClsHttpExchangeRecord const& record)
 {
-    ClsHttpExchangeRecord record = m_slots[slot]->record;
-    m_slots[slot]->record = ClsHttpExchangeRecord();
+    bool release = true;
+    Finish(record, false, ClsHttpResponse(), nullptr, 0, release);
+}
+
+void ClsSocketHttpExchange::Finish(ClsHttpExchangeRecord const& record, bool ok, ClsHttpResponse const& response,
+    unsigned char* body, unsigned long length, bool& release)
+{
     if (record.target)
         record.target->OnReceivedResponse(record.id, ok, response, body, length, release);
     free(record.body);
 }
 
-// A request that could not be connected or sent: the connection is closed and the request reported. When the
-// close was immediate no OnClose follows, so the slot takes the next request now.
+// A request that could not be connected or sent: the connection is closed and the request reported. The request
+// leaves the slot first, as the close may end the connection at once: OnClose then has nothing to report and
+// hands the slot the next request, which is not the one failed here. When the close was immediate and silent, the
+// slot takes the next request now.
 void ClsSocketHttpExchange::Fail(unsigned long slot)
 {
+    ClsHttpExchangeRecord const record = TakeRecord(slot);
     ClsSocketHttp& connection = m_slots[slot]->connection;
     connection.Close(s_timeout);
-    ReportFailure(slot);
+    ReportFailure(record);
     if (m_starting == 0 && connection.GetDescriptor() < 0) {
         bool started = false;
         Start(slot, started);
@@ -233,7 +234,7 @@ void ClsSocketHttpExchange::OnReceivedResponse(
         record = ClsHttpExchangeRecord();
         s.connection.Close(s_timeout);
     } else {
-        Finish(slot, ok, response ? *response : ClsHttpResponse(), body, length, release);
+        Finish(TakeRecord(slot), ok, response ? *response : ClsHttpResponse(), body, length, release);
     }
     bool started = false;
     Start(slot, started);
@@ -250,7 +251,7 @@ void ClsSocketHttpExchange::OnClose(void* user, int)
         return;
     // A connection lost under a request without a reply being reported.
     if (m_slots[slot]->record.id != 0)
-        ReportFailure(slot);
+        ReportFailure(TakeRecord(slot));
     m_slots[slot]->connection.Close(s_timeout);
     bool started = false;
     Start(slot, started);

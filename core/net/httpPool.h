@@ -82,9 +82,11 @@ private:
 
     static unsigned long SlotOf(void* user);
     bool Send(unsigned long slot);
-    void Finish(unsigned long slot, bool ok, ClsHttpResponse const& response, unsigned char* body, unsigned long length,
-        bool& release);
-    void ReportFailure(unsigned long slot);
+    // The slot's request, the slot left empty: it is reported once, and nothing the report sets off finds it there.
+    ClsHttpExchangeRecord TakeRecord(unsigned long slot);
+    void Finish(ClsHttpExchangeRecord const& record, bool ok, ClsHttpResponse const& response, unsigned char* body,
+        unsigned long length, bool& release);
+    void ReportFailure(ClsHttpExchangeRecord const& record);
     void Fail(unsigned long slot);
     void Drop(ClsHttpExchangeRecord& record);
     template <typename Match> void Cancel(Match match);

@@ -194,6 +194,27 @@ TEST_F(PoolTest, CancelledRequestsAreNeverReported)
     }
 }
 
+TEST_F(PoolTest, ASendThatFailsReportsThatRequestAloneAndTheNextOneStillGoes)
+{
+    EchoServer other(certificates.localhost.chain, certificates.localhost.key);
+    std::string const otherHost = "127.0.0.1:" + std::to_string(other.Port());
+    // The peer reads the head and drops the connection with the body, far more than the sockets buffer, unread:
+    // the connection is reset under the send.
+    ScriptedPeer peer({ PeerStep::StartTls(), PeerStep::ExpectUntil("\r\n\r\n"), PeerStep::Abort() },
+        certificates.localhost.chain, certificates.localhost.key);
+    ClsSocketHttp::SetPorts(peer.Port(), peer.Port());
+    ClsSocketHttpExchange pool(1);
+    long long const failing = Add(pool, Request("POST", "localhost", "/upload"), std::string(8 << 20, 'x'));
+    long long const next = Add(pool, Request("GET", otherHost, "/next"));
+    ASSERT_TRUE(PollUntil([&] { return requester.Reports() >= 2; }));
+    ASSERT_TRUE(Settled(pool));
+    ASSERT_EQ(requester.outcomes[failing].size(), 1u);
+    EXPECT_FALSE(requester.outcomes[failing][0].ok);
+    ASSERT_EQ(requester.outcomes[next].size(), 1u);
+    EXPECT_TRUE(requester.outcomes[next][0].ok) << "the request behind the failed one was never tried";
+    EXPECT_EQ(requester.outcomes[next][0].body, "GET /next");
+}
+
 TEST_F(PoolTest, RequestsThatCannotConnectAreReportedOnceEach)
 {
     RefusingPort refusing;
