@@ -10,6 +10,7 @@
 #include "data/data.h"
 #include "data/session.h"
 #include "data/settings.h"
+#include "server/drivenClock.h"
 #include "server/fieldKey.h"
 #include "server/requestServer.h"
 #include "server/signInThrottle.h"
@@ -166,6 +167,7 @@ int Serve(ClsString const& address, int port)
     if (!OpenStore())
         return 1;
     ClsSignInThrottle::Start();
+    bool const driven = StartDrivenClock();
     ClsStatementDeadline deadline(
         ClsDatabase::GetSingleton()->GetConnection(), static_cast<unsigned long long>(StatementLimit()), &s_stop);
     server.SetStatementDeadline(&deadline);
@@ -180,10 +182,13 @@ int Serve(ClsString const& address, int port)
     printf("Listening on %s:%u\n", static_cast<char const*>(address), server.Port());
     fflush(stdout);
     while (!s_stop) {
+        bool const moved = driven && TakeClockMoved();
         ClsSocket::Poll(server.HasRequestInTurn() ? 0 : 200);
         server.Tick();
         // The mail queue's later tries start between polls.
         ClsEmailer::Tick();
+        if (moved)
+            AcknowledgeClockMoved();
     }
     Trace("PsalmLantern server stopped\n");
     return 0;

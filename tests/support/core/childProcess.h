@@ -59,6 +59,12 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Sends the signal with the value, as sigqueue carries it; false when the program has ended.
+    bool Signal(int signal, int value)
+    {
+        return m_pid > 0 && sigqueue(m_pid, signal, sigval { .sival_int = value }) == 0;
+    }
+
     // The next line of its output (without the line end); empty when none came within the time.
     std::string ReadLine(int milliseconds = 60000)
     {

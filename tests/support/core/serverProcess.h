@@ -31,15 +31,27 @@ public:
     {
         // Its traces go to its log alone; the shell hands the process over to it, so SIGTERM reaches the server.
         // The peers it calls (the mail server, the payment services) present leaves of the test CA too.
+        std::string const clock = m_drivenClock ? "PSALMLANTERN_TEST_CLOCK=1 " : "";
         m_process.emplace(std::vector<std::string> { "sh", "-c",
-            shell + "exec env PSALMLANTERN_CA_FILE='" + m_caFile + "' '" + m_program + "' --serve '" + m_folder.Path()
-                + "' --listen 127.0.0.1:0 2>/dev/null" });
+            shell + "exec env " + clock + "PSALMLANTERN_CA_FILE='" + m_caFile + "' '" + m_program + "' --serve '"
+                + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
         std::string const line = m_process->ReadLine();
         std::string const prefix = "Listening on ";
         if (line.rfind(prefix, 0) != 0)
             return false;
         m_host = line.substr(prefix.size());
         return true;
+    }
+    // From the next Start on, the server's clock stands still but for MoveClock: its deadlines, stalls, waits and
+    // hourly counts then pass at the test's word, not at the machine's speed.
+    void DriveClock() { m_drivenClock = true; }
+    // Moves the driven clock on and returns once a tick of the server has seen the new time; false when the server
+    // did not say so within a minute.
+    bool MoveClock(int milliseconds)
+    {
+        if (!m_process || !m_process->Signal(SIGUSR1, milliseconds))
+            return false;
+        return m_process->ReadLine() == "Clock moved";
     }
     // SIGTERM; the exit status.
     int Stop()
@@ -120,4 +132,5 @@ private:
     TempFolder m_folder;
     std::optional<ChildProcess> m_process;
     std::string m_host;
+    bool m_drivenClock = false;
 };
