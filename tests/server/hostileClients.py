@@ -328,15 +328,17 @@ def reply_status(connection):
 
 
 def turns(ca, port, cookie, count, log):
-    """Each slow search is asked again as its reply arrives. Once each has been answered, the probe, connected from
-    another address beforehand, asks: the searches the server's log notes after the probe was sent and before the
-    probe itself are those it waited behind, whenever the client reads their replies."""
+    """Each slow search is asked again as its reply arrives. Once each has been answered, the probe connects from
+    another address and asks: the searches the server's log notes after the probe was sent and before the probe
+    itself are those it waited behind, however long its handshake took and whenever the client reads the replies.
+    Each connection asks as soon as it is made, so none waits for its first request past the server's deadline."""
     search = ('GET /services/?name=%s HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n'
               % ('a' * 255 + 'b', cookie)).encode()
-    probe = secure(ca, port, '127.0.0.3')
-    searches = [secure(ca, port, '127.0.0.2') for _ in range(count)]
-    for connection in searches:
-        connection.sendall(search)
+    probe = None
+    searches = []
+    for _ in range(count):
+        searches.append(secure(ca, port, '127.0.0.2'))
+        searches[-1].sendall(search)
     answered = set()
     asked = None  # the log's length once the probe was sent
     status = 'not answered'
@@ -354,6 +356,7 @@ def turns(ca, port, cookie, count, log):
             answered.add(connection)
             connection.sendall(search)
         if asked is None and len(answered) == count:
+            probe = secure(ca, port, '127.0.0.3')
             probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
             # Read after the probe went, however late: the search under way as it arrived may be noted before, but
             # none the server began after it.
