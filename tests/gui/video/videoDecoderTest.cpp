@@ -4,6 +4,7 @@
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/files.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 
 #include <libyuv.h>
@@ -461,7 +462,7 @@ TEST(VideoThreadsTest, TheTimerPacesFramesAndStopsAfterTheLastWithoutLoop)
     renderer.Resize(8, 8);
     auto const start = std::chrono::steady_clock::now();
     renderer.Start();
-    auto const deadline = start + 30s;
+    auto const deadline = start + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         DecodedFrame frame = FrontOf(renderer);
         if (frame.hasPixels && Near(frame.Centre(), g_colours[g_frames - 1]))
