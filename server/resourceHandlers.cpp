@@ -203,7 +203,7 @@ bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString c
     RetrieveJsonString(email, json.GetObject("email"));
     RetrieveJsonString(value, json.GetObject("value"));
     // The account's failed sign-ins hold no reset: proving the mailbox is the way out of a hold others caused.
-    if (!ClsSignInThrottle::Admit(email, peer, false, response, text))
+    if (!ClsSignInThrottle::Admit(email, peer, 0, response, text))
         return true;
     ProcessRequest<ClsResetSet>(set, request, body, response, text);
     // An address that is not an account's, or a wrong token, is a guess; a request for a known address is not a
