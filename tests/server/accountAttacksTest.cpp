@@ -120,4 +120,32 @@ TEST_F(AccountAttacksTest, GuessesFromManyAddressesAreHeldAlikeWhateverComputerT
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// A computer's row is written by a session of its own account alone: without a session or with another account's,
+// bea's computer keeps its versions.
+TEST_F(AccountAttacksTest, OnlyTheComputersOwnAccountWritesItsVersions)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp();
+    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"bea computer\"}'"));
+    std::string const id = std::to_string(computer["id"].GetInteger());
+    std::string const session
+        = server.Curl("/sessions/", "-X POST -H 'username: bea' -H 'password: password' -H 'client: " + id + "'");
+    std::string const beas = std::string(ServerProcess::Parsed(session)["value"].GetString());
+    std::string const cals = server.SignedIn("cal");
+    std::string const row = "SELECT buildVersion || ',' || databaseVersion FROM Clients WHERE id = " + id;
+    std::string const before = server.Sql(row);
+    auto const put = [&](std::string const& cookie) {
+        return server.Curl("/clients/" + id,
+            "-X PUT -o /dev/null -w '%{http_code}' " + cookie + " -d '{\"id\":" + id
+                + ",\"name\":\"bea computer\",\"buildVersion\":9,\"databaseVersion\":9}'");
+    };
+    EXPECT_EQ(put(""), "401");
+    EXPECT_EQ(server.Sql(row), before);
+    EXPECT_EQ(put("-b SESSIONID=" + cals), "404");
+    EXPECT_EQ(server.Sql(row), before);
+    EXPECT_EQ(put("-b SESSIONID=" + beas), "200");
+    EXPECT_EQ(server.Sql(row), "9,9\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 } // namespace
