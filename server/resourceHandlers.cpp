@@ -191,6 +191,20 @@ bool ProcessRequest(
     bool const check = request.method == "GET" || request.method == "PUT";
     if (request.path.IsEmpty() || !check || !ReadItemId(request.path, id))
         return ProcessRequest<ClsClientSet>(set, request, body, response, text);
+    // A computer's versions are its account's to write: the program sends them with its session. Another
+    // account's computer is answered as one the server does not hold, so the ids tell nobody whose is whose.
+    if (request.method == "PUT") {
+        long long const idUser = ClsSession::GetCurrentSession()->idUser;
+        bool own = false;
+        if (idUser == 0)
+            Fail(response, text, 401, "Unauthorized");
+        else if (!ClsSession::IsClientOfUser(id, idUser, own))
+            Fail(response, text, 500, "Internal Server Error");
+        else if (!own)
+            Fail(response, text, 404, "Not Found");
+        if (!own)
+            return true;
+    }
     bool held = false;
     if (!ClsClient::IsStored(id, held)) {
         Fail(response, text, 500, "Internal Server Error");
@@ -225,7 +239,7 @@ bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString c
     RetrieveJsonString(email, json.GetObject("email"));
     RetrieveJsonString(value, json.GetObject("value"));
     // The account's failed sign-ins hold no reset: proving the mailbox is the way out of a hold others caused.
-    if (!ClsSignInThrottle::Admit(email, peer, false, response, text))
+    if (!ClsSignInThrottle::Admit(email, peer, 0, response, text))
         return true;
     ProcessRequest<ClsResetSet>(set, request, body, response, text);
     // An address that is not an account's, or a wrong token, is a guess; a request for a known address is not a

@@ -384,14 +384,7 @@ TEST_F(DispatcherTest, NoCallerReadsOrChangesAnotherUsersRow)
             for (auto const& request : requests) {
                 SCOPED_TRACE(std::string(caller.who) + ": " + request.method + " " + request.target);
                 std::string const before = Rows();
-                std::string const clientName
-                    = Scalar("SELECT name FROM Clients WHERE id = " + std::to_string(annaClient));
                 ServerReply reply = Send(request.method, request.target, body, caller.token);
-                // A computer's versions come from it without a session: anyone may send them, and sees the row.
-                if (std::string(target.resource) == "clients" && request.method == std::string("PUT")) {
-                    EXPECT_EQ(Scalar("SELECT name FROM Clients WHERE id = " + std::to_string(annaClient)), clientName);
-                    continue;
-                }
                 EXPECT_FALSE(reply.Mentions("anna")) << reply.body;
                 if (request.method != std::string("GET")) {
                     EXPECT_NE(reply.status, 200) << reply.body;
