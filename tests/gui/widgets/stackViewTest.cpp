@@ -149,6 +149,16 @@ TEST_F(StackTest, TheBackButtonComesToTheNextScreenCoolWhereverThePointerLeftIt)
     FinishSlides();
     m_stack->MouseMove(12, 12);
     EXPECT_TRUE(back.IsHot()) << "the pointer over it lights it again";
+
+    // Pressed by a key with the pointer on the screen below it, it comes to the next screen unlit too.
+    m_stack->MouseMove(200, 200);
+    ASSERT_FALSE(back.IsHot());
+    back.Activate();
+    FinishSlides();
+    m_stack->PushView(m_c, m_a);
+    ASSERT_TRUE(CarriesButton(m_c));
+    EXPECT_EQ(lit(), 0);
+    EXPECT_EQ(back.GetHotLevel().FinalValue(), 0);
 }
 
 TEST_F(StackTest, PopToTheBottomFromThreeHighSlidesBothOutTogether)
