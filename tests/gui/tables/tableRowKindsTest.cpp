@@ -154,6 +154,20 @@ TEST_F(TableRowKindsTest, ANameTooLongForItsColumnEndsInAnEllipsisClearOfTheIcon
     EXPECT_GT(inked, 0) << "the name is drawn";
 }
 
+TEST_F(TableRowKindsTest, ASectionHeadersLongNameEndsInAnEllipsisWithinTheRow)
+{
+    ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
+    header->SetText("TheServiceOfTheFirstSundayAfterEpiphanyWithCommunion");
+    header->SetWidth(400);
+    RenderTree frame(*header, 400, Height(*header));
+    // The text wraps one and a half indents (37 pixels) short of the right edge, 12 short of it from the indent.
+    Rgba const background = frame.surface.At(399, 0);
+    for (int y = 0; y < Height(*header); y++) {
+        for (int x = 400 - 12; x < 400; x++)
+            ASSERT_TRUE(frame.surface.PixelIs(x, y, background)) << x << ", " << y;
+    }
+}
+
 TEST_F(TableRowKindsTest, ControlRowsLayTheirControlsOut)
 {
     struct {
