@@ -178,6 +178,9 @@ void ClsTableTextRowView::SetWidth(int width)
 
 ClsString ClsTableTextRowView::ShownText(int wrap) const
 {
+    // The measured width is kept with the text: a list's short names skip the walk over their words.
+    if (m_text.Width() <= wrap)
+        return m_text.GetText();
     return FittedWords(m_textFont, m_text.GetText(), wrap);
 }
 
