@@ -424,6 +424,9 @@ bool ClsUserLoginView::OnCancelSession(ClsPointer<ClsView> sender)
 {
     if (ClsPointer<ClsView> const parent = sender->GetParent())
         parent->RemoveModal(sender);
+    // The list took the focus with it; the form under it is where the operator types again.
+    if (GetParent())
+        m_editUsername.SetFocus();
     return true;
 }
 

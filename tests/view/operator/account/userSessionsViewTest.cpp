@@ -262,4 +262,25 @@ TEST_F(UserSessionsRulesTest, ClosedWithCancelWhileLoadingReportsNothingLater)
     CloseWhileLoading([&] { ClickOn([]() -> ClsView& { return Computers().GetCancelButton(); }); });
 }
 
+TEST_F(UserSessionsRulesTest, ClosingTheComputersGivesTheSignInFormItsFieldBack)
+{
+    m_server->Script("GET", "/sessions/", { 200, kSessions });
+    m_server->Script("GET", "/clients/?all=true", { 200, kClients });
+    OpenLogin();
+    for (bool const byEscape : { true, false }) {
+        SCOPED_TRACE(byEscape ? "closed by Escape" : "closed by Cancel");
+        LogIn("operator", "secret");
+        ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
+        if (byEscape)
+            Key(keyEscape);
+        else
+            ClickOn([]() -> ClsView& { return Computers().GetCancelButton(); });
+        ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+        EXPECT_TRUE(Run([] { return Form().GetUsernameEdit().HasFocus(); }));
+        Type("typed");
+        EXPECT_NE(Run([] { return std::string(Form().GetUsernameEdit().GetText()); }).find("typed"), std::string::npos)
+            << "typed text reaches the form";
+    }
+}
+
 } // namespace
