@@ -384,11 +384,12 @@ void ClsUserLoginView::Fail(ClsString const& text)
         // The account is signed in on as many computers as it may be. In sign-in mode the e-mail field is
         // empty, and the user name names the account as well.
         ClsString const identity = m_editEmail.GetText().IsEmpty() ? m_editUsername.GetText() : m_editEmail.GetText();
-        m_sessionsView.Init(identity, m_editPassword.GetText());
         m_sessionsView.SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnChoosenSession),
             ViewCallback(&ClsUserLoginView::OnCancelSession));
+        // Up before it asks for its lists: offline they fail at once, and their messages go over it.
         if (s_pDefaultModal)
             s_pDefaultModal->PushModal(ClsPointer<ClsView>::NotOwning(&m_sessionsView));
+        m_sessionsView.Init(identity, m_editPassword.GetText());
         return;
     }
     ShowFailure(text);
