@@ -483,51 +483,7 @@ TEST_F(SlideEditViewTest, WhileASongIsLiveTheOutputKeepsTheLiveLineAndTheTranspo
     EXPECT_TRUE(Run([&] { return Player().isPlaying(); })) << "the live song plays on";
 }
 
-// Each kind of item the running order can hold current, made current from the playing list as the operator
-// does (the song by playing it, the others by Return and Down, which play nothing).
-enum class LiveItem { song, slide, folderPage, pause };
-
-class SlideEditDraftTest : public SlideEditViewTest, public testing::WithParamInterface<LiveItem> {
-protected:
-    // The text the outputs show for the item once it is current.
-    std::string MakeCurrent(LiveItem kind)
-    {
-        switch (kind) {
-        case LiveItem::song:
-            EXPECT_TRUE(AddSong(StoreSong("Joy", "Joy to the world", 300)));
-            Do("Return");
-            Tick(300);
-            return "Joy to the world";
-        case LiveItem::slide:
-            EXPECT_TRUE(AddSlide(StoreSlide("Welcome", "Welcome to church")));
-            Do("Return");
-            return "Welcome to church";
-        case LiveItem::folderPage: {
-            long long const folder = StoreFolder("Demo");
-            StoreSlide("Welcome", "Welcome to church", folder, 1);
-            StoreSlide("Notices", "Notices today", folder, 2);
-            EXPECT_TRUE(AddService(Service(Item(0, 0, folder))));
-            DoAll({ "Return", "Down" });
-            return "Notices today";
-        }
-        case LiveItem::pause:
-            EXPECT_TRUE(AddService(Service(Item(0))));
-            Do("Return");
-            return "";
-        }
-        return "";
-    }
-    static ClsList<ClsPointer<ClsServiceItem>> Service(ClsPointer<ClsServiceItem> const& item)
-    {
-        ClsList<ClsPointer<ClsServiceItem>> items;
-        items.AddTail(item);
-        return items;
-    }
-    bool HasCurrent()
-    {
-        return Run([&] { return List().GetCurrent().IsSet(); });
-    }
-};
+class SlideEditDraftTest : public SlideEditViewTest, public testing::WithParamInterface<LiveItem> { };
 
 TEST_P(SlideEditDraftTest, TheOutputKeepsTheCurrentItemWhileTheOperatorsPreviewShowsTheDraft)
 {
@@ -547,13 +503,7 @@ TEST_P(SlideEditDraftTest, TheOutputKeepsTheCurrentItemWhileTheOperatorsPreviewS
     EXPECT_TRUE(HasCurrent());
 }
 
-std::string KindName(testing::TestParamInfo<LiveItem> const& info)
-{
-    char const* const names[] = { "Song", "Slide", "FolderPage", "Pause" };
-    return names[int(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(EachKindOfItem, SlideEditDraftTest,
-    testing::Values(LiveItem::song, LiveItem::slide, LiveItem::folderPage, LiveItem::pause), KindName);
+    testing::Values(LiveItem::song, LiveItem::slide, LiveItem::folderPage, LiveItem::pause), LiveItemName);
 
 } // namespace
