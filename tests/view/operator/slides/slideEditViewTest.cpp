@@ -499,7 +499,8 @@ TEST_P(SlideEditDraftTest, TheOutputKeepsTheCurrentItemWhileTheOperatorsPreviewS
     EXPECT_EQ(PreviewText(), "Coffee after the service in the hall DRAFT") << "the operator sees the draft";
     EXPECT_EQ(OutputText(), live) << "the congregation does not";
     Close();
-    EXPECT_EQ(OutputText(), live) << "closing the editor leaves the live item";
+    EXPECT_EQ(OutputsShow(), (OutputTexts { live, live, live }))
+        << "closing the editor leaves the live item, and the previews show it again";
     EXPECT_TRUE(HasCurrent());
 }
 
