@@ -504,6 +504,40 @@ TEST_P(SlideEditDraftTest, TheOutputKeepsTheCurrentItemWhileTheOperatorsPreviewS
     EXPECT_TRUE(HasCurrent());
 }
 
+// A page of the live slide is drawn at one size in the previews however it came to be shown: made current, or
+// shown again by Down and Up after a draft of other pages was previewed.
+TEST_F(SlideEditViewTest, ALivePageKeepsItsTextSizeInThePreviewsAfterADraft)
+{
+    ASSERT_TRUE(AddSlide(StoreSlide("Welcome", "Welcome to our church this morning\n\nCoffee")));
+    Do("Return");
+    ASSERT_EQ(OutputsShow().preview, "Welcome to our church this morning");
+    // Each preview's size of the page's text and the width it takes.
+    auto sizes = [&] {
+        return Run([&] {
+            std::vector<int> sizes;
+            for (ClsOutputView* preview : { &Root().GetPreview(), &Live().GetOutput() }) {
+                int size = 0;
+                ClsTextViewEx& text = *preview->GetTexts().GetTail()->data;
+                text.getTextSize(size);
+                sizes.insert(sizes.end(), { size, text.GetMaximumWidth() });
+            }
+            return sizes;
+        });
+    };
+    std::vector<int> const current = sizes();
+
+    ClsSlideEditView* editor = Open(NewSlide("Hi"));
+    ClickOn([&] { return &editor->GetEdit(); });
+    Key(keyEnd, false, true);
+    Type("!");
+    Advance(ClsSlideEditView::kTextDelayMs);
+    ASSERT_EQ(OutputsShow().preview, "Hi!");
+    Close();
+    DoAll({ "Down", "Up" });
+    ASSERT_EQ(OutputsShow().preview, "Welcome to our church this morning");
+    EXPECT_EQ(sizes(), current);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachKindOfItem, SlideEditDraftTest,
     testing::Values(LiveItem::song, LiveItem::slide, LiveItem::folderPage, LiveItem::pause), LiveItemName);
 
