@@ -263,6 +263,12 @@ ClsSession* ClsSession::GetCurrentSession()
     return &s_current;
 }
 
+ClsString& ClsSession::CurrentAddressSlot()
+{
+    static ClsString s_address;
+    return s_address;
+}
+
 ClsString ClsSession::UserScope()
 {
     return NamingCurrentSession("idUser = :currentUser");

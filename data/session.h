@@ -59,6 +59,11 @@ public:
     // gives false.
     static bool SetCurrentSessionWithValue(ClsString const& value);
 
+    // The network address the current request came from, which the server sets beside the current session; empty
+    // outside a request. What someone sends signed out is told apart by it (the mails about feedback).
+    static ClsString const& CurrentAddress() { return CurrentAddressSlot(); }
+    static void SetCurrentAddress(ClsString const& address) { CurrentAddressSlot() = address; }
+
     // The UTC time that session expiry is judged by. Test seam: null restores the system clock.
     static void SetClock(ClsDateTime (*clock)());
     static ClsDateTime Now();
@@ -71,6 +76,7 @@ public:
     ClsPointer<ClsUser> user;
 
 private:
+    static ClsString& CurrentAddressSlot();
     // Keeps the stored row of the session's user, or stores the user when it has none.
     bool StoreUser() const;
     // The server's checks and fields of a new session.

@@ -4,6 +4,7 @@
 #include "core/storage/recordset.h"
 #include "data/reportQuery.h"
 #include "data/session.h"
+#include "server/anonymousWrites.h"
 #include "server/setHandler.h"
 #include "server/signInThrottle.h"
 
@@ -50,6 +51,13 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
 {
     if (request.method != "POST")
         return ProcessRequest<ClsAppEventSet>(set, request, body, response, text);
+    char const* reason = nullptr;
+    if (ClsSession::GetCurrentSession()->idUser == 0) {
+        if (int const refusal = RefuseAnonymousEvent(peer, body.Length(), reason)) {
+            Fail(response, text, refusal, reason);
+            return true;
+        }
+    }
     ClsJson json;
     ClsString error;
     if (!ClsJsonParser().Parse(body, json, error)) {
@@ -83,6 +91,20 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
     text = CompactJson(stored);
     SetStatus(response, 200, "OK");
     return true;
+}
+
+bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body,
+    ClsHttpResponse& response, ClsString& text)
+{
+    bool const writes = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    char const* reason = nullptr;
+    if (writes && ClsSession::GetCurrentSession()->idUser == 0) {
+        if (int const refusal = RefuseAnonymousFeedback(body.Length(), reason)) {
+            Fail(response, text, refusal, reason);
+            return true;
+        }
+    }
+    return ProcessRequest<ClsFeedbackSet>(set, request, body, response, text);
 }
 
 bool ProcessRequest(

@@ -35,6 +35,9 @@ protected:
         AppFixture::SetUp();
         ClsSocket::SetTrustedCAFile(certificates.caFile.c_str());
         server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+        // No deadline of the server's passes between the requests of a start, however busy the machine: its clock
+        // stands still.
+        server->DriveClock();
         ASSERT_TRUE(server->Start());
         m_savedHost = g_host;
         g_host = server->Host().c_str();
@@ -223,7 +226,7 @@ TEST_F(ServerSyncTest, ABoughtSubscriptionReachesTheClientWithItsAllowance)
     EXPECT_EQ(
         store.Deliver(*server, R"({"type":"invoice.payment_failed","data":{"object":{"subscription":"sub_op"}}})"),
         "200");
-    ASSERT_TRUE(PollUntil([&] { return mail.Count() > 0; }, 30));
+    ASSERT_TRUE(PollUntil([&] { return mail.Count() > 0; }));
     EXPECT_EQ(mail.Mails().back().to, "operator@example.org");
     EXPECT_NE(mail.Mails().back().text.find("PsalmLantern Subscription Problem"), std::string::npos);
 

@@ -1,7 +1,9 @@
 // What an anonymous client can do to another's account, against the program's server as a process with curl as
 // every client: fail for the account to keep it from signing in, and ask for its password reset again and again.
+#include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -9,6 +11,10 @@ namespace {
 
 class AccountAttacksTest : public testing::Test {
 protected:
+    // The server's clock stands still: no hold ends and no count of failures or mails passes its time while the
+    // test runs, however busy the machine.
+    AccountAttacksTest() { server.DriveClock(); }
+
     // Makes bea's account, as the program's sign-up does.
     void SignUp()
     {
@@ -32,8 +38,6 @@ protected:
 // the one she has signed in on before is not.
 TEST_F(AccountAttacksTest, FailuresForAnAccountKeepNotItsOwnComputerFromSigningIn)
 {
-    // Long enough that no hold ends while the test runs, however busy the machine.
-    ASSERT_TRUE(server.Set("sign_in_first_wait_ms", "600000"));
     ASSERT_TRUE(server.Start());
     SignUp();
     ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"bea computer\"}'"));
@@ -54,9 +58,10 @@ TEST_F(AccountAttacksTest, ResetRequestsWhileTheMailIsHeldBackStoreNoToken)
 {
     ASSERT_TRUE(server.Start());
     SignUp();
-    std::string const statuses = RunCommand("for i in $(seq 40); do curl -s --noproxy '*' --max-time 30 --cacert "
-        + certificates.caFile + " -o /dev/null -w '%{http_code} ' -d '{\"email\":\"bea@example.org\"}' https://"
-        + server.Host() + "/resets/; done");
+    std::string const statuses = RunCommand("for i in $(seq 40); do curl -s --noproxy '*' --max-time "
+        + std::to_string(std::chrono::seconds(kPatience).count()) + " --cacert " + certificates.caFile
+        + " -o /dev/null -w '%{http_code} ' -d '{\"email\":\"bea@example.org\"}' https://" + server.Host()
+        + "/resets/; done");
     std::string expected;
     for (int i = 0; i < 40; i++)
         expected += "200 ";

@@ -195,7 +195,7 @@ TEST_F(DispatcherTest, AStoredTextThatIsNotUtf8IsAnsweredAsUtf8)
 }
 
 // Support hears of an address's uploads once in the quiet time, however many it sends; another address is heard
-// of meanwhile, and the first again once the time has passed.
+// of meanwhile, and the first again once the time has passed, with how many it sent meanwhile.
 TEST_F(DispatcherTest, AnAddressesUploadsAreAnnouncedOnceInTheQuietTime)
 {
     FakeClock clock;
@@ -224,6 +224,9 @@ TEST_F(DispatcherTest, AnAddressesUploadsAreAnnouncedOnceInTheQuietTime)
     EXPECT_NE(notices.front().find("Uploads from the same address within 10 minutes are stored without a notice."),
         std::string::npos)
         << notices.front();
+    EXPECT_NE(notices.back().find("2 more uploads from the same address were stored without a notice since the last"),
+        std::string::npos)
+        << notices.back();
 }
 
 // The filters of a resource's records, named by the resource.

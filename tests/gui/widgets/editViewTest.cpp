@@ -1,11 +1,14 @@
 // The text field as a view: keys, commands, clicks and the focus, driven by direct calls on a field inside a
 // plain root view; and the change timer on a running application loop.
 #include "gui/widgets/editView.h"
+#include "gui/views/viewTimer.h"
 #include "gui/widgets/popupMenuView.h"
 #include "tests/gui/editFixture.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/gui/fakePlatform.h"
 #include "tests/support/gui/loopFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -392,7 +395,8 @@ TEST(EditViewTimerTest, ReportsOnTheLoopAndNeverAfterTheFieldWent)
         field->OnString("a");
         EXPECT_EQ(listener->Count('t'), 0);
     });
-    for (int i = 0; i < 500 && loop.RunOnLoop([&] { return listener->Count('t'); }) == 0; i++)
+    auto const deadline = std::chrono::steady_clock::now() + kPatience;
+    while (loop.RunOnLoop([&] { return listener->Count('t'); }) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(loop.RunOnLoop([&] { return listener->Count('t'); }), 1);
 
@@ -401,7 +405,27 @@ TEST(EditViewTimerTest, ReportsOnTheLoopAndNeverAfterTheFieldWent)
         field->OnString("b");
         field.Free();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // A timer of the same pace on the same loop: by its tenth tick, a tick the field left behind would have come,
+    // however slowly the machine runs.
+    class Witness : public ClsMessageTarget {
+    public:
+        bool OnMessage(int, void*) override
+        {
+            ++ticks;
+            return true;
+        }
+        std::atomic<int> ticks { 0 };
+    } witness;
+    std::unique_ptr<ClsViewTimer> pace;
+    loop.RunOnLoop([&] {
+        pace = ClsViewTimer::MakeLoopTimer();
+        EXPECT_TRUE(pace->Start(&witness, 0, 1));
+    });
+    auto const paced = std::chrono::steady_clock::now() + kPatience;
+    while (witness.ticks < 10 && std::chrono::steady_clock::now() < paced)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loop.RunOnLoop([&] { pace.reset(); });
+    EXPECT_GE(witness.ticks, 10);
     EXPECT_EQ(loop.RunOnLoop([&] { return listener->Count('t'); }), 1);
 }
 
