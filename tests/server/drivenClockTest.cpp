@@ -1,6 +1,7 @@
 // The server process on a clock its test drives: a deadline passes when the test moves the clock past it, and not
 // before, whatever the machine's speed.
 #include "tests/support/core/loopback.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(DrivenClockTest, AConnectionsDeadlinePassesWhenTheTestMovesTheClockPastIt)
     ASSERT_TRUE(server.MoveClock(9000));
     EXPECT_FALSE(EndedWithin(silent, 0)) << "ended before its deadline";
     ASSERT_TRUE(server.MoveClock(2000));
-    EXPECT_TRUE(EndedWithin(silent, 60000));
+    EXPECT_TRUE(EndedWithin(silent, kPatienceMs));
     close(silent);
     EXPECT_EQ(server.Stop(), 0);
 }
