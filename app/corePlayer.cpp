@@ -285,6 +285,14 @@ bool ClsCorePlayer::ClearText()
     return true;
 }
 
+bool ClsCorePlayer::Resend(ClsCorePlayerDisplayTarget& display)
+{
+    display.setTextSize(m_pages);
+    display.textChanged(m_text);
+    display.foregroundChanged(m_foreground, m_font, currentAlign(), float(m_textSize));
+    return true;
+}
+
 bool ClsCorePlayer::isLive() const
 {
     return m_bPlaying || m_bPaused || (m_pController && m_pController->hasCurrentItem());
@@ -423,7 +431,7 @@ void ClsCorePlayer::updateForeground()
     colourRGB const colour = setting::foreground.Get();
     ClsString const font = setting::font.Get();
     double const size = setting::textSize.Get();
-    long const align = !m_bPaused && m_pSlide ? m_pSlide->align : setting::align.Get();
+    long const align = currentAlign();
     if (SameColour(colour, m_foreground) && font == m_font && size == m_textSize && align == m_align)
         return;
     m_foreground = colour;
@@ -433,6 +441,11 @@ void ClsCorePlayer::updateForeground()
     EachDisplay([&](ClsCorePlayerDisplayTarget& display) {
         display.foregroundChanged(m_foreground, m_font, m_align, float(m_textSize));
     });
+}
+
+long ClsCorePlayer::currentAlign() const
+{
+    return !m_bPaused && m_pSlide ? m_pSlide->align : setting::align.Get();
 }
 
 void ClsCorePlayer::updateMargins()
@@ -548,6 +561,7 @@ void ClsCorePlayer::sendText()
 
 void ClsCorePlayer::setTextSize(ClsList<ClsString> const& pages)
 {
+    m_pages = pages;
     EachDisplay([&](ClsCorePlayerDisplayTarget& display) { display.setTextSize(pages); });
 }
 

@@ -106,6 +106,9 @@ public:
     // A style sample: the text alone, sized by itself. True.
     bool SetText(ClsString text);
     bool ClearText();
+    // Tells the display again the pages, the text and the style last sent to every display, so that one that
+    // showed something else for a while (the slide editor's draft) shows again what the others show. True.
+    bool Resend(ClsCorePlayerDisplayTarget& display);
 
     bool isPlaying() const { return m_bPlaying; }
     bool isShowing() const { return m_bPaused; }
@@ -133,6 +136,8 @@ private:
     void updateKey();
     void updateBackground();
     void updateForeground();
+    // The current slide's own, the setting's during a pause or with no slide.
+    long currentAlign() const;
     void updateMargins();
     void updateCcli();
     void moveToNextSong();
@@ -170,6 +175,7 @@ private:
     bool m_bPaused = false;
     double m_songStart = 0; // milliseconds of the audio clock
     double m_songEnd = 0;
+    ClsList<ClsString> m_pages; // last sent for sizing the text
     ClsString m_text;
     ClsString m_nextText;
     ClsString m_background;

@@ -48,6 +48,24 @@ ClsString IdPath(char const* prefix, long long id)
     return path;
 }
 
+// The local database's schema version.
+long DatabaseVersion()
+{
+    long version = 0;
+    ClsSettings::GetSingleton()->Get("version", version);
+    return version;
+}
+
+// The client with this build's versions, as the body of its registration or of its update; false when either
+// does not print.
+bool ClientWithVersions(ClsClient client, ClsString& text)
+{
+    client.buildVersion = kAppBuild;
+    client.databaseVersion = DatabaseVersion();
+    ClsJson json;
+    return client.ToJson(json) && PrintCompact(json, text);
+}
+
 } // namespace
 
 ClsDataManagerTarget::ClsDataManagerTarget()
@@ -135,34 +153,20 @@ bool ClsDataManager::GetCommonData()
 {
     ClsClientSet clients;
     (void)clients.Load(ClsString());
-    long version = 0;
-    ClsSettings::GetSingleton()->Get("version", version);
-
-    ClsHttpRequest request;
-    ClsClient client;
-    bool queueClient = true;
     if (auto const* first = clients.GetFirst()) {
-        client = *first->value;
-        ClsDatabase::GetSingleton()->SetClientId(long(client.id));
+        ClsDatabase::GetSingleton()->SetClientId(long(first->value->id));
         // Before any screen holds one of them.
         if (!ClsService::MoveOutOfServerRange())
             Trace("Moving the services made before registration failed\n");
-        queueClient = client.buildVersion != kAppBuild || client.databaseVersion != version;
-        request = ServerRequest("PUT", IdPath("/clients/", client.id));
     } else {
+        ClsClient client;
         client.name = kClientName;
-        request = ServerRequest("POST", "/clients/");
-    }
-    if (queueClient) {
-        client.buildVersion = kAppBuild;
-        client.databaseVersion = version;
-        ClsJson json;
         ClsString text;
-        if (client.ToJson(json) && PrintCompact(json, text))
-            Queue(ClsString(), request, text);
+        if (ClientWithVersions(client, text))
+            Queue(ClsString(), ServerRequest("POST", "/clients/"), text);
     }
 
-    request.method = "GET";
+    ClsHttpRequest request = ServerRequest("GET", ClsString());
     long idSession = 0;
     if (ClsSettings::GetSingleton()->Get("session", idSession) && idSession != 0) {
         ClsSession* session = ClsSession::GetCurrentSession();
@@ -204,6 +208,7 @@ bool ClsDataManager::GetUserData()
         node->data->OnUserDataRequested();
         node = next;
     }
+    QueueClientVersions();
     static constexpr char const* s_user[][2] = {
         { "users", "/users/" },
         { "subscriptions", "/subscriptions/" },
@@ -219,6 +224,23 @@ bool ClsDataManager::GetUserData()
     if (!ConnectionOpen())
         return StartRequests();
     return true;
+}
+
+void ClsDataManager::QueueClientVersions()
+{
+    ClsSession const* session = ClsSession::GetCurrentSession();
+    if (session->idUser == 0 || session->value.IsEmpty())
+        return;
+    ClsClientSet clients;
+    auto const* first = clients.Load(ClsString()) ? clients.GetFirst() : nullptr;
+    if (!first || (first->value->buildVersion == kAppBuild && first->value->databaseVersion == DatabaseVersion()))
+        return;
+    ClsString text;
+    if (!ClientWithVersions(*first->value, text))
+        return;
+    ClsHttpRequest request = ServerRequest("PUT", IdPath("/clients/", first->value->id));
+    SetSessionCookie(request);
+    Queue(ClsString(), request, text);
 }
 
 bool ClsDataManager::OnChangeUser()

@@ -83,9 +83,9 @@ public:
     bool networkAvailable() const;
 
     bool Init() { return GetCommonData(); }
-    // The start-up batch: the client registration, the session checks, the settings and the catalogue.
+    // The start-up batch: the registration of a new computer, the session checks, the settings and the catalogue.
     bool GetCommonData();
-    // The signed-in user's users, subscriptions and services.
+    // The signed-in user's users, subscriptions and services, after this computer's new versions when it has some.
     bool GetUserData();
     bool OnChangeUser();
     bool OnChangeSong();
@@ -119,6 +119,9 @@ public:
 
 private:
     void Queue(ClsString const& name, ClsHttpRequest const& request, ClsString const& data = ClsString());
+    // The stored computer's row on the server takes this build's versions once they differ: only a session of the
+    // computer's account may write it, so they go with the session, signed in.
+    void QueueClientVersions();
     void NotifyDataChange();
     void ShowMessage(ClsString const& title, ClsString const& message);
     void ShowQuestion(ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons);

@@ -25,9 +25,10 @@ public:
 
     // Queues the notification mail about this feedback from "email_address_noreply" to
     // "email_address_support", its reply address the sender's (an "email" field's, else the account's); the
-    // queue's result. False with "Cannot load user" when the sending account cannot be loaded. The server's
-    // commerce (data/commerce/feedbackMail.cpp), which only the server links; Insert reaches it through
-    // data/commerceSteps.h.
+    // queue's result. False with "Cannot load user" when the sending account cannot be loaded. A feedback sent
+    // without an account from an address announced within the quiet time is held back (true, nothing queued), and
+    // the address's next mail says how many were (data/commerce/supportNotices.h). The server's commerce
+    // (data/commerce/feedbackMail.cpp), which only the server links; Insert reaches it through data/commerceSteps.h.
     bool SendEmail();
 
     long long idUser = 0; // the sender; 0 = anonymous
@@ -36,8 +37,9 @@ public:
     ClsFeedbackItemList items; // in form order, compared pairwise; copies share the item records
 
 private:
-    // The mail's HTML: the sender's name (a "name" field's, else the account's), the account, and the fields.
-    ClsString MailBody(ClsUser const& user, ClsString const& sender) const;
+    // The mail's HTML: the sender's name (a "name" field's, else the account's), the account, the fields, and the
+    // closing HTML given.
+    ClsString MailBody(ClsUser const& user, ClsString const& sender, ClsString const& closing) const;
 };
 
 class ClsFeedbackSet : public ClsDataObjectSet<ClsFeedback> {
@@ -46,6 +48,10 @@ public:
     // The signed-in user's feedbacks that match, each with its fields in form order.
     [[nodiscard]] bool Load(ClsString const& where) override;
 };
+
+// Forgets which addresses' feedback support was mailed about, as a new server starts; for the tests. The server's
+// commerce, as SendEmail.
+void ForgetFeedbackNotices();
 
 // The label of a field name: "firstName" gives "First Name", "email" "Email"; a name that begins with a
 // capital gets a leading blank ("Feedback" gives " Feedback").

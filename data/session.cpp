@@ -149,10 +149,21 @@ bool ClsSession::Insert()
 {
     if (!isServer() ? !StoreUser() : !OpenForSignIn())
         return false;
-    if (!Table::InsertRow(*this))
+    bool const stored
+        = isServer() || id <= 0 ? Table::InsertRow(*this) : InTransaction([this] { return ReplaceRow(); });
+    if (!stored)
         return false;
     *GetCurrentSession() = *this;
     return true;
+}
+
+// The server hands out the session ids, and may hand out again one a row here still holds from an earlier sign-in
+// (its database made anew, or that session ended there unseen): the server's is the session now.
+bool ClsSession::ReplaceRow()
+{
+    ClsString sql;
+    sql.Format("DELETE FROM Sessions WHERE id = %lld", id);
+    return ClsDatabase::GetSingleton()->ExecuteSQL(sql) && Table::InsertRow(*this);
 }
 
 bool ClsSession::Update() const
@@ -261,6 +272,12 @@ ClsSession* ClsSession::GetCurrentSession()
 {
     static ClsSession s_current;
     return &s_current;
+}
+
+ClsString& ClsSession::CurrentAddressSlot()
+{
+    static ClsString s_address;
+    return s_address;
 }
 
 ClsString ClsSession::UserScope()

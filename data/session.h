@@ -18,8 +18,9 @@ public:
     // Reloads this session's row, but only one the current session may see, and its user. False when there
     // is no such row or it has no user.
     [[nodiscard]] bool Load();
-    // On a client stores the session's user too, when it is missing; on the server opens a new session for
-    // the user the sign-in found, within the user's limit of clients. Makes the stored session current.
+    // On a client stores the session's user too, when it is missing, and replaces a stored row of the same id;
+    // on the server opens a new session for the user the sign-in found, within the user's limit of clients. Makes
+    // the stored session current.
     [[nodiscard]] bool Insert() override;
     [[nodiscard]] bool Update() const override;
     // Only the signed-in user's own sessions go; the current user is signed out either way.
@@ -59,6 +60,11 @@ public:
     // gives false.
     static bool SetCurrentSessionWithValue(ClsString const& value);
 
+    // The network address the current request came from, which the server sets beside the current session; empty
+    // outside a request. What someone sends signed out is told apart by it (the mails about feedback).
+    static ClsString const& CurrentAddress() { return CurrentAddressSlot(); }
+    static void SetCurrentAddress(ClsString const& address) { CurrentAddressSlot() = address; }
+
     // The UTC time that session expiry is judged by. Test seam: null restores the system clock.
     static void SetClock(ClsDateTime (*clock)());
     static ClsDateTime Now();
@@ -71,8 +77,11 @@ public:
     ClsPointer<ClsUser> user;
 
 private:
+    static ClsString& CurrentAddressSlot();
     // Keeps the stored row of the session's user, or stores the user when it has none.
     bool StoreUser() const;
+    // The row under this id, whatever it held before, is this session; no transaction of its own.
+    bool ReplaceRow();
     // The server's checks and fields of a new session.
     bool OpenForSignIn();
 };

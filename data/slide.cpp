@@ -170,6 +170,41 @@ unsigned long NextChar(ClsString const& text, char const* bytes, unsigned long& 
     return text.NextCodePoint(pos);
 }
 
+// The widths of a page's characters as the lines show them: a bracketed chord takes none, as it is either
+// hidden or drawn above the words. A "[" with no "]" after it is text, as stripChords leaves it.
+class PageWidths {
+public:
+    PageWidths(Advances& advances, char const* bytes, unsigned long length)
+        : m_advances(advances)
+    {
+        // One look for the last "]" keeps the walk linear however many "[" the page holds.
+        for (unsigned long at = length; at > 0; at--) {
+            if (bytes[at - 1] == ']') {
+                m_nLastClose = at - 1;
+                break;
+            }
+        }
+    }
+    // The characters in order, each with its byte position.
+    float Of(unsigned long c, unsigned long at)
+    {
+        if (m_bInChord) {
+            m_bInChord = c != ']';
+            return 0.0f;
+        }
+        if (c == '[' && at < m_nLastClose) {
+            m_bInChord = true;
+            return 0.0f;
+        }
+        return m_advances.Of(c);
+    }
+
+private:
+    Advances& m_advances;
+    unsigned long m_nLastClose = 0;
+    bool m_bInChord = false;
+};
+
 // Breaks the lines of one page where the next word would cross the width; a word runs to the next place a line
 // may break, so Chinese and Japanese break between their characters. A word wider than a line is never split:
 // it stands alone on its line. A run of blanks that crosses the width becomes the line break; the blanks
@@ -178,6 +213,7 @@ ClsString Wrap(ClsString const& page, Advances& advances)
 {
     char const* bytes = page;
     unsigned long length = page.Length();
+    PageWidths widths(advances, bytes, length);
     // Built in one buffer: a folder paginates every slide it loads, and a string grown piece by piece was most
     // of that.
     std::string wrapped;
@@ -197,7 +233,7 @@ ClsString Wrap(ClsString const& page, Advances& advances)
         // A run of blanks, or a word: everything up to the next blank, line end or other place a line may break
         // (never between two blanks).
         bool blanks = IsSpaceOrTab(first);
-        float run = advances.Of(first);
+        float run = widths.Of(first, start);
         unsigned long previous = first;
         pos = afterFirst;
         while (pos < length) {
@@ -205,7 +241,7 @@ ClsString Wrap(ClsString const& page, Advances& advances)
             unsigned long c = NextChar(page, bytes, next);
             if (IsLineEnd(c) || IsSpaceOrTab(c) != blanks || MayBreakBetween(previous, c))
                 break;
-            run += advances.Of(c);
+            run += widths.Of(c, pos);
             previous = c;
             pos = next;
         }

@@ -72,7 +72,10 @@ void ServeEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsS
 struct ClsResource {
     char const* name;
     ClsResourceHandler handler;
-    bool large; // takes a body beyond s_nBodyLimit
+    bool large; // takes a body beyond s_nBodyLimit, up to s_nUploadLimit
+    unsigned long limit = ClsServerDispatcher::s_nBodyLimit; // otherwise the largest body it takes
+
+    unsigned long BodyLimit() const { return large ? ClsServerDispatcher::s_nUploadLimit : limit; }
 };
 
 // Everything the server serves: the program's own requests and nothing else.
@@ -90,7 +93,7 @@ constexpr ClsResource s_resources[] = {
     { "subscriptions", &ServeSet<ClsSubscriptionSet>, false },
     { "orders", &ServeSet<ClsOrderSet>, false },
     { "services", &ServeSet<ClsServiceSet>, false },
-    { "appEvents", &ServeWithPeer<ClsAppEventSet>, false },
+    { "appEvents", &ServeWithPeer<ClsAppEventSet>, false, ClsServerDispatcher::s_nEventLimit },
     { "feedbacks", &ServeSet<ClsFeedbackSet>, false },
     { "tablePermissions", &ServeSet<ClsTablePermissionSet>, false },
     { "reports", &ServeSet<ClsReportSet>, false },
@@ -173,7 +176,7 @@ void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsStri
     ClsResource const* resource = FindResource(name);
     if (!resource)
         return Fail(response, text, 404, "Not Found");
-    if (body.length > ClsServerDispatcher::s_nBodyLimit && !resource->large)
+    if (body.length > resource->BodyLimit())
         return Fail(response, text, 413, "Payload Too Large");
     // An upload's body is a file, taken as it is.
     if (!HeadIsUtf8(request) || (!resource->large && !body.text.IsUtf8()))
@@ -196,7 +199,7 @@ unsigned long ClsServerDispatcher::BodyLimit(ClsString const& path)
     char const* slash = strchr(name, '/');
     ClsResource const* resource
         = FindResource(slash ? ClsString(name, static_cast<unsigned long>(slash - name)) : ClsString(name));
-    return resource && resource->large ? s_nUploadLimit : s_nBodyLimit;
+    return resource ? resource->BodyLimit() : s_nBodyLimit;
 }
 
 bool ClsServerDispatcher::TakesBodyFile(ClsHttpRequest const& request)
@@ -208,6 +211,7 @@ void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char co
     ClsString const& peer, ClsHttpResponse& response, ClsString& text, ClsString const& bodyFile)
 {
     ClsSession::SetCurrentSession(ClsSession());
+    ClsSession::SetCurrentAddress(peer);
     ClsRequestBody const received { body, length,
         body && length <= s_nBodyLimit ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString(),
         bodyFile };
@@ -232,4 +236,5 @@ void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char co
         Fail(response, text, 503, "Service Unavailable");
     }
     ClsSession::SetCurrentSession(ClsSession());
+    ClsSession::SetCurrentAddress(ClsString());
 }

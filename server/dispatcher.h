@@ -10,16 +10,20 @@
 
 class ClsServerDispatcher {
 public:
-    // The largest body a resource other than the uploads takes; a bigger one is answered 413 and touches nothing.
+    // The largest body a resource other than the uploads and the usage events takes; a bigger one is answered 413
+    // and touches nothing.
     static constexpr unsigned long s_nBodyLimit = 1UL << 20;
     // The largest body an upload of diagnostics takes; the request server answers a longer one 413 as its head
     // arrives, as it does a body beyond s_nBodyLimit for the other resources.
     static constexpr unsigned long s_nUploadLimit = 100UL << 20;
+    // A usage event's body: its name, ids, platform, version and a small payload take a fraction of it.
+    static constexpr unsigned long s_nEventLimit = 4UL << 10;
 
     // "/<resource>/<rest>" goes to the resource's handler with "<rest>" as the path; an unknown resource is
     // 404. The cookie "SESSIONID" names the session; without one, a request of the signed-in clients view
     // names its account by the headers "email" and "password" (401 when they do not match). The reply body
-    // goes into text; peer is the sender's address.
+    // goes into text; peer is the sender's address, current beside the session while the request is handled
+    // (ClsSession::CurrentAddress).
     // bodyFile, when given, holds an upload's body, written as it arrived (see TakesBodyFile); it is the
     // handler's to move or remove.
     void Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length, ClsString const& peer,

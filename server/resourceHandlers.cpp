@@ -4,6 +4,7 @@
 #include "core/storage/recordset.h"
 #include "data/reportQuery.h"
 #include "data/session.h"
+#include "server/anonymousWrites.h"
 #include "server/setHandler.h"
 #include "server/signInThrottle.h"
 
@@ -50,6 +51,13 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
 {
     if (request.method != "POST")
         return ProcessRequest<ClsAppEventSet>(set, request, body, response, text);
+    char const* reason = nullptr;
+    if (ClsSession::GetCurrentSession()->idUser == 0) {
+        if (int const refusal = RefuseAnonymousEvent(peer, body.Length(), reason)) {
+            Fail(response, text, refusal, reason);
+            return true;
+        }
+    }
     ClsJson json;
     ClsString error;
     if (!ClsJsonParser().Parse(body, json, error)) {
@@ -83,6 +91,20 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
     text = CompactJson(stored);
     SetStatus(response, 200, "OK");
     return true;
+}
+
+bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body,
+    ClsHttpResponse& response, ClsString& text)
+{
+    bool const writes = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    char const* reason = nullptr;
+    if (writes && ClsSession::GetCurrentSession()->idUser == 0) {
+        if (int const refusal = RefuseAnonymousFeedback(body.Length(), reason)) {
+            Fail(response, text, refusal, reason);
+            return true;
+        }
+    }
+    return ProcessRequest<ClsFeedbackSet>(set, request, body, response, text);
 }
 
 bool ProcessRequest(
@@ -169,6 +191,20 @@ bool ProcessRequest(
     bool const check = request.method == "GET" || request.method == "PUT";
     if (request.path.IsEmpty() || !check || !ReadItemId(request.path, id))
         return ProcessRequest<ClsClientSet>(set, request, body, response, text);
+    // A computer's versions are its account's to write: the program sends them with its session. Another
+    // account's computer is answered as one the server does not hold, so the ids tell nobody whose is whose.
+    if (request.method == "PUT") {
+        long long const idUser = ClsSession::GetCurrentSession()->idUser;
+        bool own = false;
+        if (idUser == 0)
+            Fail(response, text, 401, "Unauthorized");
+        else if (!ClsSession::IsClientOfUser(id, idUser, own))
+            Fail(response, text, 500, "Internal Server Error");
+        else if (!own)
+            Fail(response, text, 404, "Not Found");
+        if (!own)
+            return true;
+    }
     bool held = false;
     if (!ClsClient::IsStored(id, held)) {
         Fail(response, text, 500, "Internal Server Error");
@@ -203,7 +239,7 @@ bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString c
     RetrieveJsonString(email, json.GetObject("email"));
     RetrieveJsonString(value, json.GetObject("value"));
     // The account's failed sign-ins hold no reset: proving the mailbox is the way out of a hold others caused.
-    if (!ClsSignInThrottle::Admit(email, peer, false, response, text))
+    if (!ClsSignInThrottle::Admit(email, peer, 0, response, text))
         return true;
     ProcessRequest<ClsResetSet>(set, request, body, response, text);
     // An address that is not an account's, or a wrong token, is a guess; a request for a known address is not a

@@ -1,20 +1,25 @@
 // The resources whose handler is more than the generic one (server/setHandler.h): usage events, which the server
-// stamps; reports, which run their stored query; table permissions and settings, which answer alone; clients,
-// whose check of a computer and whose registration requests come without a session; and password resets, whose
-// guesses are throttled.
+// stamps; feedback, which keeps the disk's reserve; reports, which run their stored query; table permissions and
+// settings, which answer alone; clients, whose check of a computer and whose registration requests come without a
+// session; and password resets, whose guesses are throttled.
 #pragma once
 
 #include "core/net/httpMessage.h"
 #include "data/appEvent.h"
 #include "data/client.h"
+#include "data/feedback.h"
 #include "data/report.h"
 #include "data/reset.h"
 #include "data/settings.h"
 #include "data/tablePermission.h"
 
 // A POST, whatever its path, records one event with the server's times, the session's user and client and the
-// peer's address; the other methods are the generic handler's.
+// peer's address; without an account it is refused past the address's count or at the disk's reserve
+// (server/anonymousWrites.h). The other methods are the generic handler's.
 bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text);
+// The generic handler's, but a write without an account is refused at the disk's reserve.
+bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body,
     ClsHttpResponse& response, ClsString& text);
 // POST and PATCH of an item run the report with the body's lines as its parameters and answer its rows: first
 // the column names, then each row's values. The other methods are the generic handler's.

@@ -17,15 +17,16 @@ void SignOutEverywhere(ClsHttpResponse& response, ClsString& text)
     SetStatus(response, 200, "OK");
 }
 
-// A computer the account has signed in on before, named by its number as the program names it.
-bool IsAccountsComputer(ClsString const& username, ClsString const& client)
+// The number of the computer the try names when the account has signed in on it before, as the program names
+// it; otherwise 0.
+long long AccountsComputer(ClsString const& username, ClsString const& client)
 {
     long number = 0;
-    if (client.Scan("%ld", &number) != 1)
-        return false;
+    if (client.Scan("%ld", &number) != 1 || number == 0)
+        return 0;
     long long const idUser = ClsUser::GetUserIdWithUsername(username);
     bool known = false;
-    return idUser != 0 && ClsSession::IsClientOfUser(number, idUser, known) && known;
+    return idUser != 0 && ClsSession::IsClientOfUser(number, idUser, known) && known ? number : 0;
 }
 
 // The credential and client checks of a sign-in. On success the current session holds the user and the
@@ -40,13 +41,18 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     request.getHeader("password", password);
     request.getHeader("client", client);
     ClsSession::SetCurrentSession(ClsSession());
-    if (!ClsSignInThrottle::Admit(username, peer, IsAccountsComputer(username, client), response, text))
+    long long const computer = AccountsComputer(username, client);
+    if (!ClsSignInThrottle::Admit(username, peer, computer, response, text))
         return false;
+    bool const onItsOwn = ClsSignInThrottle::Held(username);
     ClsString error;
     long long const idUser = ClsUser::GetUserIdWithUsernamePassword(username, password, error);
-    ClsSignInThrottle::Note(idUser != 0, username, peer);
+    ClsSignInThrottle::Note(idUser != 0, username, peer, onItsOwn ? computer : 0);
     if (idUser == 0) {
-        Fail(response, text, 400, error);
+        // While the account is held its own computer's failure is answered as a try naming any other is, so that
+        // the answers do not tell which computers are the account's.
+        if (!onItsOwn || ClsSignInThrottle::Admit(username, peer, 0, response, text))
+            Fail(response, text, 400, error);
         return false;
     }
     ClsSession::GetCurrentSession()->idUser = idUser;
@@ -135,7 +141,7 @@ long long AccountOfHeaders(
     request.getHeader("email", named);
     request.getHeader("password", password);
     ClsString const username = ClsSignInThrottle::AccountOf(named);
-    if (!ClsSignInThrottle::Admit(username, peer, false, response, text))
+    if (!ClsSignInThrottle::Admit(username, peer, 0, response, text))
         return 0;
     ClsString error;
     long long const account = ClsUser::GetUserIdWithUsernamePassword(username, password, error);

@@ -14,6 +14,9 @@ constexpr unsigned long long s_firstWaitMs = 2000;
 constexpr unsigned s_freeOfAccount = 5;
 // A church's computers may share one address: it gets more tries than one account.
 constexpr unsigned s_freeOfAddress = 20;
+// The owner mistyping at their own computer while others hold the account; what a guesser gains by naming
+// each of the account's few computers in turn stays a handful per window.
+constexpr unsigned s_freeOfComputer = 3;
 
 // A user who mistypes a few times waits seconds; a guesser waits minutes per try after a dozen. A first wait
 // set beyond the longest one is kept whole.
@@ -34,20 +37,33 @@ ClsKeyedBackoff& Addresses()
     return s_addresses;
 }
 
+ClsKeyedBackoff& Computers()
+{
+    static ClsKeyedBackoff s_computers(Policy(s_freeOfComputer, s_firstWaitMs));
+    return s_computers;
+}
+
 std::string AccountKey(ClsString const& account)
 {
     return std::string(account.Lower());
 }
 
+std::string ComputerKey(ClsString const& account, long long computer)
+{
+    return AccountKey(account) + '\n' + std::to_string(computer);
+}
+
 } // namespace
 
 bool ClsSignInThrottle::Admit(
-    ClsString const& account, ClsString const& peer, bool accountsComputer, ClsHttpResponse& response, ClsString& text)
+    ClsString const& account, ClsString const& peer, long long computer, ClsHttpResponse& response, ClsString& text)
 {
-    unsigned long long const accountWait = accountsComputer ? 0 : Accounts().Wait(AccountKey(account));
-    unsigned long long const wait = std::max(accountWait, Addresses().Wait(std::string(peer)));
-    if (wait == 0)
+    unsigned long long const accountWait = Accounts().Wait(AccountKey(account));
+    unsigned long long const addressWait = Addresses().Wait(std::string(peer));
+    bool const computerMay = computer != 0 && Computers().Wait(ComputerKey(account, computer)) == 0;
+    if (addressWait == 0 && (accountWait == 0 || computerMay))
         return true;
+    unsigned long long const wait = std::max(accountWait, addressWait);
     unsigned long long const seconds = (wait + 999) / 1000;
     ClsString header;
     header.Format("%llu", seconds);
@@ -58,8 +74,20 @@ bool ClsSignInThrottle::Admit(
     return false;
 }
 
-void ClsSignInThrottle::Note(bool passed, ClsString const& account, ClsString const& peer)
+bool ClsSignInThrottle::Held(ClsString const& account)
 {
+    return Accounts().Wait(AccountKey(account)) != 0;
+}
+
+void ClsSignInThrottle::Note(bool passed, ClsString const& account, ClsString const& peer, long long computer)
+{
+    if (computer != 0) {
+        if (passed)
+            Computers().Forget(ComputerKey(account, computer));
+        else
+            Computers().Count(ComputerKey(account, computer));
+        return;
+    }
     if (passed) {
         Accounts().Forget(AccountKey(account));
         return;
@@ -79,6 +107,7 @@ void ClsSignInThrottle::Clear()
 {
     Accounts().Clear();
     Addresses().Clear();
+    Computers().Clear();
 }
 
 void ClsSignInThrottle::Start()
@@ -86,4 +115,5 @@ void ClsSignInThrottle::Start()
     auto const first = static_cast<unsigned long long>(PositiveSetting("sign_in_first_wait_ms", s_firstWaitMs));
     Accounts() = ClsKeyedBackoff(Policy(s_freeOfAccount, first));
     Addresses() = ClsKeyedBackoff(Policy(s_freeOfAddress, first));
+    Computers() = ClsKeyedBackoff(Policy(s_freeOfComputer, first));
 }

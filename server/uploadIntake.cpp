@@ -4,6 +4,7 @@
 #include "core/base/trace.h"
 #include "core/system/time2.h"
 #include "data/settings.h"
+#include "server/diskReserve.h"
 #include "server/uploads.h"
 
 #include <algorithm>
@@ -11,23 +12,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr unsigned long long s_hour = 3600ULL * 1000;
-// Past this many addresses, those whose hour has passed are forgotten.
-constexpr size_t s_hoursKept = 1024;
-
-// The bytes the server's user may still write on the disk of "uploads/"; unknown as unbounded.
-unsigned long long FreeSpace()
-{
-    struct statvfs disk { };
-    if (statvfs(uploadsFolder, &disk) != 0 && statvfs(".", &disk) != 0)
-        return ~0ULL;
-    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
-}
 
 void Refuse(ClsHttpBodyPlan& plan, int status, char const* reason)
 {
@@ -179,14 +166,12 @@ int ClsUploadIntake::Refusal(ClsString const& address, unsigned long long bytes,
 {
     unsigned long long const sent = Hour(address, ClsTime::GetMilliseconds()).bytes + Arriving(address);
     unsigned long long const stored = m_folder + Awaited();
-    unsigned long long const free = FreeSpace();
     if (sent + bytes > MegabytesSetting("uploads_hourly_quota_mb", s_nDefaultHourlyQuotaMb)) {
         reason = "Too Many Requests";
         return 429;
     }
-    unsigned long long const reserve = MegabytesSetting("uploads_disk_reserve_mb", s_nDefaultDiskReserveMb);
-    if (stored + bytes > MegabytesSetting("uploads_limit_mb", s_nDefaultFolderLimitMb) || free < reserve
-        || free - reserve < Awaited() + bytes) {
+    if (stored + bytes > MegabytesSetting("uploads_limit_mb", s_nDefaultFolderLimitMb)
+        || !LeavesDiskReserve(Awaited() + bytes)) {
         reason = "Insufficient Storage";
         return 507;
     }
@@ -253,26 +238,7 @@ int ClsUploadIntake::Running(ClsString const& address) const
 
 ClsUploadIntake::ClsHour& ClsUploadIntake::Hour(ClsString const& address, unsigned long long now)
 {
-    ClsHour* hour = m_hours.Lookup(address);
-    if (hour && now - hour->since >= s_hour)
-        *hour = ClsHour { now };
-    if (hour)
-        return *hour;
-    if (m_hours.GetCount() >= s_hoursKept) {
-        ClsList<ClsString> passed;
-        m_hours.ForEach([&](ClsString const& key, ClsHour const& kept) {
-            if (now - kept.since >= s_hour)
-                passed.AddTail(key);
-            return true;
-        });
-        for (ClsString const& key : passed)
-            m_hours.RemoveKey(key);
-    }
-    if (!m_hours.SetAt(address, ClsHour { now })) {
-        m_unkept = ClsHour { now };
-        return m_unkept;
-    }
-    return *m_hours.Lookup(address);
+    return m_hours.Of(address, now);
 }
 
 unsigned long long ClsUploadIntake::FolderSize()

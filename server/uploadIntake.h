@@ -9,6 +9,7 @@
 #include "core/base/map.h"
 #include "core/net/socketHttp.h"
 #include "core/system/file.h"
+#include "server/addressHours.h"
 
 #include <memory>
 
@@ -85,9 +86,7 @@ public:
     static constexpr long s_nDefaultHourlyCount = 60;
     // The size "uploads/" may reach unless the setting "uploads_limit_mb" says otherwise; beyond it 507.
     static constexpr long s_nDefaultFolderLimitMb = 1024;
-    // The free space uploads leave on the folder's disk unless the setting "uploads_disk_reserve_mb" says
-    // otherwise, so that the database can still grow; an upload that would take it is answered 507.
-    static constexpr long s_nDefaultDiskReserveMb = 256;
+    // An upload that would take the disk's reserve for the database (server/diskReserve.h) is answered 507.
 
     // The server listens: the part files a killed server left are removed, as no upload will finish them.
     void RemoveLeftovers();
@@ -122,8 +121,7 @@ private:
     int Running(ClsString const& address) const;
 
     ClsList<ClsUploadPart*> m_running; // held, not owned: each connection owns its part until Release
-    ClsMap<ClsString, ClsHour> m_hours; // by address
-    ClsHour m_unkept; // the hour of an address the map had no room for
+    ClsAddressHours<ClsHour> m_hours;
     // What "uploads/" held at the last admission, with what the running uploads wrote since.
     unsigned long long m_folder = 0;
 };

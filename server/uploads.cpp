@@ -4,9 +4,9 @@
 #include "core/formats/codecs.h"
 #include "core/system/datetime.h"
 #include "core/system/file.h"
-#include "core/system/keyedBackoff.h"
 #include "core/system/newFile.h"
 #include "data/commerce/mailText.h"
+#include "data/commerce/supportNotices.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/user.h"
@@ -14,28 +14,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// One notice per address in the quiet time, as the reset mails are held back per mailbox; the addresses kept are
-// bounded, the stalest going first.
-ClsKeyedBackoff& Announced()
+ClsSupportNotices& Announced()
 {
-    static ClsKeyedBackoff s_announced({ 0, uploadNoticeQuietMs, uploadNoticeQuietMs, uploadNoticeQuietMs, 1024 });
+    static ClsSupportNotices s_announced;
     return s_announced;
-}
-
-// Whether an upload from the address is announced now; then its next ones within the quiet time are not.
-bool NoticeDue(ClsString const& peer)
-{
-    std::string const address(peer);
-    if (Announced().Wait(address) != 0)
-        return false;
-    Announced().Count(address);
-    return true;
 }
 
 bool MakeUploadsFolder()
@@ -63,20 +50,17 @@ ClsString Sender()
 }
 
 // The request's own texts reach the mail only escaped, and its subject only as one line.
-void MailNotice(ClsHttpRequest const& request, ClsString const& stored)
+void MailNotice(ClsHttpRequest const& request, ClsString const& stored, unsigned long long held)
 {
     ClsString subject;
     ClsString name;
     request.getParameter("subject", subject);
     request.getParameter("filename", name);
-    ClsString quiet;
-    quiet.Format("<p>Uploads from the same address within %llu minutes are stored without a notice.</p>\n",
-        uploadNoticeQuietMs / 60000);
     ClsString const body = "<!doctype html><html><body><h2 style=\"color:#4798F2\">PsalmLantern upload</h2>\n"
                            "<fieldset style=\"max-width:640px;\">\n<li><b>Stored as</b> : "
         + HtmlEscape(stored) + "</li>\n<li><b>File name</b> : " + HtmlEscape(name)
         + "</li>\n<li><b>Subject</b> : " + HtmlEscape(subject) + "</li>\n<li><b>Account</b> : " + Sender()
-        + "</li>\n</fieldset>\n" + quiet + "</body></html>";
+        + "</li>\n</fieldset>\n" + ClsSupportNotices::Paragraphs("uploads", held) + "</body></html>";
     QueueMail(SettingText("email_address_noreply"), ClsString(), SettingText("email_address_support"),
         MailSubject("PsalmLantern " + (subject.HasContent() ? subject : ClsString("upload"))), body);
 }
@@ -122,7 +106,8 @@ void StoreUpload(ClsHttpRequest const& request, ClsString const& peer, ClsString
     }
     Trace("Stored upload %s\n", static_cast<char const*>(prefix + letters + ".zip"));
     // The support staff learn of it by mail; a mail that cannot be queued does not undo the upload.
-    if (NoticeDue(peer))
-        MailNotice(request, prefix + letters + ".zip");
+    unsigned long long held = 0;
+    if (Announced().Due(peer, held))
+        MailNotice(request, prefix + letters + ".zip", held);
     SetStatus(response, 200, "OK");
 }

@@ -4,16 +4,17 @@
 #pragma once
 
 #include "core/net/httpMessage.h"
+#include "data/commerce/supportNotices.h"
 
 // POST stores the body, queues a notice of it to the support address ("email_address_support") naming the stored
 // file and the signed-in account, and answers 200, signed in or not; any other method 405. The body is the part
 // file the request server wrote it to as it arrived (partFile, which is moved into place or removed), or, without
 // one, the bytes given. A notice goes out for the upload of an address not announced within uploadNoticeQuietMs
-// and says that the address's next uploads in that time are stored without one: a flood of uploads is no flood
-// of mail.
+// and says that the address's next uploads in that time are stored without one, and how many were since its last
+// (ClsSupportNotices): a flood of uploads is no flood of mail.
 void StoreUpload(ClsHttpRequest const& request, ClsString const& peer, ClsString const& partFile,
     unsigned char const* body, unsigned long length, ClsHttpResponse& response, ClsString& text);
-inline constexpr unsigned long long uploadNoticeQuietMs = 10ULL * 60 * 1000;
+inline constexpr unsigned long long uploadNoticeQuietMs = ClsSupportNotices::s_nQuietMs;
 // Forgets when each address was announced, as a new server starts; for the tests.
 void ForgetUploadNotices();
 

@@ -80,8 +80,11 @@ bool ClsSocketHttpExchange::AddRequest(ClsSocketHttpExchangeTarget* target, ClsH
         free(body);
         return false;
     }
+    // What failed while starting, this request or one queued before it, has been reported; none of it is this
+    // caller's to hear again.
     bool started = false;
-    return Start(started);
+    (void)Start(started);
+    return true;
 }
 
 bool ClsSocketHttpExchange::Start(bool& started)
@@ -193,8 +196,18 @@ void ClsSocketHttpExchange::Fail(unsigned long slot)
     ReportFailure(record);
     if (m_starting == 0 && connection.GetDescriptor() < 0) {
         bool started = false;
-        Start(slot, started);
+        MoveOn(slot, started);
     }
+}
+
+// A request the slot takes that fails at once has been reported, and no event of the slot's will come for the
+// ones behind it: they go on over every slot.
+void ClsSocketHttpExchange::MoveOn(unsigned long slot, bool& started)
+{
+    if (Start(slot, started))
+        return;
+    bool elsewhere = false;
+    (void)Start(elsewhere);
 }
 
 void ClsSocketHttpExchange::OnConnect(void* user, int result)
@@ -237,7 +250,7 @@ void ClsSocketHttpExchange::OnReceivedResponse(
         Finish(TakeRecord(slot), ok, response ? *response : ClsHttpResponse(), body, length, release);
     }
     bool started = false;
-    Start(slot, started);
+    MoveOn(slot, started);
     ClsSocketHttp& connection = s.connection;
     if (!started && connection.IsConnected() && !connection.IsSending() && !connection.IsReceiving()
         && s.record.id == 0)
@@ -254,7 +267,7 @@ void ClsSocketHttpExchange::OnClose(void* user, int)
         ReportFailure(TakeRecord(slot));
     m_slots[slot]->connection.Close(s_timeout);
     bool started = false;
-    Start(slot, started);
+    MoveOn(slot, started);
 }
 
 template <typename Match> void ClsSocketHttpExchange::Cancel(Match match)
@@ -277,7 +290,7 @@ template <typename Match> void ClsSocketHttpExchange::Cancel(Match match)
         // An immediate close reports nothing, so the slot moves on by itself.
         if (m_starting == 0 && s.connection.GetDescriptor() < 0) {
             bool started = false;
-            Start(i, started);
+            MoveOn(i, started);
         }
     }
 }

@@ -53,10 +53,15 @@ public:
 
     // Queues an HTTPS request to request.host and starts it when a connection is free; id is 1, 2, 3, ...
     // The body (malloc'd, or null) belongs to the pool from here on. A failed reply is tried again, up to
-    // three more times, on a fresh connection when the method is idempotent. False when the request could
-    // not be started; it has then been reported.
+    // three more times, on a fresh connection when the method is idempotent. True once the request is queued:
+    // it is then reported once, whatever becomes of it or of the others. A request that cannot even start (a
+    // name that does not resolve, a refusal at once) is reported before this returns: a caller that files its
+    // requests by id files it under GetNextId() first. False only when it could not be queued; nothing is
+    // reported for it then.
     bool AddRequest(ClsSocketHttpExchangeTarget* target, ClsHttpRequest const& request, unsigned char* body,
         unsigned long length, bool unused, long long& id);
+    // The id the next AddRequest gives.
+    long long GetNextId() const { return static_cast<long long>(m_lastId + 1); }
     // Nothing more is reported for the request (or for all of the target's): queued ones are dropped, a
     // connection working on one is closed.
     bool CancelRequest(ClsSocketHttpExchangeTarget* target, long long id);
@@ -88,6 +93,8 @@ private:
         unsigned long length, bool& release);
     void ReportFailure(ClsHttpExchangeRecord const& record);
     void Fail(unsigned long slot);
+    // Start on the slot after an event of its own; started tells of the slot alone.
+    void MoveOn(unsigned long slot, bool& started);
     void Drop(ClsHttpExchangeRecord& record);
     template <typename Match> void Cancel(Match match);
 

@@ -43,6 +43,20 @@ void ClsKeyedBackoff::Count(std::string const& key)
     entry.until = now + wait;
 }
 
+bool ClsKeyedBackoff::Admit(std::string const& key, unsigned long long& held)
+{
+    auto found = m_entries.find(key);
+    if (Wait(key) != 0) {
+        found->second.held++;
+        return false;
+    }
+    // Read before Count, which starts a stale key anew: what was held back is told however long ago it was.
+    held = found == m_entries.end() ? 0 : found->second.held;
+    Count(key);
+    m_entries[key].held = 0;
+    return true;
+}
+
 void ClsKeyedBackoff::Forget(std::string const& key)
 {
     m_entries.erase(key);

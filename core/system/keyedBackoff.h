@@ -25,6 +25,10 @@ public:
     unsigned long long Wait(std::string const& key);
     // Counts one event of the key; from the one beyond the free ones on, the key waits.
     void Count(std::string const& key);
+    // Whether the key may go ahead now, for what only tells of an event (a notice): then its event is counted and
+    // held is how many of its events were held back since the last that went ahead; otherwise this one is held back
+    // and counted among those, and its wait stays as it is.
+    bool Admit(std::string const& key, unsigned long long& held);
     // The key starts again from nothing.
     void Forget(std::string const& key);
     void Clear() { m_entries.clear(); }
@@ -34,6 +38,7 @@ private:
         unsigned count = 0;
         unsigned long long last = 0; // the time of the latest event
         unsigned long long until = 0; // no try before this time
+        unsigned long long held = 0; // events held back by Admit since the last it let go ahead
     };
 
     bool Stale(Entry const& entry, unsigned long long now) const;

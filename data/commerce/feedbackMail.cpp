@@ -1,11 +1,35 @@
 #include "core/formats/codecs.h"
 #include "data/commerce/mailText.h"
+#include "data/commerce/supportNotices.h"
 #include "data/feedback.h"
+#include "data/session.h"
 #include "data/settings.h"
 #include "data/user.h"
 
+namespace {
+
+ClsSupportNotices& Announced()
+{
+    static ClsSupportNotices s_announced;
+    return s_announced;
+}
+
+} // namespace
+
+void ForgetFeedbackNotices()
+{
+    Announced().Clear();
+}
+
 bool ClsFeedback::SendEmail()
 {
+    // Anyone may send a feedback without an account, as often as they like: each is stored, but support hears of
+    // one address's once in the quiet time. An account's feedback always goes.
+    unsigned long long held = 0;
+    ClsString const& address = ClsSession::CurrentAddress();
+    bool const paced = idUser == 0 && address.HasContent();
+    if (paced && !Announced().Due(address, held))
+        return true;
     ClsUser user;
     if (idUser != 0 && !user.Load(idUser)) {
         m_strError = "Cannot load user";
@@ -29,12 +53,13 @@ bool ClsFeedback::SendEmail()
         }
     }
     return QueueMail(SettingText("email_address_noreply"), replyTo, SettingText("email_address_support"),
-        MailSubject("PsalmLantern " + name), MailBody(user, sender));
+        MailSubject("PsalmLantern " + name),
+        MailBody(user, sender, paced ? ClsSupportNotices::Paragraphs("feedback forms", held) : ClsString()));
 }
 
 // Every text from the form or the account is escaped: the mail is read by the support staff, and what anyone
 // types into a feedback form must not become markup or links there.
-ClsString ClsFeedback::MailBody(ClsUser const& user, ClsString const& sender) const
+ClsString ClsFeedback::MailBody(ClsUser const& user, ClsString const& sender, ClsString const& closing) const
 {
     ClsString body
         = "<!doctype html><html><body><h2 style=\"color:#4798F2\">PsalmLantern " + HtmlEscape(name) + "</h2>\n";
@@ -54,6 +79,6 @@ ClsString ClsFeedback::MailBody(ClsUser const& user, ClsString const& sender) co
         shown.Replace("\n", "<br>");
         body.Append("<li><b>" + HtmlEscape(prettyName(item->name)) + "</b> : " + shown + "</li>\n");
     }
-    body.Append("</fieldset>\n</ul></body></html>");
+    body.Append("</fieldset>\n</ul>" + closing + "</body></html>");
     return body;
 }

@@ -62,15 +62,34 @@ bool ClsTableEditView::FinishedRows()
 {
     Scroll().Resize();
     int const cx = Scroll().GetCX();
+    if (cx == 0)
+        return ReleaseChanges();
+    // Every row takes its own height at the width, so a long name wraps into a row tall enough for it; the
+    // rows below then move down at once, as a rebuild shows its rows where they belong without a glide.
+    int y = 0;
+    auto stack = [&](ClsView& view) {
+        PlaceAtOnce(view, 0, y);
+        y += FinalHeight(view);
+    };
     for (ClsTableSection& section : m_sections) {
-        for (ClsTableHeaderFooterView* edge : { section.header.Get(), section.footer.Get() }) {
-            if (edge && FinalWidth(*edge) != cx)
-                edge->SetWidth(cx);
+        if (section.header) {
+            if (FinalWidth(*section.header) != cx)
+                section.header->SetWidth(cx);
+            stack(*section.header);
         }
         for (ClsPointer<ClsTableRowView>& row : section.rows) {
-            if (FinalWidth(*row) != cx)
-                row->SetWidth(cx);
+            row->SetWidth(cx);
+            stack(*row);
         }
+        if (section.footer) {
+            if (FinalWidth(*section.footer) != cx)
+                section.footer->SetWidth(cx);
+            stack(*section.footer);
+        }
+    }
+    if (y != m_frame.List().GetContentHeight()) {
+        m_frame.List().SetContentHeight(y);
+        Scroll().Resize();
     }
     return ReleaseChanges();
 }

@@ -21,8 +21,9 @@ public:
     bool Init();
     bool Free();
 
-    // A rebuild, as in ClsTableView: the hold of RemoveAllRows ends with FinishedRows, which sizes what was
-    // added but moves nothing. A rebuild during a drag ends the drag: the row leaves and no drop is told.
+    // A rebuild, as in ClsTableView: the hold of RemoveAllRows ends with FinishedRows, which gives every row its
+    // height at the width and stacks what was added at once. A rebuild during a drag ends the drag: the row
+    // leaves and no drop is told.
     bool RemoveAllRows();
     bool FinishedRows();
     // The title bar takes room exactly when the title is not empty.

@@ -2,6 +2,7 @@
 
 #include "core/base/directories.h"
 #include "gui/graphics/draw.h"
+#include "gui/graphics/fittedText.h"
 #include "gui/graphics/textDraw.h"
 #include "gui/tables/tableViewBase.h"
 
@@ -53,9 +54,11 @@ int ClsTableHeaderFooterView::WrapWidth(int width) const
 void ClsTableHeaderFooterView::SetWidth(int width)
 {
     int height = s_empty_height;
-    if (!m_text.IsEmpty())
-        height = m_textFont.HeightWrapped(m_text, WrapWidth(width)) + 2 * s_margin
+    if (!m_text.IsEmpty()) {
+        int const wrap = WrapWidth(width);
+        height = m_textFont.HeightWrapped(FittedWords(m_textFont, m_text, wrap), wrap) + 2 * s_margin
             + (m_bHeader ? s_header_gap : s_footer_gap);
+    }
     SizeAtOnce(*this, width, height);
 }
 
@@ -68,15 +71,16 @@ bool ClsTableHeaderFooterView::OnDraw(ClsViewDraw& node)
     if (m_text.IsEmpty())
         return true;
     int const wrap = WrapWidth(width);
+    ClsString const text = FittedWords(m_textFont, m_text, wrap);
     ClsColour const textColour = ClsView::s_text_colour.contrast(s_text_contrast, 0);
     int y = s_margin;
     if (m_bHeader && !m_detailText.IsEmpty()) {
         y = height - (s_header_text_size + s_header_detail_text_size + 2 * s_margin);
-        node.Add(new ClsFontWrappedDraw(m_detailFont, m_detailText, s_indent, height - (s_header_text_size + s_margin),
-            ClsView::s_main_colour, AtOnce(255), 0, wrap, alignLeft));
+        node.Add(new ClsFontWrappedDraw(m_detailFont, FittedWords(m_detailFont, m_detailText, wrap), s_indent,
+            height - (s_header_text_size + s_margin), ClsView::s_main_colour, AtOnce(255), 0, wrap, alignLeft));
     } else if (m_bHeader) {
-        y = height - (m_textFont.HeightWrapped(m_text, wrap) + s_margin);
+        y = height - (m_textFont.HeightWrapped(text, wrap) + s_margin);
     }
-    node.Add(new ClsFontWrappedDraw(m_textFont, m_text, s_indent, y, textColour, AtOnce(255), 0, wrap, alignLeft));
+    node.Add(new ClsFontWrappedDraw(m_textFont, text, s_indent, y, textColour, AtOnce(255), 0, wrap, alignLeft));
     return true;
 }

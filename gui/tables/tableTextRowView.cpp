@@ -2,6 +2,7 @@
 
 #include "core/base/directories.h"
 #include "gui/graphics/draw.h"
+#include "gui/graphics/fittedText.h"
 #include "gui/graphics/textDraw.h"
 #include "gui/tables/tableViewBase.h"
 
@@ -168,11 +169,19 @@ void ClsTableTextRowView::SetWidth(int width)
     if (width == 0)
         return;
     int height = s_empty_height;
-    if (!m_text.GetText().IsEmpty())
-        height
-            = std::max(m_textFont.HeightWrapped(m_text.GetText(), width - LeftInset() - RightInset()) + 2 * s_line_gap,
-                s_min_height);
+    if (!m_text.GetText().IsEmpty()) {
+        int const wrap = width - LeftInset() - RightInset();
+        height = std::max(m_textFont.HeightWrapped(ShownText(wrap), wrap) + 2 * s_line_gap, s_min_height);
+    }
     SizeAtOnce(*this, width, height);
+}
+
+ClsString ClsTableTextRowView::ShownText(int wrap) const
+{
+    // The measured width is kept with the text: a list's short names skip the walk over their words.
+    if (m_text.Width() <= wrap)
+        return m_text.GetText();
+    return FittedWords(m_textFont, m_text.GetText(), wrap);
 }
 
 void ClsTableTextRowView::PlaceEndViews(int width, int height)
@@ -202,11 +211,12 @@ bool ClsTableTextRowView::OnDraw(ClsViewDraw& node)
     int const wrap = width - LeftInset() - RightInset();
     bool const detail = !m_detailText.GetText().IsEmpty();
     int const y = detail ? textTopWithDetail : textTop;
-    node.Add(new ClsFontWrappedDraw(
-        m_textFont, m_text.GetText(), LeftInset(), y, m_textColour, AtOnce(255), 0, wrap, rowAlignLeft));
+    ClsString const shown = ShownText(wrap);
+    node.Add(
+        new ClsFontWrappedDraw(m_textFont, shown, LeftInset(), y, m_textColour, AtOnce(255), 0, wrap, rowAlignLeft));
     if (detail)
-        node.Add(new ClsFontDraw(m_detailFont, m_detailText.GetText(), AtOnce(LeftInset()),
-            y + m_textFont.HeightWrapped(m_text.GetText(), wrap), m_detailColour, AtOnce(255), 0, 0));
+        node.Add(new ClsFontDraw(m_detailFont, FittedText(m_detailFont, m_detailText.GetText(), wrap),
+            AtOnce(LeftInset()), y + m_textFont.HeightWrapped(shown, wrap), m_detailColour, AtOnce(255), 0, 0));
     m_icon.Draw(node, width, FinalHeight(*this), m_textColour);
     return true;
 }

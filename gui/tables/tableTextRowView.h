@@ -57,6 +57,8 @@ private:
     void PlaceEndViews(int width, int height);
     // The room at the right end the icon takes, when there is one, with the row's right gap.
     int IconReserve() const;
+    // The text as the row wraps it at that width: a word too long for a line ends in "…" short of the icon.
+    ClsString ShownText(int wrap) const;
 
     ClsDisplayFont m_textFont;
     ClsDisplayFont m_detailFont;

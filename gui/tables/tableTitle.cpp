@@ -2,36 +2,11 @@
 
 #include "core/base/directories.h"
 #include "gui/graphics/draw.h"
+#include "gui/graphics/fittedText.h"
 #include "gui/graphics/textDraw.h"
 #include "gui/tables/tableView.h"
 #include "gui/tables/tableViewBase.h"
 #include "gui/views/view.h"
-
-namespace {
-
-// The title cut at a character boundary and ended with an ellipsis so that it fits the width; whole when it
-// fits already.
-ClsString FittedTitle(ClsDisplayFont const& font, ClsString const& title, int width)
-{
-    if (font.Width(title) <= width)
-        return title;
-    ClsString const ellipsis("\xE2\x80\xA6");
-    int const room = width - font.Width(ellipsis);
-    unsigned long end = 0;
-    int used = 0;
-    for (unsigned long pos = 0; pos < title.Length();) {
-        used += font.Width(title.NextCodePoint(pos));
-        if (used > room)
-            break;
-        end = pos;
-    }
-    ClsString fitted = title.Left(end);
-    fitted.Trim(false);
-    fitted += ellipsis;
-    return fitted;
-}
-
-} // namespace
 
 ClsTableTitle::ClsTableTitle()
     : m_background(ClsView::s_main_colour)
@@ -66,7 +41,7 @@ void ClsTableTitle::Draw(ClsViewDraw& node, int width) const
         return;
     // The header buttons lie over both ends of the band: a long title ends before them.
     int const room = width - 2 * ClsTableView::s_title_button_room;
-    ClsString const shown = FittedTitle(m_font, m_title.GetText(), room);
+    ClsString const shown = FittedText(m_font, m_title.GetText(), room);
     node.Add(new ClsFontDraw(m_font, shown, AtOnce((width - m_font.Width(shown)) / 2), (height - m_font.Height()) / 2,
         m_text, AtOnce(255), 0, 0));
 }

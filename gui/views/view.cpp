@@ -463,6 +463,7 @@ bool ClsView::PushModal(ClsPointer<ClsView> modal)
         s_bDrag = false;
     }
     held->m_pThis = modal.Weak();
+    held->DropHover();
     m_modals.AddTail(held);
     held->m_pParent = m_pThis.Weak();
     FitModal(*held);
@@ -479,6 +480,7 @@ bool ClsView::PopModal()
     ClsPointer<ClsView> const modal = m_modals.RemoveTail();
     if (modal) {
         DropFocusWithin(*modal);
+        modal->DropHover();
         modal->m_pParent.Free();
     }
     UpdateModalShade();
@@ -492,6 +494,7 @@ bool ClsView::RemoveModal(ClsPointer<ClsView> modal)
     for (ClsPointer<ClsView> const& entry : m_modals) {
         if (entry && entry.Address() == modal.Address()) {
             DropFocusWithin(*entry);
+            entry->DropHover();
             break;
         }
     }
@@ -503,6 +506,17 @@ void ClsView::DropFocusWithin(ClsView const& leaving)
     ClsFocusView const* const focus = ClsFocusView::s_pFocus.Get();
     if (focus && focus->IsAncestorOrSelf(&leaving))
         ClsFocusView::ClearFocus();
+}
+
+void ClsView::DropHover()
+{
+    ClsPointer<ClsView> const held = m_pThis.Counted();
+    if (m_bHot) {
+        m_bHot = false;
+        OnCool();
+    }
+    ForEachLinked(m_children, false, [](ClsView& child) { child.DropHover(); });
+    ForEachLinked(m_modals, false, [](ClsView& modal) { modal.DropHover(); });
 }
 
 bool ClsView::RemoveModalAt(ClsView* address)

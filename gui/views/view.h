@@ -211,6 +211,9 @@ private:
     // A form taken down keeps no field focused: the field would go on hearing keys unseen, and the form's next
     // opening, finding its field focused already, would not take the keys back.
     static void DropFocusWithin(ClsView const& leaving);
+    // A form put up or taken down has no pointer over it until the next move: its hot views cool (OnCool), so
+    // a button pressed as the form closed does not open lit with it the next time.
+    void DropHover();
     // Calls visit on counted copies of the entries still linked to this view, so hooks may change the list.
     template <typename Visit> void ForEachLinked(Entries const& list, bool lastFirst, Visit visit);
     void FitModal(ClsView& modal);

@@ -175,7 +175,7 @@ bool ClsButtonIconTextView::OnKey(eKey key, bool shift, bool control)
 {
     if (key != keyReturn)
         return ClsFocusView::OnKey(key, shift, control);
-    // The flash shows the key was seen even on a button that does nothing yet.
+    // The flash shows the key was seen (under the pointer) even on a button that does nothing yet.
     Flash();
     CallBack();
     return true;

@@ -338,11 +338,26 @@ bool ClsEditText::MoveVertically(bool down, bool extend)
     GetCaretPosition(m_nCaret, x, y);
     if (m_nRememberedX == -1)
         m_nRememberedX = x;
-    if (!down && y <= s_gap)
+    int originX, originY;
+    Origin(originX, originY);
+    // The first line: a field scrolled down has lines above its margin too.
+    if (!down && y <= originY)
         return false;
     if (FindCaretPosition(m_nRememberedX, down ? y + LineHeight() : y - LineHeight(), pos))
         return PlaceCaret(pos, extend);
     return false;
+}
+
+bool ClsEditText::MovePage(bool down, int pageHeight, bool extend)
+{
+    if (!m_bMultiline)
+        return false;
+    int const lineHeight = LineHeight();
+    int const lines = lineHeight > 0 ? std::max(1, pageHeight / lineHeight - 1) : 1;
+    int moved = 0;
+    while (moved < lines && MoveVertically(down, extend))
+        moved++;
+    return moved > 0 || PlaceCaret(down ? m_text.GetCount() : 0, extend);
 }
 
 bool ClsEditText::MoveHome(bool wholeText, bool extend)

@@ -88,6 +88,10 @@ public:
     bool MoveRight(bool extend);
     // Up and Down: to the ends of a single-line field, by column without word wrap, by the remembered x with it.
     bool MoveVertically(bool down, bool extend);
+    // Page up and Page down in a multi-line field: the caret moves by the lines of a page of pageHeight less one
+    // line, kept in sight for the reader, aiming at its x as Up and Down do; as far as there are lines, and
+    // from the first or the last line to the start or the end. Whether the caret moved; false in a single line.
+    bool MovePage(bool down, int pageHeight, bool extend);
     // Home and End: of the line in a multi-line field, of the text in a single-line one or with wholeText.
     bool MoveHome(bool wholeText, bool extend);
     bool MoveEnd(bool wholeText, bool extend);
@@ -184,7 +188,7 @@ private:
     int LineHeight() const { return m_font.Height(); }
     // The width step 2 of the layout gives a character, and whether it is drawn.
     int CharacterWidth(unsigned long codePoint, bool& visible) const;
-    // The width the layout would need to keep the word or the blanks that start at i on one line.
+    // The width the layout would need to keep the word that starts at i on one line.
     int RunWidth(unsigned long i, int width) const;
     void Record(EditRecord const& record);
     // Moves the newest record of one list to the head of the other: undoing takes out what the edit added and

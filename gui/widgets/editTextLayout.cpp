@@ -8,6 +8,7 @@
 #include "gui/views/view.h"
 #include "gui/widgets/editText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -56,11 +57,6 @@ int ClsEditText::RunWidth(unsigned long i, int width) const
 {
     unsigned long const length = m_text.GetCount();
     bool visible;
-    if (IsSpaceOrTab(m_text[i])) {
-        for (unsigned long j = i + 1; j < length && IsSpaceOrTab(m_text[j]); j++)
-            width += m_text[j] == kTab ? kTabWidth : CharacterWidth(m_text[j], visible);
-        return width;
-    }
     if (i == 0 || StartsWord(m_text[i - 1], m_text[i])) {
         for (unsigned long j = i + 1; j < length && !EndsWord(m_text[j]) && !MayBreakBetween(m_text[j - 1], m_text[j]);
              j++)
@@ -74,10 +70,18 @@ void ClsEditText::LayoutCharacter(unsigned long i, int& x, int& y, int& width, b
     unsigned long const c = At(i);
     width = CharacterWidth(c, visible);
     // A word longer than the line is left whole, running past the edge, since a line start never wraps.
-    if (!m_bMultiline || !m_bWordWrap || c == kLineFeed || c == kReturn || i >= m_text.GetCount() || x <= s_gap)
+    if (!m_bMultiline || !m_bWordWrap || c == kLineFeed || c == kReturn || i >= m_text.GetCount())
         return;
-    bool const startsRun = IsSpaceOrTab(c) || i == 0 || StartsWord(m_text[i - 1], c);
-    if (startsRun && x + RunWidth(i, width) > LayoutWidth() - s_gap) {
+    int const right = LayoutWidth() - s_gap;
+    if (IsSpaceOrTab(c)) {
+        // Blanks at a break stay at the end of the line, squeezed into its margin, so that the next line starts
+        // with its word and the caret after them stays in the field.
+        width = std::clamp(right - x, 0, width);
+        return;
+    }
+    if (x <= s_gap)
+        return;
+    if ((i == 0 || StartsWord(m_text[i - 1], c)) && x + RunWidth(i, width) > right) {
         x = s_gap;
         y += LineHeight();
     }

@@ -4,6 +4,8 @@
 #include "gui/widgets/focusRing.h"
 #include "gui/widgets/popupMenuView.h"
 
+#include <algorithm>
+
 namespace {
 
 enum eContextItem : int { contextCut = 0, contextCopy = 1, contextPaste = 2 };
@@ -145,6 +147,14 @@ void ClsEditView::KeepCaretShown()
         ScrollIntoView(caret);
 }
 
+int ClsEditView::VisibleHeight() const
+{
+    int height = LayoutHeight();
+    for (ClsPointer<ClsView> view = GetParent(); view; view = view->GetParent())
+        height = std::min(height, int(view->GetHeight().FinalValue()));
+    return height;
+}
+
 bool ClsEditView::OnString(ClsString const& text)
 {
     ReplaceSelection(text);
@@ -183,6 +193,12 @@ bool ClsEditView::HandleKey(eKey key, bool shift, bool control, bool& edited)
     case keyDown:
         MoveVertically(key == keyDown, shift);
         return true;
+    case keyPageUp:
+    case keyPageDown:
+        if (!IsMultiline())
+            return false;
+        MovePage(key == keyPageDown, VisibleHeight(), shift);
+        return true;
     case keyEnd:
         MoveEnd(control || !IsMultiline(), shift);
         return true;
@@ -203,7 +219,7 @@ bool ClsEditView::HandleKey(eKey key, bool shift, bool control, bool& edited)
 bool ClsEditView::OnKey(eKey key, bool shift, bool control)
 {
     // Only vertical moves keep aiming at the column they started from.
-    if (key != keyUp && key != keyDown)
+    if (key != keyUp && key != keyDown && key != keyPageUp && key != keyPageDown)
         ForgetRememberedX();
     unsigned long const anchorBefore = GetAnchor();
     unsigned long const caretBefore = GetCaret();

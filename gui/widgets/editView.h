@@ -70,6 +70,9 @@ private:
     // Inside the field, and then in the views around it: a multi-line field as tall as its text, in a
     // scrolling table, would otherwise grow past the table's bottom with the caret.
     void KeepCaretShown();
+    // What shows of the field: its height, cut by every view around it (a field as tall as its text shows only
+    // as much as the scrolling table it stands in).
+    int VisibleHeight() const;
     // The field's own keys: false for those it leaves to the focus chain. Notes whether the text changed or
     // the focus went.
     bool HandleKey(eKey key, bool shift, bool control, bool& edited);

@@ -32,6 +32,15 @@ template <typename Base> bool ClsPressableView<Base>::OnCool()
     return true;
 }
 
+template <typename Base> bool ClsPressableView<Base>::OnShow(bool shown)
+{
+    if (!shown && m_hotLevel.FinalValue() != 0) {
+        m_hotLevel = 0.0;
+        this->SetChanged(true);
+    }
+    return Base::OnShow(shown);
+}
+
 template <typename Base> bool ClsPressableView<Base>::IsClickable(int, int)
 {
     return IsEnabled();
@@ -62,7 +71,9 @@ template <typename Base> void ClsPressableView<Base>::Highlight()
 template <typename Base> void ClsPressableView<Base>::Flash()
 {
     m_hotLevel = 0.0;
-    if (hasPointer())
+    // Lit again only under the pointer: a press by the keyboard left the highlight on with nothing over the
+    // view to take it off, and a form or screen showing the view next drew it lit.
+    if (hasPointer() && this->IsHot())
         FadeTo(m_hotLevel, m_nHoverLevel);
     this->SetChanged(true);
 }

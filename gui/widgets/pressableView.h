@@ -24,6 +24,8 @@ public:
     // The highlight fades out, also when the target went while the pointer was over the view, so none is left
     // behind; on a view no longer shown it goes at once. True.
     bool OnCool() override;
+    // Taken off the screen, the view keeps no highlight for wherever it shows next.
+    bool OnShow(bool shown) override;
     // Whether enabled.
     bool IsClickable(int x, int y) override;
     // Press and its result.
@@ -38,7 +40,7 @@ protected:
     bool ChangeCallback(ClsPointer<ClsView> target, ClsViewCallback callback);
     // Fades the highlight in and marks the view changed.
     void Highlight();
-    // The highlight drops to 0 and fades back in, so the press shows.
+    // The highlight drops to 0 and, while the pointer is over the view, fades back in, so the press shows.
     void Flash();
     // Enabled: Flash, then CallBack and its result. True when not enabled.
     bool Press();

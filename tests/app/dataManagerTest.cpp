@@ -226,11 +226,15 @@ TEST_F(DataManagerTest, UsageEventsOfARunShareItsIdsAndRideAnOpenConnection)
     EXPECT_TRUE(Manager().GetQueue().IsEmpty());
 
     StoreCurrentClient();
-    server->Script("GET", "/plans/", { 200, "[]", 300 });
+    // The batch's last reply waits until the events are queued behind it, however slowly the test runs.
+    FakeServer::Reply held { 200, "[]" };
+    held.held = true;
+    server->Script("GET", "/plans/", held);
     ASSERT_TRUE(Manager().Init());
     ASSERT_TRUE(PollUntil([&] { return server->Lines().size() == s_common.size(); }));
     ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
     ASSERT_TRUE(Manager().RecordAppEvent("app_closed", "", ClsDateTime()));
+    server->Release();
     ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
 
     Lines const lines = server->Lines();

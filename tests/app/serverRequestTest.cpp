@@ -102,11 +102,15 @@ TEST_F(ServerRequestTest, AReplyMayAskTheNextQuestionOnTheSameConnection)
 
 TEST_F(ServerRequestTest, AnOwnerThatGoesIsNotCalledAndItsRequestStillGoes)
 {
-    m_server.Script("GET", "/slow/", { 200, "late", 200 });
+    // The reply waits until the owner has gone, however slowly the test runs.
+    FakeServer::Reply held { 200, "late" };
+    held.held = true;
+    m_server.Script("GET", "/slow/", held);
     std::string answer;
     ASSERT_EQ(Ask("/slow/", answer), ClsServerRequest::eStarted);
     ASSERT_TRUE(PollUntil([&] { return m_server.Requests().size() == 1; }));
     ClsServerRequest::Abandon(this);
+    m_server.Release();
     EXPECT_TRUE(PollUntil([] { return ClsServerRequest::GetCount() == 0; }));
     EXPECT_EQ(answer, "");
 }

@@ -1,6 +1,7 @@
 // The synchronisation end to end: the data manager of this process against the program's own server running as a
 // process of its own (psalmlantern --serve), each start driven as the application core drives it. The account is
 // made and signed in with curl as the sign-in form would; the server's log names the requests it answered.
+#include "app/appVersion.h"
 #include "app/dataManager.h"
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
@@ -35,6 +36,9 @@ protected:
         AppFixture::SetUp();
         ClsSocket::SetTrustedCAFile(certificates.caFile.c_str());
         server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+        // No deadline of the server's passes between the requests of a start, however busy the machine: its clock
+        // stands still.
+        server->DriveClock();
         ASSERT_TRUE(server->Start());
         m_savedHost = g_host;
         g_host = server->Host().c_str();
@@ -164,6 +168,46 @@ TEST_F(ServerSyncTest, ASignedInStartSendsTheWholeBatchAndStoresWhatTheServerHol
     EXPECT_EQ(std::string(ClsSession::GetCurrentSession()->value), token);
 }
 
+// Only a session of a computer's account writes the computer's row, so an older build's computer sends its new
+// versions with its session: signed out it sends none and shows nothing, and sends them once signed in.
+TEST_F(ServerSyncTest, AnOlderComputersVersionsGoWithItsSessionOnceSignedIn)
+{
+    SignIn();
+    std::string const id = std::to_string(ClsDatabase::GetSingleton()->GetClientId());
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("UPDATE Clients SET buildVersion = 2"));
+    server->Sql("UPDATE Clients SET buildVersion = 2;");
+    long idSession = 0;
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Get("session", idSession));
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Unset("session"));
+    Answered();
+
+    Start();
+    std::vector<std::string> const signedOut = Answered();
+    EXPECT_EQ(std::count_if(signedOut.begin(), signedOut.end(),
+                  [](std::string const& line) { return line.rfind("PUT ", 0) == 0; }),
+        0);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(server->Sql("SELECT buildVersion FROM Clients WHERE id = " + id + ";"), "2\n");
+
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("session", idSession));
+    ClsSession* session = ClsSession::GetCurrentSession();
+    session->id = idSession;
+    ASSERT_TRUE(session->Load());
+    int const before = listener->changes;
+    ASSERT_TRUE(ClsDataManager::GetSingleton()->OnChangeUser());
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > before + 1; }));
+    EXPECT_EQ(Answered(),
+        (std::vector<std::string> {
+            "PUT /clients/" + id + " 200", "GET /users/ 200", "GET /subscriptions/ 200", "GET /services/ 200" }));
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    long version = 0;
+    ClsSettings::GetSingleton()->Get("version", version);
+    std::string const versions = std::to_string(kAppBuild) + "," + std::to_string(version) + "\n";
+    EXPECT_EQ(
+        server->Sql("SELECT buildVersion || ',' || databaseVersion FROM Clients WHERE id = " + id + ";"), versions);
+    EXPECT_EQ(Database().Scalar("SELECT buildVersion || ',' || databaseVersion FROM Clients") + "\n", versions);
+}
+
 TEST_F(ServerSyncTest, AMinimumVersionAboveThisOneSignsOutAndAsksForTheUpdate)
 {
     SignIn();
@@ -223,7 +267,7 @@ TEST_F(ServerSyncTest, ABoughtSubscriptionReachesTheClientWithItsAllowance)
     EXPECT_EQ(
         store.Deliver(*server, R"({"type":"invoice.payment_failed","data":{"object":{"subscription":"sub_op"}}})"),
         "200");
-    ASSERT_TRUE(PollUntil([&] { return mail.Count() > 0; }, 30));
+    ASSERT_TRUE(PollUntil([&] { return mail.Count() > 0; }));
     EXPECT_EQ(mail.Mails().back().to, "operator@example.org");
     EXPECT_NE(mail.Mails().back().text.find("PsalmLantern Subscription Problem"), std::string::npos);
 

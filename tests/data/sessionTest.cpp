@@ -457,4 +457,21 @@ TEST_F(ServerSignInTest, NobodyOrAnUnknownUserCannotOpenASession)
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Sessions"), "0");
 }
 
+// The server hands out session ids; one a row here still holds from an earlier sign-in is the server's session now.
+TEST_F(SessionTest, InsertOnAClientReplacesAStaleRowOfTheSameId)
+{
+    std::string const id = std::to_string(m_idBenOnly);
+    ClsSession received;
+    ASSERT_TRUE(received.FromJson(Parse(("{\"id\": " + id + R"(, "value": "RECEIVEDTOKENABCDEFG", "idUser": 12,
+        "timeout": 47000.5, "user": {"id": 12, "username": "carl", "name": "Carl"}})")
+                                            .c_str())));
+    ASSERT_TRUE(received.Insert()) << received.GetError();
+    EXPECT_EQ(
+        Database().Scalar("SELECT value || ' ' || idUser FROM Sessions WHERE id = " + id), "RECEIVEDTOKENABCDEFG 12");
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Sessions WHERE id = " + id), "1");
+    EXPECT_EQ(ClsSession::GetCurrentSession()->id, m_idBenOnly);
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Sessions WHERE idUser = " + std::to_string(m_idAnna)), "2")
+        << "no other row touched";
+}
+
 } // namespace

@@ -73,6 +73,11 @@ TEST_F(SlidePagesTest, TextSplitsAtBlankLinesAndWrapsAt1024Pixels)
         // Blanks that cross the width become the line break.
         { FIVE " mxii x", { FIVE " mxii\nx" } },
         { FIVE " mxii   xx", { FIVE " mxii\nxx" } },
+        // Chords take no width, hidden or drawn above the words: the line breaks where the same words without
+        // them break. A "[" without a "]" after it is text and measures as such.
+        { "[C]" FIVE " [G7/B]mxii", { "[C]" FIVE " [G7/B]mxii" } },
+        { "[C]" FIVE " [G]maii", { "[C]" FIVE " \n[G]maii" } },
+        { "[" FIVE " mxii", { "[" FIVE " \nmxii" } },
         // A line end starts the measure again.
         { FIVE "\n" FIVE, { FIVE "\n" FIVE } },
         { FIVE " mm\n" FIVE " mm x", { FIVE " mm\n" FIVE " mm\nx" } },
@@ -111,8 +116,9 @@ TEST_F(SlidePagesTest, ChineseAndJapaneseWrapBetweenCharactersAndKeepTheirPunctu
         { twenty + "、愛", nineteen + "\n神、愛" },
         // An opening bracket does not end one.
         { nineteen + "「愛」", nineteen + "\n「愛」" },
-        // Nor does a chord leave the syllable after it.
-        { nineteen + "[G]愛", nineteen + "\n[G]愛" },
+        // Nor does a chord leave the syllable after it; the chord itself takes no room.
+        { nineteen + "[G]愛", nineteen + "[G]愛" },
+        { twenty + "[G]愛", twenty + "\n[G]愛" },
         // Beside Latin ("mm" is 86 pixels) too, which itself breaks only at blanks.
         { "mm" + nineteen, "mm" + times("神", 18) + "\n神" },
         { nineteen + "mm", nineteen + "\nmm" },

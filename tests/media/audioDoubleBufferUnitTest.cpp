@@ -1,5 +1,6 @@
 #include "media/audioDoubleBufferUnit.h"
 #include "tests/media/audioSignals.h"
+#include "tests/support/core/patience.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +19,7 @@ TestSource::Signal Ramp()
 
 // A read waits for the fill thread no longer than its block lasts, so a starved fill thread turns reads short,
 // not wrong. This guards a hang only.
-constexpr auto kPullLimit = std::chrono::seconds(60);
+constexpr auto kPullLimit = kPatience;
 
 // Reads blocks until done says so, and gives the frames that came through, with the silence of short reads and
 // of the input's end left out.

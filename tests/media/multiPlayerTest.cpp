@@ -3,6 +3,7 @@
 #include "tests/media/audioSignals.h"
 #include "tests/media/recordingTarget.h"
 #include "tests/support/core/assertions.h"
+#include "tests/support/core/patience.h"
 
 #include <chrono>
 #include <cmath>
@@ -193,14 +194,16 @@ TEST_F(MultiPlayerTest, WithDoubleBufferingTheDecksPlayThroughTheirFillThreads)
     Engine().SetVolume(1.0f);
     ASSERT_TRUE(Engine().PlayFile(Songs().stereo.c_str(), 0));
     ASSERT_TRUE(Engine().PlayFile(Songs().brief.c_str(), 0));
+    // A read the fill threads did not keep up with is short, never wrong, so the songs end however many reads a
+    // busy machine takes; the patience only guards a hang.
     double loudest = 0;
-    int blocks = 0;
-    for (; blocks < 2000 && !Engine().isFinished(); blocks++) {
+    auto const limit = std::chrono::steady_clock::now() + kPatience;
+    while (!Engine().isFinished() && std::chrono::steady_clock::now() < limit) {
         loudest = std::max(loudest, Level(1));
         // Paced a little, as a sound card would be, so that the fill threads mostly keep up.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_LT(blocks, 2000);
+    EXPECT_TRUE(Engine().isFinished());
     EXPECT_GT(loudest, 0.15);
     Engine().Stop();
 }

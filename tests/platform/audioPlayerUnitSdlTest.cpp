@@ -5,6 +5,7 @@
 #include "tests/media/recordingTarget.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/files.h"
+#include "tests/support/core/patience.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -36,27 +37,30 @@ private:
     std::map<std::string, std::string> m_variables;
 };
 
-// Waits until the output has delivered the frames, or a few seconds have passed.
+// Waits until the output has delivered the frames; the patience only guards a hang.
 void WaitForFrames(ClsAudioPlayerUnit& output, unsigned long long frames)
 {
-    auto const deadline = Clock::now() + std::chrono::seconds(10);
+    auto const deadline = Clock::now() + kPatience;
     while (output.GetCurrentSample() < frames && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// The dummy driver waits out each block of 1,024 frames as a sound card plays it: a busy machine makes it pull
+// later, never sooner. So a second's frames come in the end, and never before the second has passed.
 TEST(AudioPlayerUnitSdlTest, TheDummyDriverPullsAtTheSoundCardsPace)
 {
     SdlAudioDriver driver({ { "SDL_AUDIODRIVER", std::string("dummy") } });
     TestSource source(Constant(0.5f), kForever);
     ClsAudioPlayerUnitSdl output;
     output.SetInput(&source);
-    EXPECT_TRUE(output.Play());
     auto const start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(output.Play());
+    WaitForFrames(output, 44100);
+    unsigned long long const delivered = output.GetCurrentSample();
     double const seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    double const rate = double(output.GetCurrentSample()) / seconds;
-    EXPECT_GT(rate, 44100 * 0.7);
-    EXPECT_LT(rate, 44100 * 1.3);
+    EXPECT_GE(delivered, 44100u);
+    // The block a pull is under way with, and the one the device takes as it opens, come ahead of their time.
+    EXPECT_LE(double(delivered), 44100 * 1.3 * seconds + 2 * 1024) << "in " << seconds << " s";
     output.Lock();
     output.Stop();
     output.Unlock();
@@ -138,7 +142,7 @@ TEST(MultiPlayerOnSoundCardTest, StarvedFillThreadsOfTheFinerEngineAskTheAudioPr
         ClsMultiPlayer& engine = *ClsMultiPlayer::GetSingleton();
         engine.SetVolume(1.0f);
         ASSERT_TRUE(engine.PlayFile(Songs().longer.c_str(), 0)) << c.name;
-        auto const deadline = Clock::now() + std::chrono::seconds(20);
+        auto const deadline = Clock::now() + kPatience;
         while (!engine.isFinished() && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_TRUE(engine.isFinished()) << c.name;

@@ -11,6 +11,7 @@
 #include "data/user.h"
 #include "gui/widgets/stackView.h"
 #include "tests/support/core/mailPeer.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/providerPeer.h"
 #include "tests/support/data/storedAsServed.h"
 #include "tests/view/operator/account/accountFixture.h"
@@ -99,8 +100,8 @@ protected:
     std::string Scalar(std::string const& sql)
     {
         // The tool waits for the program's writes rather than failing with "database is locked".
-        return RunCommand(
-            "sqlite3 -cmd '.timeout 10000' '" + std::string(g_directoryData) + "client.db' '" + sql + "'");
+        return RunCommand("sqlite3 -cmd '.timeout " + std::to_string(kPatienceMs) + "' '" + std::string(g_directoryData)
+            + "client.db' '" + sql + "'");
     }
     static int FilesStartingWith(TempFolder const& folder, std::string const& prefix)
     {
@@ -175,7 +176,7 @@ TEST_F(ChurchAccountFlowTest, ANewChurchRegistersMakesItsAccountOnTheWebAndSigns
     // The account made on the web site, which welcomes it by mail.
     std::string const account = SignUp();
     ASSERT_NE(account.find("\"username\":\"operator\""), std::string::npos) << account;
-    ASSERT_TRUE(Until([&] { return mail.Count() > 0; }, 30));
+    ASSERT_TRUE(Until([&] { return mail.Count() > 0; }));
     SpooledMail const welcome = mail.Mails().front();
     EXPECT_EQ(welcome.to, "operator@example.org");
     EXPECT_NE(welcome.text.find("Subject: Welcome to PsalmLantern"), std::string::npos) << welcome.text;

@@ -7,6 +7,7 @@
 #include "data/session.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/mailPeer.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/stripeStore.h"
 #include "tests/view/operator/account/accountFixture.h"
 #include "view/operator/account/feedbackView.h"
@@ -115,11 +116,11 @@ protected:
         ClickRow(screen, row->section, row->row);
     }
 
-    // The mails whose subject line is the text, once there are that many (a minute at most).
+    // The mails whose subject line is the text, once there are that many (kPatience at most).
     static std::vector<SpooledMail> MailsTitled(MailPeer const& mail, std::string const& subject, size_t count)
     {
         std::vector<SpooledMail> titled;
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
         do {
             titled.clear();
             for (SpooledMail const& spooled : mail.Mails()) {

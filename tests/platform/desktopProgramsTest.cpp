@@ -2,6 +2,7 @@
 #include "gui/views/platformServices.h"
 #include "platform/platformServicesSdl.h"
 #include "tests/support/core/files.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 
 #include <atomic>
@@ -56,10 +57,11 @@ protected:
         chmod(program.c_str(), 0755);
     }
     std::string Record(char const* name) const { return m_records.File(name); }
-    // The recorded arguments once the program has run; a program left running is waited for a while.
+    // The recorded arguments once the program has run; a program left running is waited for (kPatience at most).
     std::string Arguments() const
     {
-        for (int i = 0; i < 3000 && !std::filesystem::exists(Record("args")); ++i)
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!std::filesystem::exists(Record("args")) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return ReadFile(Record("args"));
     }
@@ -172,8 +174,9 @@ TEST_F(DesktopProgramsTest, SeveralFilesAreChosenInTheChoosersOrderAndOnlyListed
 
 TEST_F(DesktopProgramsTest, QuittingEndsARunningChooserAsCancelled)
 {
-    // exec: the process ended is the one holding the output pipe, as zenity itself would be.
-    FakeProgram("zenity", "exec sleep 30\n");
+    // exec: the process ended is the one holding the output pipe, as zenity itself would be. It would run on well
+    // past the patience below: only the quit can end the call within it.
+    FakeProgram("zenity", "exec sleep 900\n");
     // Once the chooser has recorded its arguments it runs; the quit is repeated until the chooser's call returns,
     // since its process may be known a moment after it started.
     std::atomic<bool> returned { false };
@@ -189,7 +192,7 @@ TEST_F(DesktopProgramsTest, QuittingEndsARunningChooserAsCancelled)
     EXPECT_FALSE(chooseFiles(Extensions({ "jpg" }), paths));
     returned = true;
     quit.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience);
 }
 
 } // namespace

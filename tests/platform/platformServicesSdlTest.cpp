@@ -2,6 +2,7 @@
 #include "core/system/messageloop.h"
 #include "gui/views/platformServices.h"
 #include "platform/mainThreadSdl.h"
+#include "tests/support/core/patience.h"
 
 #include <SDL2/SDL.h>
 #include <atomic>
@@ -71,6 +72,10 @@ TEST_F(PlatformServicesSdlTest, AnswersAsADesktop)
 
 TEST_F(PlatformServicesSdlTest, ClipboardFromAnotherThreadRunsOnTheMainThread)
 {
+    // The main thread handles events all along, so the other thread may wait for it as long as it takes: a busy
+    // machine may let the main thread wait longer than the fixture's short wait.
+    ClsPlatformServicesSdl patient { kPatienceMs };
+    ClsPlatformServices::Install(&patient);
     std::atomic<bool> done { false };
     bool written = false;
     bool read = false;

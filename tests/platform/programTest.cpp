@@ -6,12 +6,14 @@
 #include "core/system/crashDump.h"
 #include "gui/graphics/font.h"
 #include "tests/support/core/childProcess.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -92,21 +94,23 @@ protected:
         return text.str();
     }
 
-    // Waits at most a minute (a sanitized build starts slowly) for the text in the log.
+    // Waits for the text in the log; false after kPatience, when the program has gone wrong.
     bool WaitForLog(char const* text) const
     {
-        for (int i = 0; i < 600; i++) {
-            if (Log().find(text) != std::string::npos)
-                return true;
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return false;
+        return true;
     }
 
-    // The process's status once it ended; -1 when it did not within a minute.
+    // The process's status once it ended; -1 when it did not within kPatience.
     int Wait()
     {
-        for (int i = 0; i < 600; i++) {
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
@@ -256,33 +260,37 @@ WindowDump Shot(std::string const& display)
     return WindowDump(RunCommand("DISPLAY=" + display + " xwd -root -silent"));
 }
 
-// The waits below guard a hang only: a sanitized program on a busy machine may take long for each step.
-constexpr int kShotTries = 240;
-
-// A screenshot that satisfies the condition, taken within a minute; the last one taken otherwise.
+// A screenshot that satisfies the condition; the last one taken when none does within kPatience, which guards a
+// hang only: a sanitized program on a busy machine may take long for each step.
 template <typename Condition> WindowDump Screenshot(std::string const& display, Condition condition)
 {
-    for (int i = 0;; i++) {
+    auto const deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
         WindowDump dump = Shot(display);
-        if ((dump.ok() && condition(dump)) || i == kShotTries)
+        if ((dump.ok() && condition(dump)) || std::chrono::steady_clock::now() > deadline)
             return dump;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
 }
 
-// A screenshot that satisfies the condition and whose region the next one, a quarter of a second later, shows
-// pixel for pixel the same: what slides or fades in there has arrived, so a click lands where it is aimed. The
-// last one taken when none does within a minute.
+// A screenshot that satisfies the condition and whose region the two before it, a quarter of a second apart,
+// show pixel for pixel the same: what slides or fades in there has arrived, so a click lands where it is aimed.
+// Two gaps, so that a program a busy machine lets draw only now and then is not taken for one at rest. The last
+// one taken when none does within kPatience.
 template <typename Condition>
 WindowDump SettledScreenshot(std::string const& display, int x1, int y1, int x2, int y2, Condition condition)
 {
+    auto const deadline = std::chrono::steady_clock::now() + kPatience;
+    WindowDump earlier = Shot(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     WindowDump last = Shot(display);
-    for (int i = 0; i < kShotTries; i++) {
+    while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         WindowDump next = Shot(display);
-        bool const settled
-            = last.ok() && next.ok() && condition(last) && condition(next) && next.Changes(last, x1, y1, x2, y2) == 0;
-        last = next;
+        bool const settled = earlier.ok() && last.ok() && next.ok() && condition(earlier) && condition(last)
+            && condition(next) && last.Changes(earlier, x1, y1, x2, y2) == 0 && next.Changes(last, x1, y1, x2, y2) == 0;
+        earlier = std::move(last);
+        last = std::move(next);
         if (settled)
             break;
     }
@@ -403,6 +411,8 @@ TEST_F(ProgramTest, OnAVirtualScreenTheSettingsTabShowsTheAccountSignedInOnTheWe
     TempFolder certificateFolder;
     TestCertificates const certificates(certificateFolder.Path());
     ServerProcess server(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+    // Its clock stands still: none of its time-outs fires while a busy machine runs the story slowly.
+    server.DriveClock();
     ASSERT_TRUE(server.Start());
     m_host = server.Host();
     m_caFile = certificates.caFile;
@@ -436,7 +446,8 @@ TEST_F(ProgramTest, OnAVirtualScreenTheSettingsTabShowsTheAccountSignedInOnTheWe
     RunCommand("DISPLAY=" + display + " xdotool key Tab");
     RunCommand("DISPLAY=" + display + " xdotool type --delay 20 password");
     click(561, 481);
-    for (int i = 0; i < 600 && server.Sql("SELECT count(*) FROM Sessions;") != "1\n"; i++)
+    auto const signedIn = std::chrono::steady_clock::now() + kPatience;
+    while (server.Sql("SELECT count(*) FROM Sessions;") != "1\n" && std::chrono::steady_clock::now() < signedIn)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(server.Sql("SELECT count(*) FROM Sessions;"), "1\n");
 

@@ -12,6 +12,7 @@
 #include "gui/views/atOnce.h"
 #include "platform/mainThreadSdl.h"
 #include "platform/platformServicesSdl.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/data/recordFixture.h"
 #include "view/control/coreControl.h"
@@ -51,12 +52,12 @@ protected:
         g_directoryContent = m_savedContent;
     }
 
-    // Handles the main thread's events until done answers true; false after five seconds.
+    // Handles the main thread's events until done answers true; false after kPatience, when a test has gone wrong.
     bool PumpUntil(std::function<bool()> done)
     {
         Uint32 const start = SDL_GetTicks();
         while (!done()) {
-            if (SDL_GetTicks() - start > 5000)
+            if (SDL_GetTicks() - start > Uint32(kPatienceMs))
                 return false;
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 10))
@@ -260,7 +261,7 @@ protected:
     {
         Uint32 const start = SDL_GetTicks();
         while (m_display.GetTextureWidth() != width) {
-            if (SDL_GetTicks() - start > 5000)
+            if (SDL_GetTicks() - start > Uint32(kPatienceMs))
                 return false;
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 10))

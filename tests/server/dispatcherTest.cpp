@@ -195,7 +195,7 @@ TEST_F(DispatcherTest, AStoredTextThatIsNotUtf8IsAnsweredAsUtf8)
 }
 
 // Support hears of an address's uploads once in the quiet time, however many it sends; another address is heard
-// of meanwhile, and the first again once the time has passed.
+// of meanwhile, and the first again once the time has passed, with how many it sent meanwhile.
 TEST_F(DispatcherTest, AnAddressesUploadsAreAnnouncedOnceInTheQuietTime)
 {
     FakeClock clock;
@@ -224,6 +224,9 @@ TEST_F(DispatcherTest, AnAddressesUploadsAreAnnouncedOnceInTheQuietTime)
     EXPECT_NE(notices.front().find("Uploads from the same address within 10 minutes are stored without a notice."),
         std::string::npos)
         << notices.front();
+    EXPECT_NE(notices.back().find("2 more uploads from the same address were stored without a notice since the last"),
+        std::string::npos)
+        << notices.back();
 }
 
 // The filters of a resource's records, named by the resource.
@@ -381,14 +384,7 @@ TEST_F(DispatcherTest, NoCallerReadsOrChangesAnotherUsersRow)
             for (auto const& request : requests) {
                 SCOPED_TRACE(std::string(caller.who) + ": " + request.method + " " + request.target);
                 std::string const before = Rows();
-                std::string const clientName
-                    = Scalar("SELECT name FROM Clients WHERE id = " + std::to_string(annaClient));
                 ServerReply reply = Send(request.method, request.target, body, caller.token);
-                // A computer's versions come from it without a session: anyone may send them, and sees the row.
-                if (std::string(target.resource) == "clients" && request.method == std::string("PUT")) {
-                    EXPECT_EQ(Scalar("SELECT name FROM Clients WHERE id = " + std::to_string(annaClient)), clientName);
-                    continue;
-                }
                 EXPECT_FALSE(reply.Mentions("anna")) << reply.body;
                 if (request.method != std::string("GET")) {
                     EXPECT_NE(reply.status, 200) << reply.body;

@@ -13,8 +13,11 @@
     hostileClients.py trickle <ca> <port> <count> <seconds> <rounds>  chunked uploads from one address, a byte each
                                                          every so many seconds, and a timed probe from another each time
     hostileClients.py stall <ca> <port> <path> <framing>  a body ('length' or 'chunks') begun and left standing
-    hostileClients.py unread <ca> <port> <cookie> <count> replies asked for from two addresses and never read
-    hostileClients.py turns <ca> <port> <cookie> <count>  slow searches in a loop from one address beside a probe
+    hostileClients.py unread <ca> <port> <cookie> <count> <most>  replies asked for from two addresses and never
+                                                         read, on a server whose clock the test moves ("standing");
+                                                         most: how many replies the server holds together
+    hostileClients.py turns <ca> <port> <cookie> <count> <log>  slow searches in a loop from one address beside a
+                                                         probe, the server's log telling which it waited behind
     hostileClients.py crowd <ca> <port> <probe> <group>... connections held by groups ('address:count:idle' or
                                                           'address:count:head'), then a request from the probe address
     hostileClients.py changing <ca> <port> <cookie> <workers> <asks>  slow searches, each from an address not seen
@@ -25,6 +28,7 @@
                                                          SIGUSR1 an upload from a fresh address
 """
 import fcntl
+import os
 import select
 import signal
 import socket
@@ -34,6 +38,9 @@ import termios
 import threading
 import time
 
+# Seconds a client waits for what it expects before calling it lost, as the tests' kPatience: a ceiling, never a pace.
+PATIENCE = 300
+
 
 def secure(ca, port, source='127.0.0.1', receive_buffer=0):
     """A TLS connection from the source address; a receive buffer given keeps what the server can send ahead small."""
@@ -41,11 +48,11 @@ def secure(ca, port, source='127.0.0.1', receive_buffer=0):
     if receive_buffer:
         plain = socket.socket()
         plain.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
-        plain.settimeout(60)
+        plain.settimeout(PATIENCE)
         plain.bind((source, 0))
         plain.connect(('127.0.0.1', port))
     else:
-        plain = socket.create_connection(('127.0.0.1', port), timeout=60, source_address=(source, 0))
+        plain = socket.create_connection(('127.0.0.1', port), timeout=PATIENCE, source_address=(source, 0))
     return context.wrap_socket(plain, server_hostname='127.0.0.1')
 
 
@@ -87,7 +94,7 @@ def idle(ca, port):
 def claim(ca, port, path, length):
     connection = secure(ca, port)
     connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %s\r\n\r\n' % (path, length)).encode())
-    connection.settimeout(30)
+    connection.settimeout(PATIENCE)
     try:
         print(status_line(connection))
     except TimeoutError:
@@ -130,7 +137,7 @@ def arrived(connection):
     except ssl.SSLWantReadError:
         return b''
     finally:
-        connection.settimeout(60)
+        connection.settimeout(PATIENCE)
 
 
 def begin_chunks(ca, port, source):
@@ -142,11 +149,11 @@ def begin_chunks(ca, port, source):
 
 def answered_at_once(connections):
     """The connections the server answered before their bodies ended, with what it sent, once there is one (none
-    when a minute passes without): the heads may be read in any order, and those answered at once are those turned
+    when PATIENCE passes without): the heads may be read in any order, and those answered at once are those turned
     away."""
     answered = {}
     while not answered:
-        ready = select.select(connections, [], [], 60)[0]
+        ready = select.select(connections, [], [], PATIENCE)[0]
         if not ready:
             break
         for connection in ready:
@@ -184,7 +191,7 @@ def race(ca, port, total, sources):
 
 def early(port, length):
     head = b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % length
-    connection = socket.create_connection(('127.0.0.1', port), timeout=60)
+    connection = socket.create_connection(('127.0.0.1', port), timeout=PATIENCE)
     connection.sendall(head)
     print('sent', flush=True)
     connection.sendall(b'x' * length)
@@ -225,7 +232,7 @@ def stall(ca, port, path, framing):
     else:
         connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n' % path).encode()
                            + b'x' * 100)
-    connection.settimeout(30)
+    connection.settimeout(PATIENCE)
     try:
         reply = connection.recv(4096)
         print(reply.split(b'\r\n')[0].decode() if reply else 'closed')
@@ -251,9 +258,15 @@ def waiting_bytes(connection):
     return int.from_bytes(count, sys.byteorder)
 
 
-def unread(ca, port, cookie, count):
+def unread(ca, port, cookie, count, most):
     """Each connection's reply is counted held from its first bytes until the server ends the connection. The probe
-    from a third address asks once the first reply is held; the replies' order decides nothing."""
+    from a third address asks once the first reply is held; the replies' order decides nothing. The server's clock
+    stands still but for the test, so no reply stalls before the server has made all it may: once the most it may
+    hold in all are held (or every connection not yet ended has its reply), the client says 'standing'. The test
+    lets the server take a turn past everything sent, then asks with SIGUSR1 for a look ('looked': a reply made in
+    that turn is counted), and moves the clock past the stall; the ends that follow let the waiting be answered."""
+    asked_to_look = []
+    signal.signal(signal.SIGUSR1, lambda *_: asked_to_look.append(True))
     request = ('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode()
     addresses = ('127.0.0.2', '127.0.0.4')
     connections = {address: [secure(ca, port, address, 4096) for _ in range(count)] for address in addresses}
@@ -264,7 +277,13 @@ def unread(ca, port, cookie, count):
     probe = None
     probe_status = 'not asked'
     most_per_address = most_in_all = 0
-    for _ in range(3000):
+    standing = False
+    # Those held at the last look, which the clock's move past the stall ends: until each is seen ended, one still
+    # counts as held.
+    stalled = set()
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        looking = bool(asked_to_look)
         # Answered first, ended second: a reply that arrives after the end of another is then never counted beside it.
         answered = {c for c in everyone if waiting_bytes(c) > 2048}
         gone = set(ended(everyone))
@@ -279,8 +298,17 @@ def unread(ca, port, cookie, count):
             early = arrived(probe)
             if early:
                 probe_status = status_line(probe, early)
+        if looking:
+            asked_to_look.clear()
+            stalled = answered - gone
+            standing = False
+            print('looked', flush=True)
         if len(gone) == len(everyone) and probe_status != 'not asked':
             break
+        if (not standing and stalled <= gone and len(gone) < len(everyone)
+                and sum(held.values()) >= min(most, len(everyone) - len(gone))):
+            standing = True
+            print('standing', flush=True)
         select.select([], [], [], 0.02)
     print('probe %s' % probe_status)
     print('held at most %d per address, %d in all' % (most_per_address, most_in_all))
@@ -306,21 +334,23 @@ def reply_status(connection):
     return head.split(b'\r\n')[0].decode()
 
 
-def turns(ca, port, cookie, count):
-    """Each slow search is asked again as its reply arrives. Once each has been answered, the probe, connected from
-    another address beforehand, asks: the searches answered before the probe are how long it waited."""
+def turns(ca, port, cookie, count, log):
+    """Each slow search is asked again as its reply arrives. Once each has been answered, the probe connects from
+    another address and asks: the searches the server's log notes after the probe was sent and before the probe
+    itself are those it waited behind, however long its handshake took and whenever the client reads the replies.
+    Each connection asks as soon as it is made, so none waits for its first request past the server's deadline."""
     search = ('GET /services/?name=%s HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n'
               % ('a' * 255 + 'b', cookie)).encode()
-    probe = secure(ca, port, '127.0.0.3')
-    searches = [secure(ca, port, '127.0.0.2') for _ in range(count)]
-    for connection in searches:
-        connection.sendall(search)
+    probe = None
+    searches = []
+    for _ in range(count):
+        searches.append(secure(ca, port, '127.0.0.2'))
+        searches[-1].sendall(search)
     answered = set()
-    behind = 0
-    asked = False
+    asked = None  # the log's length once the probe was sent
     status = 'not answered'
     while status == 'not answered':
-        ready = select.select(searches + ([probe] if asked else []), [], [], 60)[0]
+        ready = select.select(searches + ([probe] if asked is not None else []), [], [], PATIENCE)[0]
         if not ready:
             break
         for connection in ready:
@@ -331,11 +361,18 @@ def turns(ca, port, cookie, count):
                 searches.remove(connection)
                 continue
             answered.add(connection)
-            behind += asked
             connection.sendall(search)
-        if not asked and len(answered) == count:
+        if asked is None and len(answered) == count:
+            probe = secure(ca, port, '127.0.0.3')
             probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
-            asked = True
+            # Read after the probe went, however late: the search under way as it arrived may be noted before, but
+            # none the server began after it.
+            asked = os.path.getsize(log)
+    with open(log, 'rb') as noted:
+        noted.seek(asked or 0)
+        lines = noted.read().decode(errors='replace').split('\n')
+    before_probe = lines[:next((i for i, line in enumerate(lines) if line.startswith('GET /settings/')), len(lines))]
+    behind = len([line for line in before_probe if line.startswith('GET /services/')])
     print('probe %s behind %d' % (status, behind))
 
 
@@ -493,9 +530,9 @@ if __name__ == '__main__':
     elif command == 'stall':
         stall(ca, port, sys.argv[4], sys.argv[5])
     elif command == 'unread':
-        unread(ca, port, sys.argv[4], int(sys.argv[5]))
+        unread(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
     elif command == 'turns':
-        turns(ca, port, sys.argv[4], int(sys.argv[5]))
+        turns(ca, port, sys.argv[4], int(sys.argv[5]), sys.argv[6])
     elif command == 'crowd':
         crowd(ca, port, sys.argv[4], sys.argv[5:])
     elif command == 'race':

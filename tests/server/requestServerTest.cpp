@@ -7,11 +7,13 @@
 #include "data/settings.h"
 #include "server/uploadIntake.h"
 #include "tests/server/serverFixture.h"
+#include "tests/support/core/fakeClock.h"
 #include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/core/socketPolling.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -32,6 +34,8 @@ protected:
             + " " + certificates.caFile + " " + Port() + " " + arguments);
     }
     std::string Port() const { return server->Host().substr(server->Host().find(':') + 1); }
+    // kPatience in seconds, for curl's --max-time.
+    static std::string Patience() { return std::to_string(std::chrono::seconds(kPatience).count()); }
     // The session of a new account holding count services with names of that many letters: replies and searches
     // larger than a church makes.
     std::string AccountWithServices(int count, int nameLength) const
@@ -70,10 +74,10 @@ TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsSe
 
     std::string const slow = std::string(255, 'a') + "b";
     // Each client's line is written at once: two writes each would interleave with the other client's.
-    std::string const both = RunCommand("echo \"$(curl -s --noproxy '*' --max-time 120 --cacert " + certificates.caFile
-        + " " + cookie + "https://" + server->Host() + "/services/?name=" + slow
-        + ") slow\" & echo \"$(curl -s --noproxy '*' --max-time 120 --cacert " + certificates.caFile
-        + " -o /dev/null -w '%{http_code}' https://" + server->Host() + "/settings/) settings\"; wait");
+    std::string const curl = "curl -s --noproxy '*' --max-time " + Patience() + " --cacert " + certificates.caFile;
+    std::string const both = RunCommand("echo \"$(" + curl + " " + cookie + "https://" + server->Host()
+        + "/services/?name=" + slow + ") slow\" & echo \"$(" + curl + " -o /dev/null -w '%{http_code}' https://"
+        + server->Host() + "/settings/) settings\"; wait");
     EXPECT_NE(both.find("503 slow"), std::string::npos) << both;
     EXPECT_NE(both.find("200 settings"), std::string::npos) << both;
     EXPECT_EQ(server->Curl("/services/?name=" + std::string(257, 'a'), cookie), "400") << "a page is no search";
@@ -81,34 +85,61 @@ TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsSe
 }
 
 // However many connections an address keeps busy with slow requests, another address waits behind at most the one
-// under way: the addresses take turns, and each request is held to the time limit as a whole.
+// under way: the addresses take turns, and each request is held to the time limit as a whole. The server's log
+// tells which searches it answered after the probe was sent, however late their replies reach the client.
 TEST_F(RequestServerTest, AnotherAddressWaitsBehindOneSlowRequestAtMost)
 {
     ASSERT_TRUE(server->Set("statement_time_limit_ms", "300"));
     ASSERT_TRUE(server->Start());
     std::string const anna = AccountWithServices(40, 1000000);
-    std::string const output = Hostile("turns", anna + " 6");
+    std::string const output = Hostile("turns", anna + " 6 " + server->File("server.log"));
     std::string const answered = "probe HTTP/1.1 200 OK behind ";
     ASSERT_EQ(output.rfind(answered, 0), 0u) << output;
-    // The one under way as the probe arrived, and one that may have been on its way to the client as it asked.
-    EXPECT_LE(std::stoi(output.substr(answered.size())), 2) << output;
+    // The one under way as the probe arrived.
+    EXPECT_LE(std::stoi(output.substr(answered.size())), 1) << output;
     EXPECT_EQ(server->Stop(), 0);
 }
 
 // Replies nobody reads hold at most their address's share, and all of them the server's, before further requests
 // wait; a reply that stands still ends its connection, whatever its size, and the requests waiting behind it follow.
+// The clock moves only once the replies stand still, so none ends before the server has made all it may hold.
 TEST_F(RequestServerTest, RepliesNobodyReadsHoldTheirSharesAndEndOnceTheyStandStill)
 {
-    ASSERT_TRUE(server->Set("replies_per_address_mb", "8"));
-    ASSERT_TRUE(server->Set("replies_mb", "16"));
-    ASSERT_TRUE(server->Set("transfer_stall_ms", "1000"));
-    ASSERT_TRUE(server->Start());
     // Each reply is 6 MB: more than a connection's send buffer takes (4 MiB at most, as Linux sets it by default),
-    // so none leaves the server whole while its client reads nothing.
-    std::string const anna = AccountWithServices(6, 1000000);
-    EXPECT_EQ(
-        Hostile("unread", anna + " 3"), "probe HTTP/1.1 200 OK\nheld at most 2 per address, 3 in all\nended 6 of 6\n");
-    EXPECT_EQ(server->Stop(), 0);
+    // so none leaves the server whole while its client reads nothing. 8 MB are two replies of an address; the
+    // server's 64 MB leave that bound alone to stop two addresses at four, its 16 MB stop them at three.
+    struct {
+        char const* repliesMb;
+        char const* inAll; // the most replies held together
+    } const cases[] = { { "64", "4" }, { "16", "3" } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.repliesMb);
+        server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+        ASSERT_TRUE(server->Set("replies_per_address_mb", "8"));
+        ASSERT_TRUE(server->Set("replies_mb", c.repliesMb));
+        ASSERT_TRUE(server->Set("transfer_stall_ms", "1000"));
+        server->DriveClock();
+        ASSERT_TRUE(server->Start());
+        std::string const anna = AccountWithServices(6, 1000000);
+        ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "unread",
+            certificates.caFile, Port(), anna, "3", c.inAll });
+        std::string line = client.ReadLine();
+        for (int move = 0; line == "standing" && move < 6; move++, line = client.ReadLine()) {
+            // A turn of the server's past all the clients sent, at the same time: whatever more it would hold, it
+            // holds by now, and the client looks once more.
+            ASSERT_TRUE(server->MoveClock(0));
+            ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+            ASSERT_EQ(client.ReadLine(), "looked");
+            // Past the stall, and far from every other deadline: what stood ends, and the waiting follow.
+            ASSERT_TRUE(server->MoveClock(2000));
+        }
+        std::string output = line + "\n";
+        for (line = client.ReadLine(); !line.empty(); line = client.ReadLine())
+            output += line + "\n";
+        EXPECT_EQ(output,
+            "probe HTTP/1.1 200 OK\nheld at most 2 per address, " + std::string(c.inAll) + " in all\nended 6 of 6\n");
+        EXPECT_EQ(server->Stop(), 0);
+    }
 }
 
 // A body that stops coming ends its connection once it has stood still for a while, whatever its claimed length or
@@ -146,8 +177,9 @@ TEST_F(RequestServerTest, ANewConnectionTakesThePlaceOfTheOldestOfTheAddressHold
     for (auto const& c : cases) {
         SCOPED_TRACE(c.groups);
         server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
-        // Nothing here stands still for as long.
-        ASSERT_TRUE(server->Set("transfer_stall_ms", "60000"));
+        // On a clock that stands still no connection reaches a deadline or stalls, however slowly the crowd
+        // gathers: only the caps end them.
+        server->DriveClock();
         ASSERT_TRUE(server->Start(c.shell));
         std::string const output = Hostile("crowd", std::string(c.probe) + " " + c.groups);
         for (auto const& line : c.shown)
@@ -162,6 +194,8 @@ TEST_F(RequestServerTest, ANewConnectionTakesThePlaceOfTheOldestOfTheAddressHold
 // a request; one address holds no more than its share, and running short is never logged per connection.
 TEST_F(RequestServerTest, IdleConnectionsBeyondTheCapsLeaveRoomForAClientWithARequest)
 {
+    // No idle connection reaches its deadline while the crowd gathers: only the caps end them.
+    server->DriveClock();
     ASSERT_TRUE(server->Start("ulimit -n 200; "));
     std::string const output = Hostile("idle");
     EXPECT_NE(output.find("HTTP/1.1 200 OK\n"), std::string::npos) << output;
@@ -202,6 +236,8 @@ TEST_F(RequestServerTest, UploadsAreStoredAsTheyArriveWithinTheQuotaAndTheFolder
 {
     ASSERT_TRUE(server->Set("uploads_hourly_quota_mb", "3"));
     ASSERT_TRUE(server->Set("uploads_limit_mb", "4"));
+    // The trickling uploads never stall and the hour never passes, however long the others take.
+    server->DriveClock();
     ASSERT_TRUE(server->Start());
     std::string body;
     for (int i = 0; body.size() < (1500u << 10); i++)
@@ -247,6 +283,8 @@ TEST_F(RequestServerTest, ChunkedUploadsCountAgainstTheQuotaAndTheCapAsTheyArriv
 {
     ASSERT_TRUE(server->Set("uploads_hourly_quota_mb", "2"));
     ASSERT_TRUE(server->Set("uploads_limit_mb", "2"));
+    // The first upload waits while the second sends; it never stalls, and the hour never passes.
+    server->DriveClock();
     ASSERT_TRUE(server->Start());
     std::string const each = std::to_string(1200 << 10);
     struct {
@@ -273,6 +311,8 @@ TEST_F(RequestServerTest, ChunkedUploadsCountAgainstTheQuotaAndTheCapAsTheyArriv
 TEST_F(RequestServerTest, AnAddressesUploadsAreCountedWithinTheHour)
 {
     ASSERT_TRUE(server->Set("uploads_hourly_count", "3"));
+    // The hour never passes, however slowly the uploads come.
+    server->DriveClock();
     ASSERT_TRUE(server->Start());
     std::string statuses;
     for (char const* from : { "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.2" })
@@ -382,6 +422,8 @@ protected:
 // the address's next upload, on the same connection, is refused by the quota it would pass.
 TEST_F(HeldRequestServerTest, AnUploadReadAsItsConnectionIsTakenCountsAgainstItsAddress)
 {
+    // No deadline passes and the hour stays, however slowly the client sends.
+    FakeClock clock;
     ASSERT_TRUE(ClsSettings::GetSingleton()->Set("uploads_hourly_quota_mb", "1"));
     ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "early", "-",
         std::to_string(server.Port()), std::to_string(700 << 10) });

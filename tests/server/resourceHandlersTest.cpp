@@ -300,24 +300,36 @@ TEST_F(ResourceHandlersTest, OnlyAClientTheServerDoesNotHoldAnswers401)
     EXPECT_EQ(all.body.find("ben computer"), std::string::npos);
 }
 
-TEST_F(ResourceHandlersTest, AComputersVersionsComeWithoutASessionButOnlyItsOwnSessionRenamesIt)
+TEST_F(ResourceHandlersTest, OnlyASessionOfTheComputersAccountWritesItsRow)
 {
     std::string const body
         = "{\"id\":" + std::to_string(annaClient) + ",\"name\":\"renamed\",\"buildVersion\":4,\"databaseVersion\":5}";
     std::string const row = "SELECT name || ',' || buildVersion || ',' || databaseVersion FROM Clients WHERE id = "
         + std::to_string(annaClient);
-    ServerReply anonymous = Send("PUT", ClientItem(annaClient), body);
-    EXPECT_EQ(anonymous.status, 200);
-    EXPECT_EQ(Scalar(row), "anna computer,4,5");
-    EXPECT_NE(anonymous.body.find("\"name\":\"anna computer\""), std::string::npos) << anonymous.body;
-    EXPECT_EQ(Send("PUT", ClientItem(annaClient), body, benToken).status, 200);
-    EXPECT_EQ(Scalar(row), "anna computer,4,5");
-    EXPECT_EQ(Send("PUT", ClientItem(annaClient), body, annaToken).status, 200);
+    std::string const before = Scalar(row);
+    struct {
+        char const* who;
+        char const* token;
+        int status;
+    } const refused[] = {
+        { "nobody", "", 401 },
+        { "an expired session of anna's", expiredToken, 401 },
+        { "ben, as for a computer the server does not hold", benToken, 404 },
+    };
+    for (auto const& c : refused) {
+        SCOPED_TRACE(c.who);
+        ServerReply reply = Send("PUT", ClientItem(annaClient), body, c.token);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_FALSE(reply.Mentions("anna")) << reply.body;
+        EXPECT_EQ(Scalar(row), before);
+    }
+    ServerReply own = Send("PUT", ClientItem(annaClient), body, annaToken);
+    EXPECT_EQ(own.status, 200) << own.body;
     EXPECT_EQ(Scalar(row), "renamed,4,5");
 
-    EXPECT_EQ(Send("PUT", ClientItem(999), "{\"id\":999,\"name\":\"x\"}").status, 404);
+    EXPECT_EQ(Send("PUT", ClientItem(999), "{\"id\":999,\"name\":\"x\"}", annaToken).status, 404);
     EXPECT_EQ(Scalar("SELECT count(*) FROM Clients WHERE id = 999"), "0");
-    EXPECT_EQ(Send("PUT", ClientItem(annaClient), "{\"id\":999,\"name\":\"x\"}").status, 400);
+    EXPECT_EQ(Send("PUT", ClientItem(annaClient), "{\"id\":999,\"name\":\"x\"}", annaToken).status, 400);
 
     // A new computer registers without a session, under the id the server gives it.
     ServerReply registered = Send("POST", "/clients/", "{\"id\":null,\"name\":\"Linux Computer\",\"buildVersion\":3}");

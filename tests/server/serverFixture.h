@@ -10,6 +10,7 @@
 #include "data/data.h"
 #include "data/feedback.h"
 #include "data/service.h"
+#include "server/anonymousWrites.h"
 #include "server/dispatcher.h"
 #include "server/signInThrottle.h"
 #include "server/uploads.h"
@@ -62,6 +63,8 @@ protected:
         CommerceFixture::SetUp();
         ClsSignInThrottle::Clear();
         ForgetUploadNotices();
+        ForgetFeedbackNotices();
+        ForgetAnonymousEvents();
         // A test's database outlives no crash: its writes need not wait for the disk.
         ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA synchronous = OFF"));
         ClsDataObjectBase::setServer(true);

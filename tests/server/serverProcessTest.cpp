@@ -4,6 +4,7 @@
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/mailPeer.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 
@@ -50,9 +51,12 @@ protected:
     // curl's output for the path, trusting the test CA alone.
     std::string Curl(int port, std::string const& path, std::string const& arguments = std::string())
     {
-        return RunCommand("curl -s --noproxy '*' --max-time 30 --cacert " + certificates.caFile + " " + arguments
-            + " https://127.0.0.1:" + std::to_string(port) + path);
+        return RunCommand("curl -s --noproxy '*' --max-time " + Patience() + " --cacert " + certificates.caFile + " "
+            + arguments + " https://127.0.0.1:" + std::to_string(port) + path);
     }
+
+    // kPatience in seconds, for the ceilings of curl and timeout.
+    static std::string Patience() { return std::to_string(std::chrono::seconds(kPatience).count()); }
 
     static unsigned Mode(std::string const& path)
     {
@@ -126,7 +130,7 @@ TEST_F(ServerProcessTest, AFeedbackIsMailedToSupportThroughTheMailServerOfTheSet
                   "-o /dev/null -w '%{http_code}' -d '{\"name\":\"App Feedback\",\"items\":[{\"name\":\"Feedback\","
                   "\"value\":\"The fade is too short\"}]}'"),
         "200");
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto const deadline = std::chrono::steady_clock::now() + kPatience;
     while (mail.Count() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::vector<SpooledMail> const mails = mail.Mails();
@@ -186,8 +190,8 @@ TEST_F(ServerProcessTest, ASecondServerOnAPortInUseEndsWithOneLineAndTouchesNoth
         SCOPED_TRACE(second);
         std::string const before = contents(second);
         // A server that listened alongside would run until the time-out ended it.
-        std::string const refused = RunCommand("timeout 60 " + std::string(PSALMLANTERN_PROGRAM) + " --serve " + second
-            + " --listen 127.0.0.1:" + std::to_string(port) + " 2>&1; echo \"exit=$?\"");
+        std::string const refused = RunCommand("timeout " + Patience() + " " + std::string(PSALMLANTERN_PROGRAM)
+            + " --serve " + second + " --listen 127.0.0.1:" + std::to_string(port) + " 2>&1; echo \"exit=$?\"");
         EXPECT_EQ(refused,
             "Error: 127.0.0.1:" + std::to_string(port)
                 + " is in use by another program, perhaps a server started before\nexit=1\n");

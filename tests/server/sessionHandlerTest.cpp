@@ -192,40 +192,48 @@ TEST_F(SessionHandlerTest, ManyFailuresFromOneAddressMakeItWait)
     EXPECT_EQ(SignIn("ben", password, "").status, 200);
 }
 
-// Anyone may fail for an account: the computer it has signed in on, its session since expired included, is held
-// only by its own address's count, so that nobody can keep an account from its own computers.
+// Anyone may fail for an account: the computer it has signed in on, its session since expired included, still gets
+// in on a small count of its own, and its tries are answered as any other try of the held account is, so that the
+// answers list none of the account's computers.
 TEST_F(SessionHandlerTest, OthersFailuresForAnAccountHoldOnlyComputersItHasNotSignedInOn)
 {
     FakeClock clock;
+    auto const answer = [](ServerReply const& reply) {
+        return std::to_string(reply.status) + " " + reply.Header("Retry-After") + " " + reply.body;
+    };
     for (int i = 0; i < 6; i++)
         ASSERT_EQ(SignIn("anna", "wrong", "").status, 400) << i;
     for (std::string const& held : { std::string(), std::string("New Laptop"), Id(benClient), std::string("999") })
         EXPECT_EQ(SignIn("anna", password, held).status, 429) << "client '" << held << "'";
     Run("UPDATE Sessions SET timeout = '2000-01-01 00:00:00' WHERE id = " + Id(annaSession));
-    // Her own computer is still checked, and told a mistyped password as ever.
-    ServerReply mistyped = SignIn("anna", "wrong", Id(annaClient));
-    EXPECT_EQ(mistyped.status, 400);
-    EXPECT_EQ(mistyped.body, "Incorrect password");
+    std::string const held = answer(SignIn("anna", "wrong", Id(benClient)));
+    EXPECT_EQ(held.rfind("429 2 Too many failed attempts", 0), 0u) << held;
+    EXPECT_EQ(answer(SignIn("anna", "wrong", Id(annaClient))), held);
     EXPECT_EQ(SignIn("anna", password, Id(annaClient)).status, 200);
     EXPECT_EQ(Count("Sessions", "idClient = " + Id(annaClient) + " AND timeout > '2001'"), "1");
 
     // Its address's count holds it as any other: the exception is the account's count alone.
-    for (int i = 0; i < 14; i++)
+    for (int i = 0; i < 15; i++)
         ASSERT_EQ(SignIn("nobody" + std::to_string(i), password, "").status, 400) << i;
     EXPECT_EQ(SignIn("anna", password, Id(annaClient)).status, 429);
 }
 
-// Failed sign-ins hold no reset, and a completed one lets the account sign in again at once from anywhere.
+// Failed sign-ins hold no reset, and a completed one lets the account sign in again at once from anywhere, its own
+// computer included once others have spent that computer's count too.
 TEST_F(SessionHandlerTest, ACompletedResetEndsTheHoldOnTheAccount)
 {
     FakeClock clock;
     for (int i = 0; i < 6; i++)
         ASSERT_EQ(SignIn("anna", "wrong", "").status, 400) << i;
     ASSERT_EQ(SignIn("anna", password, "").status, 429);
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(SignIn("anna", "wrong", Id(annaClient)).status, 429) << i;
+    ASSERT_EQ(SignIn("anna", password, Id(annaClient)).status, 429);
     ServerReply completed
         = Send("POST", "/resets/", "{\"email\":\"anna@example.org\",\"value\":\"RESETANNA\",\"password\":\"renewed\"}");
     EXPECT_EQ(completed.status, 200) << completed.body;
     EXPECT_EQ(SignIn("anna", "renewed", "New Laptop").status, 200);
+    EXPECT_EQ(SignIn("anna", "renewed", Id(annaClient)).status, 200);
 }
 
 TEST_F(SessionHandlerTest, SigningOutEverywhereRemovesTheUsersComputersWithoutACookie)

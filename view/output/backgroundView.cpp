@@ -166,51 +166,75 @@ bool ClsBackgroundView::SetScreenSize(int width, int height)
     return true;
 }
 
-ClsBackgroundView::Placed ClsBackgroundView::Place(int width, int height) const
+namespace {
+
+// The largest rectangle of the proportions inner wide by inner high that fits in (contain) or covers (cover)
+// one outer wide by outer high, centred on it. Rounded to the nearest pixel, so a rectangle of the outer's own
+// proportions comes out at exactly the outer's size.
+ClsBackgroundView::Placed Centred(
+    int outerWidth, int outerHeight, long long innerWidth, long long innerHeight, bool cover)
 {
-    Placed placed { 0, 0, width, height };
-    if (m_nScreenWidth < 1 || m_nScreenHeight < 1 || width < 1 || height < 1)
+    ClsBackgroundView::Placed placed { 0, 0, outerWidth, outerHeight };
+    if (innerWidth < 1 || innerHeight < 1 || outerWidth < 1 || outerHeight < 1)
         return placed;
-    long long const screenWidth = m_nScreenWidth;
-    long long const screenHeight = m_nScreenHeight;
-    // A view wider than the screen's proportions is filled across and cut at the top and bottom; a narrower
-    // one is filled from top to bottom and cut at the sides.
-    if (width * screenHeight >= height * screenWidth)
-        placed.height = int(std::max<long long>(height, (width * screenHeight + screenWidth / 2) / screenWidth));
+    long long const width = outerWidth;
+    long long const height = outerHeight;
+    // Wider than the outer's proportions: a cover takes the outer's height, a contain its width.
+    bool const wider = innerWidth * height > innerHeight * width;
+    if (wider == cover)
+        placed.width = int((height * innerWidth + innerHeight / 2) / innerHeight);
     else
-        placed.width = int(std::max<long long>(width, (height * screenWidth + screenHeight / 2) / screenHeight));
-    placed.x = (width - placed.width) / 2;
-    placed.y = (height - placed.height) / 2;
+        placed.height = int((width * innerHeight + innerWidth / 2) / innerWidth);
+    if (cover) {
+        placed.width = std::max(placed.width, outerWidth);
+        placed.height = std::max(placed.height, outerHeight);
+    } else {
+        placed.width = std::min(placed.width, outerWidth);
+        placed.height = std::min(placed.height, outerHeight);
+    }
+    placed.x = (outerWidth - placed.width) / 2;
+    placed.y = (outerHeight - placed.height) / 2;
     return placed;
+}
+
+} // namespace
+
+ClsBackgroundView::Placed ClsBackgroundView::Frame(int width, int height) const
+{
+    return Centred(width, height, m_nScreenWidth, m_nScreenHeight, false);
 }
 
 void ClsBackgroundView::ScalePicture(int width, int height)
 {
     if (!m_pHelper)
         return;
-    Placed const placed = Place(width, height);
-    if (placed.width == width && placed.height == height) {
-        m_picture.ScaleFrom(m_pHelper->GetSurface(), width, height, scale());
+    Placed const frame = Frame(width, height);
+    unsigned char* pixels;
+    int x1, y1, x2, y2, pictureScale;
+    unsigned long stride;
+    m_pHelper->GetSurface().Get(pixels, x1, y1, x2, y2, pictureScale, stride);
+    // Covering the frame in the picture's own proportions: a picture is cut, never stretched.
+    Placed const cover = Centred(frame.width, frame.height, x2, y2, true);
+    if (cover.width == frame.width && cover.height == frame.height) {
+        m_picture.ScaleFrom(m_pHelper->GetSurface(), frame.width, frame.height, scale());
         return;
     }
-    // Stretched whole to the screen's proportions, then cut to the view, so each frame copies only what shows.
-    ClsSurface stretched;
-    if (!stretched.ScaleFrom(m_pHelper->GetSurface(), placed.width, placed.height, scale()))
+    // Scaled whole, then cut to the frame, so each frame drawn copies only what shows.
+    ClsSurface scaled;
+    if (!scaled.ScaleFrom(m_pHelper->GetSurface(), cover.width, cover.height, scale()))
         return;
-    unsigned char* pixels;
-    int x1, y1, x2, y2, stretchedScale;
-    unsigned long stride;
-    stretched.Get(pixels, x1, y1, x2, y2, stretchedScale, stride);
+    int scaledScale;
+    scaled.Get(pixels, x1, y1, x2, y2, scaledScale, stride);
     ClsSurface shown;
-    shown.Set(pixels, -placed.x, -placed.y, width - placed.x, height - placed.y, stretchedScale, stride);
-    if (m_picture.Alloc(width, height, scale(), 0))
+    shown.Set(pixels, -cover.x, -cover.y, frame.width - cover.x, frame.height - cover.y, scaledScale, stride);
+    if (m_picture.Alloc(frame.width, frame.height, scale(), 0))
         m_picture.CopyFrom(shown);
 }
 
 void ClsBackgroundView::SizeRenderer(int width, int height)
 {
-    Placed const placed = Place(width, height);
-    m_renderer->Resize(placed.width * scale(), placed.height * scale());
+    Placed const frame = Frame(width, height);
+    m_renderer->Resize(frame.width * scale(), frame.height * scale());
 }
 
 bool ClsBackgroundView::OnShow(bool shown)
@@ -259,15 +283,19 @@ bool ClsBackgroundView::OnDraw(ClsViewDraw& node)
         case kindGradient:
             node.Add(new ClsGradientFillDraw(height, ClsColour(m_colourFrom), ClsColour(m_colourTo), 255));
             break;
-        case kindPicture:
-            if (m_picture.GetSize() != 0)
-                node.Add(new ClsSurfaceDraw(m_picture, 0, 0, true));
-            else
+        case kindPicture: {
+            Placed const frame = Frame(width, height);
+            if (m_picture.GetSize() == 0 || frame.width != width || frame.height != height)
                 node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, g_black, AtOnce(255)));
+            if (m_picture.GetSize() != 0)
+                node.Add(new ClsSurfaceDraw(m_picture, frame.x, frame.y, true));
             break;
+        }
         case kindVideo: {
-            Placed const placed = Place(width, height);
-            node.Add(new ClsVideoDraw(m_renderer, placed.x, placed.y, nullptr));
+            Placed const frame = Frame(width, height);
+            if (frame.width != width || frame.height != height)
+                node.Add(new ClsRectDraw(AtOnce(0), 0, AtOnce(width), height, g_black, AtOnce(255)));
+            node.Add(new ClsVideoDraw(m_renderer, frame.x, frame.y, nullptr));
             break;
         }
         case kindTile:

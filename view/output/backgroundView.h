@@ -1,8 +1,9 @@
 // ClsBackgroundView: fills its rectangle with one background, darkened by a brightness factor: a vertical
 // two-colour gradient, a picture, a looping video, or a coloured tile with a centred label. Pictures and
 // videos are named relative to the support folder's "visual/" and loaded through the ClsBackgroundHelper
-// shared by every view of that name; each view keeps its own copy of the picture at its size, so drawing
-// never scales. The output view makes one per background change; the background chooser and the settings
+// shared by every view of that name; each view keeps its own copy of the picture at the size it shows it, so
+// drawing never scales. A picture covers the screen in its own proportions, cut where it runs over, never
+// stretched. The output view makes one per background change; the background chooser and the settings
 // screens use it for thumbnails and previews. Loop thread only.
 #pragma once
 
@@ -37,10 +38,9 @@ public:
     bool SetFolder(colourRGB colour, ClsString const& text, int size);
     // 1 full, 0 black; a change marks the view changed. True.
     bool SetBrightness(double brightness);
-    // The size of the screen the background is shown on: a picture or video is stretched to that screen's
-    // proportions, as the screen shows it, and then covers the view, centred, cut where it runs over. A view
-    // of another shape than the screen, the operator's preview, so shows it undistorted. 0 x 0, as at first:
-    // the view's own size, the picture stretched to the view. True.
+    // The size of the screen the background is shown on. A view of another shape than the screen, the
+    // operator's preview, shows the screen's whole frame, as large as fits and centred, with black beside it.
+    // 0 x 0, as at first: the frame is the view itself. True.
     bool SetScreenSize(int width, int height);
 
     eKind GetKind() const { return m_nKind; }
@@ -62,20 +62,22 @@ public:
     bool OnRescale() override;
     bool OnBackgroundChange() override;
 
-private:
-    // Where a picture or video lies in a view of the size: the view itself, or the screen's proportions
-    // covering it.
+    // A rectangle in the view's coordinates.
     struct Placed {
         int x = 0;
         int y = 0;
         int width = 0;
         int height = 0;
     };
-    Placed Place(int width, int height) const;
+
+private:
+    // The screen's frame in a view of the size: the view itself, or the screen's proportions fitted inside.
+    Placed Frame(int width, int height) const;
     // Finds or makes the helper of the name, which loads it on creation, and joins its targets.
     void TakeHelper(ClsString const& name, bool video);
     void LetHelperGo();
-    // The helper's picture as placed in a view of the size, kept at the view's size.
+    // The helper's picture covering the frame in its own proportions, centred and cut to the frame: a picture
+    // of another shape than the screen is cut, never stretched.
     void ScalePicture(int width, int height);
     void SizeRenderer(int width, int height);
     int Width() const { return int(GetWidth().FinalValue()); }
@@ -90,7 +92,7 @@ private:
     ClsBackgroundHelper* m_pHelper = nullptr; // shared through the image map, not owned
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
-    ClsSurface m_picture; // the helper's picture at the view's size, as placed
+    ClsSurface m_picture; // the helper's picture at the frame's size, as it covers the frame
     // Shared with the video nodes of the trees drawn from this view, so a render thread still drawing an
     // older tree never reads a renderer this view let go of.
     ClsVideoRendererHandle m_renderer = std::make_shared<ClsVideoRenderer>();

@@ -429,12 +429,16 @@ void ClsOutputView::keyChanged(ClsString const& key, int pitch, int capo)
 
 void ClsOutputView::slideChanged(ClsPointer<ClsSlide> slide, int page)
 {
+    ClsCorePlayer* player = ClsCorePlayer::GetSingleton();
     // While the running order is live the congregation's screen shows its item alone: an editor's drafts, and
-    // the blank its closing sends, stay on the operator's previews.
-    if (m_bExternal) {
-        ClsCorePlayer const* player = ClsCorePlayer::GetSingleton();
-        if (player && player->isLive())
-            return;
+    // the end of them, stay on the operator's previews.
+    if (m_bExternal && player && player->isLive())
+        return;
+    // The draft is over: the view shows again what the player has every output show, the live item included,
+    // rather than a blank the output window does not show.
+    if (!slide && player) {
+        player->Resend(*this);
+        return;
     }
     long const align = slide ? slide->align : setting::align.Get();
     if (align != m_nAlign) {

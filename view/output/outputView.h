@@ -85,8 +85,9 @@ public:
     void marginsChanged(float left, float right, float top, float bottom) override;
     void keyChanged(ClsString const& key, int pitch, int capo) override;
     void ccliChanged(ClsString const& text) override;
-    // The broadcaster's preview: the slide's page replaces the text, an empty slide clears it. The output
-    // window's view ignores it while the running order has something on the outputs (ClsCorePlayer::isLive).
+    // The broadcaster's preview: the slide's page replaces the text; an empty slide ends it, and the view shows
+    // again what the player has every output show. The output window's view ignores it while the running
+    // order has something on the outputs (ClsCorePlayer::isLive).
     void slideChanged(ClsPointer<ClsSlide> slide, int page) override;
     // The removal tick: children whose fade ended and that are leaving go; the timer stops once nothing fades.
     bool OnMessage(int id, void* data) override;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,87 @@ TEST_F(PoolTest, RequestsThatCannotConnectAreReportedOnceEach)
         EXPECT_FALSE(requester.outcomes[id][0].ok);
         EXPECT_EQ(requester.outcomes[id][0].status, 0);
     }
+}
+
+// A target that files its requests by id before it queues them, as a screen does, and counts the reports that find
+// no id filed: those it could not tell what they were for.
+class FilingRequester : public Requester {
+public:
+    long long Add(ClsSocketHttpExchange& pool, ClsHttpRequest const& request)
+    {
+        long long const named = pool.GetNextId();
+        filed.insert(named);
+        long long id = 0;
+        EXPECT_TRUE(pool.AddRequest(this, request, nullptr, 0, false, id)) << "queued, whatever becomes of it";
+        EXPECT_EQ(id, named);
+        return id;
+    }
+    void OnReceivedResponse(long long id, bool ok, ClsHttpResponse const& response, unsigned char* body,
+        unsigned long length, bool& release) override
+    {
+        if (!filed.count(id))
+            unfiled++;
+        Requester::OnReceivedResponse(id, ok, response, body, length, release);
+    }
+
+    std::set<long long> filed;
+    int unfiled = 0;
+};
+
+TEST_F(PoolTest, ARequestThatCannotStartIsReportedOnceUnderTheIdNamedBeforeItWasQueued)
+{
+    EchoServer server(certificates.localhost.chain, certificates.localhost.key);
+    std::string const good = "127.0.0.1:" + std::to_string(server.Port());
+    RefusingPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    // A name that does not resolve fails inside AddRequest; a refused port may, or a moment later.
+    for (std::string const& host :
+        { std::string("no-such-host.invalid"), "127.0.0.1:" + std::to_string(refusing.Port()) }) {
+        SCOPED_TRACE(host);
+        for (unsigned long connections : { 1ul, 8ul }) {
+            FilingRequester target;
+            ClsSocketHttpExchange pool(connections);
+            long long const first = target.Add(pool, Request("GET", host, "/"));
+            long long const second = target.Add(pool, Request("DELETE", host, "/sessions/5"));
+            long long const behind = target.Add(pool, Request("GET", good, "/behind"));
+            ASSERT_TRUE(PollUntil([&] { return target.Reports() >= 3; }));
+            ASSERT_TRUE(Settled(pool));
+            EXPECT_EQ(target.Reports(), 3u);
+            EXPECT_EQ(target.unfiled, 0) << "a report came before its id was known";
+            for (long long id : { first, second }) {
+                ASSERT_EQ(target.outcomes[id].size(), 1u);
+                EXPECT_FALSE(target.outcomes[id][0].ok);
+            }
+            ASSERT_EQ(target.outcomes[behind].size(), 1u);
+            EXPECT_TRUE(target.outcomes[behind][0].ok);
+            EXPECT_EQ(target.outcomes[behind][0].body, "GET /behind");
+        }
+    }
+}
+
+TEST_F(PoolTest, AQueuedRequestThatCannotStartHoldsUpNoneBehindIt)
+{
+    EchoServer other(certificates.localhost.chain, certificates.localhost.key);
+    std::string const otherHost = "127.0.0.1:" + std::to_string(other.Port());
+    // The one connection is busy until the peer has answered; the two requests behind wait for it, and the first
+    // of them then fails as it starts, in the connection's own event.
+    ScriptedPeer peer(
+        { PeerStep::StartTls(), PeerStep::ExpectUntil("\r\n\r\n"),
+            PeerStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nA!"), PeerStep::ReadUntilClose() },
+        certificates.localhost.chain, certificates.localhost.key);
+    ClsSocketHttp::SetPorts(peer.Port(), peer.Port());
+    ClsSocketHttpExchange pool(1);
+    long long const busy = Add(pool, Request("GET", "localhost", "/a"));
+    long long const failing = Add(pool, Request("GET", "no-such-host.invalid", "/"));
+    long long const behind = Add(pool, Request("GET", otherHost, "/behind"));
+    ASSERT_TRUE(PollUntil([&] { return requester.Reports() >= 3; }));
+    ASSERT_TRUE(Settled(pool));
+    EXPECT_EQ(requester.outcomes[busy][0].body, "A!");
+    ASSERT_EQ(requester.outcomes[failing].size(), 1u);
+    EXPECT_FALSE(requester.outcomes[failing][0].ok);
+    ASSERT_EQ(requester.outcomes[behind].size(), 1u);
+    EXPECT_TRUE(requester.outcomes[behind][0].ok) << "the request behind the failed one was never tried";
+    EXPECT_EQ(requester.outcomes[behind][0].body, "GET /behind");
 }
 
 } // namespace

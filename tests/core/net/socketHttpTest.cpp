@@ -5,6 +5,7 @@
 #include "tests/support/core/httpPeers.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/networkTest.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/repeatedText.h"
 #include "tests/support/core/scriptedPeer.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -21,6 +23,12 @@
 #include <vector>
 
 namespace {
+
+// curl's ceiling for a request to the test's own server, which answers between the test's polls.
+std::string MaxTime()
+{
+    return "--max-time " + std::to_string(std::chrono::seconds(kPatience).count()) + " ";
+}
 
 // Records what a connection reports, with the body as text.
 class HttpRecorder : public ClsSocketHttpTarget {
@@ -682,8 +690,7 @@ TEST_F(HttpTest, ServerSideAnswersCurl)
         SCOPED_TRACE(c.what);
         service.clients.clear();
         std::string output = RunCommandWhilePolling(
-            c.arguments.rfind(kPython, 0) == 0 ? c.arguments : "curl -s --noproxy '*' --max-time 50 " + c.arguments,
-            55);
+            c.arguments.rfind(kPython, 0) == 0 ? c.arguments : "curl -s --noproxy '*' " + MaxTime() + c.arguments);
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;
         EXPECT_EQ(service.clients.size(), c.connections);
@@ -752,7 +759,7 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
         SCOPED_TRACE(c.what);
         service.sunk.clear();
         std::string const output
-            = RunCommandWhilePolling("curl -s -i --noproxy '*' --max-time 50 " + c.arguments + "; echo", 55);
+            = RunCommandWhilePolling("curl -s -i --noproxy '*' " + MaxTime() + c.arguments + "; echo");
         for (auto const& piece : c.expected)
             EXPECT_NE(output.find(piece), std::string::npos) << output;
         EXPECT_EQ(output.find("100 Continue"), std::string::npos) << output;
@@ -761,24 +768,22 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
     // Chunks of every size reach the sink whole and without their framing, however the pieces arrive.
     service.sunk.clear();
     std::string const output = RunCommandWhilePolling(std::string(kPython)
-            + " -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
-            + ")); body = b'1\\r\\na\\r\\n2\\r\\nbc\\r\\n3\\r\\ndef\\r\\n10\\r\\nghijklmnopqrstuv\\r\\n0\\r\\n\\r\\n'; "
-              "s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
-              "close\\r\\n\\r\\n'); "
-              "[s.sendall(body[i:i + 1]) for i in range(len(body))]; print(repr(b''.join(iter(lambda: s.recv(1000), "
-              "b''))))\"",
-        55);
+        + " -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
+        + ")); body = b'1\\r\\na\\r\\n2\\r\\nbc\\r\\n3\\r\\ndef\\r\\n10\\r\\nghijklmnopqrstuv\\r\\n0\\r\\n\\r\\n'; "
+          "s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
+          "close\\r\\n\\r\\n'); "
+          "[s.sendall(body[i:i + 1]) for i in range(len(body))]; print(repr(b''.join(iter(lambda: s.recv(1000), "
+          "b''))))\"");
     EXPECT_NE(output.find("POST /sink 0 "), std::string::npos) << output;
     EXPECT_EQ(service.sunk, "abcdefghijklmnopqrstuv");
     // A small first chunk leaves the pieces of the next ones their size: they come in a few takes, not by the byte.
     service.sunk.clear();
     service.takes = 0;
     std::string const large = RunCommandWhilePolling(std::string(kPython)
-            + " -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
-            + ")); s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
-              "close\\r\\n\\r\\n1\\r\\na\\r\\n10000\\r\\n' + b'b' * 65536 + b'\\r\\n0\\r\\n\\r\\n'); "
-              "print(repr(b''.join(iter(lambda: s.recv(1000), b''))))\"",
-        55);
+        + " -c \"import socket; s = socket.create_connection(('127.0.0.1', " + port
+        + ")); s.sendall(b'POST /sink HTTP/1.1\\r\\nHost: h\\r\\nTransfer-Encoding: chunked\\r\\nConnection: "
+          "close\\r\\n\\r\\n1\\r\\na\\r\\n10000\\r\\n' + b'b' * 65536 + b'\\r\\n0\\r\\n\\r\\n'); "
+          "print(repr(b''.join(iter(lambda: s.recv(1000), b''))))\"");
     EXPECT_NE(large.find("POST /sink 0 "), std::string::npos) << large;
     EXPECT_EQ(service.sunk, "a" + std::string(65536, 'b'));
     EXPECT_LT(service.takes, 100);
@@ -827,7 +832,7 @@ TEST_F(HttpTest, AServerTakingOneRequestAtATimeReadsTheNextAfterTheReply)
             + std::to_string(service.listener.GetLocalPort())
             + ")); s.sendall(b'GET /first HTTP/1.1\\r\\nHost: h\\r\\n\\r\\nGET /second HTTP/1.1\\r\\nHost: "
               "h\\r\\nConnection: close\\r\\n\\r\\n'); print(repr(b''.join(iter(lambda: s.recv(1000), b''))))\"",
-        55, [&] { service.AnswerAll(); });
+        [&] { service.AnswerAll(); });
     EXPECT_EQ(service.mostUnanswered, 1u);
     size_t const first = output.find("/first");
     ASSERT_NE(first, std::string::npos) << output;

@@ -3,6 +3,7 @@
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/networkTest.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/scriptedPeer.h"
 #include "tests/support/core/tempFolder.h"
 
@@ -562,9 +563,10 @@ TEST_F(TlsTest, ClientSendsTheServerNameToAnIndependentServer)
 {
     // The server offers the other.example certificate unless the client names localhost; it answers each
     // line reversed.
-    std::string command = "timeout 20 openssl s_server -rev -accept 127.0.0.1:0 -naccept 1 -cert "
-        + certificates.other.chain + " -key " + certificates.other.key + " -servername localhost -cert2 "
-        + certificates.localhost.chain + " -key2 " + certificates.localhost.key + " </dev/null 2>&1";
+    std::string command = "timeout " + std::to_string(std::chrono::seconds(kPatience).count())
+        + " openssl s_server -rev -accept 127.0.0.1:0 -naccept 1 -cert " + certificates.other.chain + " -key "
+        + certificates.other.key + " -servername localhost -cert2 " + certificates.localhost.chain + " -key2 "
+        + certificates.localhost.key + " </dev/null 2>&1";
     FILE* server = popen(command.c_str(), "r");
     ASSERT_NE(server, nullptr);
     int port = 0;

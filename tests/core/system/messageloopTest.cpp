@@ -1,6 +1,7 @@
 #include "core/system/messageloop.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/blocker.h"
+#include "tests/support/core/patience.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +14,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kPatienceMs = 10000;
 
 // Exposes the length of the queue, so a test knows another thread's message is in before it acts.
 class ProbeLoop : public ClsMessageLoop {
@@ -31,7 +31,7 @@ public:
     {
         Clock::time_point start = Clock::now();
         while (Queued() < count) {
-            if (Clock::now() - start > std::chrono::milliseconds(kPatienceMs))
+            if (Clock::now() - start > kPatience)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

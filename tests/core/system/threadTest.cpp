@@ -3,6 +3,7 @@
 #include "core/system/crashDump.h"
 #include "core/system/event.h"
 #include "core/system/mutex.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 
 #include <atomic>
@@ -23,9 +24,6 @@ long long MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
-
-// A generous bound for "soon": a busy CI machine may be slow, but not this slow.
-constexpr int kThreadPatienceMs = 10000;
 
 TEST(BitsTest, MaskFunctionsTakeBitNumbersModulo32)
 {
@@ -70,8 +68,8 @@ TEST(EventTest, SignalsAboveFourAreLatchedButNotReturned)
     EXPECT_EQ(event.Wait(), 0);
     // Signal 5 is still pending, so neither wait blocks.
     EXPECT_EQ(event.Wait(), 0);
-    EXPECT_EQ(event.WaitTime(kThreadPatienceMs), 0);
-    EXPECT_LT(MillisecondsSince(start), kThreadPatienceMs);
+    EXPECT_EQ(event.WaitTime(kPatienceMs), 0);
+    EXPECT_LT(MillisecondsSince(start), kPatienceMs);
     event.Signal(4);
     EXPECT_EQ(event.Wait(), 4);
     event.Reset();
@@ -101,7 +99,7 @@ TEST(EventTest, SignalWakesWaiterOnAnotherThread)
     waiter.join();
     EXPECT_EQ(got, 3);
 
-    std::thread timedWaiter([&] { got = event.WaitTime(kThreadPatienceMs); });
+    std::thread timedWaiter([&] { got = event.WaitTime(kPatienceMs); });
     event.Signal(4);
     timedWaiter.join();
     EXPECT_EQ(got, 4);
@@ -166,7 +164,7 @@ TEST(MutexTest, TimedLockGivesUpOnlyAfterItsTime)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         release.Signal(1);
     });
-    EXPECT_TRUE(mutex.LockTimed(kThreadPatienceMs));
+    EXPECT_TRUE(mutex.LockTimed(kPatienceMs));
     mutex.Unlock();
     releaser.join();
     holder.join();
@@ -230,7 +228,7 @@ bool WaitForWork(ProbeThread& thread, int count)
 {
     Clock::time_point start = Clock::now();
     while (thread.works < count) {
-        if (thread.worked.WaitTime(kThreadPatienceMs) == 0 && MillisecondsSince(start) >= kThreadPatienceMs)
+        if (thread.worked.WaitTime(kPatienceMs) == 0 && MillisecondsSince(start) >= kPatienceMs)
             return false;
     }
     return true;
@@ -294,7 +292,7 @@ TEST(ThreadTest, TimedThreadWorksEachPeriodAndEndsOnAnySignal)
     // A work request ends a timed loop; the thread then reports it no longer runs, and starts again.
     thread.Signal();
     Clock::time_point start = Clock::now();
-    while (thread.IsRunning() && MillisecondsSince(start) < kThreadPatienceMs)
+    while (thread.IsRunning() && MillisecondsSince(start) < kPatienceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_EQ(thread.ends, 1);
@@ -388,7 +386,7 @@ TEST_F(ThreadCrashTest, ExceptionInWorkWritesCrashDumpAndStopStillReturns)
     ASSERT_TRUE(thread.Start(0));
     thread.Signal();
     Clock::time_point start = Clock::now();
-    while (thread.IsRunning() && MillisecondsSince(start) < kThreadPatienceMs)
+    while (thread.IsRunning() && MillisecondsSince(start) < kPatienceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_TRUE(thread.Stop());

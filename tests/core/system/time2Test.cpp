@@ -2,6 +2,7 @@
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/fakeClock.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -94,10 +95,15 @@ TEST(TimeTest, AFakeClockHoldsStillForEveryThreadUntilAdvancedAndThenGivesBackTh
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(ClsTime::GetMilliseconds(), 5250u);
     }
+    // Advancing without a fake time leaves the real clock in charge: the readings differ by no more than the time
+    // that passed between them, however long a busy machine took.
+    auto const before = std::chrono::steady_clock::now();
     unsigned long long const real = ClsTime::GetMilliseconds();
-    // Advancing without a fake time leaves the real clock in charge.
     ClsTime::AdvanceFakeMilliseconds(1000000);
-    EXPECT_LT(ClsTime::GetMilliseconds() - real, 1000u);
+    unsigned long long const after = ClsTime::GetMilliseconds();
+    auto const passed
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    EXPECT_LE(after - real, static_cast<unsigned long long>(passed.count()) + 1);
 }
 
 TEST(TimeTest, FormatPrintsTheTimeOfDay)

@@ -1,6 +1,7 @@
 #include "core/system/timer.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/blocker.h"
+#include "tests/support/core/patience.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +14,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kTimerPatienceMs = 10000;
 
 // Counts its ticks and remembers what came with them; optionally stops a timer on its first tick, as a
 // field that reports once after typing stops does.
@@ -35,7 +35,7 @@ public:
         Clock::time_point start = Clock::now();
         while (ticks < count) {
             ticked.WaitTime(100);
-            if (Clock::now() - start > std::chrono::milliseconds(kTimerPatienceMs))
+            if (Clock::now() - start > kPatience)
                 return false;
         }
         return true;
@@ -46,6 +46,34 @@ public:
     std::vector<void*> data_;
     std::vector<pthread_t> threads;
     ClsTimer* pStopOnTick = nullptr;
+};
+
+// Counts the periods its thread has run, so that a test waits for periods of the timer rather than for time.
+class CountingTimer : public ClsTimer {
+public:
+    // Before ~ClsTimer: the thread calls this class's OnWork.
+    ~CountingTimer() override { Stop(); }
+
+    bool WaitForPeriods(int count)
+    {
+        Clock::time_point start = Clock::now();
+        while (periods < count) {
+            period.WaitTime(100);
+            if (Clock::now() - start > kPatience)
+                return false;
+        }
+        return true;
+    }
+    std::atomic<int> periods { 0 };
+    ClsEvent period;
+
+protected:
+    void OnWork() override
+    {
+        ClsTimer::OnWork();
+        ++periods;
+        period.Signal(1);
+    }
 };
 
 class WhereAmI : public ClsMessageTarget {
@@ -101,9 +129,10 @@ TEST_F(TimerTest, BlockedLoopGetsOneTickNotABurst)
 {
     TickCounter counter;
     BlockLoop();
-    ClsTimer timer;
+    CountingTimer timer;
     ASSERT_TRUE(timer.Start(&m_loop, &counter, 1, nullptr, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The first period queues a tick; the four after it find it still waiting in the blocked loop.
+    ASSERT_TRUE(timer.WaitForPeriods(5));
     // Stopped while its tick waits: that tick still arrives, and nothing after it.
     timer.Stop();
     UnblockLoop();
@@ -123,8 +152,8 @@ TEST_F(TimerTest, StartOnRunningTimerRedirectsTicksAndStopEndsThem)
     Drain();
     int firstTicks = first.ticks, secondTicks = second.ticks;
     EXPECT_EQ(second.ids, std::vector<int>(secondTicks, 2));
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Its thread has ended and the loop holds nothing more of it: no tick can follow.
+    EXPECT_FALSE(timer.IsRunning());
     Drain();
     EXPECT_EQ(first.ticks, firstTicks);
     EXPECT_EQ(second.ticks, secondTicks);
@@ -148,7 +177,6 @@ TEST_F(TimerTest, TargetMayStopItsTimerFromTheTick)
     // The timer may have queued one more tick before the first one stopped it; nothing comes after that.
     int ticks = counter.ticks;
     EXPECT_LE(ticks, 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Drain();
     EXPECT_EQ(counter.ticks, ticks);
 }
@@ -172,9 +200,10 @@ TEST_F(TimerTest, DestroyedTimerDropsItsQueuedTick)
 {
     TickCounter counter;
     BlockLoop();
-    auto pTimer = std::make_unique<ClsTimer>();
+    auto pTimer = std::make_unique<CountingTimer>();
     ASSERT_TRUE(pTimer->Start(&m_loop, &counter, 0, nullptr, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Its first period queued the tick the blocked loop holds.
+    ASSERT_TRUE(pTimer->WaitForPeriods(1));
     pTimer.reset();
     UnblockLoop();
     Drain();
@@ -188,7 +217,7 @@ TEST(TimerLogTest, TimerWithoutLoopReportsEveryInterval)
     std::vector<std::string> reports = AssertionsDuring([&] {
         ASSERT_TRUE(timer.Start(nullptr, &counter, 0, nullptr, 10));
         Clock::time_point start = Clock::now();
-        while (AssertionsSoFar() < 2 && Clock::now() - start < std::chrono::milliseconds(kTimerPatienceMs))
+        while (AssertionsSoFar() < 2 && Clock::now() - start < kPatience)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         timer.Stop();
     });

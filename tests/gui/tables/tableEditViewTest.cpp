@@ -238,6 +238,30 @@ TEST_F(TableEditViewTest, ARebuildDuringADragEndsItWithoutADropOrARevivedRow)
         EXPECT_NE(child.Get(), static_cast<ClsView*>(dragged));
 }
 
+TEST_F(TableEditViewTest, ARowGrowsToItsWrappedTextAndTheRowsBelowMakeRoomAtOnce)
+{
+    ClsPointer<ReorderTable> table(new ReorderTable);
+    ASSERT_TRUE(table->Init());
+    table->SetSize(300, 240, 0, animationEaseOut, 1.2);
+    table->RemoveAllRows();
+    ClsPointer<ClsTableTextRowView> folder(new ClsTableTextRowView);
+    folder->SetText("A folder of songs whose name runs long");
+    folder->SetIcon(1);
+    table->AddRow(folder);
+    ClsPointer<ClsTableRowView> below = Row(50, true);
+    table->AddRow(below);
+    table->FinishedRows();
+
+    ClsTableTextRowView alone;
+    alone.SetText(folder->GetText());
+    alone.SetIcon(1);
+    alone.SetWidth(300);
+    ASSERT_GT(Height(alone), ClsTableTextRowView::s_min_height) << "the name wraps";
+    EXPECT_EQ(Height(*folder), Height(alone));
+    EXPECT_EQ(Top(*below), Height(alone));
+    EXPECT_EQ(Height(table->GetScrollView().GetContent()), Height(alone) + 50);
+}
+
 TEST_F(TableEditViewTest, TheTitleBandShowsEvenWithoutATitle)
 {
     auto table = MakeTable({});

@@ -5,6 +5,7 @@
 #include "gui/tables/tableGenericRowView.h"
 #include "gui/tables/tableHeaderButtonView.h"
 #include "tests/gui/tableFixture.h"
+#include "tests/support/gui/renderTree.h"
 
 namespace {
 
@@ -131,6 +132,40 @@ TEST_F(TableRowKindsTest, AnIconKeepsItsRoomFromATextRowsWrappedText)
     row->SetIcon(1);
     row->SetWidth(400);
     EXPECT_EQ(Height(*row), TextHeight(18, text, short_) + 28);
+}
+
+TEST_F(TableRowKindsTest, ANameTooLongForItsColumnEndsInAnEllipsisClearOfTheIcon)
+{
+    ClsPointer<ClsTableTextRowView> row(new ClsTableTextRowView);
+    row->SetText("TheServiceOfTheFirstSundayAfterEpiphanyWithCommunion");
+    row->SetIcon(1);
+    row->SetWidth(400);
+    EXPECT_EQ(Height(*row), ClsTableTextRowView::s_min_height) << "one line";
+    RenderTree frame(*row, 400, Height(*row));
+    // Between the text's column (44 from the right) and the glyph (30 from the right) only the row shows.
+    Rgba const background = frame.surface.At(400 - 40, 1);
+    for (int y = 0; y < Height(*row); y++) {
+        for (int x = 400 - 44; x < 400 - 31; x++)
+            ASSERT_TRUE(frame.surface.PixelIs(x, y, background)) << x << ", " << y;
+    }
+    int inked = 0;
+    for (int x = 14; x < 400 - 44; x++)
+        inked += !(frame.surface.At(x, Height(*row) / 2) == background);
+    EXPECT_GT(inked, 0) << "the name is drawn";
+}
+
+TEST_F(TableRowKindsTest, ASectionHeadersLongNameEndsInAnEllipsisWithinTheRow)
+{
+    ClsPointer<ClsTableHeaderFooterView> header(new ClsTableHeaderFooterView(true, false));
+    header->SetText("TheServiceOfTheFirstSundayAfterEpiphanyWithCommunion");
+    header->SetWidth(400);
+    RenderTree frame(*header, 400, Height(*header));
+    // The text wraps one and a half indents (37 pixels) short of the right edge, 12 short of it from the indent.
+    Rgba const background = frame.surface.At(399, 0);
+    for (int y = 0; y < Height(*header); y++) {
+        for (int x = 400 - 12; x < 400; x++)
+            ASSERT_TRUE(frame.surface.PixelIs(x, y, background)) << x << ", " << y;
+    }
 }
 
 TEST_F(TableRowKindsTest, ControlRowsLayTheirControlsOut)

@@ -1,9 +1,12 @@
 #include "gui/video/videoDecoder.h"
+#include "core/system/messageloop.h"
+#include "core/system/timer.h"
 #include "tests/gui/webmWriter.h"
 #include "tests/support/core/allocationPeak.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/files.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 
 #include <libyuv.h>
@@ -461,7 +464,7 @@ TEST(VideoThreadsTest, TheTimerPacesFramesAndStopsAfterTheLastWithoutLoop)
     renderer.Resize(8, 8);
     auto const start = std::chrono::steady_clock::now();
     renderer.Start();
-    auto const deadline = start + 30s;
+    auto const deadline = start + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         DecodedFrame frame = FrontOf(renderer);
         if (frame.hasPixels && Near(frame.Centre(), g_colours[g_frames - 1]))
@@ -476,8 +479,27 @@ TEST(VideoThreadsTest, TheTimerPacesFramesAndStopsAfterTheLastWithoutLoop)
         std::this_thread::sleep_for(5ms);
     EXPECT_GE(decoder.ticks, g_frames + 1);
     // One more tick may have been queued while the last one ran on a slow machine, and may be handled only
-    // now; it changes nothing. A tick after it would show within this wait.
-    std::this_thread::sleep_for(200ms);
+    // now; it changes nothing. A tick after it would show by the fifth tick of a timer of the same pace, however
+    // slowly the machine runs.
+    class Witness : public ClsMessageTarget {
+    public:
+        bool OnMessage(int, void*) override
+        {
+            ++ticks;
+            return true;
+        }
+        std::atomic<int> ticks { 0 };
+    };
+    ClsMessageLoop witnessLoop;
+    Witness witness;
+    ASSERT_TRUE(witnessLoop.Start(0));
+    ClsTimer pace;
+    ASSERT_TRUE(pace.Start(&witnessLoop, &witness, 0, nullptr, 40));
+    while (witness.ticks < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    pace.Stop();
+    witnessLoop.Stop();
+    EXPECT_GE(witness.ticks, 5);
     EXPECT_LE(decoder.ticks, g_frames + 2);
     EXPECT_TRUE(Near(FrontOf(renderer).Centre(), g_colours[g_frames - 1]));
     renderer.Stop();

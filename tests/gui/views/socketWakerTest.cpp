@@ -6,6 +6,7 @@
 #include "core/system/event.h"
 #include "core/system/messageloop.h"
 #include "tests/support/core/loopback.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/socketPolling.h"
 #include "tests/support/gui/loopFixture.h"
 
@@ -22,7 +23,7 @@ namespace {
 // An asynchronous client that keeps one receive running and notes on which thread its data arrived.
 class ReceivingSocket : public ClsSocket {
 public:
-    bool ReceiveNext() { return Receive(m_buffer, sizeof m_buffer, 60000); }
+    bool ReceiveNext() { return Receive(m_buffer, sizeof m_buffer, kPatienceMs); }
 
     std::atomic<bool> connected { false };
     std::string received;
@@ -92,7 +93,7 @@ TEST(SocketWakerTest, PostsOnceAParkedSocketIsReadyAndWaitsForTheNextHandOver)
     Peer peer;
     ReceivingSocket client;
     ASSERT_TRUE(client.Open(false, true, true));
-    ASSERT_TRUE(client.Connect("127.0.0.1", peer.Port(), 60000));
+    ASSERT_TRUE(client.Connect("127.0.0.1", peer.Port(), kPatienceMs));
     peer.Accept();
     ASSERT_TRUE(PollUntil([&] { return client.connected.load(); }));
     ASSERT_TRUE(client.ReceiveNext());
@@ -104,7 +105,7 @@ TEST(SocketWakerTest, PostsOnceAParkedSocketIsReadyAndWaitsForTheNextHandOver)
     ASSERT_TRUE(waker.Start(&loop, &counter, 2));
     waker.Refresh();
     peer.Write("hello");
-    EXPECT_EQ(counter.arrived.WaitTime(60000), 2) << "the ready socket was not reported";
+    EXPECT_EQ(counter.arrived.WaitTime(kPatienceMs), 2) << "the ready socket was not reported";
     // Until the loop polls and hands over a fresh set, the same readiness is not reported again.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(counter.posted, 1);
@@ -113,7 +114,7 @@ TEST(SocketWakerTest, PostsOnceAParkedSocketIsReadyAndWaitsForTheNextHandOver)
     EXPECT_EQ(client.received, "hello");
     waker.Refresh();
     peer.Write("again");
-    EXPECT_EQ(counter.arrived.WaitTime(60000), 2) << "the fresh set was not waited on";
+    EXPECT_EQ(counter.arrived.WaitTime(kPatienceMs), 2) << "the fresh set was not waited on";
     EXPECT_TRUE(waker.Stop());
     EXPECT_TRUE(loop.Stop());
 }
@@ -143,15 +144,16 @@ TEST(SocketWakerTest, TheApplicationsSocketsRunOnTheLoopThread)
     LoopFixture fixture;
     std::thread::id loopThread = fixture.RunOnLoop([] { return std::this_thread::get_id(); });
     ASSERT_TRUE(fixture.RunOnLoop(
-        [&] { return client.Open(false, true, true) && client.Connect("127.0.0.1", peer.Port(), 60000); }));
+        [&] { return client.Open(false, true, true) && client.Connect("127.0.0.1", peer.Port(), kPatienceMs); }));
     peer.Accept();
     auto until = [&](std::function<bool()> const& done) {
-        for (int waited = 0; waited < 60000; waited += 1) {
-            if (fixture.RunOnLoop(done))
-                return true;
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!fixture.RunOnLoop(done)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return false;
+        return true;
     };
     ASSERT_TRUE(until([&] { return client.connected.load(); }));
     ASSERT_TRUE(fixture.RunOnLoop([&] { return client.ReceiveNext(); }));

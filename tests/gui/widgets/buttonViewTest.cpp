@@ -71,6 +71,23 @@ TYPED_TEST(PressableViewTest, EnabledExactlyWhileTheCallbackIsSetAndItsTargetLiv
     }
 }
 
+TYPED_TEST(PressableViewTest, APressLightsTheViewOnlyUnderThePointer)
+{
+    this->m_view->SetCallback(this->m_target, ViewCallback(&Target::OnPress));
+    auto level = [this] { return this->m_view->GetHotLevel().FinalValue(); };
+    // Pressed with the pointer elsewhere, as by a key: nothing lights it, nor is left to.
+    this->m_view->OnClick(5, 5);
+    EXPECT_EQ(level(), 0);
+    EXPECT_EQ(this->m_view->GetHotLevel().CurrentValue(), 0);
+    this->m_view->MouseMove(5, 5);
+    ASSERT_TRUE(this->m_view->IsHot());
+    this->m_view->OnClick(5, 5);
+    EXPECT_EQ(this->m_view->GetHotLevel().CurrentValue(), 0) << "the flash starts from nothing";
+    EXPECT_EQ(level(), kHoverLevel<TypeParam>);
+    this->m_view->MouseMove(100, 100);
+    EXPECT_EQ(level(), 0);
+}
+
 TYPED_TEST(PressableViewTest, DrawingTheHighlightDropsTheFadesThatEnded)
 {
     this->m_view->SetCallback(this->m_target, ViewCallback(&Target::OnPress));
@@ -231,8 +248,38 @@ TEST_F(ButtonTest, PressFlashesAndPassesItselfAndTheAnswer)
     m_target->answer = false;
     EXPECT_FALSE(m_button->Activate());
     EXPECT_EQ(m_target->lastSender, m_button.Get());
-    EXPECT_EQ(m_button->GetHotLevel().CurrentValue(), 0) << "the flash starts from nothing";
-    EXPECT_EQ(m_button->GetHotLevel().FinalValue(), 92);
+}
+
+// A form's Cancel, pressed under the pointer or by a key with the pointer elsewhere, closes the form; its next
+// opening draws it as the first did, unlit.
+TEST_F(ButtonTest, AFormOpensItsButtonsUnlitHoweverTheLastOpeningClosed)
+{
+    Arrange(Callback::set);
+    ClsPointer<ClsView> root = Make<ClsView>(0, 0, 400, 300);
+    ClsPointer<ClsView> form = Make<ClsView>(0, 0, 200, 40);
+    form->AddChild(m_button);
+    auto unlit = [this] {
+        ClsAnimatedValue level = m_button->GetHotLevel();
+        level.DoAnimation();
+        return !m_button->IsHot() && level.CurrentValue() == 0 && level.FinalValue() == 0;
+    };
+    // Centred: the button lies from (100, 130) to (300, 170).
+    root->PushModal(form);
+    root->MouseMove(150, 150);
+    ASSERT_TRUE(m_button->IsHot());
+    root->MouseDown(150, 150);
+    root->MouseUp(150, 150, 0, 0);
+    ASSERT_EQ(m_target->presses, 1);
+    root->PopModal();
+    root->PushModal(form);
+    EXPECT_TRUE(unlit()) << "pressed under the pointer";
+
+    root->MouseMove(10, 10);
+    m_button->Activate();
+    root->PopModal();
+    root->PushModal(form);
+    EXPECT_TRUE(unlit()) << "pressed by a key";
+    root->PopModal();
 }
 
 TEST_F(ButtonTest, ArrowAtTheRightSitsAtTheEdgeWithTheTitleCentredBeside)

@@ -102,9 +102,11 @@ TEST_F(EditTextTest, LayoutPlacesEachCharacter)
         { "aaa bbb", 6, true, true, false, { { 3, 3, 0, 0 }, { 4, 0, 0, 1 }, { 6, 2, 0, 1 } } },
         // A word wider than the line is not broken: it takes a line of its own and runs past the edge.
         { "ab cdefghij k", 5, true, true, false,
-            { { 3, 0, 0, 1 }, { 10, 7, 0, 1 }, { 11, 0, 0, 2 }, { 12, 1, 0, 2 } } },
-        // A run of spaces that does not fit moves down whole.
-        { "aaaa   bb", 5, true, true, false, { { 4, 0, 0, 1 }, { 6, 2, 0, 1 }, { 7, 3, 0, 1 } } },
+            { { 3, 0, 0, 1 }, { 10, 7, 0, 1 }, { 11, 8, 0, 1 }, { 12, 0, 0, 2 }, { 13, 1, 0, 2 } } },
+        // The blanks at a break stay at the end of the line, squeezed into its margin: the next line starts with
+        // its word, never with a blank.
+        { "aaaa   bb", 5, true, true, false, { { 4, 4, 0, 0 }, { 5, 5, 0, 0 }, { 7, 0, 0, 1 }, { 9, 2, 0, 1 } } },
+        { "aaa bbb", 3, true, true, false, { { 3, 3, 0, 0 }, { 4, 0, 0, 1 }, { 7, 3, 0, 1 } } },
         // Without word wrap the same text runs on.
         { "aaaa   bb", 5, true, false, false, { { 4, 4, 0, 0 }, { 8, 8, 0, 0 } } },
         // A line break is 5 wide in a multi-line field and breaks the line; 0 wide and no break in a single line.

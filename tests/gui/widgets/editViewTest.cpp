@@ -1,11 +1,15 @@
 // The text field as a view: keys, commands, clicks and the focus, driven by direct calls on a field inside a
 // plain root view; and the change timer on a running application loop.
 #include "gui/widgets/editView.h"
+#include "gui/views/viewTimer.h"
 #include "gui/widgets/popupMenuView.h"
+#include "gui/widgets/scrollView.h"
 #include "tests/gui/editFixture.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/gui/fakePlatform.h"
 #include "tests/support/gui/loopFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -109,7 +113,10 @@ TEST_F(EditViewTest, Keys)
         { "abcd\nab", multi, 3, 3, keyDown, false, false, "abcd\nab", 7, 7, true, 0, 1, true },
         { "aaa bbb", wrapped, 1, 1, keyDown, false, false, "aaa bbb", 5, 5, true, 0, 1, true },
         { "aaa bbb", wrapped, 5, 5, keyUp, false, false, "aaa bbb", 1, 1, true, 0, 1, true },
-        { "abc", multi, 1, 1, keyPageDown, false, false, "abc", 1, 1, true, 0, 0, false },
+        // Page keys are a multi-line field's: on the first or the last line they go to the start or the end.
+        { "abc", multi, 1, 1, keyPageDown, false, false, "abc", 3, 3, true, 0, 1, true },
+        { "aaa bbb", wrapped, 2, 2, keyPageUp, false, false, "aaa bbb", 0, 0, true, 0, 1, true },
+        { "abc", single, 1, 1, keyPageDown, false, false, "abc", 1, 1, true, 0, 0, false },
     };
     for (Case const& c : cases) {
         Configure(c.text, 6, c.kind != single, c.kind == wrapped);
@@ -173,6 +180,62 @@ TEST_F(EditViewTest, APasteScrollsTheFieldToTheCaretAndClicksHitWhatIsShown)
     ASSERT_GT(m_field->GetScrollY(), 0);
     m_field->SetSize(X(20) + ClsEditText::s_gap, 300, 0, animationEaseOut, 1.2);
     EXPECT_EQ(m_field->GetScrollY(), 0);
+}
+
+// The slide editor's field is as tall as its text, in a scrolling table: Page down and up move the caret by what
+// the table shows of it less a line, at its x, the table follows the caret, and the next key acts there.
+TEST_F(EditViewTest, PageKeysMoveTheCaretByWhatShowsAndTheViewFollows)
+{
+    int const lineHeight = m_font.lineHeight;
+    ClsPointer<ClsScrollView> scroll(new ClsScrollView);
+    m_root->AddChild(scroll);
+    scroll->AddChild(m_field);
+    std::string text;
+    int const lines = 40;
+    for (int line = 0; line < lines; line++)
+        text += (line ? "\nline" : "line") + std::to_string(100 + line).substr(1);
+    Configure(text.c_str(), 20, true, true);
+    int const width = X(20) + ClsEditText::s_gap;
+    int const height = 2 * ClsEditText::s_gap + lines * lineHeight;
+    m_field->SetSize(width, height, 0, animationEaseOut, 1.2);
+    int const shown = 10 * lineHeight;
+    scroll->SetSize(width, shown, 0, animationEaseOut, 1.2);
+    scroll->SetMaxX(width);
+    scroll->SetMaxY(height);
+    scroll->Resize();
+    auto lineOf = [&](unsigned long pos) {
+        int x = 0, y = 0;
+        m_field->GetCaretPosition(pos, x, y);
+        EXPECT_EQ(x, X(2)) << "the caret keeps its x";
+        // The table shows the caret's line.
+        EXPECT_GE(y, scroll->GetScrollY());
+        EXPECT_LE(y + lineHeight, scroll->GetScrollY() + shown);
+        return (y - ClsEditText::s_gap) / lineHeight;
+    };
+    constexpr unsigned long kLine = 7; // "lineNN" and its break
+    m_field->SetFocus();
+    m_field->SetSelection(2, 2);
+    ASSERT_TRUE(m_field->OnKey(keyPageDown, false, false));
+    EXPECT_EQ(lineOf(m_field->GetCaret()), 9);
+    EXPECT_EQ(m_field->GetCaret(), 9 * kLine + 2);
+    EXPECT_GT(scroll->GetScrollY(), 0);
+    ASSERT_TRUE(m_field->OnString("x"));
+    EXPECT_EQ(std::string(m_field->GetText()).substr(9 * kLine, kLine), "lixne09");
+
+    m_field->SetSelection(9 * kLine + 2, 9 * kLine + 2);
+    ASSERT_TRUE(m_field->OnKey(keyPageDown, true, false));
+    EXPECT_EQ(lineOf(m_field->GetCaret()), 18);
+    EXPECT_EQ(m_field->GetAnchor(), 9 * kLine + 2) << "Shift extends the selection";
+    ASSERT_TRUE(m_field->OnKey(keyPageUp, false, false));
+    EXPECT_EQ(lineOf(m_field->GetCaret()), 9);
+    ASSERT_TRUE(m_field->OnKey(keyPageUp, false, false));
+    EXPECT_EQ(lineOf(m_field->GetCaret()), 0);
+    EXPECT_EQ(scroll->GetScrollY(), 0);
+    for (int page = 0; page < 5; page++)
+        m_field->OnKey(keyPageDown, false, false);
+    EXPECT_EQ(lineOf(m_field->GetCaret()), lines - 1) << "as far as there are lines";
+    m_field->OnKey(keyPageDown, false, false);
+    EXPECT_EQ(m_field->GetCaret(), m_field->GetLength()) << "then to the end";
 }
 
 TEST_F(EditViewTest, Commands)
@@ -392,7 +455,8 @@ TEST(EditViewTimerTest, ReportsOnTheLoopAndNeverAfterTheFieldWent)
         field->OnString("a");
         EXPECT_EQ(listener->Count('t'), 0);
     });
-    for (int i = 0; i < 500 && loop.RunOnLoop([&] { return listener->Count('t'); }) == 0; i++)
+    auto const deadline = std::chrono::steady_clock::now() + kPatience;
+    while (loop.RunOnLoop([&] { return listener->Count('t'); }) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(loop.RunOnLoop([&] { return listener->Count('t'); }), 1);
 
@@ -401,7 +465,27 @@ TEST(EditViewTimerTest, ReportsOnTheLoopAndNeverAfterTheFieldWent)
         field->OnString("b");
         field.Free();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // A timer of the same pace on the same loop: by its tenth tick, a tick the field left behind would have come,
+    // however slowly the machine runs.
+    class Witness : public ClsMessageTarget {
+    public:
+        bool OnMessage(int, void*) override
+        {
+            ++ticks;
+            return true;
+        }
+        std::atomic<int> ticks { 0 };
+    } witness;
+    std::unique_ptr<ClsViewTimer> pace;
+    loop.RunOnLoop([&] {
+        pace = ClsViewTimer::MakeLoopTimer();
+        EXPECT_TRUE(pace->Start(&witness, 0, 1));
+    });
+    auto const paced = std::chrono::steady_clock::now() + kPatience;
+    while (witness.ticks < 10 && std::chrono::steady_clock::now() < paced)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loop.RunOnLoop([&] { pace.reset(); });
+    EXPECT_GE(witness.ticks, 10);
     EXPECT_EQ(loop.RunOnLoop([&] { return listener->Count('t'); }), 1);
 }
 

@@ -149,6 +149,19 @@ TEST_F(StackTest, TheBackButtonComesToTheNextScreenCoolWhereverThePointerLeftIt)
     FinishSlides();
     m_stack->MouseMove(12, 12);
     EXPECT_TRUE(back.IsHot()) << "the pointer over it lights it again";
+
+    // Pressed where no move made it hot (it slid under a pointer at rest, or a key pressed it), it comes to the
+    // next screen unlit too.
+    m_stack->MouseMove(200, 200);
+    ASSERT_FALSE(back.IsHot());
+    m_stack->MouseDown(10, 10);
+    m_stack->MouseUp(10, 10, 0, 0);
+    ASSERT_EQ(m_a->poppedScreens.size(), 2u) << "pressed";
+    FinishSlides();
+    m_stack->PushView(m_c, m_a);
+    ASSERT_TRUE(CarriesButton(m_c));
+    EXPECT_EQ(lit(), 0);
+    EXPECT_EQ(back.GetHotLevel().FinalValue(), 0);
 }
 
 TEST_F(StackTest, PopToTheBottomFromThreeHighSlidesBothOutTogether)

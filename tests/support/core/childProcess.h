@@ -2,6 +2,8 @@
 // started with its standard output on a pipe, ended with SIGTERM when the test is done.
 #pragma once
 
+#include "tests/support/core/patience.h"
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -66,7 +68,7 @@ public:
     }
 
     // The next line of its output (without the line end); empty when none came within the time.
-    std::string ReadLine(int milliseconds = 60000)
+    std::string ReadLine(int milliseconds = kPatienceMs)
     {
         std::string line;
         while (true) {

@@ -20,8 +20,8 @@ public:
     unsigned short Port() const { return m_port; }
     // The value of the setting "data_host" that reaches it.
     std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
-    // The path of the next request answered; empty when none came in time.
-    std::string NextRequest(int milliseconds = 20000) { return m_process.ReadLine(milliseconds); }
+    // The path of the next request answered; empty when none came within kPatience.
+    std::string NextRequest() { return m_process.ReadLine(); }
     // The paths of the requests answered so far that were not read yet: a probe goes last, and the lines before
     // its own are those. Call it once the requests of interest have had their replies.
     std::vector<std::string> RequestsSoFar()

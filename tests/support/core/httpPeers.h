@@ -153,7 +153,7 @@ public:
     {
     }
     unsigned short Port() const { return m_port; }
-    // The next request it read, as "GET /flaky"; empty when none came within a minute.
+    // The next request it read, as "GET /flaky"; empty when none came within kPatience.
     std::string NextRequest() { return m_process.ReadLine(); }
 
 private:
@@ -219,8 +219,8 @@ public:
     {
     }
     unsigned short Port() const { return m_port; }
-    // The path of the next request; empty when none came in time.
-    std::string NextRequest(int milliseconds = 20000) { return m_process.ReadLine(milliseconds); }
+    // The path of the next request; empty when none came within kPatience.
+    std::string NextRequest() { return m_process.ReadLine(); }
 
 private:
     ChildProcess m_process;

@@ -4,6 +4,8 @@
 // Plain POSIX sockets, so the peers built on it share no code with what the tests check.
 #pragma once
 
+#include "tests/support/core/patience.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -74,7 +76,7 @@ private:
 };
 
 // Waits until something accepts connections on the loopback port.
-inline bool WaitForPort(unsigned short port, int milliseconds = 60000)
+inline bool WaitForPort(unsigned short port, int milliseconds = kPatienceMs)
 {
     sockaddr_in const address = LoopbackAddress(port);
     for (int waited = 0; waited < milliseconds; waited += 20) {

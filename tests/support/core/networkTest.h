@@ -28,9 +28,9 @@ inline void PollFor(int milliseconds)
 }
 
 // Runs a command through the shell and returns its standard output; the sockets are polled meanwhile, so the
-// command may talk to this process (for up to the given seconds), and betweenPolls (when given) runs after each poll.
+// command may talk to this process (until it ends, or kPatience), and betweenPolls (when given) runs after each poll.
 inline std::string RunCommandWhilePolling(
-    std::string const& command, int seconds = 60, std::function<void()> const& betweenPolls = nullptr)
+    std::string const& command, std::function<void()> const& betweenPolls = nullptr)
 {
     std::atomic<bool> done { false };
     std::string output;
@@ -38,13 +38,11 @@ inline std::string RunCommandWhilePolling(
         output = RunCommand(command);
         done = true;
     });
-    PollUntil(
-        [&] {
-            if (betweenPolls)
-                betweenPolls();
-            return done.load();
-        },
-        seconds);
+    PollUntil([&] {
+        if (betweenPolls)
+            betweenPolls();
+        return done.load();
+    });
     runner.join();
     return output;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/support/core/loopback.h"
+#include "tests/support/core/patience.h"
 
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -78,11 +79,11 @@ public:
         m_released = true;
         m_condition.notify_all();
     }
-    // Whether the script reached a Hold within ten seconds: what came before it has been played.
+    // Whether the script reached a Hold (within kPatience): what came before it has been played.
     bool WaitUntilHolding()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_condition.wait_for(lock, std::chrono::seconds(10), [this] { return m_holding; });
+        return m_condition.wait_for(lock, kPatience, [this] { return m_holding; });
     }
     void Join()
     {
@@ -106,13 +107,13 @@ private:
     void Run()
     {
         pollfd waiting { m_listener, POLLIN, 0 };
-        if (poll(&waiting, 1, 10000) <= 0)
+        if (poll(&waiting, 1, kPatienceMs) <= 0)
             return;
         int connection = accept(m_listener, nullptr, nullptr);
         if (connection < 0)
             return;
         // A test that goes wrong must not leave the peer waiting for ever.
-        timeval limit { 10, 0 };
+        timeval limit { std::chrono::seconds(kPatience).count(), 0 };
         setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         SSL_CTX* context = nullptr;
         SSL* session = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/formats/jsonParser.h"
 #include "tests/support/core/childProcess.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 
@@ -46,7 +47,7 @@ public:
     // hourly counts then pass at the test's word, not at the machine's speed.
     void DriveClock() { m_drivenClock = true; }
     // Moves the driven clock on and returns once a tick of the server has seen the new time; false when the server
-    // did not say so within a minute.
+    // did not say so within kPatience.
     bool MoveClock(int milliseconds)
     {
         if (!m_process || !m_process->Signal(SIGUSR1, milliseconds))
@@ -75,8 +76,8 @@ public:
     // curl's output for a request to the path, with curl's arguments before the URL.
     std::string Curl(std::string const& path, std::string const& arguments = std::string()) const
     {
-        return RunCommand(
-            "curl -s --noproxy '*' --max-time 30 --cacert " + m_caFile + " " + arguments + " https://" + m_host + path);
+        return RunCommand("curl -s --noproxy '*' --max-time " + std::to_string(std::chrono::seconds(kPatience).count())
+            + " --cacert " + m_caFile + " " + arguments + " https://" + m_host + path);
     }
     // An account as a sign-up makes it, and a sign-in from the client with that id as the sign-in form makes it:
     // the session's JSON.
@@ -123,7 +124,8 @@ public:
     // tool waits for a write of the running server to end rather than failing with "database is locked".
     std::string Sql(std::string const& statements) const
     {
-        return RunCommand("sqlite3 -cmd '.timeout 10000' " + m_folder.File("server.db") + " \"" + statements + "\"");
+        return RunCommand("sqlite3 -cmd '.timeout " + std::to_string(kPatienceMs) + "' " + m_folder.File("server.db")
+            + " \"" + statements + "\"");
     }
 
 private:

@@ -1,17 +1,17 @@
-// For tests of the socket layer: polling every socket until a condition holds (giving up after a minute, when
-// a test has gone wrong: the tests share a busy machine, and some wait for programs to start), and a clock for
-// the socket time-outs that the test moves by hand.
+// For tests of the socket layer: polling every socket until a condition holds (giving up after kPatience, when
+// a test has gone wrong), and a clock for the socket time-outs that the test moves by hand.
 #pragma once
 
 #include "core/net/socket.h"
+#include "tests/support/core/patience.h"
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-inline bool PollUntil(std::function<bool()> const& done, int seconds = 60)
+inline bool PollUntil(std::function<bool()> const& done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

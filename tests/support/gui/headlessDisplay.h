@@ -11,6 +11,7 @@
 #include "core/system/time2.h"
 #include "gui/graphics/surface.h"
 #include "gui/views/display.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/pngFiles.h"
 
 #include <chrono>
@@ -24,8 +25,8 @@
 
 class HeadlessDisplay : public ClsDisplay {
 public:
-    // How long a test waits for a frame it expects before it fails: long enough for a loaded machine.
-    static constexpr int kPatienceMs = 10000;
+    // How long a test waits for a frame it expects before it fails.
+    static constexpr int kPatienceMs = ::kPatienceMs;
     // The frames not taken yet that it keeps, dropping the oldest: a tree left animating must not fill memory.
     static constexpr size_t kKeptFrames = 16;
 

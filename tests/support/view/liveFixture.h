@@ -26,11 +26,20 @@
 #include "tests/support/data/serviceItems.h"
 #include "tests/support/view/screenFixture.h"
 #include "view/operator/live/liveView.h"
+#include "view/output/externalView.h"
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// Each kind of item the running order can hold current.
+enum class LiveItem { song, slide, folderPage, pause };
+inline std::string LiveItemName(testing::TestParamInfo<LiveItem> const& info)
+{
+    char const* const names[] = { "Song", "Slide", "FolderPage", "Pause" };
+    return names[int(info.param)];
+}
 
 class LiveTest : public ScreenTest {
 protected:
@@ -235,6 +244,64 @@ protected:
 
     // The text the player last sent its displays.
     std::string Shown() const { return m_shown.text; }
+
+    // Makes an item of the kind current from the playing list as the operator does (the song by playing it,
+    // the others by Return and Down, which play nothing); the text the outputs show for it.
+    std::string MakeCurrent(LiveItem kind)
+    {
+        switch (kind) {
+        case LiveItem::song:
+            EXPECT_TRUE(AddSong(StoreSong("Joy", "Joy to the world", 300)));
+            Do("Return");
+            Tick(300);
+            return "Joy to the world";
+        case LiveItem::slide:
+            EXPECT_TRUE(AddSlide(StoreSlide("Welcome", "Welcome to church")));
+            Do("Return");
+            return "Welcome to church";
+        case LiveItem::folderPage: {
+            long long const folder = StoreFolder("Demo");
+            StoreSlide("Welcome", "Welcome to church", folder, 1);
+            StoreSlide("Notices", "Notices today", folder, 2);
+            ClsList<ClsPointer<ClsServiceItem>> items;
+            items.AddTail(Item(0, 0, folder));
+            EXPECT_TRUE(AddService(items));
+            DoAll({ "Return", "Down" });
+            return "Notices today";
+        }
+        case LiveItem::pause: {
+            ClsList<ClsPointer<ClsServiceItem>> items;
+            items.AddTail(Item(0));
+            EXPECT_TRUE(AddService(items));
+            Do("Return");
+            return "";
+        }
+        }
+        return "";
+    }
+    // The text each output view shows: the output window's, then the operator's large preview and the live
+    // side's.
+    struct OutputTexts {
+        std::string output, preview, live;
+        bool operator==(OutputTexts const&) const = default;
+        friend void PrintTo(OutputTexts const& texts, std::ostream* out)
+        {
+            *out << "output \"" << texts.output << "\", preview \"" << texts.preview << "\", live \"" << texts.live
+                 << "\"";
+        }
+    };
+    OutputTexts OutputsShow()
+    {
+        return Run([&] {
+            auto text = [](ClsOutputView const& view) { return std::string(view.GetText()); };
+            return OutputTexts { text(Core().GetExternalView()->GetOutput()), text(Root().GetPreview()),
+                text(Live().GetOutput()) };
+        });
+    }
+    bool HasCurrent()
+    {
+        return Run([&] { return List().GetCurrent().IsSet(); });
+    }
 
     // Writes a setting into the support folder's database before the core opens it.
     template <typename T> void WriteSettingBeforeStart(char const* key, T const& value)

@@ -41,6 +41,7 @@
 #include "media/audioPlayerUnitOffline.h"
 #include "tests/support/core/fakeClock.h"
 #include "tests/support/core/fakeServer.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 #include "tests/support/data/recordFixture.h"
@@ -180,11 +181,11 @@ protected:
         Sync();
     }
     // Asks done on the loop thread until it answers true, while the loop's own socket poll moves the network on
-    // (polling from here would touch the loop's sockets from a second thread); false after a minute, when a test
+    // (polling from here would touch the loop's sockets from a second thread); false after kPatience, when a test
     // has gone wrong.
-    bool Until(std::function<bool()> const& done, int seconds = 60)
+    bool Until(std::function<bool()> const& done)
     {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
         while (!Run(done)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

@@ -253,52 +253,89 @@ TEST_F(BackgroundViewTest, ATileShowsItsColourWithTheLabelCentredInWhite)
     EXPECT_NEAR(whiteLeft + whiteRight, 120, 8);
 }
 
-TEST_F(BackgroundViewTest, APictureKeepsTheScreensProportionsInAViewOfAnotherShape)
+// A white picture with a red square on it: the square shows whether the picture was stretched.
+TestPicture WithSquare(int width, int height, int x, int y, int side)
 {
-    // Three bands, red, green and blue, across the picture or down it.
-    auto bands = [](bool across) {
-        TestPicture picture { across ? 30 : 10, across ? 10 : 30, {} };
-        for (int y = 0; y < picture.height; y++) {
-            for (int x = 0; x < picture.width; x++) {
-                int const band = (across ? x : y) / 10;
-                picture.rgba.insert(picture.rgba.end(),
-                    { (unsigned char)(band == 0 ? 255 : 0), (unsigned char)(band == 1 ? 255 : 0),
-                        (unsigned char)(band == 2 ? 255 : 0), 255 });
-            }
+    TestPicture picture { width, height, {} };
+    for (int row = 0; row < height; row++) {
+        for (int column = 0; column < width; column++) {
+            bool const inside = column >= x && column < x + side && row >= y && row < y + side;
+            picture.rgba.insert(
+                picture.rgba.end(), { 255, (unsigned char)(inside ? 0 : 255), (unsigned char)(inside ? 0 : 255), 255 });
         }
-        return picture;
+    }
+    return picture;
+}
+
+// A picture covers the output in its own proportions, centred and cut where it runs over: a square stays
+// square however the picture is shaped. A view of another shape than the output, the operator's preview,
+// shows the output's whole frame, centred, black beside it.
+TEST_F(BackgroundViewTest, APictureCoversTheOutputUnstretchedAndThePreviewShowsTheWholeFrame)
+{
+    ASSERT_TRUE(WriteTestPng(Visual("portrait.png"), WithSquare(20, 40, 5, 15, 10)));
+    ASSERT_TRUE(WriteTestPng(Visual("wide.png"), WithSquare(40, 10, 15, 0, 10)));
+    ASSERT_TRUE(WriteTestPng(Visual("screen.png"), WithSquare(32, 18, 8, 4, 9)));
+    struct Square {
+        int x, y, width, height;
+        bool operator==(Square const&) const = default;
     };
-    ASSERT_TRUE(WriteTestPng(Visual("across.png"), bands(true)));
-    ASSERT_TRUE(WriteTestPng(Visual("down.png"), bands(false)));
-    enum Band { kRed, kGreen, kBlue };
-    auto bandAt = [](Rgba const& pixel) { return pixel.r > 200 ? kRed : pixel.g > 200 ? kGreen : kBlue; };
     struct Case {
+        char const* what;
         char const* name;
         int width, height; // the view's
-        int screenWidth, screenHeight;
-        std::vector<int> at; // columns for the bands across, rows for those down
-        std::vector<Band> bands;
+        int screenWidth, screenHeight; // 0 x 0: the output itself
+        Square square; // where the red square shows in the view
+        bool bars; // black above and below the frame
     };
     Case const cases[] = {
-        // A square view on a 16:9 screen shows the middle of the picture, its sides cut.
-        { "across.png", 80, 80, 160, 90, { 0, 24, 40, 56, 79 }, { kRed, kGreen, kGreen, kGreen, kBlue } },
-        // A view flatter than the screen is cut at the top and bottom.
-        { "down.png", 160, 40, 160, 90, { 0, 12, 20, 28, 39 }, { kRed, kGreen, kGreen, kGreen, kBlue } },
-        // Without a screen, or on one of its own shape, the picture is stretched to the view.
-        { "across.png", 80, 80, 0, 0, { 0, 13, 40, 67, 79 }, { kRed, kRed, kGreen, kBlue, kBlue } },
-        { "across.png", 80, 80, 400, 400, { 0, 13, 40, 67, 79 }, { kRed, kRed, kGreen, kBlue, kBlue } },
+        // 20 x 40 at 8 times its size, its middle 90 rows of 320.
+        { "a portrait picture on the output", "portrait.png", 160, 90, 0, 0, { 40, 5, 80, 80 }, false },
+        // The output's 160 x 90 at half its size, 80 x 45 in the middle of the square.
+        { "the same on a square preview", "portrait.png", 80, 80, 160, 90, { 20, 20, 40, 40 }, true },
+        // 40 x 10 at 9 times its size, its middle 160 columns of 360.
+        { "a wide picture on the output", "wide.png", 160, 90, 0, 0, { 35, 0, 90, 90 }, false },
+        // Already of the output's shape: scaled to it whole, as ever.
+        { "a picture of the output's shape", "screen.png", 160, 90, 0, 0, { 40, 20, 45, 45 }, false },
+        { "the same on a preview of the output's shape", "screen.png", 80, 45, 160, 90, { 20, 10, 23, 23 }, false },
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.screenWidth));
+        SCOPED_TRACE(c.what);
         ClsPointer<ClsBackgroundView> view = MakeView(c.width, c.height);
         view->SetScreenSize(c.screenWidth, c.screenHeight);
         view->SetImage(c.name);
-        RenderTree render(*view, c.width, c.height);
-        std::vector<Band> shown;
-        bool const across = std::string(c.name) == "across.png";
-        for (int at : c.at)
-            shown.push_back(bandAt(render.surface.At(across ? at : c.width / 2, across ? c.height / 2 : at)));
-        EXPECT_EQ(shown, c.bands);
+        RenderTree render(*view, c.width, c.height, 1, std::nullopt, Rgba { 0, 0, 255, 255 });
+        Square shown { c.width, c.height, -1, -1 };
+        int right = -1, bottom = -1;
+        for (int y = 0; y < c.height; y++) {
+            for (int x = 0; x < c.width; x++) {
+                Rgba const pixel = render.surface.At(x, y);
+                if (pixel.r > 200 && pixel.g < 128) {
+                    shown.x = std::min(shown.x, x);
+                    shown.y = std::min(shown.y, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        shown.width = right - shown.x + 1;
+        shown.height = bottom - shown.y + 1;
+        // The resampling takes a source pixel's corner, not its centre: the square lies up to half a source
+        // pixel (here 4 pixels at most) up and left of its place; its size is exact.
+        EXPECT_NEAR(shown.x, c.square.x - 2, 2);
+        EXPECT_NEAR(shown.y, c.square.y - 2, 2);
+        EXPECT_NEAR(shown.width, c.square.width, 1);
+        EXPECT_NEAR(shown.height, c.square.height, 1);
+        // The view was cleared to blue: every pixel is the picture's or a bar's.
+        auto colour = [&](int x, int y) {
+            Rgba const pixel = render.surface.At(x, y);
+            return pixel.r > 240 && pixel.g > 240 && pixel.b > 240 ? "white"
+                : pixel.r < 16 && pixel.g < 16 && pixel.b < 16     ? "black"
+                                                                   : "other";
+        };
+        std::string const edge = c.bars ? "black" : "white";
+        EXPECT_EQ(colour(1, 0), edge);
+        EXPECT_EQ(colour(1, c.height - 1), edge);
+        EXPECT_EQ(colour(1, c.height / 2), std::string("white"));
     }
 }
 
@@ -328,7 +365,7 @@ TEST_F(BackgroundViewTest, AVideoBackgroundShowsItsFrames)
     EXPECT_TRUE(matched) << shown;
 }
 
-TEST_F(BackgroundViewTest, AVideoKeepsTheScreensProportionsToo)
+TEST_F(BackgroundViewTest, AVideoShowsTheScreensWholeFrameToo)
 {
     std::filesystem::copy_file(
         std::string(PSALM_SOURCE_DIR) + "tests/gui/fixtures/colours-vp8.webm", Visual("clip.webm"));
@@ -336,8 +373,8 @@ TEST_F(BackgroundViewTest, AVideoKeepsTheScreensProportionsToo)
         int screenWidth, screenHeight;
         unsigned frameWidth, frameHeight;
     };
-    // A square view on a 16:9 screen takes frames 114 wide and shows their middle 64.
-    for (Case const c : { Case { 160, 90, 114, 64 }, Case { 0, 0, 64, 64 } }) {
+    // A square view on a 16:9 screen shows the screen's whole frame, 64 x 36 in its middle.
+    for (Case const c : { Case { 160, 90, 64, 36 }, Case { 0, 0, 64, 64 } }) {
         ClsPointer<ClsBackgroundView> view = MakeView(64, 64);
         view->SetScreenSize(c.screenWidth, c.screenHeight);
         ASSERT_TRUE(view->SetImageOrVideo("clip.webm"));

@@ -4,10 +4,12 @@
 #include "app/corePlayer.h"
 #include "data/slide.h"
 #include "data/utilities.h"
+#include "tests/support/core/pngFiles.h"
 #include "tests/support/gui/goldens.h"
 #include "tests/support/gui/renderTree.h"
 #include "tests/view/viewFixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -379,6 +381,36 @@ TEST_F(OutputViewTest, LyricsWithChordsOverAGradientMatchTheirPicture)
 
     RenderTree render(*m_output, 640, 360);
     EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/lyricsWithChords.png"));
+}
+
+// The operator's preview, of another shape than the output window, shows the window's whole frame with black
+// beside it, and a portrait picture of a disc covers the frame as the window shows it: the disc stays round.
+TEST_F(OutputViewTest, APortraitPictureStaysRoundInTheWholeFrameOnThePreview)
+{
+    TestPicture disc { 60, 120, {} };
+    for (int y = 0; y < disc.height; y++) {
+        for (int x = 0; x < disc.width; x++) {
+            bool const inside = (x - 30) * (x - 30) + (y - 60) * (y - 60) < 12 * 12;
+            disc.rgba.insert(disc.rgba.end(),
+                { (unsigned char)(inside ? 200 : 240), (unsigned char)(inside ? 30 : 240),
+                    (unsigned char)(inside ? 30 : 240), 255 });
+        }
+    }
+    std::filesystem::create_directories(Visual(""));
+    ASSERT_TRUE(WriteTestPng(Visual("disc.png"), disc));
+    ClsOutputView external;
+    external.Init(true);
+    external.SetSize(640, 360, 0, animationEaseOut, 1.2);
+    m_output->SetSize(320, 240, 0, animationEaseOut, 1.2);
+    m_output->backgroundChanged("disc.png", colourRGB { 0, 0, 0 }, colourRGB { 0, 0, 0 });
+    m_output->foregroundChanged(colourRGB { 20, 20, 20 }, ClsString(), 0, 1.0f);
+    ClsList<ClsString> pages;
+    pages.AddTail("Amazing grace");
+    m_output->setTextSize(pages);
+    m_output->textChanged("Amazing grace");
+
+    RenderTree render(*m_output, 320, 240);
+    EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/portraitPicturePreview.png"));
 }
 
 } // namespace

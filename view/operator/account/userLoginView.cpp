@@ -42,6 +42,11 @@ ClsString HostPage(char const* path)
     return ClsString("https://") + g_host + path;
 }
 
+// Why a reply the server gave as a success ends the attempt.
+char const* const kUnreadableReply = "The server's reply could not be read.";
+char const* const kNoSession = "The server's reply holds no session.";
+char const* const kUnstoredSession = "The session could not be stored on this computer.";
+
 } // namespace
 
 ClsUserLoginView::ClsUserLoginView() = default;
@@ -310,47 +315,57 @@ void ClsUserLoginView::OnReply(
     ClsServerRequest& request, ClsString const& path, bool ok, ClsHttpResponse const* response, ClsString const& text)
 {
     bool const good = ok && response && response->status >= 200 && response->status <= 299;
+    if (!good) {
+        Fail(text);
+        return;
+    }
+    // A reply the server gave as a success holds the session's secret or the new account: what went wrong with
+    // it is told in words of our own, never with its text.
     ClsJson json;
     ClsString error;
-    bool const parsed = good && ClsJsonParser().Parse(text, json, error);
-    if (parsed && path == "/users/") {
+    if (!ClsJsonParser().Parse(text, json, error)) {
+        FailWith(kUnreadableReply);
+    } else if (path == "/users/") {
         // The account exists: sign in with it on the same connection. The callers are told at once, and
         // again once the session has come.
         if (SendSignIn(request)) {
             ClsDataManager::GetSingleton()->OnChangeUser();
             m_callbackOk.Call(GetThis());
-            return;
+        } else {
+            FailWith(ClsServerRequest::strCouldNotConnect);
         }
-    } else if (parsed && path == "/sessions/") {
-        if (TakeSession(json)) {
+    } else if (path == "/sessions/") {
+        if (char const* failure = TakeSession(json))
+            FailWith(failure);
+        else
             Succeed();
-            return;
-        }
-    } else if (parsed) {
+    } else {
         Assert("path == \"/sessions/\"", __FILE__, __LINE__);
+        FailWith(kUnreadableReply);
     }
-    Fail(text);
 }
 
-bool ClsUserLoginView::TakeSession(ClsJson const& json)
+char const* ClsUserLoginView::TakeSession(ClsJson const& json)
 {
     ClsJson const* record = &json;
     if (json.GetType() == ClsJson::jsonArray) {
         if (json.GetCount() == 0)
-            return false;
+            return kNoSession;
         record = &json[0UL];
     }
     if (record->GetType() != ClsJson::jsonObject)
-        return false;
+        return kNoSession;
     ClsSession session;
-    if (!session.FromJson(*record) || !session.Insert()) {
+    if (!session.FromJson(*record))
+        return kNoSession;
+    if (!session.Insert()) {
         Trace("Error: Cannot store the session: %s\n",
             static_cast<char const*>(session.user ? session.user->GetError() : session.GetError()));
-        return false;
+        return kUnstoredSession;
     }
     ClsSession::SetCurrentSession(session);
     long const id = long(session.id);
-    return ClsSettings::GetSingleton()->Set("session", id);
+    return ClsSettings::GetSingleton()->Set("session", id) ? nullptr : kUnstoredSession;
 }
 
 void ClsUserLoginView::Succeed()
@@ -362,24 +377,36 @@ void ClsUserLoginView::Succeed()
     m_callbackOk.Call(GetThis());
 }
 
-void ClsUserLoginView::Fail(ClsString text)
+void ClsUserLoginView::Fail(ClsString const& text)
 {
     EndAttempt();
     if (text.Find("session") != ClsString::NotFound) {
         // The account is signed in on as many computers as it may be. In sign-in mode the e-mail field is
         // empty, and the user name names the account as well.
         ClsString const identity = m_editEmail.GetText().IsEmpty() ? m_editUsername.GetText() : m_editEmail.GetText();
-        m_sessionsView.Init(identity, m_editPassword.GetText());
         m_sessionsView.SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnChoosenSession),
             ViewCallback(&ClsUserLoginView::OnCancelSession));
+        // Up before it asks for its lists: offline they fail at once, and their messages go over it.
         if (s_pDefaultModal)
             s_pDefaultModal->PushModal(ClsPointer<ClsView>::NotOwning(&m_sessionsView));
+        m_sessionsView.Init(identity, m_editPassword.GetText());
         return;
     }
-    text.Replace("\n", "\n\n");
+    ShowFailure(text);
+}
+
+void ClsUserLoginView::FailWith(char const* reason)
+{
+    EndAttempt();
+    ShowFailure(reason);
+}
+
+void ClsUserLoginView::ShowFailure(ClsString reason)
+{
+    reason.Replace("\n", "\n\n");
     bool const store = canOpenStore();
     ClsString message;
-    message.Format(m_bRegister ? "Register failed; '%s'." : "Login failed; '%s'.", static_cast<char const*>(text));
+    message.Format(m_bRegister ? "Register failed; '%s'." : "Login failed; '%s'.", static_cast<char const*>(reason));
     if (store)
         message += "\n\nClick here for more information...";
     ClsMessageView::Show("PsalmLantern Store.", "%s", static_cast<char const*>(message));
@@ -398,6 +425,9 @@ bool ClsUserLoginView::OnCancelSession(ClsPointer<ClsView> sender)
 {
     if (ClsPointer<ClsView> const parent = sender->GetParent())
         parent->RemoveModal(sender);
+    // The list took the focus with it; the form under it is where the operator types again.
+    if (GetParent())
+        m_editUsername.SetFocus();
     return true;
 }
 

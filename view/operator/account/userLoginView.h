@@ -79,10 +79,14 @@ private:
         ClsString const& text);
     // The sign-in request of the field texts, sent on the attempt's connection; false when it could not be.
     bool SendSignIn(ClsServerRequest& request);
-    // Stores the session the reply holds and makes it current; false when the reply holds none.
-    bool TakeSession(ClsJson const& json);
+    // Stores the session the reply holds and makes it current; null then, else why it could not.
+    char const* TakeSession(ClsJson const& json);
     void Succeed();
-    void Fail(ClsString text);
+    // A refusal: the server's text in a message, or the signed-in computers when it speaks of sessions.
+    void Fail(ClsString const& text);
+    // A reply the server gave as a success that ends the attempt all the same, for the reason given.
+    void FailWith(char const* reason);
+    void ShowFailure(ClsString reason);
     void EndAttempt();
 
     bool m_bRegister = false;

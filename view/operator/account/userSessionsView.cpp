@@ -2,6 +2,7 @@
 
 #include "app/serverRequest.h"
 #include "core/base/directories.h"
+#include "core/base/trace.h"
 #include "gui/graphics/shapeDraw.h"
 #include "gui/graphics/textDraw.h"
 #include "gui/views/atOnce.h"
@@ -28,6 +29,8 @@ constexpr int kSessionsAlignLeft = 3;
 ClsUserSessionsView::ClsUserSessionsView()
     : m_exchange(kSessionsConnections)
 {
+    // Its size from the start, so that a host can centre it before Init.
+    SizeAtOnce(*this, kSessionsWidth, kSessionsHeight);
 }
 
 ClsUserSessionsView::~ClsUserSessionsView()
@@ -96,10 +99,16 @@ bool ClsUserSessionsView::Queue(char const* method, ClsString const& path, bool 
         request.addParameter("all", "true");
     request.addHeader("email", m_email);
     request.addHeader("password", m_password);
+    // Offline, the request fails inside AddRequest, and its report must find what it was for.
+    long long const expected = m_exchange.GetNextId();
+    m_requests.SetAt(expected, ClsString(kind));
     long long id = 0;
-    if (!m_exchange.AddRequest(this, request, nullptr, 0, false, id))
+    if (!m_exchange.AddRequest(this, request, nullptr, 0, false, id)) {
+        m_requests.RemoveKey(expected);
         return false;
-    m_requests.SetAt(id, ClsString(kind));
+    }
+    if (id != expected)
+        Assert("id == expected", __FILE__, __LINE__);
     return true;
 }
 
@@ -127,11 +136,16 @@ bool ClsUserSessionsView::OnButton(ClsPointer<ClsView> sender)
         return true;
     ClsString path;
     path.Format("/sessions/%lld", m_idSelected);
-    if (Queue("DELETE", path, false, "delete")) {
-        m_buttonContinue.SetCallback(ClsPointer<ClsView>(), nullptr);
-        if (!m_spinner.GetParent())
-            AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
-        SetChanged(true);
+    // Disarmed and busy before the request goes: one that fails at once is reported within Queue, and that
+    // report takes the spinner away again.
+    m_buttonContinue.SetCallback(ClsPointer<ClsView>(), nullptr);
+    if (!m_spinner.GetParent())
+        AddChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
+    SetChanged(true);
+    if (!Queue("DELETE", path, false, "delete")) {
+        m_buttonContinue.SetCallback(GetThis(), ViewCallback(&ClsUserSessionsView::OnButton));
+        if (m_requests.IsEmpty())
+            RemoveChild(ClsPointer<ClsView>::NotOwning(&m_spinner));
     }
     return true;
 }

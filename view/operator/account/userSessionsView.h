@@ -24,7 +24,9 @@ public:
     ~ClsUserSessionsView() override;
 
     // Keeps the account's identity for the request headers, lays the view out and asks for the account's
-    // sessions and clients. Every opening starts without a selection, "Continue" disarmed. True.
+    // sessions and clients. Every opening starts without a selection, "Continue" disarmed. A list that cannot
+    // even be asked for (offline) has its message shown before this returns, so the host puts the view up
+    // first. True.
     bool Init(ClsString const& email, ClsString const& password);
     // The target is held without a reference; the callbacks get the view's own pointer. True.
     bool SetCallback(ClsPointer<ClsView> target, ClsViewCallback callbackOk, ClsViewCallback callbackCancel);

@@ -74,8 +74,9 @@ bool ClsDisplayAdvancedSettingsView::OnRowChanged(unsigned long section, unsigne
         output.setZoom(value);
         break;
     case rowShowScreen:
-        // While a song plays the player shows the window and applies the setting when playback stops.
-        if (!ClsCorePlayer::GetSingleton()->isPlaying())
+        // While the running order is live (a slide made current from the list included) the window stays
+        // with its item; the player applies the setting when playback stops.
+        if (!ClsCorePlayer::GetSingleton()->isLive())
             output.setShouldShow(item != 0);
         break;
     default:

@@ -78,8 +78,8 @@ bool ClsTextChoiceView::ReloadAll()
 
 bool ClsTextChoiceView::MayShowSample()
 {
-    ClsCorePlayer const* player = ClsCorePlayer::GetSingleton();
-    return !player->isPlaying() && !player->isPausing();
+    // A slide made current from the playing list neither plays nor pauses, yet it is on the outputs.
+    return !ClsCorePlayer::GetSingleton()->isLive();
 }
 
 bool ClsTextChoiceView::OnShow(bool show)

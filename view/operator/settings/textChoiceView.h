@@ -2,8 +2,9 @@
 // the colour, the font (through the font chooser it pushes), the alignment, the size and the four margins.
 // While it is shown the output carries the sample text "PsalmLantern", so that each change can be judged
 // there; the sample stays while the font chooser is above it and goes when the operator leaves. The sample
-// never takes the place of live lyrics: while a song plays or pauses the output keeps what it shows, and the
-// changes still reach it through the player.
+// never takes the place of the running order's item: while one is live (a song plays, a pause holds, or the
+// playing list has an item current) the output keeps what it shows, and the changes still reach it through
+// the player.
 //
 // It stores the alignment, size, margins and font itself; the colour is stored by the owner (the display
 // settings), which it calls back after every change, reading GetColour, and which makes the player send the
@@ -61,7 +62,7 @@ public:
     bool IsFontChooserShown() const { return m_bFontChooserShown; }
 
 private:
-    // Whether the output may carry the sample: not while a song plays or pauses.
+    // Whether the output may carry the sample: not while the running order is live.
     static bool MayShowSample();
 
     ClsWidgetCallback m_callback; // the owner, weak

@@ -45,6 +45,8 @@ void ClsSongListView::OpenSong(ClsPointer<ClsSong> const& song)
     ClsPointer<ClsSongView> detail(new ClsSongView);
     detail->Init(song, false);
     stack->PushView(detail, ClsPointer<ClsStackableView>(GetThis()));
+    // The detail may rename or delete the song, a new one as much as a listed one.
+    m_bReloadOnPop = true;
 }
 
 bool ClsSongListView::OnRowSelected(unsigned long section, unsigned long row)
@@ -57,7 +59,6 @@ bool ClsSongListView::OnRowSelected(unsigned long section, unsigned long row)
         if (!song)
             return true;
         OpenSong(song);
-        m_bReloadOnPop = true;
     } else if (shown->m_nTag == kImportNewSongRow) {
         ClsPointer<ClsSong> song;
         if (ImportSong(song)) {

@@ -96,12 +96,14 @@ protected:
         return *m_certificates;
     }
     // The program's own server in a temp folder, trusted through the test CA, as the web host; the settings are
-    // stored before it starts. Before Start.
+    // stored before it starts. Its clock stands still, as the program's does here: its stalls, session time-outs
+    // and hourly counts never fire in the middle of a story, however slowly a busy machine tells it. Before Start.
     ServerProcess& ServeProcess(std::vector<std::pair<std::string, std::string>> const& settings = {})
     {
         m_process.emplace(PSALMLANTERN_PROGRAM, Certificates().localhost, Certificates().caFile);
         for (auto const& [key, value] : settings)
             EXPECT_TRUE(m_process->Set(key, value)) << key;
+        m_process->DriveClock();
         EXPECT_TRUE(m_process->Start());
         ClsSocket::SetTrustedCAFile(m_certificates->caFile.c_str());
         g_host = m_process->Host().c_str();

@@ -4,8 +4,11 @@
 #include "view/operator/account/userLoginView.h"
 
 #include "app/serverRequest.h"
+#include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
+#include "core/storage/recordset.h"
 #include "data/user.h"
+#include "tests/support/core/assertions.h"
 #include "tests/support/core/loopback.h"
 #include "tests/view/operator/account/accountFixture.h"
 
@@ -203,8 +206,9 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
     Case const cases[] = {
         { "an object", 200, object.c_str(), false, "", false },
         { "an array of one", 200, array.c_str(), false, "", false },
-        { "an empty array", 200, "[]", false, "Login failed; '[]'.", false },
-        { "not JSON", 200, "<html>busy</html>", false, "Login failed; '<html>busy</html>'.", false },
+        { "an empty array", 200, "[]", false, "Login failed; 'The server's reply holds no session.'.", false },
+        { "not JSON", 200, "<html>busy</html>", false, "Login failed; 'The server's reply could not be read.'.",
+            false },
         { "a refusal", 400, "Incorrect password", false, "Login failed; 'Incorrect password'.", false },
         { "line ends", 400, "First line\nSecond line", false, "Login failed; 'First line\n\nSecond line'.", false },
         { "no body", 400, "", false, "Login failed; ''.", false },
@@ -413,6 +417,65 @@ TEST_F(UserLoginViewTest, CancelCallsTheCancelCallback)
     ClickOn([]() -> ClsView& { return Form().GetCancelButton(); });
     EXPECT_EQ(Run([&] { return m_caller->cancelled; }), 1);
     EXPECT_TRUE(Sent("POST /sessions/").empty());
+}
+
+TEST_F(UserLoginViewTest, AStaleLocalSessionOfTheSameIdGivesWayAndASuccessfulReplyIsNeverShown)
+{
+    // A row left from an earlier sign-in holds the id the server hands out again.
+    Run([] {
+        ClsJson json;
+        ClsString error;
+        ASSERT_TRUE(ClsJsonParser().Parse(SessionJson(41, "STALETOKENSTALETOKEN").c_str(), json, error));
+        ClsSession stale;
+        ASSERT_TRUE(stale.FromJson(json));
+        ASSERT_TRUE(stale.Insert());
+        ClsSession::SetCurrentSession(ClsSession());
+    });
+    auto stored = [&](long long id) {
+        return Run([&] {
+            ClsRecordset rows;
+            std::vector<std::string> values;
+            EXPECT_TRUE(
+                rows.Prepare(("SELECT value FROM Sessions WHERE id = " + std::to_string(ServerId(id))).c_str()));
+            while (rows.GetNextRow(true)) {
+                ClsString value;
+                rows.GetColumn(0, value);
+                values.push_back(std::string(value));
+            }
+            return values;
+        });
+    };
+    ASSERT_EQ(stored(41), std::vector<std::string> { "STALETOKENSTALETOKEN" });
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(41, "FRESHTOKENFRESHTOKEN") });
+    Open(false);
+    LogIn("operator", "secret");
+    ASSERT_TRUE(Until([] { return CurrentSessionId() == ServerId(41); }));
+    EXPECT_EQ(Run([] { return std::string(ClsSession::GetCurrentSession()->value); }), "FRESHTOKENFRESHTOKEN");
+    EXPECT_EQ(stored(41), std::vector<std::string> { "FRESHTOKENFRESHTOKEN" }) << "the stale row replaced";
+    EXPECT_EQ(std::string(Setting("session")), std::to_string(ServerId(41)));
+    EXPECT_FALSE(Run([] { return ClsMessageView::isShown(); }));
+
+    // A session this computer cannot store: the reason is told, never the reply that holds the secret.
+    Run([] {
+        ClsSession::SetCurrentSession(ClsSession());
+        ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Sessions BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(42, "SECRETSECRETSECRETSE") });
+    Open(false);
+    std::string const traced = StderrDuring([&] {
+        LogIn("operator", "secret");
+        ASSERT_TRUE(MessageUp());
+        ASSERT_TRUE(AttemptEnded());
+    });
+    ScreenModal const modal = TopModal();
+    EXPECT_EQ(modal.title, "PsalmLantern Store.");
+    EXPECT_EQ(modal.message,
+        std::string("Login failed; 'The session could not be stored on this computer.'.") + kMoreInformation);
+    EXPECT_EQ(traced.find("SECRET"), std::string::npos) << traced;
+    EXPECT_EQ(CurrentSessionId(), 0);
+    EXPECT_TRUE(stored(42).empty());
+    EXPECT_TRUE(Run([] { return Form().GetLoginButton().IsEnabled(); })) << "armed again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // opening without the old choice, a view closed while it loads).
 #include "view/operator/account/userSessionsView.h"
 
+#include "tests/support/core/loopback.h"
 #include "tests/view/operator/account/accountFixture.h"
 
 #include <cstdlib>
@@ -260,6 +261,102 @@ TEST_F(UserSessionsRulesTest, ClosedWithEscapeWhileLoadingReportsNothingLater)
 TEST_F(UserSessionsRulesTest, ClosedWithCancelWhileLoadingReportsNothingLater)
 {
     CloseWhileLoading([&] { ClickOn([]() -> ClsView& { return Computers().GetCancelButton(); }); });
+}
+
+TEST_F(UserSessionsRulesTest, ClosingTheComputersGivesTheSignInFormItsFieldBack)
+{
+    m_server->Script("GET", "/sessions/", { 200, kSessions });
+    m_server->Script("GET", "/clients/?all=true", { 200, kClients });
+    OpenLogin();
+    for (bool const byEscape : { true, false }) {
+        SCOPED_TRACE(byEscape ? "closed by Escape" : "closed by Cancel");
+        LogIn("operator", "secret");
+        ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
+        if (byEscape)
+            Key(keyEscape);
+        else
+            ClickOn([]() -> ClsView& { return Computers().GetCancelButton(); });
+        ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+        EXPECT_TRUE(Run([] { return Form().GetUsernameEdit().HasFocus(); }));
+        Type("typed");
+        EXPECT_NE(Run([] { return std::string(Form().GetUsernameEdit().GetText()); }).find("typed"), std::string::npos)
+            << "typed text reaches the form";
+    }
+}
+
+// Offline, the computers' lists cannot even be asked for, and a sign-out cannot go: each says so over the view, and
+// nothing is left waiting.
+class UserSessionsOfflineTest : public UserSessionsRulesTest {
+protected:
+    static std::string Unresolvable() { return "no-such-host.invalid"; }
+    std::string Refused() const { return "127.0.0.1:" + std::to_string(m_refusing.Port()); }
+
+    // The sign-in is refused for the account's limit only once the web host's name has become host, so the view
+    // asks host for its lists; the message about them stands over the view, which holds nothing.
+    void ExpectListsFailOverTheView(std::string const& host)
+    {
+        FakeServer::Reply held { 400, kTooMany };
+        held.held = true;
+        m_server->Script("POST", "/sessions/", held);
+        OpenLogin();
+        LogIn("operator", "secret");
+        ASSERT_TRUE(Until([&] { return !Sent("POST").empty(); }));
+        Run([&] { g_host = host.c_str(); });
+        m_server->Release();
+        ASSERT_TRUE(Until([] { return ClsMessageView::isShown(); }));
+        ASSERT_TRUE(Until([] { return Computers().GetPendingCount() == 0; }));
+        ScreenModal const modal = TopModal();
+        EXPECT_EQ(modal.kind, "message");
+        EXPECT_EQ(modal.title, "Error");
+        EXPECT_TRUE(modal.message == "Cannot load sessions" || modal.message == "Cannot load clients") << modal.message;
+        EXPECT_TRUE(Until([] { return !Computers().GetSpinner().GetParent(); }));
+        EXPECT_TRUE(Rows(Computers().GetTable()).empty());
+        Key(keyEscape);
+        EXPECT_TRUE(OnTop([]() -> ClsView& { return Computers(); })) << "the view was under the message";
+    }
+
+    RefusingPort m_refusing;
+};
+
+TEST_F(UserSessionsOfflineTest, ListsFromANameThatDoesNotResolveSaySo)
+{
+    ExpectListsFailOverTheView(Unresolvable());
+}
+
+TEST_F(UserSessionsOfflineTest, ListsFromARefusedPortSaySo)
+{
+    ASSERT_NE(m_refusing.Port(), 0);
+    ExpectListsFailOverTheView(Refused());
+}
+
+TEST_F(UserSessionsOfflineTest, ASignOutThatCannotGoSaysSo)
+{
+    ASSERT_NE(m_refusing.Port(), 0);
+    m_server->Script("GET", "/sessions/", { 200, kSessions });
+    m_server->Script("GET", "/clients/?all=true", { 200, kClients });
+    std::string const server = m_server->Host();
+    OpenLogin();
+    for (std::string const& host : { Unresolvable(), Refused() }) {
+        SCOPED_TRACE(host);
+        Run([&] { g_host = server.c_str(); });
+        LogIn("operator", "secret");
+        ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 0; }));
+        ClickRow(Computers().GetTable(), 0, 0);
+        Run([&] { g_host = host.c_str(); });
+        ClickOn([]() -> ClsView& { return Computers().GetContinueButton(); });
+        ASSERT_TRUE(Until([] { return ClsMessageView::isShown(); }));
+        ScreenModal const modal = TopModal();
+        EXPECT_EQ(modal.title, "Error");
+        EXPECT_EQ(modal.message, "Cannot delete session");
+        EXPECT_TRUE(Until([] { return !Computers().GetSpinner().GetParent(); }));
+        EXPECT_EQ(Run([] { return Computers().GetPendingCount(); }), 0u);
+        EXPECT_FALSE(Run([] { return Computers().GetContinueButton().IsEnabled(); })) << "until a row is chosen again";
+        Key(keyEscape);
+        ASSERT_TRUE(OnTop([]() -> ClsView& { return Computers(); }));
+        Key(keyEscape);
+        ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
+    }
+    EXPECT_TRUE(Sent("DELETE").empty());
 }
 
 } // namespace

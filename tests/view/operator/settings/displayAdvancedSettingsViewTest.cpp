@@ -92,4 +92,17 @@ TEST_F(DisplayAdvancedSettingsViewTest, WhenPlayingLeavesAPlayingSongOnScreenAnd
     EXPECT_FALSE(OutputShown()) << "idle: hidden at once";
 }
 
+// A slide made current from the playing list plays nothing, yet the congregation is reading it.
+TEST_F(DisplayAdvancedSettingsViewTest, WhenPlayingLeavesASlideMadeCurrentOnScreen)
+{
+    StartLive(kWidth, 1000);
+    ASSERT_EQ(MakeCurrent(LiveItem::slide), "Welcome to church");
+    ShowSettings();
+    auto& screen = Open<ClsDisplayAdvancedSettingsView>();
+    ASSERT_TRUE(ClickSegment(screen, 2, 0, 0));
+    EXPECT_EQ(StoredLong("showExternalAlways"), 0);
+    EXPECT_TRUE(OutputShown());
+    EXPECT_EQ(OutputsShow().output, "Welcome to church");
+}
+
 } // namespace

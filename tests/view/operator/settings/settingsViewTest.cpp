@@ -12,6 +12,7 @@
 #include "gui/widgets/questionView.h"
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/loopback.h"
+#include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/data/operatorAccount.h"
 #include "tests/view/operator/settings/settingsFixture.h"
@@ -58,11 +59,13 @@ protected:
             CloseLogFile();
     }
 
-    // The program's server as the web host, before the start.
+    // The program's server as the web host, before the start; its clock stands still, as the program's does here,
+    // so that none of its time-outs fires while a busy machine runs the test slowly.
     ServerProcess& RunServer()
     {
         m_certificates.emplace(m_certificateFolder.Path());
         m_server.emplace(PSALMLANTERN_PROGRAM, m_certificates->localhost, m_certificates->caFile);
+        m_server->DriveClock();
         EXPECT_TRUE(m_server->Start());
         ClsSocket::SetTrustedCAFile(m_certificates->caFile.c_str());
         g_host = m_server->Host().c_str();
@@ -104,15 +107,16 @@ protected:
         while (TopModal().kind == "message")
             ASSERT_TRUE(Press("OK"));
     }
-    // Whether a message box came up within a minute.
+    // Whether a message box came up (within kPatience).
     bool MessageShown()
     {
-        for (int i = 0; i < 30000; i++) {
-            if (TopModal().kind == "message")
-                return true;
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (TopModal().kind != "message") {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return false;
+        return true;
     }
     // A signed-in session stored here alone, with its user.
     void SignInHere()

@@ -145,4 +145,26 @@ TEST_F(TextChoiceViewTest, WhileASongPlaysTheLyricsStayAndStyleChangesStillReach
     EXPECT_EQ(Shown(), "Amazing grace");
 }
 
+// With an item current, of any kind, the screen shows no sample, and leaving it leaves the item on the output
+// and on both previews: a slide made current from the list plays nothing, yet it is just as live.
+class TextChoiceLiveTest : public TextChoiceViewTest, public testing::WithParamInterface<LiveItem> { };
+
+TEST_P(TextChoiceLiveTest, TheLiveItemStaysOnTheOutputAndThePreviewsThroughTheScreen)
+{
+    std::string const live = MakeCurrent(GetParam());
+    ASSERT_TRUE(HasCurrent());
+    OutputTexts const shown { live, live, live };
+    ASSERT_EQ(OutputsShow(), shown);
+    ClsTextChoiceView& text = OpenText();
+    EXPECT_EQ(OutputsShow(), shown) << "no sample over the live item";
+    ASSERT_TRUE(MoveSlider(text, 1, 2, 1.5));
+    EXPECT_EQ(m_style.size, 1.5f) << "style changes still reach the output";
+    Back();
+    EXPECT_EQ(OutputsShow(), shown) << "leaving puts nothing but the live item on the outputs";
+    EXPECT_TRUE(HasCurrent());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfItem, TextChoiceLiveTest,
+    testing::Values(LiveItem::song, LiveItem::slide, LiveItem::folderPage, LiveItem::pause), LiveItemName);
+
 } // namespace

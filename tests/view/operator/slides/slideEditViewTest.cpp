@@ -483,51 +483,7 @@ TEST_F(SlideEditViewTest, WhileASongIsLiveTheOutputKeepsTheLiveLineAndTheTranspo
     EXPECT_TRUE(Run([&] { return Player().isPlaying(); })) << "the live song plays on";
 }
 
-// Each kind of item the running order can hold current, made current from the playing list as the operator
-// does (the song by playing it, the others by Return and Down, which play nothing).
-enum class LiveItem { song, slide, folderPage, pause };
-
-class SlideEditDraftTest : public SlideEditViewTest, public testing::WithParamInterface<LiveItem> {
-protected:
-    // The text the outputs show for the item once it is current.
-    std::string MakeCurrent(LiveItem kind)
-    {
-        switch (kind) {
-        case LiveItem::song:
-            EXPECT_TRUE(AddSong(StoreSong("Joy", "Joy to the world", 300)));
-            Do("Return");
-            Tick(300);
-            return "Joy to the world";
-        case LiveItem::slide:
-            EXPECT_TRUE(AddSlide(StoreSlide("Welcome", "Welcome to church")));
-            Do("Return");
-            return "Welcome to church";
-        case LiveItem::folderPage: {
-            long long const folder = StoreFolder("Demo");
-            StoreSlide("Welcome", "Welcome to church", folder, 1);
-            StoreSlide("Notices", "Notices today", folder, 2);
-            EXPECT_TRUE(AddService(Service(Item(0, 0, folder))));
-            DoAll({ "Return", "Down" });
-            return "Notices today";
-        }
-        case LiveItem::pause:
-            EXPECT_TRUE(AddService(Service(Item(0))));
-            Do("Return");
-            return "";
-        }
-        return "";
-    }
-    static ClsList<ClsPointer<ClsServiceItem>> Service(ClsPointer<ClsServiceItem> const& item)
-    {
-        ClsList<ClsPointer<ClsServiceItem>> items;
-        items.AddTail(item);
-        return items;
-    }
-    bool HasCurrent()
-    {
-        return Run([&] { return List().GetCurrent().IsSet(); });
-    }
-};
+class SlideEditDraftTest : public SlideEditViewTest, public testing::WithParamInterface<LiveItem> { };
 
 TEST_P(SlideEditDraftTest, TheOutputKeepsTheCurrentItemWhileTheOperatorsPreviewShowsTheDraft)
 {
@@ -543,17 +499,46 @@ TEST_P(SlideEditDraftTest, TheOutputKeepsTheCurrentItemWhileTheOperatorsPreviewS
     EXPECT_EQ(PreviewText(), "Coffee after the service in the hall DRAFT") << "the operator sees the draft";
     EXPECT_EQ(OutputText(), live) << "the congregation does not";
     Close();
-    EXPECT_EQ(OutputText(), live) << "closing the editor leaves the live item";
+    EXPECT_EQ(OutputsShow(), (OutputTexts { live, live, live }))
+        << "closing the editor leaves the live item, and the previews show it again";
     EXPECT_TRUE(HasCurrent());
 }
 
-std::string KindName(testing::TestParamInfo<LiveItem> const& info)
+// A page of the live slide is drawn at one size in the previews however it came to be shown: made current, or
+// shown again by Down and Up after a draft of other pages was previewed.
+TEST_F(SlideEditViewTest, ALivePageKeepsItsTextSizeInThePreviewsAfterADraft)
 {
-    char const* const names[] = { "Song", "Slide", "FolderPage", "Pause" };
-    return names[int(info.param)];
+    ASSERT_TRUE(AddSlide(StoreSlide("Welcome", "Welcome to our church this morning\n\nCoffee")));
+    Do("Return");
+    ASSERT_EQ(OutputsShow().preview, "Welcome to our church this morning");
+    // Each preview's size of the page's text and the width it takes.
+    auto sizes = [&] {
+        return Run([&] {
+            std::vector<int> sizes;
+            for (ClsOutputView* preview : { &Root().GetPreview(), &Live().GetOutput() }) {
+                int size = 0;
+                ClsTextViewEx& text = *preview->GetTexts().GetTail()->data;
+                text.getTextSize(size);
+                sizes.insert(sizes.end(), { size, text.GetMaximumWidth() });
+            }
+            return sizes;
+        });
+    };
+    std::vector<int> const current = sizes();
+
+    ClsSlideEditView* editor = Open(NewSlide("Hi"));
+    ClickOn([&] { return &editor->GetEdit(); });
+    Key(keyEnd, false, true);
+    Type("!");
+    Advance(ClsSlideEditView::kTextDelayMs);
+    ASSERT_EQ(OutputsShow().preview, "Hi!");
+    Close();
+    DoAll({ "Down", "Up" });
+    ASSERT_EQ(OutputsShow().preview, "Welcome to our church this morning");
+    EXPECT_EQ(sizes(), current);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKindOfItem, SlideEditDraftTest,
-    testing::Values(LiveItem::song, LiveItem::slide, LiveItem::folderPage, LiveItem::pause), KindName);
+    testing::Values(LiveItem::song, LiveItem::slide, LiveItem::folderPage, LiveItem::pause), LiveItemName);
 
 } // namespace

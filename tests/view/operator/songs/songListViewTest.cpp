@@ -1,6 +1,7 @@
 // The songs list and the song picker: the library in their orders, the import row only where it belongs, and
 // the import of a chosen MP3 into "cache/" (a namesake never taken for another song's audio, nothing left
-// behind by a failed import), then the new song's detail; the list reloads after the detail of a listed song.
+// behind by a failed import), then the new song's detail; the list reloads after the detail of a song it opened,
+// listed or imported, and so never offers a song that detail deleted.
 #include "view/operator/songs/songListView.h"
 #include "core/storage/database.h"
 #include "tests/support/view/libraryFixture.h"
@@ -180,7 +181,7 @@ TEST_F(SongListViewTest, ImportNeverTakesANamesakeForAnotherSongsAudioAndLeavesN
     EXPECT_EQ(Contents(File("cache/track01-2.mp3")), Contents(m_chosen.File("other/track01.mp3")));
 }
 
-TEST_F(SongListViewTest, TheListReloadsOnComingBackFromAListedSongOnlyNotFromAnImportedOne)
+TEST_F(SongListViewTest, TheListReloadsOnComingBackFromTheDetailOfAListedOrAnImportedSong)
 {
     StoreSong("Grace", "");
     Reload();
@@ -199,7 +200,36 @@ TEST_F(SongListViewTest, TheListReloadsOnComingBackFromAListedSongOnlyNotFromAnI
     ASSERT_NE(TopOf<ClsSongView>(TabStack(kSongsTab)), nullptr);
     StoreSong("Unseen", "");
     Pop(TabStack(kSongsTab));
-    EXPECT_EQ(Lines(List()).size(), 4u) << "not reloaded after the imported song's detail";
+    EXPECT_EQ(Lines(List()).size(), 5u) << "reloaded after the imported song's detail too";
+}
+
+TEST_F(SongListViewTest, ASongDeletedFromItsDetailLeavesTheListHoweverItCameIn)
+{
+    StoreSong("Kept", "");
+    WriteTaggedSong(m_chosen.File("gone.mp3"), "Gone");
+    for (bool imported : { false, true }) {
+        SCOPED_TRACE(imported ? "just imported" : "listed");
+        if (imported) {
+            m_platform.QueueChoice({ m_chosen.File("gone.mp3") });
+            ShowTab(kSongsTab);
+            ASSERT_TRUE(ClickRow(List(), 0, 0));
+        } else {
+            StoreSong("Gone", "");
+            Reload();
+            ShowTab(kSongsTab);
+            ASSERT_TRUE(ClickRow(List(), 1, 0));
+        }
+        ClsSongView* detail = TopOf<ClsSongView>(TabStack(kSongsTab));
+        ASSERT_NE(detail, nullptr);
+        ASSERT_EQ(Run([&] { return std::string(detail->GetSong()->title); }), "Gone");
+        ASSERT_TRUE(ClickRow(*detail, 5, 0));
+        ASSERT_EQ(TopModal().title, "Delete Song");
+        Press("Yes");
+        Settle();
+        EXPECT_EQ(Depth(TabStack(kSongsTab)), 1u);
+        EXPECT_EQ(Lines(List()), (Texts { "0.0 1 Import New Song...", "1.0 2 Kept >" }));
+        EXPECT_EQ(Stored(), (Texts { "Kept Kept.mp3" }));
+    }
 }
 
 } // namespace

@@ -1,0 +1,178 @@
+// What anyone can write without an account beyond signing up and in, usage events and feedback, and what it may
+// cost: against the program's server as a process, with curl and hostileClients.py as the clients, an event's body
+// beyond what an event needs, an address's events past its count within the hour, and events and feedback once the
+// disk is down to its reserve, while sign-up and sign-in still work; and, with the dispatcher in the test's own
+// process, the mails a flood of feedback from one address makes.
+#include "data/commerce/emailer.h"
+#include "server/dispatcher.h"
+#include "tests/server/serverFixture.h"
+#include "tests/support/core/fakeClock.h"
+#include "tests/support/core/serverProcess.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AnonymousWritesTest : public testing::Test {
+protected:
+    // curl's status for a POST of the body to the path from the address, with the session when a token is given.
+    std::string Post(std::string const& path, std::string const& body, char const* from = "127.0.0.1",
+        std::string const& token = std::string()) const
+    {
+        std::ofstream(server.File("body.json"), std::ios::binary) << body;
+        return server.Curl(path,
+            std::string("--interface ") + from + " --data-binary @" + server.File("body.json")
+                + (token.empty() ? std::string() : " -H 'Cookie: SESSIONID=" + token + "'")
+                + " -o /dev/null -w '%{http_code}'");
+    }
+    // hostileClients.py's output for the command and its arguments against the server.
+    std::string Hostile(std::string const& command, std::string const& arguments) const
+    {
+        std::string const port = server.Host().substr(server.Host().find(':') + 1);
+        return RunCommand(std::string(kPython) + " " + PSALM_SOURCE_DIR + "tests/server/hostileClients.py " + command
+            + " " + certificates.caFile + " " + port + " " + arguments);
+    }
+    std::string Stored(char const* table) const { return server.Sql(std::string("SELECT count(*) FROM ") + table); }
+
+    static constexpr char event[] = "{\"event\":\"app_started\",\"platform\":\"Linux\"}";
+    static constexpr char feedback[]
+        = "{\"name\":\"App Feedback\",\"items\":[{\"name\":\"Feedback\",\"value\":\"Hi\"}]}";
+
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+    ServerProcess server { PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile };
+};
+
+// An event is a name, a few ids and a small payload: a body beyond what one needs is refused as its head arrives,
+// claimed or sent in chunks, signed in or not, and one at the limit is stored.
+TEST_F(AnonymousWritesTest, AUsageEventsBodyIsBoundedToWhatAnEventNeeds)
+{
+    ASSERT_TRUE(server.Start());
+    std::string const limit = std::to_string(ClsServerDispatcher::s_nEventLimit);
+    std::string const beyond = std::to_string(ClsServerDispatcher::s_nEventLimit + 1);
+    EXPECT_EQ(Hostile("claim", "/appEvents/ " + beyond), "HTTP/1.1 413 Payload Too Large\n");
+    EXPECT_EQ(Hostile("chunks", "/appEvents/ 65536"), "HTTP/1.1 413 Payload Too Large\n");
+    std::string const token = server.SignedIn("anna");
+    std::string const padded = "{\"event\":\"app_started\",\"payload\":\"";
+    std::string const large = padded + std::string(ClsServerDispatcher::s_nEventLimit, 'x') + "\"}";
+    EXPECT_EQ(Post("/appEvents/", large, "127.0.0.1", token), "413");
+    std::string const full = padded + std::string(ClsServerDispatcher::s_nEventLimit - padded.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(full.size(), ClsServerDispatcher::s_nEventLimit);
+    EXPECT_EQ(Post("/appEvents/", full), "200") << "at the limit an event is read";
+    EXPECT_EQ(Stored("AppEvents"), "1\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// An address's events without an account are counted within the hour, as its uploads are: past the count it is
+// answered 429, while another address and a signed-in client are not, and the next hour it is taken again.
+TEST_F(AnonymousWritesTest, AnAddressesAnonymousEventsAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("app_events_hourly_count", "3"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    std::string const token = server.SignedIn("anna");
+    struct {
+        char const* from;
+        bool signedIn;
+    } const sends[] = {
+        { "127.0.0.2", false },
+        { "127.0.0.2", false },
+        { "127.0.0.2", false },
+        { "127.0.0.2", false },
+        { "127.0.0.3", false },
+        { "127.0.0.2", true },
+    };
+    std::string statuses;
+    for (auto const& send : sends)
+        statuses += Post("/appEvents/", event, send.from, send.signedIn ? token : std::string()) + " ";
+    EXPECT_EQ(statuses, "200 200 200 429 200 200 ");
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.2"), "200");
+    EXPECT_EQ(Stored("AppEvents"), "6\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// Once the disk is down to the reserve the database keeps, events and feedback without an account are answered 507
+// from whichever address they come, and nothing of them is stored; a sign-up and a sign-in still work, and so do the
+// writes of the account signed in.
+TEST_F(AnonymousWritesTest, AtTheDisksReserveAnonymousWritesAreRefusedWhileSignUpAndSignInWork)
+{
+    ASSERT_TRUE(server.Set("uploads_disk_reserve_mb", "100000000"));
+    ASSERT_TRUE(server.Start());
+    std::string refused;
+    for (int i = 2; i < 22; i++) {
+        std::string const from = "127.0.0." + std::to_string(i);
+        refused += Post("/appEvents/", event, from.c_str()) + Post("/feedbacks/", feedback, from.c_str()) + " ";
+    }
+    EXPECT_EQ(refused, [] {
+        std::string all;
+        for (int i = 2; i < 22; i++)
+            all += "507507 ";
+        return all;
+    }());
+    std::string const token = server.SignedIn("anna");
+    ASSERT_EQ(token.size(), 20u) << "the sign-up and the sign-in";
+    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.2", token), "200");
+    EXPECT_EQ(Post("/feedbacks/", feedback, "127.0.0.2", token), "200");
+    EXPECT_EQ(Stored("AppEvents"), "1\n");
+    EXPECT_EQ(Stored("Feedbacks"), "1\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+class AnonymousFeedbackTest : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        ClsEmailer::SetSinkForTesting([this](ClsString const&, ClsString const&, ClsString const& text) {
+            mails.push_back(std::string(text));
+            return true;
+        });
+    }
+    // A feedback as the feedback form sends it, of the signed-in account when a token is given.
+    int Feedback(char const* peer, long long idUser = 0, std::string const& token = std::string())
+    {
+        return Send("POST", "/feedbacks/",
+            "{\"idUser\":" + std::to_string(idUser)
+                + ",\"name\":\"App Feedback\",\"items\":[{\"name\":\"Feedback\",\"value\":\"Hi there\"}]}",
+            token, {}, peer)
+            .status;
+    }
+
+    FakeClock clock;
+    std::vector<std::string> mails;
+};
+
+// Every feedback is stored, but support hears of one address's feedback without an account once in the quiet time,
+// and the address's next mail says how many more were stored meanwhile; another address, and an account's
+// feedback, are heard of as they come.
+TEST_F(AnonymousFeedbackTest, AnAddressesFeedbackIsMailedOnceInTheQuietTimeAndTheNextMailCountsTheRest)
+{
+    std::string const before = Scalar("SELECT count(*) FROM Feedbacks");
+    for (int i = 0; i < 40; i++) {
+        clock.Advance(300);
+        ASSERT_EQ(Feedback("192.0.2.7"), 200) << i;
+    }
+    EXPECT_EQ(mails.size(), 1u);
+    EXPECT_EQ(Feedback("198.51.100.4"), 200);
+    EXPECT_EQ(Feedback("192.0.2.7", anna, annaToken), 200);
+    EXPECT_EQ(mails.size(), 3u);
+    EXPECT_EQ(std::stoi(Scalar("SELECT count(*) FROM Feedbacks")), std::stoi(before) + 42);
+
+    clock.Advance(ClsSupportNotices::s_nQuietMs);
+    EXPECT_EQ(Feedback("192.0.2.7"), 200);
+    ASSERT_EQ(mails.size(), 4u);
+    char const rule[] = "<p>Feedback forms from the same address within 10 minutes are stored without a notice.</p>";
+    EXPECT_NE(mails[0].find(rule), std::string::npos) << mails[0];
+    EXPECT_EQ(mails[0].find(" more "), std::string::npos) << mails[0];
+    EXPECT_EQ(mails[2].find(rule), std::string::npos) << "an account's mail: " << mails[2];
+    EXPECT_NE(mails[3].find("<p>39 more feedback forms from the same address were stored without a notice since the "
+                            "last one.</p>"),
+        std::string::npos)
+        << mails[3];
+}
+
+} // namespace
