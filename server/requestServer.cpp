@@ -5,8 +5,10 @@
 #include "core/base/trace.h"
 #include "core/system/time2.h"
 #include "data/settings.h"
+#include "server/clientNetwork.h"
 #include "server/requestConnection.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -125,7 +127,7 @@ void ClsRequestServer::OnConnect(void* user, int result)
 // one address keeps its computers' idle connections open; the oldest of them makes way for a new one.
 bool ClsRequestServer::Admit(ClsConnection& connection)
 {
-    connection.address = connection.GetAddress(ClsSocket::eLocalOrPeer);
+    connection.address = ClientNetwork(connection.GetAddress(ClsSocket::eLocalOrPeer));
     connection.deadline = ClsTime::GetMilliseconds() + s_nHeadMs;
     ClsAddressShare* share = m_shares.Lookup(connection.address);
     if (!share && m_shares.SetAt(connection.address, ClsAddressShare()))
@@ -134,23 +136,30 @@ bool ClsRequestServer::Admit(ClsConnection& connection)
         return false;
     connection.share = share;
     share->connections++;
+    // The connections already ended wait in the list until Tick deletes them; they hold no descriptor.
+    unsigned long open = 0;
     unsigned long fromAddress = 0;
     for (ClsConnection const* held : m_connections) {
-        if (held->GetDescriptor() >= 0 && held->address == connection.address)
-            fromAddress++;
+        if (held->GetDescriptor() < 0)
+            continue;
+        open++;
+        fromAddress += held->address == connection.address;
     }
     if (fromAddress > s_nPerAddress) {
         ClsConnection* idle = OldestOf(connection.address, connection, true);
         if (!idle)
             return false;
         idle->Close3();
+        open--;
     }
-    return m_connections.GetCount() <= m_nCapacity || MakeRoom(connection);
+    return open <= m_nCapacity || MakeRoom(connection);
 }
 
-// At the cap, the address that holds the most connections gives up its oldest, whatever it waits for, though an
-// idle one first: those who open connections and hold them lose them first, and a fresh address is never turned
-// away. False when there is nothing but the arrived connection to end.
+// At the cap, an address holding the most connections gives up its oldest, whatever it waits for, though one with
+// no request under way first: those who open connections and hold them lose them first, and a fresh address is
+// never turned away. Where many addresses hold as many (one each, from thousands of addresses), a connection still
+// in its handshake or its head, or idle, goes before an upload or a reply under way, however long that has run.
+// False when there is nothing but the arrived connection to end.
 bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
 {
     ClsMap<ClsString, unsigned long> held;
@@ -160,22 +169,24 @@ bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
         unsigned long* count = held.Lookup(connection->address);
         (void)held.SetAt(connection->address, count ? *count + 1 : 1);
     }
-    ClsConnection const* greediest = nullptr;
     unsigned long most = 0;
     for (ClsConnection const* connection : m_connections) {
-        if (connection == &arrived || connection->GetDescriptor() < 0)
-            continue;
-        unsigned long const count = *held.Lookup(connection->address);
-        if (count > most) {
-            greediest = connection;
-            most = count;
-        }
+        if (connection != &arrived && connection->GetDescriptor() >= 0)
+            most = std::max(most, *held.Lookup(connection->address));
     }
-    if (!greediest)
-        return false;
-    ClsConnection* chosen = OldestOf(greediest->address, arrived, true);
+    ClsConnection* chosen = nullptr;
+    for (ClsConnection* connection : m_connections) {
+        if (connection == &arrived || connection->GetDescriptor() < 0 || *held.Lookup(connection->address) != most)
+            continue;
+        if (connection->stage == ClsConnection::eAwaitingHead) {
+            chosen = connection;
+            break;
+        }
+        if (!chosen)
+            chosen = connection;
+    }
     if (!chosen)
-        chosen = OldestOf(greediest->address, arrived, false);
+        return false;
     chosen->Close3();
     return true;
 }

@@ -3,8 +3,8 @@
 // connection at a time. Everything runs on the thread that polls the sockets (ClsSocket::Poll), which is the
 // server's one thread: the requests that have arrived are answered between two polls (Tick), their addresses
 // taking turns, so that a client waits behind at most one request of each other address however many connections
-// that address holds. TLS takes "./fullchain.pem" and "./privkey.pem" of the working folder (ClsSocket's server
-// context).
+// that address holds or however many new addresses come (an IPv6 /64 counts as one address, ClientNetwork). TLS takes
+// "./fullchain.pem" and "./privkey.pem" of the working folder (ClsSocket's server context).
 //
 // No client holds more than its share: connections are capped in all (by the process's descriptor limit, less a
 // reserve for the database, the log, mail and uploads) and per address; a connection has deadlines for its TLS
@@ -101,7 +101,9 @@ private:
     struct ClsAddressShare {
         unsigned long connections = 0; // not yet deleted; the entry goes with the last of them
         unsigned long long replyBytes = 0; // of its replies not yet sent whole
-        unsigned long long lastTurn = 0; // 0: none of its requests answered yet
+        // The turn of its last request answered; before that, the turns taken when its first request arrived.
+        unsigned long long lastTurn = 0;
+        bool joined = false; // whether a request of it has arrived
     };
 
     bool Admit(ClsConnection& connection);

@@ -21,6 +21,9 @@ void ClsRequestServer::OnReceivedRequest(
         return;
     }
     release = false;
+    // However long it now waits for its turn, an upload that has come whole is no slow one to make way.
+    if (connection->upload)
+        connection->upload->SetArrived();
     Queue(*connection, *request, body, length);
 }
 
@@ -30,6 +33,14 @@ void ClsRequestServer::Queue(
 {
     connection.stage = ClsConnection::eWaitingTurn;
     connection.deadline = 0;
+    // An address's first request joins the round where it stands, behind the requests already waiting, as if the
+    // address had just had its turn: one that went before every other would be answered first as often as its
+    // client came back under a new address, or with a new connection once its last had gone, and one that opened
+    // its connection long before it asked would go before those that asked meanwhile.
+    if (!connection.share->joined) {
+        connection.share->joined = true;
+        connection.share->lastTurn = m_turns;
+    }
     connection.request = &request;
     connection.body = body;
     connection.length = length;

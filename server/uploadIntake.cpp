@@ -37,6 +37,7 @@ ClsUploadPart::ClsUploadPart(
     , m_path(path)
     , m_address(address)
     , m_claimed(claimed)
+    , m_started(ClsTime::GetMilliseconds())
 {
     m_open = m_file.Open(m_path, true, false);
 }
@@ -56,8 +57,19 @@ void ClsUploadPart::Discard()
     m_open = false;
 }
 
+void ClsUploadPart::MakeWay()
+{
+    Discard();
+    m_madeWay = true;
+}
+
 int ClsUploadPart::Take(unsigned char const* bytes, unsigned long length, ClsString& reason)
 {
+    // The client hears that it may try again, as any upload turned away for want of a slot does.
+    if (m_madeWay) {
+        reason = "Service Unavailable";
+        return 503;
+    }
     unsigned long long const beyond = std::max(m_written + length, m_claimed) - Counted();
     if (int const refusal = m_intake.Take(*this, beyond, length, reason)) {
         Discard();
@@ -100,17 +112,22 @@ void ClsUploadIntake::RemoveLeftovers()
 
 std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, long long length, ClsHttpBodyPlan& plan)
 {
-    ClsHour& hour = Hour(address, ClsTime::GetMilliseconds());
+    unsigned long long const now = ClsTime::GetMilliseconds();
+    ClsHour& hour = Hour(address, now);
     m_folder = FolderSize();
     unsigned long long const wanted = length > 0 ? static_cast<unsigned long long>(length) : 0;
     char const* reason = nullptr;
-    if (Running(address) >= s_nParallelPerAddress || m_running.GetCount() >= s_nParallel)
+    // A slow upload makes way only for one that would be taken: never for one refused on other grounds.
+    ClsUploadPart* slowest = nullptr;
+    if (Running(address) >= s_nParallelPerAddress)
         Refuse(plan, 503, "Service Unavailable");
     else if (hour.uploads
         >= static_cast<unsigned long long>(PositiveSetting("uploads_hourly_count", s_nDefaultHourlyCount)))
         Refuse(plan, 429, "Too Many Requests");
     else if (int const status = Refusal(address, wanted, reason))
         Refuse(plan, status, reason);
+    else if (m_running.GetCount() >= s_nParallel && !(slowest = Slowest(now)))
+        Refuse(plan, 503, "Service Unavailable");
     if (plan.refusal != 0)
         return nullptr;
     ClsString path;
@@ -120,6 +137,11 @@ std::unique_ptr<ClsUploadPart> ClsUploadIntake::Admit(ClsString const& address, 
     if (!part || !part->IsOpen()) {
         Refuse(plan, 500, "Internal Server Error");
         return nullptr;
+    }
+    if (slowest) {
+        Trace("An upload slower than the floor made way for another\n");
+        Release(*slowest);
+        slowest->MakeWay();
     }
     hour.uploads++;
     plan.sink = part.get();
@@ -165,6 +187,28 @@ void ClsUploadIntake::Release(ClsUploadPart const& part)
             return;
         }
     }
+}
+
+ClsUploadPart* ClsUploadIntake::Slowest(unsigned long long now) const
+{
+    unsigned long long const floor
+        = static_cast<unsigned long long>(PositiveSetting("uploads_floor_bytes_per_s", s_nDefaultFloorBytesPerS));
+    ClsUploadPart* slowest = nullptr;
+    unsigned long long slowestWritten = 0;
+    unsigned long long slowestAge = 1;
+    for (ClsUploadPart* part : m_running) {
+        unsigned long long const age = now > part->Started() ? now - part->Started() : 0;
+        unsigned long long const written = part->Written();
+        if (part->HasArrived() || age < s_nFloorAfterMs || written * 1000 / age >= floor)
+            continue;
+        // Their bytes a second compared without the division's rounding.
+        if (!slowest || written * slowestAge < slowestWritten * age) {
+            slowest = part;
+            slowestWritten = written;
+            slowestAge = age;
+        }
+    }
+    return slowest;
 }
 
 unsigned long long ClsUploadIntake::Arriving(ClsString const& address) const

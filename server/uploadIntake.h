@@ -17,7 +17,8 @@ class ClsUploadIntake;
 
 // One upload's body on its way to disk. The bytes its head claimed were counted when it was admitted; those
 // beyond them, which are all of a body sent in chunks, are counted as they arrive, and the part refuses the ones
-// its address's quota, the folder's cap or the disk's reserve cannot take.
+// its address's quota, the folder's cap or the disk's reserve cannot take, and all once it has made way for
+// another upload.
 class ClsUploadPart : public ClsHttpBodySink {
 public:
     // The part file at path, made by MakeUploadPart; it is removed with the part unless taken by TakeFile.
@@ -37,6 +38,13 @@ public:
     unsigned long long Counted() const { return m_written > m_claimed ? m_written : m_claimed; }
     // What may still arrive of its claimed length.
     unsigned long long Awaited() const { return m_claimed > m_written ? m_claimed - m_written : 0; }
+    // When it was admitted, in ms.
+    unsigned long long Started() const { return m_started; }
+    // Its whole body has come (the request server says so): it waits for its turn, not for its client.
+    void SetArrived() { m_arrived = true; }
+    bool HasArrived() const { return m_arrived; }
+    // It gives up its slot to another upload: the part file is removed, and its further bytes are refused 503.
+    void MakeWay();
 
     // ClsHttpBodySink
     int Take(unsigned char const* bytes, unsigned long length, ClsString& reason) override;
@@ -50,16 +58,26 @@ private:
     ClsFile m_file;
     bool m_open = false;
     bool m_failed = false;
+    bool m_arrived = false;
+    bool m_madeWay = false;
     unsigned long long m_claimed = 0;
     unsigned long long m_written = 0;
+    unsigned long long m_started = 0;
 };
 
 class ClsUploadIntake {
 public:
     // At most this many uploads arrive at once from one address, and this many in all (each holds a descriptor
-    // of the request server's reserve); another is answered 503 and tried again later.
+    // of the request server's reserve); another is answered 503 and tried again later, unless it can take the
+    // slot of an upload arriving slower than the floor.
     static constexpr int s_nParallelPerAddress = 2;
     static constexpr int s_nParallel = 32;
+    // The floor unless the setting "uploads_floor_bytes_per_s" says otherwise: an upload whose bytes have come
+    // slower on average since it began, past its first s_nFloorAfterMs (a connection starts slowly), gives up its
+    // slot to a new upload when all are taken, so that a few clients trickling a byte now and then cannot hold
+    // every slot.
+    static constexpr long s_nDefaultFloorBytesPerS = 4096;
+    static constexpr unsigned long long s_nFloorAfterMs = 5000;
     // What one address may send within an hour unless the setting "uploads_hourly_quota_mb" says otherwise; more
     // is answered 429.
     static constexpr long s_nDefaultHourlyQuotaMb = 256;
@@ -88,6 +106,8 @@ private:
         unsigned long long bytes = 0; // of the uploads ended within it
         unsigned long long uploads = 0; // admitted within it
     };
+    // The upload held below the floor that has come slowest on average, past its first seconds; null when none.
+    ClsUploadPart* Slowest(unsigned long long now) const;
     // The address's running hour; an hour that has passed starts anew.
     ClsHour& Hour(ClsString const& address, unsigned long long now);
     // 0 when bytes more of the address fit its quota, the folder's cap and the disk's reserve; else the status.
@@ -100,7 +120,7 @@ private:
     unsigned long long Awaited() const;
     int Running(ClsString const& address) const;
 
-    ClsList<ClsUploadPart const*> m_running; // held, not owned: each connection owns its part until Release
+    ClsList<ClsUploadPart*> m_running; // held, not owned: each connection owns its part until Release
     ClsAddressHours<ClsHour> m_hours;
     // What "uploads/" held at the last admission, with what the running uploads wrote since.
     unsigned long long m_folder = 0;

@@ -20,6 +20,12 @@
                                                          probe, the server's log telling which it waited behind
     hostileClients.py crowd <ca> <port> <probe> <group>... connections held by groups ('address:count:idle' or
                                                           'address:count:head'), then a request from the probe address
+    hostileClients.py changing <ca> <port> <cookie> <workers> <asks>  slow searches, each from an address not seen
+                                                         before, beside a client asking again on its kept connection
+    hostileClients.py busy <ca> <port> <count>           an upload under way while bare connections come from as many
+                                                         addresses, then a request from another and the upload's end
+    hostileClients.py floor <ca> <port> <addresses> <probes>  two uploads from each address trickling, then at each
+                                                         SIGUSR1 an upload from a fresh address
 """
 import fcntl
 import os
@@ -29,6 +35,7 @@ import socket
 import ssl
 import sys
 import termios
+import threading
 import time
 
 # Seconds a client waits for what it expects before calling it lost, as the tests' kPatience: a ceiling, never a pace.
@@ -404,6 +411,114 @@ def crowd(ca, port, probe_source, groups):
         print('%s lost %d%s' % (address, len(gone), '' if oldest else ' (not the oldest)'))
 
 
+def fresh_address(n, network):
+    """The nth of many loopback addresses in the network (127.<network>.x.y)."""
+    return '127.%d.%d.%d' % (network, n // 250, 1 + n % 250)
+
+
+def changing(ca, port, cookie, workers, asks):
+    """Each worker asks for a slow search over a new connection from an address not seen before, again and again, the
+    next connection opened while the search waits, so that a worker's next search arrives as its last is answered.
+    Once each has been answered, the kept client connects and asks, again as each reply arrives, so its connection is
+    never idle: the searches answered between its request and its reply are how long it waited. It gives up once that
+    is four times the workers."""
+    search = ('GET /services/?name=%s HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\nConnection: close\r\n\r\n'
+              % ('a' * 255 + 'b', cookie)).encode()
+    lock = threading.Lock()
+    state = {'answered': 0, 'next': 0, 'stop': False, 'failed': 0}
+
+    def connect():
+        with lock:
+            state['next'] += 1
+            source = fresh_address(state['next'], 1)
+        return secure(ca, port, source)
+
+    def attack():
+        upcoming = None
+        while not state['stop']:
+            # A connection the server ended (it waited past its deadline for its head, on a slow machine) is replaced.
+            try:
+                connection = upcoming or connect()
+                upcoming = None
+                connection.sendall(search)
+                upcoming = connect()
+                answered = reply_status(connection) != 'closed'
+                connection.close()
+            except OSError:
+                answered = False
+            with lock:
+                state['answered' if answered else 'failed'] += 1
+
+    threads = [threading.Thread(target=attack, daemon=True) for _ in range(workers)]
+    for thread in threads:
+        thread.start()
+    while state['answered'] < workers and state['failed'] < 100 * workers:
+        select.select([], [], [], 0.05)
+    ask = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
+    status = 'not asked'
+    worst = 0
+    try:
+        kept = secure(ca, port, '127.0.0.3')
+        for _ in range(asks):
+            before = state['answered']
+            kept.sendall(ask)
+            while not select.select([kept], [], [], 0.05)[0] and state['answered'] - before <= 4 * workers:
+                pass
+            worst = max(worst, state['answered'] - before)
+            if worst > 4 * workers:
+                status = 'not answered'
+                break
+            status = reply_status(kept)
+    except OSError as error:
+        status = 'failed (%s)' % error
+    state['stop'] = True
+    for thread in threads:
+        thread.join()
+    print('kept %s behind at most %d' % (status, worst))
+
+
+def busy(ca, port, count):
+    """The upload has its head taken ("100 Continue") and part of its body sent before the bare connections come. The
+    server takes connections in the order they came, so once the request from the last address is answered, every
+    bare connection has been taken and the server has made its room."""
+    upload = secure(ca, port, '127.0.0.2')
+    upload.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n'
+                   b'Expect: 100-continue\r\n\r\n')
+    print('upload %s' % status_line(upload))
+    early = send_chunks(upload, 4 * 65536, False)
+    bare = [socket.create_connection(('127.0.0.1', port), source_address=(fresh_address(i, 2), 0))
+            for i in range(count)]
+    probe = secure(ca, port, '127.0.0.4')
+    probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+    print('probe %s' % status_line(probe))
+    if early == b'':
+        early = send_chunks(upload, 4 * 65536)
+    print('upload %s' % status_line(upload, early or b''))
+    print('bare closed %d of %d' % (len(ended(bare)), count))
+
+
+def floor(ca, port, addresses, probes):
+    """Each trickling upload sends its first byte once the server has taken it (its "100 Continue"), and no more: the
+    test moves the server's clock. At each SIGUSR1 (blocked from the start, so none is lost) an upload from an address
+    not seen before, and its status."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    trickling = []
+    for i in range(addresses):
+        for _ in range(2):
+            connection = secure(ca, port, fresh_address(i, 3))
+            connection.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n'
+                               b'Expect: 100-continue\r\n\r\n')
+            if status_line(connection) == 'HTTP/1.1 100 Continue':
+                connection.sendall(b'1\r\nx\r\n')
+                trickling.append(connection)
+    print('trickling %d' % len(trickling), flush=True)
+    for n in range(probes):
+        signal.sigwait({signal.SIGUSR1})
+        fresh = secure(ca, port, fresh_address(n, 4))
+        fresh.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n' + b'x' * 1000)
+        print('fresh %s' % status_line(fresh), flush=True)
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -426,5 +541,11 @@ if __name__ == '__main__':
         early(port, int(sys.argv[4]))
     elif command == 'trickle':
         trickle(ca, port, int(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6]))
+    elif command == 'changing':
+        changing(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
+    elif command == 'busy':
+        busy(ca, port, int(sys.argv[4]))
+    elif command == 'floor':
+        floor(ca, port, int(sys.argv[4]), int(sys.argv[5]))
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

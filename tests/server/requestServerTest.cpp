@@ -348,6 +348,60 @@ TEST_F(RequestServerTest, AStartRemovesUnfinishedUploadsAndUploadsLeaveTheDisksR
     EXPECT_EQ(server->Stop(), 0);
 }
 
+// An address never seen before joins the round behind the addresses already waiting, so a client that keeps its
+// connection is answered after at most one request of each other address however fast an attacker changes
+// addresses, each of its requests from one not seen before.
+TEST_F(RequestServerTest, AKeptClientWaitsBehindOneRequestOfEachAddressHoweverManyNewOnesCome)
+{
+    ASSERT_TRUE(server->Set("statement_time_limit_ms", "200"));
+    ASSERT_TRUE(server->Start());
+    std::string const anna = AccountWithServices(40, 1000000);
+    int const workers = 8;
+    std::string const output = Hostile("changing", anna + " " + std::to_string(workers) + " 4");
+    std::string const answered = "kept HTTP/1.1 200 OK behind at most ";
+    ASSERT_EQ(output.rfind(answered, 0), 0u) << output;
+    // One search of each worker waiting as the kept client's request arrived, and one of each that may have been on
+    // its way to its worker as the client asked.
+    EXPECT_LE(std::stoi(output.substr(answered.size())), 2 * workers) << output;
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// At the server's cap, bare connections from thousands of addresses hold one each, as the upload's address does:
+// they make way for one another, never for the upload under way, which is stored whole.
+TEST_F(RequestServerTest, BareConnectionsFromManyAddressesLeaveAnUploadUnderWay)
+{
+    // Nothing ends by its deadline, however long the crowd takes to come.
+    server->DriveClock();
+    // 136 connections fit under 200 descriptors.
+    ASSERT_TRUE(server->Start("ulimit -n 200; "));
+    std::string const output = Hostile("busy", "300");
+    EXPECT_EQ(output.rfind("upload HTTP/1.1 100 Continue\nprobe HTTP/1.1 200 OK\nupload HTTP/1.1 200 OK\n", 0), 0u)
+        << output;
+    EXPECT_EQ(server->Stop(), 0);
+    std::vector<std::filesystem::path> const stored = Uploads();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(stored[0]), 8u << 16);
+}
+
+// Two uploads from each of sixteen addresses hold every slot, trickling a byte now and then: past its first seconds,
+// one below the floor makes way for an upload from a fresh address. In its first seconds none does.
+TEST_F(RequestServerTest, UploadsTricklingBelowTheFloorMakeWayForAFreshAddress)
+{
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    int const addresses = ClsUploadIntake::s_nParallel / ClsUploadIntake::s_nParallelPerAddress;
+    ChildProcess hostile({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "floor",
+        certificates.caFile, Port(), std::to_string(addresses), "2" });
+    ASSERT_EQ(hostile.ReadLine(kPatienceMs), "trickling " + std::to_string(ClsUploadIntake::s_nParallel));
+    ASSERT_TRUE(hostile.Signal(SIGUSR1, 0));
+    EXPECT_EQ(hostile.ReadLine(kPatienceMs), "fresh HTTP/1.1 503 Service Unavailable");
+    // A byte in six seconds each, and no body has stood still as long as ends it.
+    ASSERT_TRUE(server->MoveClock(static_cast<int>(ClsUploadIntake::s_nFloorAfterMs) + 1000));
+    ASSERT_TRUE(hostile.Signal(SIGUSR1, 0));
+    EXPECT_EQ(hostile.ReadLine(kPatienceMs), "fresh HTTP/1.1 200 OK");
+    EXPECT_EQ(server->Stop(), 0);
+}
+
 // The request server in the test's own process over plain HTTP, so that the test decides when the server reads:
 // a client's bytes can wait for it before it takes the connection.
 class HeldRequestServerTest : public ServerFixture {
