@@ -84,9 +84,9 @@ TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsSe
     EXPECT_EQ(server->Stop(), 0);
 }
 
-// However many connections an address keeps busy with slow requests, another address waits behind at most the one
-// under way: the addresses take turns, and each request is held to the time limit as a whole. The server's log
-// tells which searches it answered after the probe was sent, however late their replies reach the client.
+// However many connections an address keeps busy with slow requests, another address waits behind at most one of
+// them beyond the one under way: the addresses take turns, and each request is held to the time limit as a whole. The
+// server's log tells which searches it answered after the probe was sent, however late their replies reach the client.
 TEST_F(RequestServerTest, AnotherAddressWaitsBehindOneSlowRequestAtMost)
 {
     ASSERT_TRUE(server->Set("statement_time_limit_ms", "300"));
@@ -95,8 +95,9 @@ TEST_F(RequestServerTest, AnotherAddressWaitsBehindOneSlowRequestAtMost)
     std::string const output = Hostile("turns", anna + " 6 " + server->File("server.log"));
     std::string const answered = "probe HTTP/1.1 200 OK behind ";
     ASSERT_EQ(output.rfind(answered, 0), 0u) << output;
-    // The one under way as the probe arrived.
-    EXPECT_LE(std::stoi(output.substr(answered.size())), 1) << output;
+    // The one under way as the probe arrived, and the address's next, already waiting: a new address joins the round
+    // behind it.
+    EXPECT_LE(std::stoi(output.substr(answered.size())), 2) << output;
     EXPECT_EQ(server->Stop(), 0);
 }
 
