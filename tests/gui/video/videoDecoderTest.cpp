@@ -8,6 +8,7 @@
 #include "tests/support/core/files.h"
 #include "tests/support/core/patience.h"
 #include "tests/support/core/tempFolder.h"
+#include "tests/support/core/tickWitness.h"
 
 #include <libyuv.h>
 
@@ -481,25 +482,15 @@ TEST(VideoThreadsTest, TheTimerPacesFramesAndStopsAfterTheLastWithoutLoop)
     // One more tick may have been queued while the last one ran on a slow machine, and may be handled only
     // now; it changes nothing. A tick after it would show by the fifth tick of a timer of the same pace, however
     // slowly the machine runs.
-    class Witness : public ClsMessageTarget {
-    public:
-        bool OnMessage(int, void*) override
-        {
-            ++ticks;
-            return true;
-        }
-        std::atomic<int> ticks { 0 };
-    };
     ClsMessageLoop witnessLoop;
-    Witness witness;
+    TickWitness witness;
     ASSERT_TRUE(witnessLoop.Start(0));
     ClsTimer pace;
     ASSERT_TRUE(pace.Start(&witnessLoop, &witness, 0, nullptr, 40));
-    while (witness.ticks < 5 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    bool const paced = witness.WaitForTicks(5);
     pace.Stop();
     witnessLoop.Stop();
-    EXPECT_GE(witness.ticks, 5);
+    EXPECT_TRUE(paced);
     EXPECT_LE(decoder.ticks, g_frames + 2);
     EXPECT_TRUE(Near(FrontOf(renderer).Centre(), g_colours[g_frames - 1]));
     renderer.Stop();

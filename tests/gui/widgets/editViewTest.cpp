@@ -6,6 +6,7 @@
 #include "gui/widgets/scrollView.h"
 #include "tests/gui/editFixture.h"
 #include "tests/support/core/patience.h"
+#include "tests/support/core/tickWitness.h"
 #include "tests/support/gui/fakePlatform.h"
 #include "tests/support/gui/loopFixture.h"
 
@@ -467,25 +468,15 @@ TEST(EditViewTimerTest, ReportsOnTheLoopAndNeverAfterTheFieldWent)
     });
     // A timer of the same pace on the same loop: by its tenth tick, a tick the field left behind would have come,
     // however slowly the machine runs.
-    class Witness : public ClsMessageTarget {
-    public:
-        bool OnMessage(int, void*) override
-        {
-            ++ticks;
-            return true;
-        }
-        std::atomic<int> ticks { 0 };
-    } witness;
+    TickWitness witness;
     std::unique_ptr<ClsViewTimer> pace;
     loop.RunOnLoop([&] {
         pace = ClsViewTimer::MakeLoopTimer();
         EXPECT_TRUE(pace->Start(&witness, 0, 1));
     });
-    auto const paced = std::chrono::steady_clock::now() + kPatience;
-    while (witness.ticks < 10 && std::chrono::steady_clock::now() < paced)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool const paced = witness.WaitForTicks(10);
     loop.RunOnLoop([&] { pace.reset(); });
-    EXPECT_GE(witness.ticks, 10);
+    EXPECT_TRUE(paced);
     EXPECT_EQ(loop.RunOnLoop([&] { return listener->Count('t'); }), 1);
 }
 
