@@ -2,6 +2,7 @@
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/blocker.h"
 #include "tests/support/core/patience.h"
+#include "tests/support/core/tickWitness.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,16 +31,7 @@ public:
         ticked.Signal(1);
         return true;
     }
-    bool WaitForTicks(int count)
-    {
-        Clock::time_point start = Clock::now();
-        while (ticks < count) {
-            ticked.WaitTime(100);
-            if (Clock::now() - start > kPatience)
-                return false;
-        }
-        return true;
-    }
+    bool WaitForTicks(int count) { return WaitForCount(ticks, count, ticked); }
     std::atomic<int> ticks { 0 };
     ClsEvent ticked;
     std::vector<int> ids;
@@ -54,16 +46,7 @@ public:
     // Before ~ClsTimer: the thread calls this class's OnWork.
     ~CountingTimer() override { Stop(); }
 
-    bool WaitForPeriods(int count)
-    {
-        Clock::time_point start = Clock::now();
-        while (periods < count) {
-            period.WaitTime(100);
-            if (Clock::now() - start > kPatience)
-                return false;
-        }
-        return true;
-    }
+    bool WaitForPeriods(int count) { return WaitForCount(periods, count, period); }
     std::atomic<int> periods { 0 };
     ClsEvent period;
 
