@@ -5,9 +5,11 @@ CMAKE_CONFIGURE := cmake -G Ninja -S .
 TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|Trace|AudioDoubleBufferUnit|AudioPlayerUnitSdl|MultiPlayer|Video|FontThreads|DrawTreeThreads|NodePool|Application|KeyboardTest|DisplayTest)
 TSAN_PROGRAMS := coreTests guiTests mediaTests soundCardTests
 TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
+TSAN_BUILD := $(TSAN_CONFIGURE) && cmake --build build/tsan --target $(TSAN_PROGRAMS)
 TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-.PHONY: deps run test check bench bench-media bench-startup bench-server tsan tsan-suites clean
+.PHONY: deps run test asan-suites tsan-programs-aside check bench bench-media bench-startup bench-server tsan tsan-suites \
+	clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -25,11 +27,22 @@ check:
 	bash scripts/check-format
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer.
+# The thread suites' programs are built while the sanitized suites run: those leave the cores idle whenever they wait
+# on their servers and programs.
 test: deps check
 	$(CMAKE_CONFIGURE) -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPSALM_SANITIZE=ON -DPSALM_WERROR=ON
 	cmake --build build/asan
+	$(MAKE) --no-print-directory -j2 asan-suites tsan-programs-aside
+	$(TSAN_RUN)
+
+asan-suites:
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) tsan-suites
+
+# The build's output waits in a file, shown only if the build fails, so the suites' report beside it stays whole.
+tsan-programs-aside:
+	@mkdir -p build
+	@($(TSAN_BUILD)) >build/tsan-build.log 2>&1 || { cat build/tsan-build.log; exit 1; }
+	@echo "ThreadSanitizer programs built: build/tsan-build.log"
 
 # Benchmark-only packages come with `install-deps.sh bench`, so `make run` and `make test` never fetch them.
 bench:
@@ -73,8 +86,7 @@ tsan: deps
 
 # The part of `make tsan` that `make test` runs: only the programs that hold the thread suites are built.
 tsan-suites:
-	$(TSAN_CONFIGURE)
-	cmake --build build/tsan --target $(TSAN_PROGRAMS)
+	$(TSAN_BUILD)
 	$(TSAN_RUN)
 
 # libFuzzer needs clang; the fuzz build lives apart from the others and is not part of `make test`.

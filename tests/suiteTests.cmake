@@ -1,5 +1,5 @@
 # Run after a test program is built: lists its suites and writes one CTest entry per suite, named after it and
-# running the suite's tests in one process. Inputs: PROGRAM, WORKING_DIRECTORY, OUTPUT.
+# running the suite's tests in one process. Inputs: PROGRAM, WORKING_DIRECTORY, OUTPUT, LONG_SUITES (Suite=seconds;...).
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
     OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
@@ -16,6 +16,11 @@ foreach(line IN LISTS lines)
         string(APPEND content
             "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
             "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+        foreach(long IN LISTS LONG_SUITES)
+            if(long MATCHES "^${suite}=(.*)$")
+                string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES COST ${CMAKE_MATCH_1})\n")
+            endif()
+        endforeach()
     endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${content}")
