@@ -5,7 +5,8 @@ CMAKE_CONFIGURE := cmake -G Ninja -S .
 TSAN_TESTS := ^(Bits|Event|Mutex|Thread|MessageLoop|Timer|RingBuffer|Socket|Tls|Trace|AudioDoubleBufferUnit|AudioPlayerUnitSdl|MultiPlayer|Video|FontThreads|DrawTreeThreads|NodePool|Application|KeyboardTest|DisplayTest)
 TSAN_PROGRAMS := coreTests guiTests mediaTests soundCardTests
 TSAN_CONFIGURE := $(CMAKE_CONFIGURE) -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPSALM_TSAN=ON -DPSALM_WERROR=ON
-TSAN_BUILD := $(TSAN_CONFIGURE) && cmake --build build/tsan --target $(TSAN_PROGRAMS)
+TSAN_BUILD := $(TSAN_CONFIGURE) -DPSALM_TSAN_SUITES='$(TSAN_TESTS)' \
+	&& cmake --build build/tsan --target $(TSAN_PROGRAMS)
 TSAN_RUN := cd build/tsan && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 .PHONY: deps run test asan-suites tsan-programs-aside check bench bench-media bench-startup bench-server tsan tsan-suites \
@@ -80,11 +81,12 @@ bench-server: deps
 	bash bench/server/crashSafety.sh build/bench
 
 tsan: deps
-	$(TSAN_CONFIGURE)
+	$(TSAN_CONFIGURE) -DPSALM_TSAN_SUITES=
 	cmake --build build/tsan
 	$(TSAN_RUN)
 
-# The part of `make tsan` that `make test` runs: only the programs that hold the thread suites are built.
+# The part of `make tsan` that `make test` runs: only the programs that hold the thread suites are built, each from
+# the sources that hold them.
 tsan-suites:
 	$(TSAN_BUILD)
 	$(TSAN_RUN)
