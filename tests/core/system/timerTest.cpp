@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 // Counts its ticks and remembers what came with them; optionally stops a timer on its first tick, as a
 // field that reports once after typing stops does.
-class TickCounter : public ClsMessageTarget {
+class TickCounter : public TickWitness {
 public:
     bool OnMessage(int id, void* data) override
     {
@@ -27,13 +27,8 @@ public:
         threads.push_back(pthread_self());
         if (pStopOnTick)
             pStopOnTick->Stop();
-        ++ticks;
-        ticked.Signal(1);
-        return true;
+        return TickWitness::OnMessage(id, data);
     }
-    bool WaitForTicks(int count) { return WaitForCount(ticks, count, ticked); }
-    std::atomic<int> ticks { 0 };
-    ClsEvent ticked;
     std::vector<int> ids;
     std::vector<void*> data_;
     std::vector<pthread_t> threads;
