@@ -1,39 +1,80 @@
-# Run after a test program is built: lists its suites and writes one CTest entry per suite, named after it and
-# running the suite's tests in one process. Inputs: PROGRAM, WORKING_DIRECTORY, OUTPUT, LONG_SUITES (Suite=seconds;...).
+# Run after a test program is built: lists its suites and writes their CTest entries, each running its suites' tests
+# in one process. A suite of LONG_SUITES (Suite=seconds;...) has an entry of its own, named after it, with those
+# seconds as its COST; the others share entries in runs of SUITES_PER_ENTRY, named after their suites joined by "+",
+# as a sanitized program's start and leak check cost more than most suites' tests.
+# Inputs: PROGRAM, WORKING_DIRECTORY, OUTPUT, LONG_SUITES, SUITES_PER_ENTRY.
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
     OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed: ${result}")
 endif()
+
+set(content "")
+function(add_entry name filter)
+    string(APPEND content
+        "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+    set(content "${content}" PARENT_SCOPE)
+endfunction()
+
+# The suites waiting for an entry they share.
+set(sharing_names "")
+set(sharing_filter "")
+set(sharing_count 0)
+macro(flush_sharing)
+    if(sharing_count GREATER 0)
+        add_entry("${sharing_names}" "${sharing_filter}")
+        set(sharing_names "")
+        set(sharing_filter "")
+        set(sharing_count 0)
+    endif()
+endmacro()
+
 # The listing's semicolons (in type names) must not split it.
 string(REPLACE ";" "," listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
-set(content "")
 set(typed "")
 foreach(line IN LISTS lines)
     # A suite line starts in the first column and ends its name with a dot ("Suite." or "Prefix/Suite/0.").
-    if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    if(NOT line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+        continue()
+    endif()
+    set(suite "${CMAKE_MATCH_1}")
+    set(filter "${suite}.*")
+    # The instances of a typed suite ("Suite/0.", "Suite/1.", ...) are one suite, "Suite".
+    if(suite MATCHES "^(.*)/[0-9]+$")
         set(suite "${CMAKE_MATCH_1}")
-        set(filter "${suite}.*")
-        # The instances of a typed suite ("Suite/0.", "Suite/1.", ...) share one entry, "Suite": each alone would
-        # pay a sanitized program's start for a few milliseconds of tests.
-        if(suite MATCHES "^(.*)/[0-9]+$")
-            set(suite "${CMAKE_MATCH_1}")
-            set(filter "${suite}/*")
-            list(FIND typed "${suite}" seen)
-            if(NOT seen EQUAL -1)
-                continue()
-            endif()
-            list(APPEND typed "${suite}")
+        set(filter "${suite}/*")
+        list(FIND typed "${suite}" seen)
+        if(NOT seen EQUAL -1)
+            continue()
         endif()
-        string(APPEND content
-            "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
-            "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
-        foreach(long IN LISTS LONG_SUITES)
-            if(long MATCHES "^${suite}=(.*)$")
-                string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES COST ${CMAKE_MATCH_1})\n")
-            endif()
-        endforeach()
+        list(APPEND typed "${suite}")
+    endif()
+    set(cost "")
+    foreach(long IN LISTS LONG_SUITES)
+        if(long MATCHES "^${suite}=(.*)$")
+            set(cost "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    if(cost OR SUITES_PER_ENTRY LESS_EQUAL 1)
+        add_entry("${suite}" "${filter}")
+        if(cost)
+            string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES COST ${cost})\n")
+        endif()
+        continue()
+    endif()
+    if(sharing_count EQUAL 0)
+        set(sharing_names "${suite}")
+        set(sharing_filter "${filter}")
+    else()
+        string(APPEND sharing_names "+${suite}")
+        string(APPEND sharing_filter ":${filter}")
+    endif()
+    math(EXPR sharing_count "${sharing_count} + 1")
+    if(sharing_count EQUAL SUITES_PER_ENTRY)
+        flush_sharing()
     endif()
 endforeach()
+flush_sharing()
 file(WRITE "${OUTPUT}" "${content}")
