@@ -5,38 +5,38 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsAddress>;
+using AddressField = ClsRecordField<ClsAddress>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("line1", &ClsAddress::line1).Flags(fieldEncrypted),
-    Field::Text("line2", &ClsAddress::line2).Flags(fieldEncrypted),
-    Field::Text("locality", &ClsAddress::locality).Flags(fieldEncrypted),
-    Field::Text("postal_code", &ClsAddress::postalCode).Key("postalCode").Flags(fieldEncrypted),
-    Field::Reference("id_region", &ClsAddress::idRegion).Key("idRegion"),
-    Field::RequiredReference("id_country", &ClsAddress::idCountry).Key("idCountry"),
-    Field::Text("paddleID", &ClsAddress::paddleID),
+constexpr AddressField s_addressFields[] = {
+    AddressField::Id(),
+    AddressField::Text("line1", &ClsAddress::line1).Flags(fieldEncrypted),
+    AddressField::Text("line2", &ClsAddress::line2).Flags(fieldEncrypted),
+    AddressField::Text("locality", &ClsAddress::locality).Flags(fieldEncrypted),
+    AddressField::Text("postal_code", &ClsAddress::postalCode).Key("postalCode").Flags(fieldEncrypted),
+    AddressField::Reference("id_region", &ClsAddress::idRegion).Key("idRegion"),
+    AddressField::RequiredReference("id_country", &ClsAddress::idCountry).Key("idCountry"),
+    AddressField::Text("paddleID", &ClsAddress::paddleID),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_addressCreate[] = {
     "CREATE TABLE Addresses (id INTEGER PRIMARY KEY,line1 STRING NOT NULL,line2 STRING NOT NULL,locality STRING "
     "NOT NULL,postal_code STRING NOT NULL,id_region INTEGER NULL,id_country INTEGER NOT NULL,paddleID TEXT NOT "
     "NULL,FOREIGN KEY(id_region) REFERENCES CountryRegions(id),FOREIGN KEY(id_country) REFERENCES Countries(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_addressSchema[] = {
+    { 0, 1, s_addressCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_addressFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsAddress> s_description {
+constexpr ClsRecordDescription<ClsAddress> s_addressDescription {
     .table = "Addresses",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_addressFields,
+    .schema = s_addressSchema,
+    .filters = s_addressFilters,
     .syncInTransaction = false,
 };
 
@@ -44,7 +44,7 @@ constexpr ClsRecordDescription<ClsAddress> s_description {
 
 ClsRecordDescription<ClsAddress> const& ClsAddress::Description()
 {
-    return s_description;
+    return s_addressDescription;
 }
 
 bool ClsAddress::canChange()

@@ -4,25 +4,25 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsAppEvent>;
+using AppEventField = ClsRecordField<ClsAppEvent>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::DateTime("datetime", &ClsAppEvent::datetime),
-    Field::DateTime("received", &ClsAppEvent::received),
-    Field::Text("event", &ClsAppEvent::event),
-    Field::Reference("idUser", &ClsAppEvent::idUser),
-    Field::Reference("idClient", &ClsAppEvent::idClient),
-    Field::Text("anonymousId", &ClsAppEvent::anonymousId),
-    Field::Text("appSessionId", &ClsAppEvent::appSessionId),
-    Field::Text("ip", &ClsAppEvent::ip),
-    Field::Text("platform", &ClsAppEvent::platform),
-    Field::Text("appVersion", &ClsAppEvent::appVersion),
-    Field::Text("payload", &ClsAppEvent::payload),
+constexpr AppEventField s_appEventFields[] = {
+    AppEventField::Id(),
+    AppEventField::DateTime("datetime", &ClsAppEvent::datetime),
+    AppEventField::DateTime("received", &ClsAppEvent::received),
+    AppEventField::Text("event", &ClsAppEvent::event),
+    AppEventField::Reference("idUser", &ClsAppEvent::idUser),
+    AppEventField::Reference("idClient", &ClsAppEvent::idClient),
+    AppEventField::Text("anonymousId", &ClsAppEvent::anonymousId),
+    AppEventField::Text("appSessionId", &ClsAppEvent::appSessionId),
+    AppEventField::Text("ip", &ClsAppEvent::ip),
+    AppEventField::Text("platform", &ClsAppEvent::platform),
+    AppEventField::Text("appVersion", &ClsAppEvent::appVersion),
+    AppEventField::Text("payload", &ClsAppEvent::payload),
 };
 
 // The table comes with the version step 3 to 4.
-constexpr char const* s_create[] = {
+constexpr char const* s_appEventCreate[] = {
     "CREATE TABLE AppEvents (id INTEGER PRIMARY KEY,datetime REAL NOT NULL,received REAL NOT NULL,event TEXT NOT "
     "NULL,idUser INTEGER NULL,idClient INTEGER NULL,anonymousId TEXT NULL,appSessionId TEXT NULL,ip TEXT NULL,"
     "platform TEXT NULL,appVersion TEXT NULL,payload TEXT NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN "
@@ -32,22 +32,22 @@ constexpr char const* s_create[] = {
     "CREATE INDEX AppEvents_anonymousId ON AppEvents(anonymousId)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 3, 4, s_create },
+constexpr ClsSchemaStep s_appEventSchema[] = {
+    { 3, 4, s_appEventCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_appEventFilters[] = {
     { "event", "event = %s", ClsFilterValue::text },
     { "anonymousId", "anonymousId = %s", ClsFilterValue::text },
     { "since", "datetime > %s", ClsFilterValue::text },
     { "upto", "datetime <= %s", ClsFilterValue::text },
 };
 
-constexpr ClsRecordDescription<ClsAppEvent> s_description {
+constexpr ClsRecordDescription<ClsAppEvent> s_appEventDescription {
     .table = "AppEvents",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_appEventFields,
+    .schema = s_appEventSchema,
+    .filters = s_appEventFilters,
     // Paging and other parameters of the server's listing pass through unrefused.
     .unknownFilter = ClsFilterUnknown::skip,
 };
@@ -56,7 +56,7 @@ constexpr ClsRecordDescription<ClsAppEvent> s_description {
 
 ClsRecordDescription<ClsAppEvent> const& ClsAppEvent::Description()
 {
-    return s_description;
+    return s_appEventDescription;
 }
 
 bool ClsAppEventSet::Load(ClsString const& where)

@@ -4,36 +4,36 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsClient>;
+using ClientField = ClsRecordField<ClsClient>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("name", &ClsClient::name),
-    Field::Integer("buildVersion", &ClsClient::buildVersion),
-    Field::Integer("databaseVersion", &ClsClient::databaseVersion),
+constexpr ClientField s_clientFields[] = {
+    ClientField::Id(),
+    ClientField::Text("name", &ClsClient::name),
+    ClientField::Integer("buildVersion", &ClsClient::buildVersion),
+    ClientField::Integer("databaseVersion", &ClsClient::databaseVersion),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_clientCreate[] = {
     "CREATE TABLE Clients (id INTEGER PRIMARY KEY,name TEXT NOT NULL,buildVersion INTEGER NOT NULL,databaseVersion "
     "INTEGER NOT NULL)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_clientSchema[] = {
+    { 0, 1, s_clientCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_clientFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "name", "name LIKE %s", ClsFilterValue::contains },
 };
 
 // Client ids come from the server, or for a new registration from SQLite: they number the id ranges of
 // every other table, so they are never generated in one.
-constexpr ClsRecordDescription<ClsClient> s_description {
+constexpr ClsRecordDescription<ClsClient> s_clientDescription {
     .table = "Clients",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_clientFields,
+    .schema = s_clientSchema,
+    .filters = s_clientFilters,
     // The set's own parameter "all" passes the record's filter.
     .unknownFilter = ClsFilterUnknown::skip,
     .insert = ClsWriteForm::ownTransaction,
@@ -45,7 +45,7 @@ constexpr ClsRecordDescription<ClsClient> s_description {
 
 ClsRecordDescription<ClsClient> const& ClsClient::Description()
 {
-    return s_description;
+    return s_clientDescription;
 }
 
 bool ClsClient::Load()

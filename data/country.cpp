@@ -2,19 +2,19 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsCountry>;
+using CountryField = ClsRecordField<ClsCountry>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("name", &ClsCountry::name),
-    Field::Text("code", &ClsCountry::code),
-    Field::Reference("idDefaultCurrency", &ClsCountry::idDefaultCurrency),
-    Field::Integer("provider", &ClsCountry::provider),
+constexpr CountryField s_countryFields[] = {
+    CountryField::Id(),
+    CountryField::Text("name", &ClsCountry::name),
+    CountryField::Text("code", &ClsCountry::code),
+    CountryField::Reference("idDefaultCurrency", &ClsCountry::idDefaultCurrency),
+    CountryField::Integer("provider", &ClsCountry::provider),
 };
 
 // The rows take the ids 1 to 194 in this order: addresses and the seeded regions refer to them, and the
 // default currencies are the ids of the seeded currencies.
-constexpr char const* s_create[] = {
+constexpr char const* s_countryCreate[] = {
     "CREATE TABLE Countries (id INTEGER PRIMARY KEY,name TEXT NOT NULL,code TEXT NOT NULL,idDefaultCurrency "
     "INTEGER NULL,provider INTEGER NOT NULL,FOREIGN KEY(idDefaultCurrency) REFERENCES Currencies(id))",
     "INSERT OR IGNORE INTO Countries (name, code, idDefaultCurrency, provider) VALUES "
@@ -82,27 +82,27 @@ constexpr char const* s_create[] = {
     "('Zambia','ZM', NULL , 0), ('Zimbabwe','ZW', NULL , 0)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_countrySchema[] = {
+    { 0, 1, s_countryCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_countryFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "code", "code LIKE %s", ClsFilterValue::contains },
     { "provider", "provider = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsCountry> s_description {
+constexpr ClsRecordDescription<ClsCountry> s_countryDescription {
     .table = "Countries",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_countryFields,
+    .schema = s_countrySchema,
+    .filters = s_countryFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsCountry> const& ClsCountry::Description()
 {
-    return s_description;
+    return s_countryDescription;
 }

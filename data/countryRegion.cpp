@@ -2,18 +2,18 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsCountryRegion>;
+using CountryRegionField = ClsRecordField<ClsCountryRegion>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idCountry", &ClsCountryRegion::idCountry),
-    Field::Text("name", &ClsCountryRegion::name),
-    Field::Text("code", &ClsCountryRegion::code),
-    Field::Integer("provider", &ClsCountryRegion::provider),
+constexpr CountryRegionField s_countryRegionFields[] = {
+    CountryRegionField::Id(),
+    CountryRegionField::RequiredReference("idCountry", &ClsCountryRegion::idCountry),
+    CountryRegionField::Text("name", &ClsCountryRegion::name),
+    CountryRegionField::Text("code", &ClsCountryRegion::code),
+    CountryRegionField::Integer("provider", &ClsCountryRegion::provider),
 };
 
 // The regions of the United States (country 185), Canada (31) and Australia (9), taking the ids 1 to 72.
-constexpr char const* s_create[] = {
+constexpr char const* s_countryRegionCreate[] = {
     "CREATE TABLE CountryRegions (id INTEGER PRIMARY KEY,idCountry INTEGER NOT NULL,name TEXT NOT NULL,code TEXT "
     "NOT NULL,provider INTEGER NOT NULL,FOREIGN KEY(idCountry) REFERENCES Countries(id))",
     "INSERT INTO CountryRegions (name, code, idCountry, provider) VALUES "
@@ -42,11 +42,11 @@ constexpr char const* s_create[] = {
     "('Australian Capital Territory','ACT',9, 0), ('Northern Territory','NT',9, 0)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_countryRegionSchema[] = {
+    { 0, 1, s_countryRegionCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_countryRegionFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "code", "code LIKE %s", ClsFilterValue::contains },
@@ -54,16 +54,16 @@ constexpr ClsFilterRule s_filters[] = {
     { "provider", "provider = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsCountryRegion> s_description {
+constexpr ClsRecordDescription<ClsCountryRegion> s_countryRegionDescription {
     .table = "CountryRegions",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_countryRegionFields,
+    .schema = s_countryRegionSchema,
+    .filters = s_countryRegionFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsCountryRegion> const& ClsCountryRegion::Description()
 {
-    return s_description;
+    return s_countryRegionDescription;
 }

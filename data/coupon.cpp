@@ -3,37 +3,37 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsCoupon>;
+using CouponField = ClsRecordField<ClsCoupon>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idSubscribable", &ClsCoupon::idSubscribable),
-    Field::Integer("minimumSongs", &ClsCoupon::minimumSongs),
-    Field::Integer("maximumSongs", &ClsCoupon::maximumSongs),
-    Field::Boolean("once", &ClsCoupon::once),
-    Field::Text("text", &ClsCoupon::text),
-    Field::Text("stripeCode", &ClsCoupon::stripeCode),
+constexpr CouponField s_couponFields[] = {
+    CouponField::Id(),
+    CouponField::RequiredReference("idSubscribable", &ClsCoupon::idSubscribable),
+    CouponField::Integer("minimumSongs", &ClsCoupon::minimumSongs),
+    CouponField::Integer("maximumSongs", &ClsCoupon::maximumSongs),
+    CouponField::Boolean("once", &ClsCoupon::once),
+    CouponField::Text("text", &ClsCoupon::text),
+    CouponField::Text("stripeCode", &ClsCoupon::stripeCode),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_couponCreate[] = {
     "CREATE TABLE Coupons (id INTEGER PRIMARY KEY,idSubscribable INTEGER NOT NULL,minimumSongs INTEGER NOT "
     "NULL,maximumSongs INTEGER NOT NULL,once INTEGER NOT NULL,text TEXT NOT NULL,stripeCode TEXT NOT NULL,FOREIGN "
     "KEY(idSubscribable) REFERENCES Subscribables(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_couponSchema[] = {
+    { 0, 1, s_couponCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_couponFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsCoupon> s_description {
+constexpr ClsRecordDescription<ClsCoupon> s_couponDescription {
     .table = "Coupons",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_couponFields,
+    .schema = s_couponSchema,
+    .filters = s_couponFilters,
     .insert = ClsWriteForm::ownTransaction,
     .remove = ClsWriteForm::ownTransaction,
 };
@@ -52,7 +52,7 @@ long long CountOf(ClsString const& sql)
 
 ClsRecordDescription<ClsCoupon> const& ClsCoupon::Description()
 {
-    return s_description;
+    return s_couponDescription;
 }
 
 bool ClsCouponSet::Load(ClsString const& where)

@@ -7,13 +7,13 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsCurrency>;
+using CurrencyField = ClsRecordField<ClsCurrency>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("name", &ClsCurrency::name),
-    Field::Text("format", &ClsCurrency::format),
-    Field::Text("code", &ClsCurrency::code),
+constexpr CurrencyField s_currencyFields[] = {
+    CurrencyField::Id(),
+    CurrencyField::Text("name", &ClsCurrency::name),
+    CurrencyField::Text("format", &ClsCurrency::format),
+    CurrencyField::Text("code", &ClsCurrency::code),
 };
 
 // The seed takes the ids 1 to 6 in this order; the seeded countries refer to them.
@@ -28,21 +28,21 @@ constexpr char const* s_createCurrencies[] = {
     "('South African Rand', 'zar', 'R%.2lf')",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
+constexpr ClsSchemaStep s_currencySchema[] = {
     { 0, 1, s_createCurrencies },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_currencyFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "code", "code LIKE %s", ClsFilterValue::contains },
 };
 
-constexpr ClsRecordDescription<ClsCurrency> s_description {
+constexpr ClsRecordDescription<ClsCurrency> s_currencyDescription {
     .table = "Currencies",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_currencyFields,
+    .schema = s_currencySchema,
+    .filters = s_currencyFilters,
 };
 
 // One identity rate per currency, under the currency's own id.
@@ -128,7 +128,7 @@ ClsString FormatCurrencyAmount(ClsString const& format, double amount)
 
 ClsRecordDescription<ClsCurrency> const& ClsCurrency::Description()
 {
-    return s_description;
+    return s_currencyDescription;
 }
 
 bool ClsFXRate::Upgrade(long from, long to)

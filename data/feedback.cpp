@@ -6,33 +6,33 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsFeedback>;
+using FeedbackField = ClsRecordField<ClsFeedback>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Reference("idUser", &ClsFeedback::idUser),
-    Field::Text("name", &ClsFeedback::name),
-    Field::DateTime("datetime", &ClsFeedback::datetime),
+constexpr FeedbackField s_feedbackFields[] = {
+    FeedbackField::Id(),
+    FeedbackField::Reference("idUser", &ClsFeedback::idUser),
+    FeedbackField::Text("name", &ClsFeedback::name),
+    FeedbackField::DateTime("datetime", &ClsFeedback::datetime),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_feedbackCreate[] = {
     "CREATE TABLE Feedbacks (id INTEGER PRIMARY KEY,idUser INTEGER NULL,name TEXT NULL,datetime REAL NOT "
     "NULL,FOREIGN KEY(idUser) REFERENCES Users(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_feedbackSchema[] = {
+    { 0, 1, s_feedbackCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_feedbackFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsFeedback> s_description {
+constexpr ClsRecordDescription<ClsFeedback> s_feedbackDescription {
     .table = "Feedbacks",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_feedbackFields,
+    .schema = s_feedbackSchema,
+    .filters = s_feedbackFilters,
     // By id, which is the order the fields were stored in, so each feedback's fields keep their form order.
     .items = OwnedItems<&ClsFeedback::items, &ClsFeedbackItem::idFeedback>("idFeedback").Order("id"),
 };
@@ -41,7 +41,7 @@ constexpr ClsRecordDescription<ClsFeedback> s_description {
 
 ClsRecordDescription<ClsFeedback> const& ClsFeedback::Description()
 {
-    return s_description;
+    return s_feedbackDescription;
 }
 
 bool ClsFeedback::canInsert()

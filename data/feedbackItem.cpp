@@ -2,39 +2,39 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsFeedbackItem>;
+using FeedbackItemField = ClsRecordField<ClsFeedbackItem>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idFeedback", &ClsFeedbackItem::idFeedback),
-    Field::Text("name", &ClsFeedbackItem::name),
-    Field::Text("value", &ClsFeedbackItem::value),
+constexpr FeedbackItemField s_feedbackItemFields[] = {
+    FeedbackItemField::Id(),
+    FeedbackItemField::RequiredReference("idFeedback", &ClsFeedbackItem::idFeedback),
+    FeedbackItemField::Text("name", &ClsFeedbackItem::name),
+    FeedbackItemField::Text("value", &ClsFeedbackItem::value),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_feedbackItemCreate[] = {
     "CREATE TABLE FeedbackItems (id INTEGER PRIMARY KEY,idFeedback INTEGER NOT NULL,name TEXT NOT NULL,value TEXT "
     "NOT NULL,FOREIGN KEY(idFeedback) REFERENCES Feedbacks(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_feedbackItemSchema[] = {
+    { 0, 1, s_feedbackItemCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_feedbackItemFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idFeedback", "idFeedback = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsFeedbackItem> s_description {
+constexpr ClsRecordDescription<ClsFeedbackItem> s_feedbackItemDescription {
     .table = "FeedbackItems",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_feedbackItemFields,
+    .schema = s_feedbackItemSchema,
+    .filters = s_feedbackItemFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsFeedbackItem> const& ClsFeedbackItem::Description()
 {
-    return s_description;
+    return s_feedbackItemDescription;
 }

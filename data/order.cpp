@@ -6,45 +6,45 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsOrder>;
+using OrderField = ClsRecordField<ClsOrder>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
+constexpr OrderField s_orderFields[] = {
+    OrderField::Id(),
     // Written and read by hand: the JSON always names the signed-in user.
-    Field::RequiredReference("idUser", &ClsOrder::idUser).Key(nullptr),
-    Field::Text("stripeCheckoutSessionID", &ClsOrder::stripeCheckoutSessionID),
-    Field::Text("paddleCheckoutTransactionID", &ClsOrder::paddleCheckoutTransactionID),
-    Field::RequiredReference("idCurrency", &ClsOrder::idCurrency),
-    Field::Real("amount", &ClsOrder::amount),
-    Field::DateTime("datetime", &ClsOrder::datetime),
-    Field::Integer("status", &ClsOrder::status),
-    Field::Text("failureMessage", &ClsOrder::failureMessage),
+    OrderField::RequiredReference("idUser", &ClsOrder::idUser).Key(nullptr),
+    OrderField::Text("stripeCheckoutSessionID", &ClsOrder::stripeCheckoutSessionID),
+    OrderField::Text("paddleCheckoutTransactionID", &ClsOrder::paddleCheckoutTransactionID),
+    OrderField::RequiredReference("idCurrency", &ClsOrder::idCurrency),
+    OrderField::Real("amount", &ClsOrder::amount),
+    OrderField::DateTime("datetime", &ClsOrder::datetime),
+    OrderField::Integer("status", &ClsOrder::status),
+    OrderField::Text("failureMessage", &ClsOrder::failureMessage),
     // The checkout's addresses and the payment type only pass through.
-    Field::Text("successURL", &ClsOrder::successURL).NoColumn().Flags(fieldNotCompared),
-    Field::Text("cancelURL", &ClsOrder::cancelURL).NoColumn().Flags(fieldNotCompared),
-    Field::Text("paymentType", &ClsOrder::paymentType).NoColumn().Flags(fieldNotCompared),
+    OrderField::Text("successURL", &ClsOrder::successURL).NoColumn().Flags(fieldNotCompared),
+    OrderField::Text("cancelURL", &ClsOrder::cancelURL).NoColumn().Flags(fieldNotCompared),
+    OrderField::Text("paymentType", &ClsOrder::paymentType).NoColumn().Flags(fieldNotCompared),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_orderCreate[] = {
     "CREATE TABLE Orders (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,stripeCheckoutSessionID STRING NOT "
     "NULL,paddleCheckoutTransactionID STRING NOT NULL,idCurrency INTEGER NOT NULL,amount REAL NOT NULL,datetime "
     "REAL NOT NULL,status INTEGER NOT NULL,failureMessage STRING NOT NULL,FOREIGN KEY(idUser) REFERENCES "
     "Users(id),FOREIGN KEY(idCurrency) REFERENCES Currencies(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_orderSchema[] = {
+    { 0, 1, s_orderCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_orderFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsOrder> s_description {
+constexpr ClsRecordDescription<ClsOrder> s_orderDescription {
     .table = "Orders",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_orderFields,
+    .schema = s_orderSchema,
+    .filters = s_orderFilters,
     // The item set's load is scoped to the signed-in user.
     .items = OwnedItems<&ClsOrder::items, &ClsOrderItem::idOrder, ClsOrderItemSet>("idOrder").Written("order"),
 };
@@ -76,7 +76,7 @@ void ClearServerFields(ClsOrder& order)
 
 ClsRecordDescription<ClsOrder> const& ClsOrder::Description()
 {
-    return s_description;
+    return s_orderDescription;
 }
 
 bool ClsOrder::InsertInternal()
@@ -141,7 +141,7 @@ bool ClsOrderSet::LoadAll(ClsString const& where)
         itemsWhere.Format("idOrder IN (SELECT id FROM Orders WHERE %s)", static_cast<char const*>(where));
     ClsString ignored;
     if (!ClsOwnedItemsOf<&ClsOrder::items, &ClsOrderItem::idOrder, ClsEveryUsersOrderItems>::Load(
-            s_description.items, *this, itemsWhere, ignored)) {
+            s_orderDescription.items, *this, itemsWhere, ignored)) {
         m_strError = "Failed to load order";
         return false;
     }

@@ -4,24 +4,24 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsOrderItem>;
+using OrderItemField = ClsRecordField<ClsOrderItem>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idOrder", &ClsOrderItem::idOrder),
+constexpr OrderItemField s_orderItemFields[] = {
+    OrderItemField::Id(),
+    OrderItemField::RequiredReference("idOrder", &ClsOrderItem::idOrder),
     // Written and read by hand: the JSON always names the signed-in user.
-    Field::RequiredReference("idUser", &ClsOrderItem::idUser).Key(nullptr),
-    Field::Reference("idProduct", &ClsOrderItem::idProduct),
-    Field::Reference("idSubscribable", &ClsOrderItem::idSubscribable),
-    Field::Reference("idPlan", &ClsOrderItem::idPlan),
-    Field::Text("externalID", &ClsOrderItem::externalID),
-    Field::RequiredReference("idCurrency", &ClsOrderItem::idCurrency),
-    Field::Real("amount", &ClsOrderItem::amount),
-    Field::Real("fxRate", &ClsOrderItem::fxRate),
-    Field::DateTime("datetime", &ClsOrderItem::datetime),
+    OrderItemField::RequiredReference("idUser", &ClsOrderItem::idUser).Key(nullptr),
+    OrderItemField::Reference("idProduct", &ClsOrderItem::idProduct),
+    OrderItemField::Reference("idSubscribable", &ClsOrderItem::idSubscribable),
+    OrderItemField::Reference("idPlan", &ClsOrderItem::idPlan),
+    OrderItemField::Text("externalID", &ClsOrderItem::externalID),
+    OrderItemField::RequiredReference("idCurrency", &ClsOrderItem::idCurrency),
+    OrderItemField::Real("amount", &ClsOrderItem::amount),
+    OrderItemField::Real("fxRate", &ClsOrderItem::fxRate),
+    OrderItemField::DateTime("datetime", &ClsOrderItem::datetime),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_orderItemCreate[] = {
     "CREATE TABLE OrderItems (id INTEGER PRIMARY KEY,idOrder INTEGER NOT NULL,idUser INTEGER NOT NULL,idProduct "
     "INTEGER NULL,idSubscribable INTEGER NULL,idPlan INTEGER NULL,externalID TEXT NOT NULL,idCurrency INTEGER NOT "
     "NULL,amount REAL NOT NULL,fxRate REAL NOT NULL,datetime REAL NOT NULL,FOREIGN KEY(idOrder) REFERENCES "
@@ -30,27 +30,27 @@ constexpr char const* s_create[] = {
     "KEY(idCurrency) REFERENCES Currencies(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_orderItemSchema[] = {
+    { 0, 1, s_orderItemCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_orderItemFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idOrder", "idOrder = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsOrderItem> s_description {
+constexpr ClsRecordDescription<ClsOrderItem> s_orderItemDescription {
     .table = "OrderItems",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_orderItemFields,
+    .schema = s_orderItemSchema,
+    .filters = s_orderItemFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsOrderItem> const& ClsOrderItem::Description()
 {
-    return s_description;
+    return s_orderItemDescription;
 }
 
 bool ClsOrderItem::FromJson(ClsJson const& json)

@@ -2,29 +2,29 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsPlan>;
+using PlanField = ClsRecordField<ClsPlan>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idSubscribable", &ClsPlan::idSubscribable),
-    Field::RequiredReference("idCurrency", &ClsPlan::idCurrency),
-    Field::Interval("interval", &ClsPlan::interval),
-    Field::Real("dbAmount", &ClsPlan::amount).Key("amount"),
-    Field::Text("stripeCode", &ClsPlan::stripeCode),
-    Field::Text("paddleCode", &ClsPlan::paddleCode),
+constexpr PlanField s_planFields[] = {
+    PlanField::Id(),
+    PlanField::RequiredReference("idSubscribable", &ClsPlan::idSubscribable),
+    PlanField::RequiredReference("idCurrency", &ClsPlan::idCurrency),
+    PlanField::Interval("interval", &ClsPlan::interval),
+    PlanField::Real("dbAmount", &ClsPlan::amount).Key("amount"),
+    PlanField::Text("stripeCode", &ClsPlan::stripeCode),
+    PlanField::Text("paddleCode", &ClsPlan::paddleCode),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_planCreate[] = {
     "CREATE TABLE Plans (id INTEGER PRIMARY KEY,idSubscribable INTEGER NOT NULL,idCurrency INTEGER NOT "
     "NULL,interval TEXT NOT NULL,dbAmount REAL NOT NULL,stripeCode TEXT NOT NULL,paddleCode TEXT NOT NULL,FOREIGN "
     "KEY(idSubscribable) REFERENCES Subscribables(id),FOREIGN KEY(idCurrency) REFERENCES Currencies(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_planSchema[] = {
+    { 0, 1, s_planCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_planFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idSubscribable", "idSubscribable = %s", ClsFilterValue::integer },
     { "idCurrency", "idCurrency = %s", ClsFilterValue::integer },
@@ -34,16 +34,16 @@ constexpr ClsFilterRule s_filters[] = {
     { "paddleCode", "paddleCode LIKE %s", ClsFilterValue::contains },
 };
 
-constexpr ClsRecordDescription<ClsPlan> s_description {
+constexpr ClsRecordDescription<ClsPlan> s_planDescription {
     .table = "Plans",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_planFields,
+    .schema = s_planSchema,
+    .filters = s_planFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsPlan> const& ClsPlan::Description()
 {
-    return s_description;
+    return s_planDescription;
 }

@@ -4,30 +4,30 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsPlay>;
+using PlayField = ClsRecordField<ClsPlay>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idUser", &ClsPlay::idUser),
-    Field::RequiredReference("idSong", &ClsPlay::idSong),
-    Field::DateTime("datetime", &ClsPlay::datetime),
-    Field::Real("length", &ClsPlay::length),
-    Field::Boolean("externalScreen", &ClsPlay::externalScreen),
-    Field::Boolean("subscribed", &ClsPlay::subscribed),
-    Field::DateTime("uploaded", &ClsPlay::uploaded),
+constexpr PlayField s_playFields[] = {
+    PlayField::Id(),
+    PlayField::RequiredReference("idUser", &ClsPlay::idUser),
+    PlayField::RequiredReference("idSong", &ClsPlay::idSong),
+    PlayField::DateTime("datetime", &ClsPlay::datetime),
+    PlayField::Real("length", &ClsPlay::length),
+    PlayField::Boolean("externalScreen", &ClsPlay::externalScreen),
+    PlayField::Boolean("subscribed", &ClsPlay::subscribed),
+    PlayField::DateTime("uploaded", &ClsPlay::uploaded),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_playCreate[] = {
     "CREATE TABLE Plays (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idSong INTEGER NOT NULL,datetime REAL NOT "
     "NULL,length REAL NOT NULL,externalScreen INTEGER NOT NULL,subscribed INTEGER NOT NULL,uploaded REAL NOT "
     "NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN KEY(idSong) REFERENCES Songs(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_playSchema[] = {
+    { 0, 1, s_playCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_playFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idSong", "idSong == %s", ClsFilterValue::integer },
     { "since", "datetime > %s", ClsFilterValue::text },
@@ -38,11 +38,11 @@ constexpr ClsFilterRule s_filters[] = {
     { "subscribed", "subscribed = %s", ClsFilterValue::boolean },
 };
 
-constexpr ClsRecordDescription<ClsPlay> s_description {
+constexpr ClsRecordDescription<ClsPlay> s_playDescription {
     .table = "Plays",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_playFields,
+    .schema = s_playSchema,
+    .filters = s_playFilters,
 };
 
 // The stored form of the play: on the server uploaded is the moment of the write.
@@ -58,7 +58,7 @@ ClsPlay Stored(ClsPlay const& play)
 
 ClsRecordDescription<ClsPlay> const& ClsPlay::Description()
 {
-    return s_description;
+    return s_playDescription;
 }
 
 bool ClsPlay::canChange()

@@ -4,41 +4,41 @@
 
 namespace {
 
-using ItemField = ClsRecordField<ClsPriceBandItem>;
+using PriceBandItemField = ClsRecordField<ClsPriceBandItem>;
 
-constexpr ItemField s_itemFields[] = {
-    ItemField::Id(),
-    ItemField::RequiredReference("idPriceBand", &ClsPriceBandItem::idPriceBand),
-    ItemField::RequiredReference("idCurrency", &ClsPriceBandItem::idCurrency),
-    ItemField::RequiredReference("idSubscribable", &ClsPriceBandItem::idSubscribable),
-    ItemField::Text("stripeCode", &ClsPriceBandItem::stripeCode),
-    ItemField::Text("paddleCode", &ClsPriceBandItem::paddleCode),
-    ItemField::Real("dbAmount", &ClsPriceBandItem::amount).Key("amount"),
+constexpr PriceBandItemField s_priceBandItemFields[] = {
+    PriceBandItemField::Id(),
+    PriceBandItemField::RequiredReference("idPriceBand", &ClsPriceBandItem::idPriceBand),
+    PriceBandItemField::RequiredReference("idCurrency", &ClsPriceBandItem::idCurrency),
+    PriceBandItemField::RequiredReference("idSubscribable", &ClsPriceBandItem::idSubscribable),
+    PriceBandItemField::Text("stripeCode", &ClsPriceBandItem::stripeCode),
+    PriceBandItemField::Text("paddleCode", &ClsPriceBandItem::paddleCode),
+    PriceBandItemField::Real("dbAmount", &ClsPriceBandItem::amount).Key("amount"),
 };
 
-constexpr char const* s_createItems[] = {
+constexpr char const* s_priceBandCreateItems[] = {
     "CREATE TABLE PriceBandItems (id INTEGER PRIMARY KEY,idPriceBand INTEGER NOT NULL,idCurrency INTEGER NOT "
     "NULL,idSubscribable INTEGER NOT NULL,stripeCode TEXT NOT NULL,paddleCode TEXT NOT NULL,dbAmount REAL NOT "
     "NULL,FOREIGN KEY(idPriceBand) REFERENCES PriceBands(id),FOREIGN KEY(idCurrency) REFERENCES "
     "Currencies(id),FOREIGN KEY(idSubscribable) REFERENCES Subscribables(id))",
 };
 
-constexpr ClsSchemaStep s_itemSchema[] = {
-    { 0, 1, s_createItems },
+constexpr ClsSchemaStep s_priceBandItemSchema[] = {
+    { 0, 1, s_priceBandCreateItems },
 };
 
-constexpr ClsFilterRule s_itemFilters[] = {
+constexpr ClsFilterRule s_priceBandItemFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idPriceBand", "idPriceBand = %s", ClsFilterValue::integer },
     { "idCurrency", "idCurrency = %s", ClsFilterValue::integer },
     { "idSubscribable", "idSubscribable = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsPriceBandItem> s_itemDescription {
+constexpr ClsRecordDescription<ClsPriceBandItem> s_priceBandItemDescription {
     .table = "PriceBandItems",
-    .fields = s_itemFields,
-    .schema = s_itemSchema,
-    .filters = s_itemFilters,
+    .fields = s_priceBandItemFields,
+    .schema = s_priceBandItemSchema,
+    .filters = s_priceBandItemFilters,
 };
 
 using BandField = ClsRecordField<ClsPriceBand>;
@@ -73,7 +73,7 @@ constexpr ClsRecordDescription<ClsPriceBand> s_bandDescription {
 
 ClsRecordDescription<ClsPriceBandItem> const& ClsPriceBandItem::Description()
 {
-    return s_itemDescription;
+    return s_priceBandItemDescription;
 }
 
 ClsRecordDescription<ClsPriceBand> const& ClsPriceBand::Description()

@@ -4,36 +4,36 @@
 
 namespace {
 
-using ItemField = ClsRecordField<ClsProductItem>;
+using ProductItemField = ClsRecordField<ClsProductItem>;
 
-constexpr ItemField s_itemFields[] = {
-    ItemField::Id(),
-    ItemField::RequiredReference("idProduct", &ClsProductItem::idProduct),
-    ItemField::RequiredReference("idSong", &ClsProductItem::idSong),
+constexpr ProductItemField s_productItemFields[] = {
+    ProductItemField::Id(),
+    ProductItemField::RequiredReference("idProduct", &ClsProductItem::idProduct),
+    ProductItemField::RequiredReference("idSong", &ClsProductItem::idSong),
     // Songs has no such column, so it is never read from a table.
-    ItemField::Text("directory", &ClsProductItem::directory).NoColumn(),
+    ProductItemField::Text("directory", &ClsProductItem::directory).NoColumn(),
 };
 
-constexpr char const* s_createItems[] = {
+constexpr char const* s_productCreateItems[] = {
     "CREATE TABLE ProductItems (id INTEGER PRIMARY KEY,idProduct INTEGER NOT NULL,idSong INTEGER NOT NULL,FOREIGN "
     "KEY(idProduct) REFERENCES Products(id),FOREIGN KEY(idSong) REFERENCES Songs(id))",
 };
 
-constexpr ClsSchemaStep s_itemSchema[] = {
-    { 0, 1, s_createItems },
+constexpr ClsSchemaStep s_productItemSchema[] = {
+    { 0, 1, s_productCreateItems },
 };
 
-constexpr ClsFilterRule s_itemFilters[] = {
+constexpr ClsFilterRule s_productItemFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idProduct", "idProduct = %s", ClsFilterValue::integer },
     { "idSong", "idSong = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsProductItem> s_itemDescription {
+constexpr ClsRecordDescription<ClsProductItem> s_productItemDescription {
     .table = "ProductItems",
-    .fields = s_itemFields,
-    .schema = s_itemSchema,
-    .filters = s_itemFilters,
+    .fields = s_productItemFields,
+    .schema = s_productItemSchema,
+    .filters = s_productItemFilters,
 };
 
 // The items whose song exists, as the table's own columns. The join inside keeps the where text's plain
@@ -82,7 +82,7 @@ constexpr ClsRecordDescription<ClsProduct> s_productDescription {
 
 ClsRecordDescription<ClsProductItem> const& ClsProductItem::Description()
 {
-    return s_itemDescription;
+    return s_productItemDescription;
 }
 
 bool ClsProductItemSet::Load(ClsString const& where)

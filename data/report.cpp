@@ -5,32 +5,32 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsReport>;
+using ReportField = ClsRecordField<ClsReport>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("name", &ClsReport::name),
-    Field::Text("sql", &ClsReport::sql).Key(nullptr),
+constexpr ReportField s_reportFields[] = {
+    ReportField::Id(),
+    ReportField::Text("name", &ClsReport::name),
+    ReportField::Text("sql", &ClsReport::sql).Key(nullptr),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_reportCreate[] = {
     "CREATE TABLE Reports (id INTEGER PRIMARY KEY,name TEXT NOT NULL,sql TEXT NOT NULL)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_reportSchema[] = {
+    { 0, 1, s_reportCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_reportFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "name", "name LIKE %s", ClsFilterValue::contains },
 };
 
-constexpr ClsRecordDescription<ClsReport> s_description {
+constexpr ClsRecordDescription<ClsReport> s_reportDescription {
     .table = "Reports",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_reportFields,
+    .schema = s_reportSchema,
+    .filters = s_reportFilters,
     .items = OwnedItems<&ClsReport::items, &ClsReportItem::idReport>("idReport"),
 };
 
@@ -47,7 +47,7 @@ constexpr ClsSchemaStep s_permissionSchema[] = {
 
 ClsRecordDescription<ClsReport> const& ClsReport::Description()
 {
-    return s_description;
+    return s_reportDescription;
 }
 
 bool ClsReportSet::Load(ClsString const& where)

@@ -4,41 +4,41 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsReportItem>;
+using ReportItemField = ClsRecordField<ClsReportItem>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idReport", &ClsReportItem::idReport),
-    Field::Text("name", &ClsReportItem::name),
-    Field::Text("value", &ClsReportItem::value),
+constexpr ReportItemField s_reportItemFields[] = {
+    ReportItemField::Id(),
+    ReportItemField::RequiredReference("idReport", &ClsReportItem::idReport),
+    ReportItemField::Text("name", &ClsReportItem::name),
+    ReportItemField::Text("value", &ClsReportItem::value),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_reportItemCreate[] = {
     "CREATE TABLE ReportItems (id INTEGER PRIMARY KEY,idReport INTEGER NOT NULL,name TEXT NOT NULL,value TEXT NOT "
     "NULL,FOREIGN KEY(idReport) REFERENCES Reports(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_reportItemSchema[] = {
+    { 0, 1, s_reportItemCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_reportItemFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idReport", "idReport = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsReportItem> s_description {
+constexpr ClsRecordDescription<ClsReportItem> s_reportItemDescription {
     .table = "ReportItems",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_reportItemFields,
+    .schema = s_reportItemSchema,
+    .filters = s_reportItemFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsReportItem> const& ClsReportItem::Description()
 {
-    return s_description;
+    return s_reportItemDescription;
 }
 
 bool ClsReportItemList::Load(ClsString const& where)

@@ -8,36 +8,36 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsReset>;
+using ResetField = ClsRecordField<ClsReset>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("value", &ClsReset::value).Flags(fieldJsonReadOnly),
-    Field::Text("email", &ClsReset::email),
-    Field::Boolean("done", &ClsReset::done),
-    Field::DateTime("timeout", &ClsReset::timeout),
-    Field::Text("password", &ClsReset::password).NoColumn().Flags(fieldJsonReadOnly),
+constexpr ResetField s_resetFields[] = {
+    ResetField::Id(),
+    ResetField::Text("value", &ClsReset::value).Flags(fieldJsonReadOnly),
+    ResetField::Text("email", &ClsReset::email),
+    ResetField::Boolean("done", &ClsReset::done),
+    ResetField::DateTime("timeout", &ClsReset::timeout),
+    ResetField::Text("password", &ClsReset::password).NoColumn().Flags(fieldJsonReadOnly),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_resetCreate[] = {
     "CREATE TABLE Resets (id INTEGER PRIMARY KEY,value TEXT NOT NULL,email TEXT NOT NULL,done INTEGER NOT "
     "NULL,timeout TEXT NOT NULL)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_resetSchema[] = {
+    { 0, 1, s_resetCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_resetFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "value", "value LIKE %s", ClsFilterValue::contains },
 };
 
-constexpr ClsRecordDescription<ClsReset> s_description {
+constexpr ClsRecordDescription<ClsReset> s_resetDescription {
     .table = "Resets",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_resetFields,
+    .schema = s_resetSchema,
+    .filters = s_resetFilters,
 };
 
 // 30 minutes.
@@ -62,7 +62,7 @@ bool MarkDone(long long id)
 
 ClsRecordDescription<ClsReset> const& ClsReset::Description()
 {
-    return s_description;
+    return s_resetDescription;
 }
 
 bool ClsReset::Load()

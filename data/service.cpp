@@ -7,25 +7,25 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsService>;
+using ServiceField = ClsRecordField<ClsService>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Reference("idUser", &ClsService::idUser).Flags(fieldNotUpdated),
-    Field::Text("name", &ClsService::name).AtMost(ClsService::s_nLongestName),
+constexpr ServiceField s_serviceFields[] = {
+    ServiceField::Id(),
+    ServiceField::Reference("idUser", &ClsService::idUser).Flags(fieldNotUpdated),
+    ServiceField::Text("name", &ClsService::name).AtMost(ClsService::s_nLongestName),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_serviceCreate[] = {
     "CREATE TABLE Services (id INTEGER PRIMARY KEY,idUser INTEGER NULL,name TEXT NOT NULL,FOREIGN KEY(idUser) "
     "REFERENCES Users(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_serviceSchema[] = {
+    { 0, 1, s_serviceCreate },
 };
 
 // A service holds songs, slides and folders through its items, so those filters select by item.
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_serviceFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "idSong", "id IN (SELECT idService FROM ServiceItems WHERE idSong = %s)", ClsFilterValue::integer },
@@ -84,11 +84,11 @@ void ReportOrphan(long long itemId)
     Trace("Error: Orphaned serviceItem %lld\n", itemId);
 }
 
-constexpr ClsRecordDescription<ClsService> s_description {
+constexpr ClsRecordDescription<ClsService> s_serviceDescription {
     .table = "Services",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_serviceFields,
+    .schema = s_serviceSchema,
+    .filters = s_serviceFilters,
     // By service and then in running order.
     .items = OwnedItems<&ClsService::items, &ClsServiceItem::idService>("idService")
                  .Order("idService, sequence")
@@ -99,7 +99,7 @@ constexpr ClsRecordDescription<ClsService> s_description {
 
 ClsRecordDescription<ClsService> const& ClsService::Description()
 {
-    return s_description;
+    return s_serviceDescription;
 }
 
 bool ClsService::canChange()
@@ -129,7 +129,7 @@ bool ClsService::Update() const
     return InTransaction([this] {
         if (!UpdateInternal())
             return false;
-        s_description.items.adopt(*this);
+        s_serviceDescription.items.adopt(*this);
         ClsServiceItemList stored;
         ClsString where;
         where.Format("idService = %lld", id);
@@ -183,7 +183,8 @@ bool ClsService::Sync(ClsService const& other)
 {
     if (!(*this != other))
         return true;
-    return InTransaction([this, &other] { return other.UpdateInternal() && s_description.items.sync(*this, other); });
+    return InTransaction(
+        [this, &other] { return other.UpdateInternal() && s_serviceDescription.items.sync(*this, other); });
 }
 
 bool ClsServiceSet::Load(ClsString const& where)

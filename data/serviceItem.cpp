@@ -2,18 +2,18 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsServiceItem>;
+using ServiceItemField = ClsRecordField<ClsServiceItem>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idService", &ClsServiceItem::idService),
-    Field::Integer("sequence", &ClsServiceItem::sequence),
-    Field::Reference("idSong", &ClsServiceItem::idSong),
-    Field::Reference("idSlide", &ClsServiceItem::idSlide),
-    Field::Reference("idSlideFolder", &ClsServiceItem::idSlideFolder),
+constexpr ServiceItemField s_serviceItemFields[] = {
+    ServiceItemField::Id(),
+    ServiceItemField::RequiredReference("idService", &ClsServiceItem::idService),
+    ServiceItemField::Integer("sequence", &ClsServiceItem::sequence),
+    ServiceItemField::Reference("idSong", &ClsServiceItem::idSong),
+    ServiceItemField::Reference("idSlide", &ClsServiceItem::idSlide),
+    ServiceItemField::Reference("idSlideFolder", &ClsServiceItem::idSlideFolder),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_serviceItemCreate[] = {
     "CREATE TABLE ServiceItems (id INTEGER PRIMARY KEY,idService INTEGER NOT NULL,sequence INTEGER NOT NULL,idSong "
     "INTEGER NULL,idSlide INTEGER NULL,FOREIGN KEY(idService) REFERENCES Services(id),FOREIGN KEY(idSong) "
     "REFERENCES Songs(id),FOREIGN KEY(idSlide) REFERENCES Slides(id))",
@@ -36,12 +36,12 @@ constexpr char const* s_addSlideFolder[] = {
     "PRAGMA foreign_keys = ON",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_serviceItemSchema[] = {
+    { 0, 1, s_serviceItemCreate },
     { 2, 3, s_addSlideFolder },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_serviceItemFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idService", "idService = %s", ClsFilterValue::integer },
     { "sequence", "sequence = %s", ClsFilterValue::integer },
@@ -50,16 +50,16 @@ constexpr ClsFilterRule s_filters[] = {
     { "idSlideFolder", "idSlideFolder = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsServiceItem> s_description {
+constexpr ClsRecordDescription<ClsServiceItem> s_serviceItemDescription {
     .table = "ServiceItems",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_serviceItemFields,
+    .schema = s_serviceItemSchema,
+    .filters = s_serviceItemFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsServiceItem> const& ClsServiceItem::Description()
 {
-    return s_description;
+    return s_serviceItemDescription;
 }

@@ -6,37 +6,37 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsSession>;
+using SessionField = ClsRecordField<ClsSession>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("value", &ClsSession::value),
-    Field::RequiredReference("idUser", &ClsSession::idUser),
-    Field::Reference("idClient", &ClsSession::idClient),
+constexpr SessionField s_sessionFields[] = {
+    SessionField::Id(),
+    SessionField::Text("value", &ClsSession::value),
+    SessionField::RequiredReference("idUser", &ClsSession::idUser),
+    SessionField::Reference("idClient", &ClsSession::idClient),
     // Travels in JSON as a day number, which ToJson and FromJson write and read themselves.
-    Field::DateTime("timeout", &ClsSession::timeout).Key(nullptr),
+    SessionField::DateTime("timeout", &ClsSession::timeout).Key(nullptr),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_sessionCreate[] = {
     "CREATE TABLE Sessions (id INTEGER PRIMARY KEY,value TEXT NOT NULL,idUser INTEGER NOT NULL,idClient INTEGER "
     "NULL,timeout TEXT NOT NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN KEY(idClient) REFERENCES "
     "Clients(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_sessionSchema[] = {
+    { 0, 1, s_sessionCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_sessionFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "value", "value LIKE %s", ClsFilterValue::contains },
 };
 
-constexpr ClsRecordDescription<ClsSession> s_description {
+constexpr ClsRecordDescription<ClsSession> s_sessionDescription {
     .table = "Sessions",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_sessionFields,
+    .schema = s_sessionSchema,
+    .filters = s_sessionFilters,
 };
 
 constexpr double s_nSessionDays = 30.0;
@@ -74,7 +74,7 @@ ClsString CurrentScope()
 
 ClsRecordDescription<ClsSession> const& ClsSession::Description()
 {
-    return s_description;
+    return s_sessionDescription;
 }
 
 bool ClsSession::canChange()

@@ -13,22 +13,22 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsSlide>;
+using SlideField = ClsRecordField<ClsSlide>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Reference("idUser", &ClsSlide::idUser).Flags(fieldNotUpdated),
-    Field::Reference("idFolder", &ClsSlide::idFolder),
-    Field::Integer("sequence", &ClsSlide::sequence),
-    Field::Text("name", &ClsSlide::name),
-    Field::Text("content", &ClsSlide::content).Key("text"),
-    Field::Text("font", &ClsSlide::font),
-    Field::Integer("fontSize", &ClsSlide::fontSize).Key("font_size"),
-    Field::Integer("lines", &ClsSlide::lines),
-    Field::Integer("align", &ClsSlide::align),
-    Field::Text("background", &ClsSlide::background),
-    Field::Integer("colourFrom", &ClsSlide::colourFrom).Key("colour_from"),
-    Field::Integer("colourTo", &ClsSlide::colourTo).Key("colour_to"),
+constexpr SlideField s_slideFields[] = {
+    SlideField::Id(),
+    SlideField::Reference("idUser", &ClsSlide::idUser).Flags(fieldNotUpdated),
+    SlideField::Reference("idFolder", &ClsSlide::idFolder),
+    SlideField::Integer("sequence", &ClsSlide::sequence),
+    SlideField::Text("name", &ClsSlide::name),
+    SlideField::Text("content", &ClsSlide::content).Key("text"),
+    SlideField::Text("font", &ClsSlide::font),
+    SlideField::Integer("fontSize", &ClsSlide::fontSize).Key("font_size"),
+    SlideField::Integer("lines", &ClsSlide::lines),
+    SlideField::Integer("align", &ClsSlide::align),
+    SlideField::Text("background", &ClsSlide::background),
+    SlideField::Integer("colourFrom", &ClsSlide::colourFrom).Key("colour_from"),
+    SlideField::Integer("colourTo", &ClsSlide::colourTo).Key("colour_to"),
 };
 
 constexpr char s_createFirst[]
@@ -37,7 +37,7 @@ constexpr char s_createFirst[]
       "TEXT NOT NULL,colourFrom INTEGER NOT NULL,colourTo INTEGER NOT NULL,FOREIGN KEY(idUser) REFERENCES "
       "Users(id),FOREIGN KEY(idFolder) REFERENCES SlideFolders(id))";
 
-constexpr char const* s_create[] = {
+constexpr char const* s_slideCreate[] = {
     s_createFirst,
 };
 
@@ -78,14 +78,14 @@ constexpr char const* s_addAlign[] = {
     "ALTER TABLE Slides ADD COLUMN align INTEGER NOT NULL DEFAULT 0",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_slideSchema[] = {
+    { 0, 1, s_slideCreate },
     { 1, 2, s_clearFolders },
     { 2, 3, s_addSequence },
     { 4, 5, s_addAlign },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_slideFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idUser", "idUser = %s", ClsFilterValue::integer },
     { "idFolder", "idFolder = %s", ClsFilterValue::integer, "idFolder IS NULL" },
@@ -95,11 +95,11 @@ constexpr ClsFilterRule s_filters[] = {
     { "text", "content LIKE %s", ClsFilterValue::prefix },
 };
 
-constexpr ClsRecordDescription<ClsSlide> s_description {
+constexpr ClsRecordDescription<ClsSlide> s_slideDescription {
     .table = "Slides",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_slideFields,
+    .schema = s_slideSchema,
+    .filters = s_slideFilters,
 };
 
 // A slide is a song's slide when a song points to it; the two kinds are never loaded together. Each slide the
@@ -270,7 +270,7 @@ ClsString Wrap(ClsString const& page, Advances& advances)
 
 ClsRecordDescription<ClsSlide> const& ClsSlide::Description()
 {
-    return s_description;
+    return s_slideDescription;
 }
 
 bool ClsSlide::FromJson(ClsJson const& json)

@@ -2,13 +2,13 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsSlideFolder>;
+using SlideFolderField = ClsRecordField<ClsSlideFolder>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Reference("idUser", &ClsSlideFolder::idUser).Flags(fieldNotUpdated),
-    Field::Reference("idParent", &ClsSlideFolder::idParent),
-    Field::Text("name", &ClsSlideFolder::name),
+constexpr SlideFolderField s_slideFolderFields[] = {
+    SlideFolderField::Id(),
+    SlideFolderField::Reference("idUser", &ClsSlideFolder::idUser).Flags(fieldNotUpdated),
+    SlideFolderField::Reference("idParent", &ClsSlideFolder::idParent),
+    SlideFolderField::Text("name", &ClsSlideFolder::name),
 };
 
 // The default folders take the row numbers 1 to 6 in this order, shared and at the top level. The slides'
@@ -20,27 +20,27 @@ constexpr char const* s_createFolders[] = {
     "Lyrics'),('Prayers'),('Other')",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
+constexpr ClsSchemaStep s_slideFolderSchema[] = {
     { 1, 2, s_createFolders },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_slideFolderFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idUser", "idUser = %s", ClsFilterValue::integer },
     { "idParent", "idParent = %s", ClsFilterValue::integer, "idParent IS NULL" },
     { "name", "name LIKE %s", ClsFilterValue::prefix },
 };
 
-constexpr ClsRecordDescription<ClsSlideFolder> s_description {
+constexpr ClsRecordDescription<ClsSlideFolder> s_slideFolderDescription {
     .table = "SlideFolders",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_slideFolderFields,
+    .schema = s_slideFolderSchema,
+    .filters = s_slideFolderFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsSlideFolder> const& ClsSlideFolder::Description()
 {
-    return s_description;
+    return s_slideFolderDescription;
 }

@@ -12,27 +12,27 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsSong>;
+using SongField = ClsRecordField<ClsSong>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
+constexpr SongField s_songFields[] = {
+    SongField::Id(),
     // The owner is set when the song is made and never moves.
-    Field::Reference("idUser", &ClsSong::idUser).Flags(fieldNotUpdated),
-    Field::Text("filename", &ClsSong::filename),
-    Field::Text("title", &ClsSong::title),
-    Field::Text("subtitle", &ClsSong::subtitle),
-    Field::Text("artists", &ClsSong::artists),
-    Field::Integer("ccli", &ClsSong::ccli),
-    Field::Real("duration", &ClsSong::duration),
-    Field::Text("key", &ClsSong::key),
-    Field::Integer("pitchChange", &ClsSong::pitchChange).Key("pitch_change"),
-    Field::Integer("capoPosition", &ClsSong::capoPosition).Key("capo_position"),
-    Field::Integer("bpm", &ClsSong::bpm),
-    Field::Integer("tempoChange", &ClsSong::tempoChange).Key("tempo_change"),
-    Field::RequiredReference("idSlide", &ClsSong::idSlide),
+    SongField::Reference("idUser", &ClsSong::idUser).Flags(fieldNotUpdated),
+    SongField::Text("filename", &ClsSong::filename),
+    SongField::Text("title", &ClsSong::title),
+    SongField::Text("subtitle", &ClsSong::subtitle),
+    SongField::Text("artists", &ClsSong::artists),
+    SongField::Integer("ccli", &ClsSong::ccli),
+    SongField::Real("duration", &ClsSong::duration),
+    SongField::Text("key", &ClsSong::key),
+    SongField::Integer("pitchChange", &ClsSong::pitchChange).Key("pitch_change"),
+    SongField::Integer("capoPosition", &ClsSong::capoPosition).Key("capo_position"),
+    SongField::Integer("bpm", &ClsSong::bpm),
+    SongField::Integer("tempoChange", &ClsSong::tempoChange).Key("tempo_change"),
+    SongField::RequiredReference("idSlide", &ClsSong::idSlide),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_songCreate[] = {
     "CREATE TABLE Songs (id INTEGER PRIMARY KEY,idUser INTEGER NULL,filename TEXT NOT NULL,title TEXT NOT "
     "NULL,subtitle TEXT NOT NULL,artists TEXT NOT NULL,ccli INTEGER NOT NULL,duration DOUBLE NOT NULL,key TEXT "
     "NOT NULL,pitchChange INTEGER NOT NULL,capoPosition INTEGER NOT NULL,bpm INTEGER NOT NULL,tempoChange "
@@ -46,13 +46,13 @@ constexpr char const* s_indexSlides[] = {
     "CREATE INDEX IF NOT EXISTS Songs_idSlide ON Songs(idSlide)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_songSchema[] = {
+    { 0, 1, s_songCreate },
     { 6, 7, s_indexSlides },
 };
 
 // The lyrics live in the song's slide, so a lyrics search looks at the content of the slides songs point to.
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_songFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "title", "title LIKE %s", ClsFilterValue::search },
     { "subtitle", "subtitle LIKE %s", ClsFilterValue::search },
@@ -63,11 +63,11 @@ constexpr ClsFilterRule s_filters[] = {
     { "lyrics", "idSlide IN (SELECT id FROM Slides WHERE content LIKE %s)", ClsFilterValue::search },
 };
 
-constexpr ClsRecordDescription<ClsSong> s_description {
+constexpr ClsRecordDescription<ClsSong> s_songDescription {
     .table = "Songs",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_songFields,
+    .schema = s_songSchema,
+    .filters = s_songFilters,
     .unknownFilter = ClsFilterUnknown::stop,
 };
 
@@ -105,7 +105,7 @@ bool LoadSongs(ClsString const& where, ClsString const& order, LoadedSongs& load
 
 ClsRecordDescription<ClsSong> const& ClsSong::Description()
 {
-    return s_description;
+    return s_songDescription;
 }
 
 ClsSong::ClsSong(ClsSong const& other)

@@ -2,26 +2,26 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsSubscribable>;
+using SubscribableField = ClsRecordField<ClsSubscribable>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("name", &ClsSubscribable::name),
-    Field::Text("stripeCode", &ClsSubscribable::stripeCode),
-    Field::Text("paddleCode", &ClsSubscribable::paddleCode),
-    Field::Integer("bits", &ClsSubscribable::bits),
+constexpr SubscribableField s_subscribableFields[] = {
+    SubscribableField::Id(),
+    SubscribableField::Text("name", &ClsSubscribable::name),
+    SubscribableField::Text("stripeCode", &ClsSubscribable::stripeCode),
+    SubscribableField::Text("paddleCode", &ClsSubscribable::paddleCode),
+    SubscribableField::Integer("bits", &ClsSubscribable::bits),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_subscribableCreate[] = {
     "CREATE TABLE Subscribables (id INTEGER PRIMARY KEY,name TEXT NOT NULL,stripeCode TEXT NOT NULL,paddleCode "
     "TEXT NOT NULL,bits INTEGER NOT NULL)",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_subscribableSchema[] = {
+    { 0, 1, s_subscribableCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_subscribableFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "name", "name LIKE %s", ClsFilterValue::contains },
     { "stripeCode", "stripeCode LIKE %s", ClsFilterValue::contains },
@@ -30,11 +30,11 @@ constexpr ClsFilterRule s_filters[] = {
     { "bits", "bits & %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsSubscribable> s_description {
+constexpr ClsRecordDescription<ClsSubscribable> s_subscribableDescription {
     .table = "Subscribables",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_subscribableFields,
+    .schema = s_subscribableSchema,
+    .filters = s_subscribableFilters,
     .insert = ClsWriteForm::ownTransaction,
     .remove = ClsWriteForm::ownTransaction,
 };
@@ -43,5 +43,5 @@ constexpr ClsRecordDescription<ClsSubscribable> s_description {
 
 ClsRecordDescription<ClsSubscribable> const& ClsSubscribable::Description()
 {
-    return s_description;
+    return s_subscribableDescription;
 }

@@ -6,30 +6,30 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsSubscription>;
+using SubscriptionField = ClsRecordField<ClsSubscription>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idUser", &ClsSubscription::idUser),
-    Field::RequiredReference("idPlan", &ClsSubscription::idPlan),
-    Field::Text("stripeCode", &ClsSubscription::stripeCode),
-    Field::Text("paddleCode", &ClsSubscription::paddleCode),
-    Field::Integer("status", &ClsSubscription::status),
-    Field::Date("validUntil", &ClsSubscription::validUntil),
+constexpr SubscriptionField s_subscriptionFields[] = {
+    SubscriptionField::Id(),
+    SubscriptionField::RequiredReference("idUser", &ClsSubscription::idUser),
+    SubscriptionField::RequiredReference("idPlan", &ClsSubscription::idPlan),
+    SubscriptionField::Text("stripeCode", &ClsSubscription::stripeCode),
+    SubscriptionField::Text("paddleCode", &ClsSubscription::paddleCode),
+    SubscriptionField::Integer("status", &ClsSubscription::status),
+    SubscriptionField::Date("validUntil", &ClsSubscription::validUntil),
 };
 
 // status: 0 not live yet, 1 live, 2 live until the end of its period, 3 ended.
-constexpr char const* s_create[] = {
+constexpr char const* s_subscriptionCreate[] = {
     "CREATE TABLE Subscriptions (id INTEGER PRIMARY KEY,idUser INTEGER NOT NULL,idPlan INTEGER NOT NULL,stripeCode "
     "TEXT NOT NULL,paddleCode TEXT NOT NULL,status INTEGER NOT NULL,validUntil REAL NOT NULL,FOREIGN KEY(idUser) "
     "REFERENCES Users(id),FOREIGN KEY(idPlan) REFERENCES Plans(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_subscriptionSchema[] = {
+    { 0, 1, s_subscriptionCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_subscriptionFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idUser", "idUser = %s", ClsFilterValue::integer },
     { "idPlan", "idPlan = %s", ClsFilterValue::integer },
@@ -38,11 +38,11 @@ constexpr ClsFilterRule s_filters[] = {
     { "status", "status = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsSubscription> s_description {
+constexpr ClsRecordDescription<ClsSubscription> s_subscriptionDescription {
     .table = "Subscriptions",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_subscriptionFields,
+    .schema = s_subscriptionSchema,
+    .filters = s_subscriptionFilters,
 };
 
 constexpr long s_nClientsWithout = 3;
@@ -61,7 +61,7 @@ bool IsCancelOrResume(long status)
 
 ClsRecordDescription<ClsSubscription> const& ClsSubscription::Description()
 {
-    return s_description;
+    return s_subscriptionDescription;
 }
 
 bool ClsSubscription::canUpdate()

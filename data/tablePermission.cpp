@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr char const* s_create[] = {
+constexpr char const* s_tablePermissionCreate[] = {
     "CREATE TABLE TablePermissions (id INTEGER PRIMARY KEY,tableName TEXT NOT NULL,idUser INTEGER NOT NULL,canRead "
     "INTEGER NOT NULL,canInsert INTEGER NOT NULL,canUpdate INTEGER NOT NULL,canDelete INTEGER NOT NULL,FOREIGN "
     "KEY(idUser) REFERENCES Users(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_tablePermissionSchema[] = {
+    { 0, 1, s_tablePermissionCreate },
 };
 
 ClsSession const& CurrentSession()
@@ -25,7 +25,7 @@ ClsSession const& CurrentSession()
 
 bool ClsTablePermission::Upgrade(long from, long to)
 {
-    return RunSchemaSteps(s_schema, from, to);
+    return RunSchemaSteps(s_tablePermissionSchema, from, to);
 }
 
 void ClsTablePermission::SetAll()

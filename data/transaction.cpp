@@ -5,20 +5,20 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsTransaction>;
+using TransactionField = ClsRecordField<ClsTransaction>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
+constexpr TransactionField s_transactionFields[] = {
+    TransactionField::Id(),
     // Written and read by hand: the JSON always names the signed-in user.
-    Field::RequiredReference("idUser", &ClsTransaction::idUser).Key(nullptr),
-    Field::Integer("externalSource", &ClsTransaction::externalSource),
-    Field::Text("externalID", &ClsTransaction::externalID),
-    Field::Reference("idOrder", &ClsTransaction::idOrder),
-    Field::RequiredReference("idGrossCurrency", &ClsTransaction::idGrossCurrency),
-    Field::Real("grossAmount", &ClsTransaction::grossAmount),
-    Field::RequiredReference("idNetCurrency", &ClsTransaction::idNetCurrency),
-    Field::Real("netAmount", &ClsTransaction::netAmount),
-    Field::DateTime("datetime", &ClsTransaction::datetime),
+    TransactionField::RequiredReference("idUser", &ClsTransaction::idUser).Key(nullptr),
+    TransactionField::Integer("externalSource", &ClsTransaction::externalSource),
+    TransactionField::Text("externalID", &ClsTransaction::externalID),
+    TransactionField::Reference("idOrder", &ClsTransaction::idOrder),
+    TransactionField::RequiredReference("idGrossCurrency", &ClsTransaction::idGrossCurrency),
+    TransactionField::Real("grossAmount", &ClsTransaction::grossAmount),
+    TransactionField::RequiredReference("idNetCurrency", &ClsTransaction::idNetCurrency),
+    TransactionField::Real("netAmount", &ClsTransaction::netAmount),
+    TransactionField::DateTime("datetime", &ClsTransaction::datetime),
 };
 
 constexpr char const* s_createClient[] = {
@@ -38,23 +38,23 @@ constexpr char const* s_createServer[] = {
     "Currencies(id),FOREIGN KEY(idNetCurrency) REFERENCES Currencies(id))",
 };
 
-constexpr ClsSchemaStep s_clientSchema[] = {
+constexpr ClsSchemaStep s_transactionClientSchema[] = {
     { 0, 1, s_createClient },
 };
 
-constexpr ClsSchemaStep s_serverSchema[] = {
+constexpr ClsSchemaStep s_transactionServerSchema[] = {
     { 0, 1, s_createServer },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_transactionFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsTransaction> s_description {
+constexpr ClsRecordDescription<ClsTransaction> s_transactionDescription {
     .table = "Transactions",
-    .fields = s_fields,
-    .schema = s_clientSchema,
-    .filters = s_filters,
+    .fields = s_transactionFields,
+    .schema = s_transactionClientSchema,
+    .filters = s_transactionFilters,
     // The item set's load is scoped to the signed-in user; its items join each list in the set's order.
     .items
     = OwnedItems<&ClsTransaction::items, &ClsTransactionItem::idTransaction, ClsTransactionItemSet>("idTransaction")
@@ -65,12 +65,13 @@ constexpr ClsRecordDescription<ClsTransaction> s_description {
 
 ClsRecordDescription<ClsTransaction> const& ClsTransaction::Description()
 {
-    return s_description;
+    return s_transactionDescription;
 }
 
 bool ClsTransaction::Upgrade(long from, long to)
 {
-    return RunSchemaSteps(isServer() ? std::span<ClsSchemaStep const>(s_serverSchema) : s_clientSchema, from, to);
+    return RunSchemaSteps(
+        isServer() ? std::span<ClsSchemaStep const>(s_transactionServerSchema) : s_transactionClientSchema, from, to);
 }
 
 bool ClsTransaction::InsertInternal()

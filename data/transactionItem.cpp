@@ -4,24 +4,24 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsTransactionItem>;
+using TransactionItemField = ClsRecordField<ClsTransactionItem>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::RequiredReference("idTransaction", &ClsTransactionItem::idTransaction),
+constexpr TransactionItemField s_transactionItemFields[] = {
+    TransactionItemField::Id(),
+    TransactionItemField::RequiredReference("idTransaction", &ClsTransactionItem::idTransaction),
     // Written and read by hand: the JSON always names the signed-in user.
-    Field::RequiredReference("idUser", &ClsTransactionItem::idUser).Key(nullptr),
-    Field::Reference("idProduct", &ClsTransactionItem::idProduct),
-    Field::Reference("idSubscribable", &ClsTransactionItem::idSubscribable),
-    Field::Reference("idPlan", &ClsTransactionItem::idPlan),
-    Field::Text("externalID", &ClsTransactionItem::externalID),
-    Field::RequiredReference("idCurrency", &ClsTransactionItem::idCurrency),
-    Field::Real("amount", &ClsTransactionItem::amount),
-    Field::Real("fxRate", &ClsTransactionItem::fxRate),
-    Field::DateTime("datetime", &ClsTransactionItem::datetime),
+    TransactionItemField::RequiredReference("idUser", &ClsTransactionItem::idUser).Key(nullptr),
+    TransactionItemField::Reference("idProduct", &ClsTransactionItem::idProduct),
+    TransactionItemField::Reference("idSubscribable", &ClsTransactionItem::idSubscribable),
+    TransactionItemField::Reference("idPlan", &ClsTransactionItem::idPlan),
+    TransactionItemField::Text("externalID", &ClsTransactionItem::externalID),
+    TransactionItemField::RequiredReference("idCurrency", &ClsTransactionItem::idCurrency),
+    TransactionItemField::Real("amount", &ClsTransactionItem::amount),
+    TransactionItemField::Real("fxRate", &ClsTransactionItem::fxRate),
+    TransactionItemField::DateTime("datetime", &ClsTransactionItem::datetime),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_transactionItemCreate[] = {
     "CREATE TABLE TransactionItems (id INTEGER PRIMARY KEY,idTransaction INTEGER NOT NULL,idUser INTEGER NOT "
     "NULL,idProduct INTEGER NULL,idSubscribable INTEGER NULL,idPlan INTEGER NULL,externalID TEXT NOT "
     "NULL,idCurrency INTEGER NOT NULL,amount REAL NOT NULL,fxRate REAL NOT NULL,datetime REAL NOT NULL,FOREIGN "
@@ -30,27 +30,27 @@ constexpr char const* s_create[] = {
     "KEY(idPlan) REFERENCES Plans(id),FOREIGN KEY(idCurrency) REFERENCES Currencies(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_transactionItemSchema[] = {
+    { 0, 1, s_transactionItemCreate },
 };
 
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_transactionItemFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "idTransaction", "idTransaction = %s", ClsFilterValue::integer },
 };
 
-constexpr ClsRecordDescription<ClsTransactionItem> s_description {
+constexpr ClsRecordDescription<ClsTransactionItem> s_transactionItemDescription {
     .table = "TransactionItems",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_transactionItemFields,
+    .schema = s_transactionItemSchema,
+    .filters = s_transactionItemFilters,
 };
 
 } // namespace
 
 ClsRecordDescription<ClsTransactionItem> const& ClsTransactionItem::Description()
 {
-    return s_description;
+    return s_transactionItemDescription;
 }
 
 bool ClsTransactionItem::FromJson(ClsJson const& json)

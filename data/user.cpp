@@ -7,46 +7,46 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsUser>;
+using UserField = ClsRecordField<ClsUser>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::Text("username", &ClsUser::username).Flags(fieldEncrypted),
+constexpr UserField s_userFields[] = {
+    UserField::Id(),
+    UserField::Text("username", &ClsUser::username).Flags(fieldEncrypted),
     // No address is longer (RFC 5321), and each sign-up compares its address with every account's.
-    Field::Text("email", &ClsUser::email).Flags(fieldEncrypted).AtMost(254),
+    UserField::Text("email", &ClsUser::email).Flags(fieldEncrypted).AtMost(254),
     // A server never hands out a hash or a salt.
-    Field::Text("password", &ClsUser::password).Flags(fieldClientJsonOnly),
-    Field::Text("salt", &ClsUser::salt).Flags(fieldClientJsonOnly),
+    UserField::Text("password", &ClsUser::password).Flags(fieldClientJsonOnly),
+    UserField::Text("salt", &ClsUser::salt).Flags(fieldClientJsonOnly),
     // Longer than anyone's name; a search by name reads every account's.
-    Field::Text("name", &ClsUser::name).Flags(fieldEncrypted).AtMost(200),
-    Field::Reference("idAddress", &ClsUser::idAddress),
-    Field::Text("stripeID", &ClsUser::stripeID),
-    Field::Text("paddleID", &ClsUser::paddleID),
-    Field::Integer("maxClients", &ClsUser::maxClients),
+    UserField::Text("name", &ClsUser::name).Flags(fieldEncrypted).AtMost(200),
+    UserField::Reference("idAddress", &ClsUser::idAddress),
+    UserField::Text("stripeID", &ClsUser::stripeID),
+    UserField::Text("paddleID", &ClsUser::paddleID),
+    UserField::Integer("maxClients", &ClsUser::maxClients),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_userCreate[] = {
     "CREATE TABLE Users (id INTEGER PRIMARY KEY,username TEXT NOT NULL,email TEXT NOT NULL,password TEXT NOT "
     "NULL,salt TEXT NOT NULL,name TEXT NOT NULL,idAddress INTEGER NULL,stripeID TEXT NOT NULL,paddleID TEXT NOT "
     "NULL,maxClients INTEGER NOT NULL,FOREIGN KEY(idAddress) REFERENCES Addresses(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_userSchema[] = {
+    { 0, 1, s_userCreate },
 };
 
 // The texts are enciphered on the server; decrypt() passes them through on a client.
-constexpr ClsFilterRule s_filters[] = {
+constexpr ClsFilterRule s_userFilters[] = {
     { "id", "id = %s", ClsFilterValue::integer },
     { "username", "decrypt(username) LIKE %s", ClsFilterValue::contains },
     { "name", "decrypt(name) LIKE %s", ClsFilterValue::contains },
 };
 
-constexpr ClsRecordDescription<ClsUser> s_description {
+constexpr ClsRecordDescription<ClsUser> s_userDescription {
     .table = "Users",
-    .fields = s_fields,
-    .schema = s_schema,
-    .filters = s_filters,
+    .fields = s_userFields,
+    .schema = s_userSchema,
+    .filters = s_userFilters,
 };
 
 bool IsUsernameByte(char c)
@@ -120,7 +120,7 @@ bool EmailTakenByAnother(ClsString const& email, long long id)
 
 ClsRecordDescription<ClsUser> const& ClsUser::Description()
 {
-    return s_description;
+    return s_userDescription;
 }
 
 bool ClsUser::canChange()

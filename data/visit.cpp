@@ -4,34 +4,34 @@
 
 namespace {
 
-using Field = ClsRecordField<ClsVisit>;
+using VisitField = ClsRecordField<ClsVisit>;
 
-constexpr Field s_fields[] = {
-    Field::Id(),
-    Field::DateTime("datetime", &ClsVisit::datetime),
-    Field::Text("ip", &ClsVisit::ip),
-    Field::Text("country", &ClsVisit::country),
-    Field::Text("page", &ClsVisit::page),
-    Field::Text("browser", &ClsVisit::browser),
-    Field::Text("platform", &ClsVisit::platform),
-    Field::Reference("idUser", &ClsVisit::idUser),
-    Field::DateTime("lastdatetime", &ClsVisit::lastdatetime).Flags(fieldNullWhenEmpty),
+constexpr VisitField s_visitFields[] = {
+    VisitField::Id(),
+    VisitField::DateTime("datetime", &ClsVisit::datetime),
+    VisitField::Text("ip", &ClsVisit::ip),
+    VisitField::Text("country", &ClsVisit::country),
+    VisitField::Text("page", &ClsVisit::page),
+    VisitField::Text("browser", &ClsVisit::browser),
+    VisitField::Text("platform", &ClsVisit::platform),
+    VisitField::Reference("idUser", &ClsVisit::idUser),
+    VisitField::DateTime("lastdatetime", &ClsVisit::lastdatetime).Flags(fieldNullWhenEmpty),
 };
 
-constexpr char const* s_create[] = {
+constexpr char const* s_visitCreate[] = {
     "CREATE TABLE Visits (id INTEGER PRIMARY KEY,datetime REAL NOT NULL,ip TEXT NOT NULL,country TEXT NOT "
     "NULL,page TEXT NOT NULL,browser TEXT NOT NULL,platform TEXT NOT NULL,idUser INTEGER NULL,lastdatetime REAL "
     "NULL,FOREIGN KEY(idUser) REFERENCES Users(id))",
 };
 
-constexpr ClsSchemaStep s_schema[] = {
-    { 0, 1, s_create },
+constexpr ClsSchemaStep s_visitSchema[] = {
+    { 0, 1, s_visitCreate },
 };
 
-constexpr ClsRecordDescription<ClsVisit> s_description {
+constexpr ClsRecordDescription<ClsVisit> s_visitDescription {
     .table = "Visits",
-    .fields = s_fields,
-    .schema = s_schema,
+    .fields = s_visitFields,
+    .schema = s_visitSchema,
     .filters = {},
     // Visits are listed whole: every parameter passes and none narrows the load.
     .unknownFilter = ClsFilterUnknown::skip,
@@ -136,7 +136,7 @@ static bool const s_lookupSized = ClsVisit::s_lastDateTimeLookup.Rehash(10001);
 
 ClsRecordDescription<ClsVisit> const& ClsVisit::Description()
 {
-    return s_description;
+    return s_visitDescription;
 }
 
 bool ClsVisit::Insert()
