@@ -1,9 +1,8 @@
 // A scripted HTTPS server on 127.0.0.1 standing in for the product's server: it accepts any number of
 // keep-alive connections, records every request (method, path, Host, the SESSIONID cookie, the body, the
-// header block and which connection it came on),
-// counts connections, and answers each (method, path) from a script (status, body, a delay before the answer,
-// holding it until released, closing without one, or keeping the connection open past it); unscripted requests
-// get 200 with "{}" for the settings and "[]" for the rest.
+// header block and which connection it came on), counts connections, and answers each (method, path) from a
+// script (status, body, holding it until released, closing without one, or keeping the connection open past it);
+// unscripted requests get 200 with "{}" for the settings and "[]" for the rest.
 // Written on plain POSIX sockets and OpenSSL like the scripted peer, so it shares no code with what it tests.
 #pragma once
 
@@ -15,7 +14,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -30,7 +28,6 @@ public:
     struct Reply {
         int status = 200;
         std::string body;
-        int delayMs = 0; // before the answer
         bool close = false; // close the connection instead of answering
         bool linger = false; // after the answer, neither read nor close until the server goes
         bool held = false; // the answer waits for Release (or for the server to go)
@@ -111,6 +108,12 @@ public:
         }
         m_changed.notify_all();
     }
+    // Holds the answers scripted as held again, once those let go have been read.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = false;
+    }
 
 private:
     void Accept()
@@ -139,8 +142,6 @@ private:
             request.connection = number;
             while (ReadRequest(session, pending, request)) {
                 Reply const reply = Record(request);
-                if (reply.delayMs > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
                 if (reply.held) {
                     std::unique_lock<std::mutex> lock(m_mutex);
                     m_changed.wait(lock, [this] { return m_released || m_stopping.load(); });

@@ -379,7 +379,7 @@ TEST_F(UserLoginViewTest, SignUpInTheFormCreatesTheAccountAndSignsInOnTheSameCon
     m_platform.canOpenStore = false;
     SetSetting("allowRegister", "1");
     m_server->Script("POST", "/users/", { 200, "{\"id\":7}" });
-    m_server->Script("POST", "/sessions/", { 200, SessionJson(71), 200 });
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(71) });
     Open(false);
     ClickOn([]() -> ClsView& { return Form().GetCreateButton(); });
     ASSERT_TRUE(Run([] { return Form().IsRegister(); }));

@@ -161,25 +161,26 @@ TEST_F(UserSessionsRulesTest, TheListsMayComeInEitherOrderAndOnlyKnownComputersG
 {
     for (bool sessionsLast : { true, false }) {
         SCOPED_TRACE(sessionsLast ? "sessions last" : "clients last");
-        m_server->Script("GET", "/sessions/", { 200, kSessions, sessionsLast ? 400 : 0 });
-        m_server->Script("GET", "/clients/?all=true", { 200, kClients, sessionsLast ? 0 : 400 });
+        // The later list waits at the server until the view has been looked at with only the other one in.
+        FakeServer::Reply sessions { 200, kSessions };
+        FakeServer::Reply clients { 200, kClients };
+        (sessionsLast ? sessions : clients).held = true;
+        m_server->Script("GET", "/sessions/", sessions);
+        m_server->Script("GET", "/clients/?all=true", clients);
+        m_server->Hold();
         OpenLogin();
         LogIn("operator", "secret");
-        // Looked at in the same loop turn that sees one list in: the other's delay is no bound on a busy machine.
-        bool rowsWhileOneIsOut = true;
-        bool spinnerWhileOneIsOut = false;
-        ASSERT_TRUE(Until([&] {
-            if (!Computers().GetParent() || Computers().GetPendingCount() != 1)
-                return false;
+        ASSERT_TRUE(Until([] { return Computers().GetParent() && Computers().GetPendingCount() == 1; }));
+        EXPECT_FALSE(Run([] {
             ClsUserSessionsTableView& table = Computers().GetTable();
-            rowsWhileOneIsOut = false;
-            for (unsigned long section = 0; section < table.GetSectionCount(); section++)
-                rowsWhileOneIsOut = rowsWhileOneIsOut || table.GetRowCount(section) > 0;
-            spinnerWhileOneIsOut = Computers().GetSpinner().GetParent().Get() != nullptr;
-            return true;
-        }));
-        EXPECT_FALSE(rowsWhileOneIsOut) << "nothing before both lists";
-        EXPECT_TRUE(spinnerWhileOneIsOut);
+            for (unsigned long section = 0; section < table.GetSectionCount(); section++) {
+                if (table.GetRowCount(section) > 0)
+                    return true;
+            }
+            return false;
+        })) << "nothing before both lists";
+        EXPECT_TRUE(Run([] { return Computers().GetSpinner().GetParent().Get() != nullptr; }));
+        m_server->Release();
         ASSERT_TRUE(Until([] { return Computers().GetPendingCount() == 0; }));
         std::vector<std::string> texts;
         for (ScreenRow const& row : Rows(Computers().GetTable()))

@@ -353,7 +353,7 @@ TEST_F(SettingsViewTest, AFailedSignOutSaysSoAndChangesNothing)
     StartUpEnded();
     SignInHere();
     long long const id = SessionId();
-    server.Script("DELETE", "/sessions/" + std::to_string(id), FakeServer::Reply { 401, "", 0, false });
+    server.Script("DELETE", "/sessions/" + std::to_string(id), FakeServer::Reply { 401, "" });
     ASSERT_TRUE(ClickTag(Tag::rowAccount));
     ASSERT_TRUE(Press("Yes"));
     ASSERT_TRUE(MessageShown());
@@ -501,7 +501,7 @@ TEST_F(SettingsViewTest, AFailedLogUploadSendsNoDatabaseAndTheLogGoesOn)
     server.Script("POST",
         "/emailFile?filename=PsalmLantern.log.zip&subject=Application%20Diagnostics%201.0.2%20%283%29"
         "&contentType=application%2Fzip",
-        FakeServer::Reply { 503, "", 0, false });
+        FakeServer::Reply { 503, "" });
     OpenLog();
     StartOnSettings();
     StartUpEnded();
