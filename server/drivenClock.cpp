@@ -1,5 +1,6 @@
 #include "server/drivenClock.h"
 
+#include "core/base/trace.h"
 #include "core/storage/statementDeadline.h"
 #include "core/system/time2.h"
 
@@ -40,6 +41,8 @@ bool StartDrivenClock()
     move.sa_flags = SA_SIGINFO;
     sigemptyset(&move.sa_mask);
     sigaction(SIGUSR1, &move, nullptr);
+    // Set by mistake on a real server, it would silently freeze them all.
+    Trace("Warning: %s\n", s_drivenClockWarning);
     return true;
 }
 

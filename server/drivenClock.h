@@ -4,7 +4,11 @@
 // tick has seen the new time, so the test waits for events, never for time. Unset, nothing changes.
 #pragma once
 
-// Called once before serving; true when the driven clock is on.
+// What the server traces (to its log and its standard error) as it starts on the driven clock.
+inline constexpr char s_drivenClockWarning[] = "PSALMLANTERN_TEST_CLOCK is set: the server's clock moves only when a "
+                                               "test moves it, so deadlines, stalls, holds and hourly counts wait";
+
+// Called once before serving, with the log open; true when the driven clock is on, which it then says.
 bool StartDrivenClock();
 // Whether the clock moved since the last call; the server's loop calls it before a poll and acknowledges after the
 // tick that follows, so the tick has run at the new time.

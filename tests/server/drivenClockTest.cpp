@@ -1,10 +1,13 @@
 // The server process on a clock its test drives: a deadline passes when the test moves the clock past it, and not
 // before, whatever the machine's speed.
+#include "server/drivenClock.h"
 #include "tests/support/core/loopback.h"
 #include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -21,7 +24,8 @@ bool EndedWithin(int descriptor, int milliseconds)
     return recv(descriptor, &byte, 1, 0) <= 0;
 }
 
-// A connection that never starts its handshake is given 10 seconds: at 9 it stands, past 10 it is ended.
+// A connection that never starts its handshake is given 10 seconds: at 9 it stands, past 10 it is ended. A server
+// started so says it in its log, lest one set by mistake freeze its deadlines unnoticed.
 TEST(DrivenClockTest, AConnectionsDeadlinePassesWhenTheTestMovesTheClockPastIt)
 {
     TempFolder certificateFolder;
@@ -29,6 +33,9 @@ TEST(DrivenClockTest, AConnectionsDeadlinePassesWhenTheTestMovesTheClockPastIt)
     ServerProcess server { PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile };
     server.DriveClock();
     ASSERT_TRUE(server.Start());
+    std::ifstream logFile(server.File("server.log"));
+    std::string const log((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_NE(log.find(std::string("Warning: ") + s_drivenClockWarning + "\n"), std::string::npos) << log;
     int const silent = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address
         = LoopbackAddress(static_cast<unsigned short>(std::stoi(server.Host().substr(server.Host().find(':') + 1))));

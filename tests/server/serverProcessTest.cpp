@@ -107,6 +107,7 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
     std::string const log = RunCommand("cat " + folder.File("server.log"));
     EXPECT_NE(log.find("GET /settings/ 200"), std::string::npos) << log;
     EXPECT_NE(log.find("PsalmLantern server stopped"), std::string::npos) << log;
+    EXPECT_EQ(log.find("PSALMLANTERN_TEST_CLOCK"), std::string::npos) << "its clock is the machine's";
 }
 
 TEST_F(ServerProcessTest, AFeedbackIsMailedToSupportThroughTheMailServerOfTheSettings)
