@@ -12,7 +12,8 @@
                                                          takes its connection ("sent"), then another on the connection
     hostileClients.py trickle <ca> <port> <count> <seconds> <rounds>  chunked uploads from one address, a byte each
                                                          every so many seconds, and a timed probe from another each time
-    hostileClients.py stall <ca> <port> <path> <framing>  a body ('length' or 'chunks') begun and left standing
+    hostileClients.py stall <ca> <port> <path:framing>... bodies ('length' or 'chunks') begun and left standing,
+                                                         at each SIGUSR1 whether the server ended them
     hostileClients.py unread <ca> <port> <cookie> <count> <most>  replies asked for from two addresses and never
                                                          read, on a server whose clock the test moves ("standing");
                                                          most: how many replies the server holds together
@@ -24,8 +25,9 @@
                                                          before, beside a client asking again on its kept connection
     hostileClients.py busy <ca> <port> <count>           an upload under way while bare connections come from as many
                                                          addresses, then a request from another and the upload's end
-    hostileClients.py floor <ca> <port> <addresses> <probes>  two uploads from each address trickling, then at each
-                                                         SIGUSR1 an upload from a fresh address
+    hostileClients.py floor <ca> <port> <addresses>      an upload trickling and a fast one from each address, then
+                                                         at each SIGUSR1 an upload from a fresh address, at SIGUSR2
+                                                         the fast ones' ends
 """
 import fcntl
 import os
@@ -224,30 +226,39 @@ def trickle(ca, port, count, seconds, rounds):
     print('%d of %d trickling; probes %s, the slowest answered after %.3f s' % (len(trickling), count, statuses, worst))
 
 
-def stall(ca, port, path, framing):
-    connection = secure(ca, port)
-    if framing == 'chunks':
-        connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n' % path).encode()
-                           + b'64\r\n' + b'x' * 100 + b'\r\n')
-    else:
-        connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n' % path).encode()
-                           + b'x' * 100)
-    connection.settimeout(PATIENCE)
-    try:
-        reply = connection.recv(4096)
-        print(reply.split(b'\r\n')[0].decode() if reply else 'closed')
-    except TimeoutError:
-        print('waiting')
-    except OSError:
-        print('closed')
+def stall(ca, port, bodies):
+    """Each body ('path:length' or 'path:chunks') begun and left standing, on a server whose clock the test moves
+    ('sent' once all are on their way). At the first SIGUSR1 (blocked from the start, so none is lost) whether the
+    server has ended each by then, at the second whether it ends each within PATIENCE: 'open' or 'ended'."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    connections = []
+    for body in bodies:
+        path, framing = body.split(':')
+        connection = secure(ca, port)
+        if framing == 'chunks':
+            connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n' % path)
+                               .encode() + b'64\r\n' + b'x' * 100 + b'\r\n')
+        else:
+            connection.sendall(('POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n' % path)
+                               .encode() + b'x' * 100)
+        connections.append(connection)
+    print('sent', flush=True)
+    for wait in (0, PATIENCE):
+        signal.sigwait({signal.SIGUSR1})
+        gone = set(ended(connections))
+        deadline = time.monotonic() + wait
+        while len(gone) < len(connections) and time.monotonic() < deadline:
+            gone.update(ended([c for c in connections if c not in gone], deadline - time.monotonic()))
+        print(' '.join('ended' if c in gone else 'open' for c in connections), flush=True)
 
 
-def ended(connections):
-    """Those of the connections the server has ended, seen without reading what it sent."""
+def ended(connections, wait=0):
+    """Those of the connections the server has ended, seen without reading what it sent; wait: seconds to wait for
+    the first end."""
     poller = select.poll()
     for connection in connections:
         poller.register(connection, select.POLLRDHUP | select.POLLHUP | select.POLLERR)
-    gone = {fd for fd, _ in poller.poll(0)}
+    gone = {fd for fd, _ in poller.poll(int(wait * 1000))}
     return [c for c in connections if c.fileno() in gone]
 
 
@@ -334,14 +345,38 @@ def reply_status(connection):
     return head.split(b'\r\n')[0].decode()
 
 
+def begin_secure(ca, port, source):
+    """A TLS connection from the source address whose handshake the caller moves on (handshaken) as the socket
+    becomes readable, so that nothing else it does waits for the server's side of it."""
+    plain = socket.create_connection(('127.0.0.1', port), timeout=PATIENCE, source_address=(source, 0))
+    connection = ssl.create_default_context(cafile=ca).wrap_socket(plain, server_hostname='127.0.0.1',
+                                                                   do_handshake_on_connect=False)
+    connection.setblocking(False)
+    handshaken(connection)
+    return connection
+
+
+def handshaken(connection):
+    """Moves the handshake on as far as it goes without waiting; True once it is done, the connection then waiting
+    up to PATIENCE as the others do."""
+    try:
+        connection.do_handshake()
+    except (ssl.SSLWantReadError, ssl.SSLWantWriteError):
+        return False
+    connection.settimeout(PATIENCE)
+    return True
+
+
 def turns(ca, port, cookie, count, log):
     """Each slow search is asked again as its reply arrives. Once each has been answered, the probe connects from
     another address and asks: the searches the server's log notes after the probe was sent and before the probe
-    itself are those it waited behind, however long its handshake took and whenever the client reads the replies.
-    Each connection asks as soon as it is made, so none waits for its first request past the server's deadline."""
+    itself are those it waited behind, however late the client reads the replies. The searches keep asking while
+    the probe's handshake goes on, so that it asks with all of them waiting. Each connection asks as soon as it is
+    made, so none waits for its first request past the server's deadline."""
     search = ('GET /services/?name=%s HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n'
               % ('a' * 255 + 'b', cookie)).encode()
     probe = None
+    connecting = None
     searches = []
     for _ in range(count):
         searches.append(secure(ca, port, '127.0.0.2'))
@@ -350,10 +385,19 @@ def turns(ca, port, cookie, count, log):
     asked = None  # the log's length once the probe was sent
     status = 'not answered'
     while status == 'not answered':
-        ready = select.select(searches + ([probe] if asked is not None else []), [], [], PATIENCE)[0]
+        watched = searches + [c for c in (connecting, probe) if c is not None]
+        ready = select.select(watched, [], [], PATIENCE)[0]
         if not ready:
             break
         for connection in ready:
+            if connection is connecting:
+                if handshaken(connecting):
+                    probe, connecting = connecting, None
+                    probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+                    # Read after the probe went, however late: the search under way as it arrived may be noted
+                    # before, but none the server began after it.
+                    asked = os.path.getsize(log)
+                continue
             if connection is probe:
                 status = reply_status(probe)
                 continue
@@ -362,12 +406,8 @@ def turns(ca, port, cookie, count, log):
                 continue
             answered.add(connection)
             connection.sendall(search)
-        if asked is None and len(answered) == count:
-            probe = secure(ca, port, '127.0.0.3')
-            probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
-            # Read after the probe went, however late: the search under way as it arrived may be noted before, but
-            # none the server began after it.
-            asked = os.path.getsize(log)
+        if probe is None and connecting is None and len(answered) == count:
+            connecting = begin_secure(ca, port, '127.0.0.3')
     with open(log, 'rb') as noted:
         noted.seek(asked or 0)
         lines = noted.read().decode(errors='replace').split('\n')
@@ -497,26 +537,56 @@ def busy(ca, port, count):
     print('bare closed %d of %d' % (len(ended(bare)), count))
 
 
-def floor(ca, port, addresses, probes):
-    """Each trickling upload sends its first byte once the server has taken it (its "100 Continue"), and no more: the
-    test moves the server's clock. At each SIGUSR1 (blocked from the start, so none is lost) an upload from an address
-    not seen before, and its status."""
-    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+def taken_upload(ca, port, source, first):
+    """A chunked upload from the source address that, once the server has taken it (its "100 Continue"), sends the
+    first bytes of its body and waits: the connection, and the status the server answered its head with."""
+    connection = secure(ca, port, source)
+    connection.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n'
+                       b'Expect: 100-continue\r\n\r\n')
+    status = status_line(connection)
+    if status == 'HTTP/1.1 100 Continue':
+        connection.sendall(b'%x\r\n' % len(first) + first + b'\r\n')
+    return connection, status
+
+
+def sent_whole(connection):
+    """Waits until the server's system has taken every byte sent on the connection, so that the server reads them
+    all at its next turn."""
+    count = bytearray(4)
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        fcntl.ioctl(connection.fileno(), termios.TIOCOUTQ, count)
+        if int.from_bytes(count, sys.byteorder) == 0:
+            return True
+        select.select([], [], [], 0.01)
+    return False
+
+
+def floor(ca, port, addresses):
+    """From each address one upload trickles, its first byte and no more, and another sends 32 KiB at once, far above
+    the floor, and waits ('trickling <n> fast <n>' once the server's system holds every byte); the test moves the
+    server's clock. At each SIGUSR1 (blocked from the start, so none is lost) an upload from an address not seen
+    before, which once taken sends a byte and holds its slot: its status. At SIGUSR2 the fast uploads end: how many
+    were answered with each status."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGUSR2})
     trickling = []
+    fast = []
     for i in range(addresses):
-        for _ in range(2):
-            connection = secure(ca, port, fresh_address(i, 3))
-            connection.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n'
-                               b'Expect: 100-continue\r\n\r\n')
-            if status_line(connection) == 'HTTP/1.1 100 Continue':
-                connection.sendall(b'1\r\nx\r\n')
-                trickling.append(connection)
-    print('trickling %d' % len(trickling), flush=True)
-    for n in range(probes):
-        signal.sigwait({signal.SIGUSR1})
-        fresh = secure(ca, port, fresh_address(n, 4))
-        fresh.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n' + b'x' * 1000)
-        print('fresh %s' % status_line(fresh), flush=True)
+        for uploads, first in ((trickling, b'x'), (fast, b'x' * 32768)):
+            connection, status = taken_upload(ca, port, fresh_address(i, 3), first)
+            if status == 'HTTP/1.1 100 Continue' and sent_whole(connection):
+                uploads.append(connection)
+    print('trickling %d fast %d' % (len(trickling), len(fast)), flush=True)
+    held = []
+    while signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR1:
+        connection, status = taken_upload(ca, port, fresh_address(len(held), 4), b'x')
+        held.append(connection)
+        print('fresh %s' % status, flush=True)
+    statuses = {}
+    for connection in fast:
+        status = status_line(connection, send_chunks(connection, 0) or b'')
+        statuses[status] = statuses.get(status, 0) + 1
+    print(', '.join('fast %d %s' % (n, status) for status, n in sorted(statuses.items())), flush=True)
 
 
 if __name__ == '__main__':
@@ -528,7 +598,7 @@ if __name__ == '__main__':
     elif command == 'uploads':
         uploads(ca, port, int(sys.argv[4]))
     elif command == 'stall':
-        stall(ca, port, sys.argv[4], sys.argv[5])
+        stall(ca, port, sys.argv[4:])
     elif command == 'unread':
         unread(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
     elif command == 'turns':
@@ -546,6 +616,6 @@ if __name__ == '__main__':
     elif command == 'busy':
         busy(ca, port, int(sys.argv[4]))
     elif command == 'floor':
-        floor(ca, port, int(sys.argv[4]), int(sys.argv[5]))
+        floor(ca, port, int(sys.argv[4]))
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

@@ -47,6 +47,17 @@ protected:
         return token;
     }
     std::string Log() const { return RunCommand("cat " + server->File("server.log")); }
+    // Waits until the server has spent so many milliseconds of processor time in all; false after kPatience.
+    bool Busy(long long milliseconds) const
+    {
+        auto const deadline = std::chrono::steady_clock::now() + kPatience;
+        while (server->CpuMilliseconds() < milliseconds) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
     // The stored uploads, without the parts of those still arriving.
     std::vector<std::filesystem::path> Uploads() const
     {
@@ -63,10 +74,13 @@ protected:
         certificates.caFile };
 };
 
-// A search that keeps its statement past the bound is cut short, and the other clients are answered meanwhile.
+// A search that keeps its statements past the bound is cut short, and the other clients are answered meanwhile. The
+// bound is kept on the server's clock, which the test moves just past it while the search runs.
 TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsServed)
 {
-    ASSERT_TRUE(server->Set("statement_time_limit_ms", "500"));
+    int const limitMs = 500;
+    ASSERT_TRUE(server->Set("statement_time_limit_ms", std::to_string(limitMs)));
+    server->DriveClock();
     ASSERT_TRUE(server->Start());
     std::string const anna = AccountWithServices(40, 1000000);
     ASSERT_EQ(anna.size(), 20u);
@@ -75,18 +89,25 @@ TEST_F(RequestServerTest, ASearchPastItsBoundIsAnswered503WhileAnotherClientIsSe
     std::string const slow = std::string(255, 'a') + "b";
     // Each client's line is written at once: two writes each would interleave with the other client's.
     std::string const curl = "curl -s --noproxy '*' --max-time " + Patience() + " --cacert " + certificates.caFile;
-    std::string const both = RunCommand("echo \"$(" + curl + " " + cookie + "https://" + server->Host()
-        + "/services/?name=" + slow + ") slow\" & echo \"$(" + curl + " -o /dev/null -w '%{http_code}' https://"
-        + server->Host() + "/settings/) settings\"; wait");
-    EXPECT_NE(both.find("503 slow"), std::string::npos) << both;
-    EXPECT_NE(both.find("200 settings"), std::string::npos) << both;
+    long long const idle = server->CpuMilliseconds();
+    ChildProcess both({ "sh", "-c",
+        "echo \"$(" + curl + " " + cookie + "https://" + server->Host() + "/services/?name=" + slow
+            + ") slow\" & echo \"$(" + curl + " -o /dev/null -w '%{http_code}' https://" + server->Host()
+            + "/settings/) settings\"; wait" });
+    // Nothing the server does takes a second of its time but the search's statement: it is running.
+    ASSERT_TRUE(Busy(idle + 1000));
+    ASSERT_TRUE(server->MoveClock(limitMs + 1));
+    std::string const lines = both.ReadLine() + "\n" + both.ReadLine();
+    EXPECT_NE(lines.find("503 slow"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("200 settings"), std::string::npos) << lines;
     EXPECT_EQ(server->Curl("/services/?name=" + std::string(257, 'a'), cookie), "400") << "a page is no search";
     EXPECT_EQ(server->Stop(), 0);
 }
 
 // However many connections an address keeps busy with slow requests, another address waits behind at most one of
 // them beyond the one under way: the addresses take turns, and each request is held to the time limit as a whole. The
-// server's log tells which searches it answered after the probe was sent, however late their replies reach the client.
+// probe asks with all the searches waiting, as they keep asking while it connects; the server's log tells which it
+// answered after the probe was sent, however late their replies reach the client.
 TEST_F(RequestServerTest, AnotherAddressWaitsBehindOneSlowRequestAtMost)
 {
     ASSERT_TRUE(server->Set("statement_time_limit_ms", "300"));
@@ -143,14 +164,27 @@ TEST_F(RequestServerTest, RepliesNobodyReadsHoldTheirSharesAndEndOnceTheyStandSt
     }
 }
 
-// A body that stops coming ends its connection once it has stood still for a while, whatever its claimed length or
-// its resource's limit would allow, and nothing of an upload stays.
+// A body that stops coming ends its connection once it has stood still for the stall time, whatever its claimed
+// length or its resource's limit would allow, and nothing of an upload stays. Only the stall ends them: no other
+// deadline comes near on a clock that moves at the test's word.
 TEST_F(RequestServerTest, ABodyThatStandsStillEndsItsConnection)
 {
-    ASSERT_TRUE(server->Set("transfer_stall_ms", "500"));
+    int const stallMs = 500;
+    ASSERT_TRUE(server->Set("transfer_stall_ms", std::to_string(stallMs)));
+    server->DriveClock();
     ASSERT_TRUE(server->Start());
-    for (char const* arguments : { "/settings/ length", "/settings/ chunks", "/emailFile length", "/emailFile chunks" })
-        EXPECT_EQ(Hostile("stall", arguments), "closed\n") << arguments;
+    ChildProcess client(
+        { kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "stall", certificates.caFile,
+            Port(), "/settings/:length", "/settings/:chunks", "/emailFile:length", "/emailFile:chunks" });
+    ASSERT_EQ(client.ReadLine(), "sent");
+    // A turn of the server's past all the clients sent: each body has moved for the last time.
+    ASSERT_TRUE(server->MoveClock(0));
+    ASSERT_TRUE(server->MoveClock(stallMs - 1));
+    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+    EXPECT_EQ(client.ReadLine(), "open open open open") << "ended before they stood still for the stall time";
+    ASSERT_TRUE(server->MoveClock(2));
+    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+    EXPECT_EQ(client.ReadLine(), "ended ended ended ended");
     EXPECT_EQ(server->Curl("/settings/", "-o /dev/null -w '%{http_code}'"), "200");
     EXPECT_EQ(server->Stop(), 0);
     EXPECT_TRUE(Uploads().empty());
@@ -384,22 +418,46 @@ TEST_F(RequestServerTest, BareConnectionsFromManyAddressesLeaveAnUploadUnderWay)
     EXPECT_EQ(std::filesystem::file_size(stored[0]), 8u << 16);
 }
 
-// Two uploads from each of sixteen addresses hold every slot, trickling a byte now and then: past its first seconds,
-// one below the floor makes way for an upload from a fresh address. In its first seconds none does.
+// Two uploads from each of sixteen addresses hold every slot, one trickling a byte now and then, the other well above
+// the floor. Past its first seconds, each trickling one makes way for an upload from a fresh address; in its first
+// seconds none does, and one above the floor never does: it is stored whole.
 TEST_F(RequestServerTest, UploadsTricklingBelowTheFloorMakeWayForAFreshAddress)
 {
     server->DriveClock();
     ASSERT_TRUE(server->Start());
     int const addresses = ClsUploadIntake::s_nParallel / ClsUploadIntake::s_nParallelPerAddress;
     ChildProcess hostile({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "floor",
-        certificates.caFile, Port(), std::to_string(addresses), "2" });
-    ASSERT_EQ(hostile.ReadLine(kPatienceMs), "trickling " + std::to_string(ClsUploadIntake::s_nParallel));
-    ASSERT_TRUE(hostile.Signal(SIGUSR1, 0));
-    EXPECT_EQ(hostile.ReadLine(kPatienceMs), "fresh HTTP/1.1 503 Service Unavailable");
-    // A byte in six seconds each, and no body has stood still as long as ends it.
-    ASSERT_TRUE(server->MoveClock(static_cast<int>(ClsUploadIntake::s_nFloorAfterMs) + 1000));
-    ASSERT_TRUE(hostile.Signal(SIGUSR1, 0));
-    EXPECT_EQ(hostile.ReadLine(kPatienceMs), "fresh HTTP/1.1 200 OK");
+        certificates.caFile, Port(), std::to_string(addresses) });
+    std::string const each = std::to_string(addresses);
+    ASSERT_EQ(hostile.ReadLine(), "trickling " + each + " fast " + each);
+    std::string const refused = "fresh HTTP/1.1 503 Service Unavailable";
+    std::string const taken = "fresh HTTP/1.1 100 Continue";
+    // The clock's moves, each followed by fresh uploads and what they were answered: at 4 seconds the uploads are
+    // still in their first 5, at 6 past them. The fast uploads have sent 32 KiB, above 4096 bytes a second; the
+    // trickling ones a byte. No body has stood still as long as ends it.
+    struct {
+        int moveMs;
+        int fresh;
+        std::string const& status;
+    } const steps[] = {
+        // A turn of the server's past all the uploads sent: it has counted every byte of theirs.
+        { 0, 1, refused },
+        { 4000, 1, refused },
+        { 2000, addresses, taken },
+        // Left: the fast ones, and the fresh ones in their first seconds.
+        { 0, 1, refused },
+    };
+    int elapsedMs = 0;
+    for (auto const& step : steps) {
+        ASSERT_TRUE(server->MoveClock(step.moveMs));
+        elapsedMs += step.moveMs;
+        for (int i = 0; i < step.fresh; i++) {
+            ASSERT_TRUE(hostile.Signal(SIGUSR1, 0));
+            EXPECT_EQ(hostile.ReadLine(), step.status) << "at " << elapsedMs << " ms, fresh upload " << i;
+        }
+    }
+    ASSERT_TRUE(hostile.Signal(SIGUSR2, 0));
+    EXPECT_EQ(hostile.ReadLine(), "fast " + each + " HTTP/1.1 200 OK");
     EXPECT_EQ(server->Stop(), 0);
 }
 

@@ -67,6 +67,9 @@ public:
         return m_pid > 0 && sigqueue(m_pid, signal, sigval { .sival_int = value }) == 0;
     }
 
+    // Its process id; -1 once it has been stopped.
+    pid_t Pid() const { return m_pid; }
+
     // The next line of its output (without the line end); empty when none came within the time.
     std::string ReadLine(int milliseconds = kPatienceMs)
     {

@@ -11,8 +11,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class ServerProcess {
@@ -53,6 +56,29 @@ public:
         if (!m_process || !m_process->Signal(SIGUSR1, milliseconds))
             return false;
         return m_process->ReadLine() == "Clock moved";
+    }
+    // The processor time the server has spent, in ms, or -1 when it does not run: how a test tells that the
+    // server's one thread is deep in work of its own, which nothing it sends shows (a long statement).
+    long long CpuMilliseconds() const
+    {
+        if (!m_process || m_process->Pid() <= 0)
+            return -1;
+        std::ifstream file("/proc/" + std::to_string(m_process->Pid()) + "/stat");
+        std::string const stat((std::istreambuf_iterator<char>(file)), {});
+        // The program's name, in parentheses, may hold spaces; the fields after it count from the third, the state,
+        // to the fourteenth and fifteenth, the time in user and system mode in clock ticks.
+        size_t const name = stat.rfind(')');
+        if (name == std::string::npos)
+            return -1;
+        std::istringstream fields(stat.substr(name + 1));
+        std::string skipped;
+        for (int field = 3; field < 14; field++)
+            fields >> skipped;
+        long long user = 0;
+        long long system = 0;
+        if (!(fields >> user >> system))
+            return -1;
+        return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
     }
     // SIGTERM; the exit status.
     int Stop()
