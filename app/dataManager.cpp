@@ -161,6 +161,7 @@ bool ClsDataManager::GetCommonData()
     } else {
         ClsClient client;
         client.name = kClientName;
+        client.identity = ClsSession::generateToken();
         ClsString text;
         if (ClientWithVersions(client, text))
             Queue(ClsString(), ServerRequest("POST", "/clients/"), text);
@@ -179,10 +180,8 @@ bool ClsDataManager::GetCommonData()
         SetSessionCookie(request);
         request.path = "/sessions/";
         Queue("sessions", request);
-        SetSessionCookie(request);
-        request.path = IdPath("/clients/", session->idClient);
-        Queue("client", request);
     }
+    QueueClientCheck();
     static constexpr char const* s_common[][2] = {
         { "settings", "/settings/" },
         { "currencies", "/currencies/" },
@@ -241,6 +240,26 @@ void ClsDataManager::QueueClientVersions()
     ClsHttpRequest request = ServerRequest("PUT", IdPath("/clients/", first->value->id));
     SetSessionCookie(request);
     Queue(ClsString(), request, text);
+}
+
+void ClsDataManager::QueueClientCheck()
+{
+    ClsClientSet clients;
+    auto const* stored = clients.Load(ClsString()) ? clients.GetFirst() : nullptr;
+    if (!stored)
+        return;
+    // Signed in, the session names the computer; signed out, the stored row does, and the check runs all the
+    // same: a computer that only signs in later would otherwise sign in under an id the server no longer holds
+    // or has given to another computer.
+    ClsSession const* session = ClsSession::GetCurrentSession();
+    bool const signedIn = session->value.HasContent();
+    ClsHttpRequest request
+        = ServerRequest("GET", IdPath("/clients/", signedIn ? session->idClient : stored->value->id));
+    if (signedIn)
+        SetSessionCookie(request);
+    if (stored->value->identity.HasContent())
+        request.setHeader("identity", stored->value->identity);
+    Queue("client", request);
 }
 
 bool ClsDataManager::OnChangeUser()

@@ -122,6 +122,9 @@ private:
     // The stored computer's row on the server takes this build's versions once they differ: only a session of the
     // computer's account may write it, so they go with the session, signed in.
     void QueueClientVersions();
+    // Whether the server still holds this computer under its id, as the computer it registered (its identity):
+    // a server whose database was rebuilt or restored may not. The answer 401 says it does not.
+    void QueueClientCheck();
     void NotifyDataChange();
     void ShowMessage(ClsString const& title, ClsString const& message);
     void ShowQuestion(ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons);

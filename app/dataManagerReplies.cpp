@@ -100,9 +100,12 @@ void ClsDataManager::OnReceivedResponse(
     Trace("%s %s\n", static_cast<char const*>(request.request.method), static_cast<char const*>(request.request.path));
 
     if (!ok || !response || response->status < 200 || response->status > 299) {
-        if (request.request.path.Left(9) == "/clients/" && request.request.method == "GET" && response
-            && response->status == 401) {
+        bool const clientCheck = request.request.path.Left(9) == "/clients/" && request.request.method == "GET";
+        if (clientCheck && response && response->status == 401) {
             HandleUnknownClient();
+        } else if (clientCheck && response && response->status == 404) {
+            // The server holds this computer as the one it registered, but shows its row only to a session of
+            // it: nothing to store, and the batch goes on.
         } else {
             HandleResponseError(request, response, body, length);
             m_queue.RemoveAll();
@@ -206,6 +209,8 @@ void ClsDataManager::HandleSessions(ClsString const& body)
     SignOut();
     ClsSession::SetCurrentSession(ClsSession());
     m_queue.RemoveAll();
+    // A server that lost this session may have lost the computer too, its database rebuilt or restored.
+    QueueClientCheck();
 }
 
 void ClsDataManager::HandleSettings(ClsString const& body)

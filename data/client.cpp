@@ -11,6 +11,7 @@ constexpr ClientField s_clientFields[] = {
     ClientField::Text("name", &ClsClient::name),
     ClientField::Integer("buildVersion", &ClsClient::buildVersion),
     ClientField::Integer("databaseVersion", &ClsClient::databaseVersion),
+    ClientField::Text("identity", &ClsClient::identity).AtMost(ClsClient::kIdentityLength),
 };
 
 constexpr char const* s_clientCreate[] = {
@@ -18,8 +19,14 @@ constexpr char const* s_clientCreate[] = {
     "INTEGER NOT NULL)",
 };
 
+// The rows registered before keep an empty identity, which only a computer that has none names.
+constexpr char const* s_addIdentity[] = {
+    "ALTER TABLE Clients ADD COLUMN identity TEXT NOT NULL DEFAULT ''",
+};
+
 constexpr ClsSchemaStep s_clientSchema[] = {
     { 0, 1, s_clientCreate },
+    { 7, 8, s_addIdentity },
 };
 
 constexpr ClsFilterRule s_clientFilters[] = {
@@ -86,11 +93,15 @@ bool ClsClient::Delete()
 bool ClsClient::FromJson(ClsJson const& json)
 {
     ClsString const held = name;
+    ClsString const heldIdentity = identity;
     long long const heldId = id;
     Table::FromJson(*this, json);
     // The registration request of a computer carries no session, so anyone could rename any computer.
     if (isServer() && heldId != 0 && heldId != ClsSession::GetCurrentSession()->idClient)
         name = held;
+    // A computer is told from another by the identity it registered with, so a stored row keeps it.
+    if (isServer() && heldId != 0)
+        identity = heldIdentity;
     return true;
 }
 

@@ -31,9 +31,15 @@ public:
     // loaded. 0 makes it blank and is true.
     static bool SetCurrentClient(long long id);
 
+    // The length of the identity a computer makes for itself when it registers.
+    static constexpr unsigned long kIdentityLength = 20;
+
     ClsString name; // display name
     long buildVersion = 0; // build number of the program on that computer
     long databaseVersion = 0; // schema version of its local database
+    // Random letters the computer registered with: a server whose database was rebuilt or restored may give
+    // the same id to another computer, and this tells them apart. Empty for computers registered before it.
+    ClsString identity;
 };
 
 class ClsClientSet : public ClsDataObjectSet<ClsClient> {

@@ -217,15 +217,24 @@ bool ProcessRequest(
             Fail(response, text, 404, "Not Found");
         return true;
     }
-    if (request.method == "GET")
-        return ProcessRequest<ClsClientSet>(set, request, body, response, text);
     ClsPointer<ClsClient> stored(new ClsClient);
     if (!ClsRecordTable<ClsClient>::LoadRow(id, *stored)) {
         Fail(response, text, 500, "Internal Server Error");
         return true;
     }
-    ChangeItem(stored, id, false, body, response, text);
-    return true;
+    if (request.method == "PUT") {
+        ChangeItem(stored, id, false, body, response, text);
+        return true;
+    }
+    // A rebuilt or restored database may have given the id to another computer since this one registered: a
+    // check naming another identity than the row's is answered as one of a computer the server does not hold.
+    ClsString identity;
+    (void)request.getHeader("identity", identity);
+    if (identity != stored->identity) {
+        Fail(response, text, 401, "Unauthorized");
+        return true;
+    }
+    return ProcessRequest<ClsClientSet>(set, request, body, response, text);
 }
 
 bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,

@@ -103,6 +103,7 @@ protected:
         ClsClient client;
         client.name = kClientName;
         client.buildVersion = kAppBuild;
+        client.identity = s_identity;
         ASSERT_TRUE(client.Insert()) << client.GetError();
         long version = 0;
         ClsSettings::GetSingleton()->Get("version", version);
@@ -148,6 +149,7 @@ protected:
         return ClsSettings::GetSingleton()->Get(key, value) ? std::string(value) : std::string("<missing>");
     }
 
+    static constexpr char s_identity[] = "THISCOMPUTERIDENTITY";
     long long idClient = 0;
     std::string clientPath; // of the stored client
     TempFolder certificateFolder;
@@ -179,7 +181,8 @@ TEST_F(DataManagerTest, TheStartUpBatchFollowsTheStateTheProgramStartsIn)
         bool cookie; // on every request after the client's
     } const cases[] = {
         { "no client stored, signed out", [] {}, Concat({ "POST /clients/" }, s_common), false },
-        { "client up to date, signed out", [&] { StoreCurrentClient(); }, s_common, false },
+        { "client up to date, signed out", [&] { StoreCurrentClient(); }, Concat({ "GET /clients/" }, s_common),
+            false },
         { "signed in",
             [&] {
                 StoreCurrentClient();
@@ -206,6 +209,8 @@ TEST_F(DataManagerTest, TheStartUpBatchFollowsTheStateTheProgramStartsIn)
             if (request.path != "/clients/") {
                 EXPECT_EQ(request.cookie, c.cookie ? "TOKENTOKENTOKENTOKEN" : "") << request.path;
             }
+            // The check names the computer by the identity it registered with.
+            EXPECT_EQ(request.Header("identity"), request.path == clientPath ? s_identity : "") << request.path;
         }
         EXPECT_EQ(server->Connections(), 1);
         EXPECT_TRUE(host.messages.empty());
@@ -231,22 +236,22 @@ TEST_F(DataManagerTest, UsageEventsOfARunShareItsIdsAndRideAnOpenConnection)
     held.held = true;
     server->Script("GET", "/plans/", held);
     ASSERT_TRUE(Manager().Init());
-    ASSERT_TRUE(PollUntil([&] { return server->Lines().size() == s_common.size(); }));
+    ASSERT_TRUE(PollUntil([&] { return server->Lines().size() == s_common.size() + 1; }));
     ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
     ASSERT_TRUE(Manager().RecordAppEvent("app_closed", "", ClsDateTime()));
     server->Release();
     ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
 
     Lines const lines = server->Lines();
-    ASSERT_EQ(lines.size(), s_common.size() + 2);
+    ASSERT_EQ(lines.size(), s_common.size() + 3);
     EXPECT_EQ(lines.back(), "POST /appEvents/");
     EXPECT_EQ(server->Connections(), 1);
     auto member = [](std::string const& body, std::string const& name) {
         size_t const start = body.find("\"" + name + "\":\"") + name.size() + 4;
         return body.substr(start, body.find('"', start) - start);
     };
-    std::string const first = server->Requests()[s_common.size()].body;
-    std::string const second = server->Requests()[s_common.size() + 1].body;
+    std::string const first = server->Requests()[s_common.size() + 1].body;
+    std::string const second = server->Requests()[s_common.size() + 2].body;
     EXPECT_EQ(member(first, "appSessionId"), member(second, "appSessionId"));
     EXPECT_EQ(member(first, "appSessionId").size(), 20u);
     EXPECT_EQ(member(first, "anonymousId"), member(second, "anonymousId"));
@@ -463,8 +468,11 @@ TEST_F(DataManagerTest, AServerThatNoLongerKnowsTheSessionSignsOutAfterABackup)
     StoreCurrentClient();
     StoreSignedInSession("TOKENTOKENTOKENTOKEN");
     server->Script("GET", "/sessions/", { 200, "[]" });
+    server->Script("GET", clientPath, { 404, "Not Found" });
     RunStartUp();
-    EXPECT_EQ(server->Lines(), Lines { "GET /sessions/" });
+    // The rest of the batch is dropped but the check of the computer, which now goes signed out.
+    EXPECT_EQ(server->Lines(), (Lines { "GET /sessions/", "GET " + clientPath }));
+    EXPECT_EQ(server->Requests().back().cookie, "");
     EXPECT_EQ(host.messages, Lines { "Login: " + std::string(ClsDataManager::strLoggedOutMessage) });
     EXPECT_EQ(Setting("session"), "<missing>");
     EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, 0);
@@ -493,7 +501,7 @@ TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsT
     ASSERT_TRUE(Manager().Init());
     ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
     ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
-    EXPECT_EQ(server->Lines(), s_common);
+    EXPECT_EQ(server->Lines(), Concat({ "GET " + clientPath }, s_common));
     EXPECT_EQ(host.messages, Lines { "Error: Failed to retrieve plans\n\nError; " + body.substr(0, 99) });
 
     TearDown();

@@ -104,6 +104,25 @@ protected:
         EXPECT_EQ(StoredAsServed<Set>(server->Curl(path, "-b SESSIONID=" + token)), "");
     }
 
+    // The server's database made anew, as after a rebuild or a restore from before this computer registered.
+    void RebuildServer()
+    {
+        ASSERT_EQ(server->Stop(), 0);
+        for (char const* file : { "server.db", "server.db-wal", "server.db-shm", "server.db-journal" })
+            std::filesystem::remove(server->File(file));
+        ASSERT_TRUE(server->Start());
+        g_host = server->Host().c_str();
+    }
+
+    // The program's next run after it quit with its database moved aside: a new database in its place.
+    void ReopenDatabase()
+    {
+        ClsSettings::Free();
+        ASSERT_TRUE(ClsDatabase::GetSingleton()->Connect(Database().Path().c_str(), 30000));
+        ClsString error;
+        ASSERT_TRUE(UpgradeDatabase(error)) << error;
+    }
+
     int FilesStartingWith(std::string const& prefix)
     {
         int count = 0;
@@ -244,6 +263,59 @@ TEST_F(ServerSyncTest, AClientTheServerNoLongerHoldsMovesTheDatabaseAside)
     EXPECT_EQ(FilesStartingWith("client_"), 1);
     EXPECT_FALSE(std::filesystem::exists(Database().Path()));
 }
+
+struct RebuiltServerCase {
+    char const* what;
+    bool signedIn;
+    bool otherComputerFirst; // another computer registers and signs in before this one starts again
+};
+
+class RebuiltServerTest : public ServerSyncTest, public testing::WithParamInterface<RebuiltServerCase> { };
+
+// A server whose database was rebuilt no longer holds this computer, or holds its id as another computer's: the
+// next start tells, moves the database aside and quits, and the start after registers the computer anew, under an
+// id no other computer has, with which the account signs in while the other computer stays signed in.
+TEST_P(RebuiltServerTest, TheComputerRegistersAgainAndSignsInUnderAnIdOfItsOwn)
+{
+    RebuiltServerCase const c = GetParam();
+    if (c.signedIn)
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+    else
+        ASSERT_NO_FATAL_FAILURE(Start());
+    long long const registered = ClsDatabase::GetSingleton()->GetClientId();
+    ASSERT_NO_FATAL_FAILURE(RebuildServer());
+    std::string other;
+    if (c.otherComputerFirst) {
+        ClsJson const computer = ServerProcess::Parsed(
+            server->Curl("/clients/", "-d '{\"name\":\"Linux Computer\",\"identity\":\"ANOTHERCOMPUTERSIDEN\"}'"));
+        ASSERT_EQ(computer["id"].GetInteger(), registered) << "the rebuilt server gives the id out again";
+        other = std::to_string(registered);
+        ClsJson const session = ServerProcess::Parsed(server->SignUpAndIn("operator", "password", registered));
+        ASSERT_EQ(session["idClient"].GetInteger(), registered);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(host.questions, std::vector<std::string> { "Error [Quit*]" });
+    EXPECT_EQ(FilesStartingWith("client_"), 1);
+
+    ASSERT_NO_FATAL_FAILURE(ReopenDatabase());
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    EXPECT_TRUE(host.questions.empty()) << host.questions.front();
+    std::string const id = std::to_string(ClsDatabase::GetSingleton()->GetClientId());
+    EXPECT_NE(id, other);
+    EXPECT_EQ(server->Sql("SELECT group_concat(idClient) FROM (SELECT idClient FROM Sessions ORDER BY idClient);"),
+        (other.empty() ? id : other + "," + id) + "\n");
+    // Its next start finds itself held.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(host.questions.empty()) << host.questions.front();
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RebuiltServerTest,
+    testing::Values(RebuiltServerCase { "signedIn", true, false }, RebuiltServerCase { "signedOut", false, false },
+        RebuiltServerCase { "signedInAnotherFirst", true, true },
+        RebuiltServerCase { "signedOutAnotherFirst", false, true }),
+    [](testing::TestParamInfo<RebuiltServerCase> const& info) { return std::string(info.param.what); });
 
 // A subscription bought end to end: the order's checkout opened at Stripe (the provider peer), Stripe's signed
 // events delivered to the server, the payment-problem mail at the mail peer, and the client's next start

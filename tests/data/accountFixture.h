@@ -7,6 +7,7 @@
 #include "data/client.h"
 #include "data/session.h"
 #include "data/user.h"
+#include "tests/data/schemaTables.h"
 #include "tests/support/data/commerceFixture.h"
 
 #include <set>
@@ -22,7 +23,7 @@ protected:
         ASSERT_TRUE(ClsAddress::Upgrade(0, 1));
         ASSERT_TRUE(ClsUser::Upgrade(0, 1));
         ASSERT_TRUE(ClsSession::Upgrade(0, 1));
-        ASSERT_TRUE(ClsClient::Upgrade(0, 1));
+        ASSERT_TRUE(StepTables({ &ClsClient::Upgrade }));
     }
 
     static ClsUser Account(char const* username, long maxClients = 3)

@@ -435,7 +435,7 @@ template <> struct RecordContract<ClsSession> {
     using Set = ClsContractSessionSet;
     static bool CreateTables()
     {
-        if (!ClsAddress::Upgrade(0, 1) || !ClsUser::Upgrade(0, 1) || !ClsClient::Upgrade(0, 1)
+        if (!ClsAddress::Upgrade(0, 1) || !ClsUser::Upgrade(0, 1) || !StepTables({ &ClsClient::Upgrade })
             || !ClsSession::Upgrade(0, 1))
             return false;
         ClsClient client;
@@ -475,21 +475,22 @@ template <> struct RecordContract<ClsClient> {
     using Set = ClsClientSet;
     // Client ids are chosen by SQLite from 1, not generated in the client's range.
     static constexpr long long firstId = 1;
-    static bool CreateTables() { return ClsClient::Upgrade(0, 1); }
+    static bool CreateTables() { return StepTables({ &ClsClient::Upgrade }); }
     static ClsClient Sample(int n)
     {
         ClsClient client;
         client.name = ("Computer " + std::to_string(n) + "'s").c_str();
         client.buildVersion = 100 + n;
         client.databaseVersion = n;
+        client.identity = ("IDENTITY" + std::to_string(n)).c_str();
         return client;
     }
     static void Change(ClsClient& client) { client.buildVersion += 1000; }
     static constexpr char const* insertSql
-        = "INSERT INTO Clients(id, name, buildVersion, databaseVersion) VALUES(?, ?, ?, ?)";
+        = "INSERT INTO Clients(id, name, buildVersion, databaseVersion, identity) VALUES(?, ?, ?, ?, ?)";
     static constexpr char const* updateSql
-        = "UPDATE Clients SET name = ?, buildVersion = ?, databaseVersion = ? WHERE id = ?";
-    static constexpr char const* selectSql = "SELECT id, name, buildVersion, databaseVersion FROM Clients";
+        = "UPDATE Clients SET name = ?, buildVersion = ?, databaseVersion = ?, identity = ? WHERE id = ?";
+    static constexpr char const* selectSql = "SELECT id, name, buildVersion, databaseVersion, identity FROM Clients";
     static ClsHttpParameter FilterFinding(ClsClient const& client) { return { "name", client.name }; }
     // Unknown names are passed over, so that the set's own "all" gets through.
     static std::vector<std::pair<char const*, char const*>> RefusedFilters() { return { { "id", "1 OR 1=1" } }; }
@@ -845,7 +846,7 @@ template <> struct RecordContract<ClsAppEvent> {
     static constexpr ContractWrites writes = ContractWrites::insertOnly;
     static bool CreateTables()
     {
-        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && ClsClient::Upgrade(0, 1)
+        return ClsAddress::Upgrade(0, 1) && ClsUser::Upgrade(0, 1) && StepTables({ &ClsClient::Upgrade })
             && ClsAppEvent::Upgrade(3, 4);
     }
     static ClsAppEvent Sample(int n)

@@ -72,8 +72,8 @@ inline bool InsertSongs(long long first, long long last)
     return lyrics.Insert() && InsertSongRows(first, last, lyrics.id);
 }
 
-// The tables as version 1 made them, of the settings and of the tables later versions change (slides and
-// service items; the slide folders are new at version 2), with every table their foreign keys name. Written
+// The tables as version 1 made them, of the settings and of the tables later versions change (slides, service
+// items and clients; the slide folders are new at version 2), with every table their foreign keys name. Written
 // out here, not taken from the steps, so that a change to a first step cannot pass unseen by old files.
 constexpr char s_version1Settings[]
     = "CREATE TABLE Settings (id INTEGER PRIMARY KEY,key TEXT NOT NULL,value TEXT NOT NULL)";
@@ -114,6 +114,8 @@ constexpr char s_version1Plays[]
     = "CREATE TABLE Plays (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idSong INTEGER NOT NULL,datetime REAL NOT "
       "NULL,length REAL NOT NULL,externalScreen INTEGER NOT NULL,subscribed INTEGER NOT NULL,uploaded REAL NOT "
       "NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN KEY(idSong) REFERENCES Songs(id))";
+constexpr char s_version1Clients[] = "CREATE TABLE Clients (id INTEGER PRIMARY KEY,name TEXT NOT NULL,buildVersion "
+                                     "INTEGER NOT NULL,databaseVersion INTEGER NOT NULL)";
 // Version 2 made the folders; their table has not changed since.
 constexpr char s_version2SlideFolders[]
     = "CREATE TABLE SlideFolders (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idParent INTEGER NULL,name TEXT NOT "

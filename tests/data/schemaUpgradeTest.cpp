@@ -138,7 +138,7 @@ TEST_P(NewDatabaseSchemaTest, ReachesTheCurrentVersionWithTheSchemaOfTheSnapshot
     ClsDataObjectBase::setServer(GetParam().server);
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 1\nUpgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\nUpgraded to version = 8\n");
     long version = 0;
     EXPECT_TRUE(ClsSettings::GetSingleton()->Get("version", version));
     EXPECT_EQ(version, s_nDatabaseVersion);
@@ -161,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, NewDatabaseSchemaTest,
     [](testing::TestParamInfo<ModeCase> const& info) { return std::string(info.param.mode); });
 
 // Version 1 as it left a file: the settings store, the owner, slides naming folders of a table that did not
-// exist yet, songs with their lyric slides, services with items, and plays.
+// exist yet, songs with their lyric slides, services with items, plays, and the computer's registration.
 std::string const s_version1File = std::string(s_version1Settings) + ";" + s_version1Currencies + ";"
     + s_version1Countries + ";" + s_version1CountryRegions + ";" + s_version1Addresses + ";" + s_version1Users + ";"
     + s_version1Services + ";" + s_version1Slides + ";" + s_version1Songs + ";" + s_version1ServiceItems + ";"
-    + s_version1Plays + ";"
+    + s_version1Plays + ";" + s_version1Clients + ";"
     + "INSERT INTO Settings VALUES (1, 'backgroundSmall', ''), (2, 'background', 'sky.jpg'), (3, 'colourFrom', "
       "'-16777216'), (4, 'colourTo', '255'), (5, 'version', '1'), (6, 'fadeTime', '4');"
       "INSERT INTO Users VALUES (7, 'ruth', 'ruth@example.org', 'hash', 'salt', 'Ruth', NULL, 'cus_1', 'ctm_1', 3);"
@@ -179,7 +179,8 @@ std::string const s_version1File = std::string(s_version1Settings) + ";" + s_ver
       "INSERT INTO ServiceItems VALUES (40, 30, 0, 20, NULL), (41, 30, 1, NULL, 11), (42, 30, 2, 21, NULL), (43, "
       "31, 0, NULL, 13);"
       "INSERT INTO Plays VALUES (50, 7, 20, '2024-02-04 10:30:00', 245.5, 1, 0, ''), (51, NULL, 21, '2024-02-04 "
-      "10:35:00', 90.5, 0, 1, '');";
+      "10:35:00', 90.5, 0, 1, '');"
+      "INSERT INTO Clients VALUES (3, 'MacOS Computer', 3, 1);";
 
 TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWithTheNewSchema)
 {
@@ -191,12 +192,12 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
 
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\nUpgraded to version = 8\n");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
 
     EXPECT_EQ(Rows("Settings", { "key", "value" }),
         "'backgroundSmall','' | 'background','sky.jpg' | 'colourFrom','-16777216' | 'colourTo','255' | "
-        "'version','7' | 'fadeTime','4'");
+        "'version','8' | 'fadeTime','4'");
     EXPECT_EQ(Rows("Users",
                   { "id", "username", "email", "password", "salt", "name", "idAddress", "stripeID", "paddleID",
                       "maxClients" }),
@@ -226,6 +227,9 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
     EXPECT_EQ(
         Rows("Plays", { "id", "idUser", "idSong", "datetime", "length", "externalScreen", "subscribed", "uploaded" }),
         "50,7,20,'2024-02-04 10:30:00',245.5,1,0,'' | 51,NULL,21,'2024-02-04 10:35:00',90.5,0,1,''");
+    // Version 8 gives the computer an empty identity, as it registered without one.
+    EXPECT_EQ(
+        Rows("Clients", { "id", "name", "buildVersion", "databaseVersion", "identity" }), "3,'MacOS Computer',3,1,''");
 
     // The records read the upgraded rows.
     ClsSongSet songs;
@@ -248,8 +252,8 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
     for (SchemaEntry const& entry : upgraded)
         tables.insert(entry.table);
     EXPECT_EQ(tables,
-        (std::set<std::string> { "Addresses", "Countries", "CountryRegions", "Currencies", "Plays", "ServiceItems",
-            "Services", "Settings", "SlideFolders", "Slides", "Songs", "Users" }));
+        (std::set<std::string> { "Addresses", "Clients", "Countries", "CountryRegions", "Currencies", "Plays",
+            "ServiceItems", "Services", "Settings", "SlideFolders", "Slides", "Songs", "Users" }));
     std::vector<SchemaEntry> expected;
     for (SchemaEntry const& entry : fresh) {
         if (tables.count(entry.table))
@@ -261,12 +265,13 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
     EXPECT_EQ(CheckedBySqliteTool(Database().Path()), "ok\n");
 }
 
-// Version 6 left the same tables without the index of the songs' slides: its file keeps every row, gains the
-// index, and the slides still load by kind.
+// Version 6 left the same tables without the index of the songs' slides (and the computers' identity): its file
+// keeps every row, gains the index, and the slides still load by kind.
 TEST_F(SchemaUpgradeTest, AVersionSixFileGainsTheIndexOfTheSongsSlidesWithItsRows)
 {
     Upgrade();
-    Database().Execute("DROP INDEX Songs_idSlide; UPDATE Settings SET value = '6' WHERE key = 'version'; "
+    Database().Execute("DROP INDEX Songs_idSlide; ALTER TABLE Clients DROP COLUMN identity; "
+                       "UPDATE Settings SET value = '6' WHERE key = 'version'; "
                        "INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, "
                        "lines, align, background, colourFrom, colourTo) VALUES (10, NULL, NULL, 0, 'Grace', "
                        "'Amazing grace', '', 0, 0, 0, '', 0, 0), (11, NULL, NULL, 1, 'Welcome', 'Welcome "
@@ -276,7 +281,7 @@ TEST_F(SchemaUpgradeTest, AVersionSixFileGainsTheIndexOfTheSongsSlidesWithItsRow
     std::string const songs = Rows("Songs", { "id", "title", "idSlide" });
     ClsSettings::Free();
 
-    EXPECT_EQ(Upgrade(), "Upgraded to version = 7\n");
+    EXPECT_EQ(Upgrade(), "Upgraded to version = 7\nUpgraded to version = 8\n");
     EXPECT_EQ(Database().Scalar("SELECT sql FROM sqlite_master WHERE name = 'Songs_idSlide'"),
         "CREATE INDEX Songs_idSlide ON Songs(idSlide)");
     EXPECT_EQ(Rows("Slides", { "id", "name", "content" }), slides);

@@ -300,6 +300,49 @@ TEST_F(ResourceHandlersTest, OnlyAClientTheServerDoesNotHoldAnswers401)
     EXPECT_EQ(all.body.find("ben computer"), std::string::npos);
 }
 
+// A rebuilt or restored database may hold a computer's id as another computer's: the check names the computer by the
+// identity it registered with, and any other is answered as a computer the server does not hold. A row registered
+// without one (ben's) is checked as before.
+TEST_F(ResourceHandlersTest, TheClientCheckHoldsOnlyTheComputerOfTheRowsIdentity)
+{
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+        ("UPDATE Clients SET identity = 'ANNASCOMPUTERIDENTIT' WHERE id = " + std::to_string(annaClient)).c_str()));
+    struct {
+        char const* what;
+        long long client;
+        std::string token;
+        char const* identity; // null: no header
+        int status;
+    } const cases[] = {
+        { "its own session and identity", annaClient, annaToken, "ANNASCOMPUTERIDENTIT", 200 },
+        { "its own session, no identity", annaClient, annaToken, nullptr, 401 },
+        { "its own session, another identity", annaClient, annaToken, "ANOTHERCOMPUTERSIDEN", 401 },
+        { "signed out, its identity", annaClient, "", "ANNASCOMPUTERIDENTIT", 404 },
+        { "signed out, another identity", annaClient, "", "ANOTHERCOMPUTERSIDEN", 401 },
+        { "a row without one, signed out", benClient, "", nullptr, 404 },
+        { "a row without one, named with one", benClient, benToken, "ANNASCOMPUTERIDENTIT", 401 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerHeaders headers;
+        if (c.identity)
+            headers.push_back({ "identity", c.identity });
+        EXPECT_EQ(Send("GET", ClientItem(c.client), "", c.token, headers).status, c.status);
+    }
+
+    // Registered with an identity, a computer keeps it whatever a later write of its row says.
+    ServerReply registered
+        = Send("POST", "/clients/", "{\"name\":\"Linux Computer\",\"identity\":\"NEWCOMPUTERSIDENTITY\"}");
+    ASSERT_EQ(registered.status, 200) << registered.body;
+    EXPECT_STREQ(Parse(registered.body)["identity"].GetString(), "NEWCOMPUTERSIDENTITY");
+    EXPECT_EQ(
+        Send("PUT", ClientItem(annaClient),
+            "{\"id\":" + std::to_string(annaClient) + ",\"name\":\"anna computer\",\"identity\":\"X\"}", annaToken)
+            .status,
+        200);
+    EXPECT_EQ(Scalar("SELECT identity FROM Clients WHERE id = " + std::to_string(annaClient)), "ANNASCOMPUTERIDENTIT");
+}
+
 TEST_F(ResourceHandlersTest, OnlyASessionOfTheComputersAccountWritesItsRow)
 {
     std::string const body

@@ -8,7 +8,7 @@ CREATE INDEX Songs_idSlide ON Songs(idSlide);
 CREATE TABLE Addresses (id INTEGER PRIMARY KEY,line1 STRING NOT NULL,line2 STRING NOT NULL,locality STRING NOT NULL,postal_code STRING NOT NULL,id_region INTEGER NULL,id_country INTEGER NOT NULL,paddleID TEXT NOT NULL,FOREIGN KEY(id_region) REFERENCES CountryRegions(id),FOREIGN KEY(id_country) REFERENCES Countries(id));
 
 -- table Clients
-CREATE TABLE Clients (id INTEGER PRIMARY KEY,name TEXT NOT NULL,buildVersion INTEGER NOT NULL,databaseVersion INTEGER NOT NULL);
+CREATE TABLE Clients (id INTEGER PRIMARY KEY,name TEXT NOT NULL,buildVersion INTEGER NOT NULL,databaseVersion INTEGER NOT NULL, identity TEXT NOT NULL DEFAULT '');
 
 -- table Countries
 CREATE TABLE Countries (id INTEGER PRIMARY KEY,name TEXT NOT NULL,code TEXT NOT NULL,idDefaultCurrency INTEGER NULL,provider INTEGER NOT NULL,FOREIGN KEY(idDefaultCurrency) REFERENCES Currencies(id));

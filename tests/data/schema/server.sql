@@ -44,7 +44,7 @@ CREATE TABLE Addresses (id INTEGER PRIMARY KEY,line1 STRING NOT NULL,line2 STRIN
 CREATE TABLE AppEvents (id INTEGER PRIMARY KEY,datetime REAL NOT NULL,received REAL NOT NULL,event TEXT NOT NULL,idUser INTEGER NULL,idClient INTEGER NULL,anonymousId TEXT NULL,appSessionId TEXT NULL,ip TEXT NULL,platform TEXT NULL,appVersion TEXT NULL,payload TEXT NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN KEY(idClient) REFERENCES Clients(id));
 
 -- table Clients
-CREATE TABLE Clients (id INTEGER PRIMARY KEY,name TEXT NOT NULL,buildVersion INTEGER NOT NULL,databaseVersion INTEGER NOT NULL);
+CREATE TABLE Clients (id INTEGER PRIMARY KEY,name TEXT NOT NULL,buildVersion INTEGER NOT NULL,databaseVersion INTEGER NOT NULL, identity TEXT NOT NULL DEFAULT '');
 
 -- table Countries
 CREATE TABLE Countries (id INTEGER PRIMARY KEY,name TEXT NOT NULL,code TEXT NOT NULL,idDefaultCurrency INTEGER NULL,provider INTEGER NOT NULL,FOREIGN KEY(idDefaultCurrency) REFERENCES Currencies(id));
