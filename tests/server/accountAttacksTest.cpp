@@ -174,6 +174,8 @@ TEST_F(AccountAttacksTest, FailuresForAnyNamesFromAnyAddressesEndNoHold)
         EXPECT_EQ(tries("127.0.1." + std::to_string(i), "made-up" + std::to_string(i)), held) << i;
     EXPECT_EQ(tries("127.0.0.2", "bea"), held) << "the names' waits leave the accounts' room";
 
+    // A second on, every wait still running: the flood's names are fresher than any held one.
+    ASSERT_TRUE(server.MoveClock(1000));
     std::string flood;
     for (int i = 1; i <= 24; i++)
         flood += SignIn("127.0.2." + std::to_string(i), "guess", "", "other" + std::to_string(i)) + " ";
