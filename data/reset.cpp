@@ -98,15 +98,17 @@ bool ClsReset::Request()
     std::string const mailbox(email.Lower());
     // A request whose mail is held back is answered as one stored, under an id of its own, but its token reaches
     // nobody: a row would only let a stream of requests fill the table with live tokens.
-    if (Mails().Wait(mailbox) != 0)
+    // The same holds while the count has no room for this mailbox, or every request would mail.
+    if (Mails().Wait(mailbox) != 0 || !Mails().Count(mailbox))
         return TakeIdUnstored();
     ClsString support;
     ClsSettings::GetSingleton()->Get("email_address_support", support);
     if (!CommerceSteps().mailResetRequest(support, email, value)) {
+        // Not sent, so not counted: the user may ask again at once.
+        Mails().Forget(mailbox);
         m_strError = "Error sending reset request email";
         return false;
     }
-    Mails().Count(mailbox);
     ClsRowStep failed = ClsRowStep::none;
     if (Table::InsertRow(*this, &failed))
         return true;

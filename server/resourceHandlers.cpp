@@ -247,20 +247,18 @@ bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString c
     ClsString value;
     RetrieveJsonString(email, json.GetObject("email"));
     RetrieveJsonString(value, json.GetObject("value"));
-    // The account's failed sign-ins hold no reset: proving the mailbox is the way out of a hold others caused.
-    if (!ClsSignInThrottle::Admit(email, peer, 0, response, text))
+    // Asking for a mail is never refused for failures, anyone's: the mail reaches the owner alone, one in a few
+    // minutes (ClsReset). A token is a guess of the sender's, counted against its address alone, so that nobody's
+    // guesses keep the owner from completing with the token mailed to her.
+    bool const completing = value.HasContent();
+    if (completing && !ClsSignInThrottle::AdmitAddress(peer, response, text))
         return true;
     ProcessRequest<ClsResetSet>(set, request, body, response, text);
-    // An address that is not an account's, or a wrong token, is a guess; a request for a known address is not a
-    // pass, or asking for a mail would clear the way for guessing its token.
-    bool const guessed
-        = response.status == 400 && (response.reason == "Unknown email" || response.reason == "Incorrect details");
-    if (guessed) {
-        ClsSignInThrottle::Note(false, email, peer);
-    } else if (value.HasContent() && response.status == 200) {
-        // The mailbox proven, the failures counted against the account's user name go too.
-        ClsSignInThrottle::Note(true, email, peer);
-        ClsSignInThrottle::Note(true, ClsSignInThrottle::AccountOf(email), peer);
-    }
+    if (!completing)
+        return true;
+    if (response.status == 400 && (response.reason == "Unknown email" || response.reason == "Incorrect details"))
+        ClsSignInThrottle::FailedAddress(peer);
+    else if (response.status == 200)
+        ClsSignInThrottle::Reset(ClsSignInThrottle::AccountOf(email), peer);
     return true;
 }

@@ -47,14 +47,15 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     bool const onItsOwn = ClsSignInThrottle::Held(username);
     ClsString error;
     long long const idUser = ClsUser::GetUserIdWithUsernamePassword(username, password, error);
-    ClsSignInThrottle::Note(idUser != 0, username, peer, onItsOwn ? computer : 0);
     if (idUser == 0) {
-        // While the account is held its own computer's failure is answered as a try naming any other is, so that
-        // the answers do not tell which computers are the account's.
+        ClsSignInThrottle::Failed(username, peer, computer);
+        // While the account is held a failure at a place of its own is answered as a try from anywhere else is, so
+        // that the answers do not tell which computers and addresses are the account's.
         if (!onItsOwn || ClsSignInThrottle::Admit(username, peer, 0, response, text))
             Fail(response, text, 400, error);
         return false;
     }
+    ClsSignInThrottle::Passed(username, peer, computer);
     ClsSession::GetCurrentSession()->idUser = idUser;
     if (client.IsEmpty())
         return true;
@@ -77,6 +78,7 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
         return false;
     }
     ClsSession::GetCurrentSession()->idClient = number;
+    ClsSignInThrottle::SignedInFrom(username, number, peer);
     return true;
 }
 
@@ -97,6 +99,9 @@ void SignIn(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& 
                 return false;
             }
             ClsSession::GetCurrentSession()->idClient = client.id;
+            ClsString username;
+            request.getHeader("username", username);
+            ClsSignInThrottle::SignedInFrom(username, client.id, peer);
         }
         ProcessRequest<ClsSessionSet>(set, request, body, response, text);
         return response.status == 200;
@@ -145,8 +150,11 @@ long long AccountOfHeaders(
         return 0;
     ClsString error;
     long long const account = ClsUser::GetUserIdWithUsernamePassword(username, password, error);
-    ClsSignInThrottle::Note(account != 0, username, peer);
-    if (account == 0)
-        Fail(response, text, 401, "Unauthorized");
-    return account;
+    if (account != 0) {
+        ClsSignInThrottle::Passed(username, peer, 0);
+        return account;
+    }
+    ClsSignInThrottle::Failed(username, peer, 0);
+    Fail(response, text, 401, "Unauthorized");
+    return 0;
 }

@@ -23,12 +23,13 @@ unsigned long long ClsKeyedBackoff::Wait(std::string const& key)
     return found->second.until > now ? found->second.until - now : 0;
 }
 
-void ClsKeyedBackoff::Count(std::string const& key)
+bool ClsKeyedBackoff::Count(std::string const& key)
 {
     unsigned long long const now = ClsTime::GetMilliseconds();
     auto found = m_entries.find(key);
     if (found == m_entries.end()) {
-        MakeRoom(now);
+        if (!MakeRoom(now))
+            return false;
         found = m_entries.emplace(key, Entry()).first;
     } else if (Stale(found->second, now)) {
         found->second = Entry();
@@ -36,11 +37,12 @@ void ClsKeyedBackoff::Count(std::string const& key)
     Entry& entry = found->second;
     entry.last = now;
     if (++entry.count <= m_policy.free)
-        return;
+        return true;
     // Doubling from the first wait, but a shift of 63 or more would overflow long before the cap matters.
     unsigned const beyond = std::min(entry.count - m_policy.free - 1, 40u);
     unsigned long long const wait = std::min(m_policy.firstWaitMs << beyond, m_policy.longestWaitMs);
     entry.until = now + wait;
+    return true;
 }
 
 bool ClsKeyedBackoff::Admit(std::string const& key, unsigned long long& held)
@@ -52,24 +54,41 @@ bool ClsKeyedBackoff::Admit(std::string const& key, unsigned long long& held)
     }
     // Read before Count, which starts a stale key anew: what was held back is told however long ago it was.
     held = found == m_entries.end() ? 0 : found->second.held;
-    Count(key);
+    if (!Count(key))
+        return false;
     m_entries[key].held = 0;
     return true;
 }
 
 void ClsKeyedBackoff::Forget(std::string const& key)
 {
-    m_entries.erase(key);
+    // The room it leaves may go to a key that is not waiting, which a later search must find.
+    if (m_entries.erase(key) != 0)
+        m_fullUntil = 0;
 }
 
-void ClsKeyedBackoff::MakeRoom(unsigned long long now)
+bool ClsKeyedBackoff::MakeRoom(unsigned long long now)
 {
     if (m_entries.size() < m_policy.keys)
-        return;
+        return true;
+    if (now < m_fullUntil)
+        return false;
     std::erase_if(m_entries, [&](auto const& item) { return Stale(item.second, now); });
     if (m_entries.size() < m_policy.keys)
-        return;
-    auto stalest = std::min_element(
-        m_entries.begin(), m_entries.end(), [](auto const& a, auto const& b) { return a.second.last < b.second.last; });
+        return true;
+    auto stalest = m_entries.end();
+    unsigned long long firstFree = ~0ULL;
+    for (auto item = m_entries.begin(); item != m_entries.end(); ++item) {
+        Entry const& entry = item->second;
+        if (entry.until > now)
+            firstFree = std::min(firstFree, entry.until);
+        else if (stalest == m_entries.end() || entry.last < stalest->second.last)
+            stalest = item;
+    }
+    if (stalest == m_entries.end()) {
+        m_fullUntil = firstFree;
+        return false;
+    }
     m_entries.erase(stalest);
+    return true;
 }

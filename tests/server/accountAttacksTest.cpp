@@ -1,5 +1,6 @@
 // What an anonymous client can do to another's account, against the program's server as a process with curl as
-// every client: fail for the account to keep it from signing in, and ask for its password reset again and again.
+// every client: fail for the account to keep it from signing in, guess its reset tokens, flood the throttle with
+// other names, and ask for its password reset again and again.
 #include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 
@@ -23,12 +24,21 @@ protected:
         server.Curl("/users/",
             "-d '{\"username\":\"bea\",\"email\":\"bea@example.org\",\"password\":\"password\",\"name\":\"Bea\"}'");
     }
-    // The status of a sign-in to bea's account from the address, as the sign-in form sends it.
-    std::string SignIn(char const* from, std::string const& password, std::string const& client)
+    // The status of a sign-in to bea's account (or the one named) from the address, as the sign-in form sends it.
+    std::string SignIn(std::string const& from, std::string const& password, std::string const& client,
+        std::string const& username = "bea")
     {
         return server.Curl("/sessions/",
-            std::string("--interface ") + from + " -X POST -o /dev/null -w '%{http_code}' -H 'username: bea' -H "
+            "--interface " + from + " -X POST -o /dev/null -w '%{http_code}' -H 'username: " + username + "' -H "
                 + "'password: " + password + "' -H 'client: " + client + "'");
+    }
+    // The status of a reset sent from the address: a request with the address alone, a completion with a token.
+    std::string Reset(std::string const& from, std::string const& token = std::string())
+    {
+        std::string const completion = token.empty() ? "" : ",\"value\":\"" + token + "\",\"password\":\"renewed\"";
+        return server.Curl("/resets/",
+            "--interface " + from + " -o /dev/null -w '%{http_code}' -d '{\"email\":\"bea@example.org\"" + completion
+                + "}'");
     }
 
     // The whole answer to a sign-in to bea's account from the address: the body, the status and "Retry-After".
@@ -81,8 +91,8 @@ TEST_F(AccountAttacksTest, ResetRequestsWhileTheMailIsHeldBackStoreNoToken)
 }
 
 // Guesses for bea from a new address each, naming her computer or any other: her account's count holds them all,
-// answered alike whichever computer they name, so the answers list none of hers. Her computer gets in on a small
-// count of its own meanwhile; once the guessers have spent that too, a completed reset lets her in.
+// answered alike whichever computer they name, so the answers list none of hers. Her computer, trying from where it
+// last signed in, gets in on a small count of its own meanwhile, which tries naming it from elsewhere cannot spend.
 TEST_F(AccountAttacksTest, GuessesFromManyAddressesAreHeldAlikeWhateverComputerTheyName)
 {
     ASSERT_TRUE(server.Start());
@@ -111,15 +121,67 @@ TEST_F(AccountAttacksTest, GuessesFromManyAddressesAreHeldAlikeWhateverComputerT
 
     EXPECT_EQ(guess({ known, another, "", "999", "laptop" }, 30), std::vector<std::string>(30, held));
     EXPECT_EQ(Answer("127.0.0." + std::to_string(address++), "password", known), held);
-    EXPECT_EQ(Answer("127.0.0.1", "password", known), held);
+    EXPECT_EQ(Answer("127.0.0.1", "password", known).substr(0, 2), "{\"") << "her computer keeps its tries";
+    EXPECT_EQ(server.Stop(), 0);
+}
 
-    server.Curl("/resets/", "-d '{\"email\":\"bea@example.org\"}'");
+// Wrong reset tokens for bea's address and failed sign-ins for her account, from anywhere, keep her from neither
+// asking for a reset nor completing it; a completed reset lets her next sign-in from there through, though the
+// guessers hold her account again meanwhile.
+TEST_F(AccountAttacksTest, NoOnesFailuresKeepTheOwnerFromAResetAndTheSignInAfterIt)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp();
+    std::string attack;
+    for (int i = 0; i < 7; i++)
+        attack += SignIn("127.0.0.2", "guess", "") + " ";
+    EXPECT_EQ(attack, "400 400 400 400 400 400 429 ");
+    std::string tokens;
+    for (int i = 0; i < 22; i++)
+        tokens += Reset("127.0.0.3", "WRONGWRONGWRONGWRONG") + " ";
+    EXPECT_EQ(tokens.substr(tokens.size() - 8), "400 429 ") << "the guesser's address waits";
+
+    EXPECT_EQ(Reset("127.0.0.3"), "200") << "asking is never refused";
+    EXPECT_EQ(Reset("127.0.0.4"), "200");
     std::string const token = server.Sql("SELECT value FROM Resets");
-    ASSERT_EQ(server.Curl("/resets/",
-                  "-o /dev/null -w '%{http_code}' -d '{\"email\":\"bea@example.org\",\"value\":\""
-                      + token.substr(0, token.find('\n')) + "\",\"password\":\"renewed\"}'"),
-        "200");
-    EXPECT_EQ(SignIn("127.0.0.1", "renewed", known), "200");
+    ASSERT_EQ(token.size(), 21u) << "one mail, one token: " << token;
+    EXPECT_EQ(Reset("127.0.0.4", token.substr(0, 20)), "200");
+
+    attack.clear();
+    for (int i = 0; i < 7; i++)
+        attack += SignIn("127.0.0.5", "guess", "") + " ";
+    EXPECT_EQ(attack, "400 400 400 400 400 400 429 ");
+    EXPECT_EQ(SignIn("127.0.0.4", "renewed", "bea laptop"), "200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// Failures for names that are no account's are answered as an account's are, and no number of them, from any
+// number of addresses, pushes an account's hold out of the throttle's bounded memory or keeps an account's failures
+// from counting.
+TEST_F(AccountAttacksTest, FailuresForAnyNamesFromAnyAddressesEndNoHold)
+{
+    ASSERT_TRUE(server.Set("sign_in_keys", "8"));
+    ASSERT_TRUE(server.Start());
+    SignUp();
+    auto const tries = [&](std::string const& from, std::string const& name) {
+        std::string statuses;
+        for (int i = 0; i < 7; i++)
+            statuses += SignIn(from, "guess", "", name) + " ";
+        return statuses;
+    };
+    std::string const held = "400 400 400 400 400 400 429 ";
+    for (int i = 1; i <= 8; i++)
+        EXPECT_EQ(tries("127.0.1." + std::to_string(i), "made-up" + std::to_string(i)), held) << i;
+    EXPECT_EQ(tries("127.0.0.2", "bea"), held) << "the names' waits leave the accounts' room";
+
+    // A second on, every wait still running: the flood's names are fresher than any held one.
+    ASSERT_TRUE(server.MoveClock(1000));
+    std::string flood;
+    for (int i = 1; i <= 24; i++)
+        flood += SignIn("127.0.2." + std::to_string(i), "guess", "", "other" + std::to_string(i)) + " ";
+    EXPECT_EQ(flood.find("429"), std::string::npos) << flood;
+    EXPECT_EQ(SignIn("127.0.3.1", "password", "", "bea"), "429");
+    EXPECT_EQ(SignIn("127.0.3.2", "guess", "", "made-up1"), "429");
     EXPECT_EQ(server.Stop(), 0);
 }
 

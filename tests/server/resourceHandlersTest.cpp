@@ -421,25 +421,27 @@ TEST_F(ResourceHandlersTest, AnAddressGetsOneResetMailInFiveMinutesWithTheSameRe
     EXPECT_EQ(annas(), "3");
 }
 
+// Wrong tokens are the sender's guesses: they make its address wait, not the account, whose owner completes with
+// the mailed token from anywhere else meanwhile.
 TEST_F(ResourceHandlersTest, GuessedResetTokensMakeTheAddressWait)
 {
     FakeClock clock;
-    auto const complete = [&](char const* token) {
+    auto const complete = [&](char const* token, char const* peer) {
         return Send("POST", "/resets/",
-            std::string("{\"email\":\"anna@example.org\",\"value\":\"") + token + "\",\"password\":\"renewed\"}");
+            std::string("{\"email\":\"anna@example.org\",\"value\":\"") + token + "\",\"password\":\"renewed\"}", "",
+            {}, peer);
     };
-    for (int i = 0; i < 6; i++) {
-        ServerReply guessed = complete("WRONGWRONGWRONGWRONG");
+    for (int i = 0; i < 21; i++) {
+        ServerReply guessed = complete("WRONGWRONGWRONGWRONG", "192.0.2.66");
         EXPECT_EQ(guessed.status, 400);
         EXPECT_EQ(guessed.reason, "Incorrect details");
     }
     std::string const before = Rows();
-    ServerReply waiting = complete("RESETANNA");
+    ServerReply waiting = complete("RESETANNA", "192.0.2.66");
     EXPECT_EQ(waiting.status, 429);
     EXPECT_EQ(waiting.Header("Retry-After"), "2");
     EXPECT_EQ(Rows(), before);
-    clock.Advance(2000);
-    EXPECT_EQ(complete("RESETANNA").status, 200);
+    EXPECT_EQ(complete("RESETANNA", "192.0.2.7").status, 200);
     ClsString error;
     EXPECT_EQ(ClsUser::GetUserIdWithUsernamePassword("anna", "renewed", error), anna) << error;
 }

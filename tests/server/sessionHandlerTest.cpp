@@ -193,27 +193,29 @@ TEST_F(SessionHandlerTest, ManyFailuresFromOneAddressMakeItWait)
 }
 
 // Anyone may fail for an account: the computer it has signed in on, its session since expired included, still gets
-// in on a small count of its own, and its tries are answered as any other try of the held account is, so that the
-// answers list none of the account's computers.
+// in from the same address on a small count of its own, and its tries are answered as any other try of the held
+// account is, so that the answers list none of the account's computers.
 TEST_F(SessionHandlerTest, OthersFailuresForAnAccountHoldOnlyComputersItHasNotSignedInOn)
 {
     FakeClock clock;
     auto const answer = [](ServerReply const& reply) {
         return std::to_string(reply.status) + " " + reply.Header("Retry-After") + " " + reply.body;
     };
+    ASSERT_EQ(SignIn("anna", password, Id(annaClient)).status, 200);
     for (int i = 0; i < 6; i++)
         ASSERT_EQ(SignIn("anna", "wrong", "").status, 400) << i;
     for (std::string const& held : { std::string(), std::string("New Laptop"), Id(benClient), std::string("999") })
         EXPECT_EQ(SignIn("anna", password, held).status, 429) << "client '" << held << "'";
-    Run("UPDATE Sessions SET timeout = '2000-01-01 00:00:00' WHERE id = " + Id(annaSession));
+    Run("UPDATE Sessions SET timeout = '2000-01-01 00:00:00' WHERE idClient = " + Id(annaClient));
     std::string const held = answer(SignIn("anna", "wrong", Id(benClient)));
     EXPECT_EQ(held.rfind("429 2 Too many failed attempts", 0), 0u) << held;
     EXPECT_EQ(answer(SignIn("anna", "wrong", Id(annaClient))), held);
     EXPECT_EQ(SignIn("anna", password, Id(annaClient)).status, 200);
     EXPECT_EQ(Count("Sessions", "idClient = " + Id(annaClient) + " AND timeout > '2001'"), "1");
 
-    // Its address's count holds it as any other: the exception is the account's count alone.
-    for (int i = 0; i < 15; i++)
+    // Its address's count holds it as any other, its own failure counted there too: the exception is the account's
+    // count alone.
+    for (int i = 0; i < 14; i++)
         ASSERT_EQ(SignIn("nobody" + std::to_string(i), password, "").status, 400) << i;
     EXPECT_EQ(SignIn("anna", password, Id(annaClient)).status, 429);
 }
