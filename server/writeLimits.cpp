@@ -1,55 +1,73 @@
-#include "server/anonymousWrites.h"
+#include "server/writeLimits.h"
 
 #include "core/system/time2.h"
 #include "data/settings.h"
 #include "server/addressHours.h"
-#include "server/diskReserve.h"
 
 namespace {
 
-struct ClsEventHour {
+struct ClsCountedHour {
     unsigned long long since = 0; // its start, in ms
-    unsigned long long events = 0; // taken within it
+    unsigned long long taken = 0; // the writes within it
 };
 
-ClsAddressHours<ClsEventHour>& Hours()
+ClsAddressHours<ClsCountedHour>& AddressEvents()
 {
-    static ClsAddressHours<ClsEventHour> s_hours;
+    static ClsAddressHours<ClsCountedHour> s_hours;
     return s_hours;
 }
 
-int Refuse(int status, char const* text, char const*& reason)
+ClsAccountHours<ClsCountedHour>& AccountEvents()
 {
-    reason = text;
-    return status;
+    static ClsAccountHours<ClsCountedHour> s_hours;
+    return s_hours;
 }
 
-int ReserveRefusal(unsigned long long bytes, char const*& reason)
+ClsAccountHours<ClsCountedHour>& AccountFeedback()
 {
-    return LeavesDiskReserve(bytes) ? 0 : Refuse(507, "Insufficient Storage", reason);
+    static ClsAccountHours<ClsCountedHour> s_hours;
+    return s_hours;
+}
+
+ClsAddressHours<ClsCountedHour>& AddressSignUps()
+{
+    static ClsAddressHours<ClsCountedHour> s_hours;
+    return s_hours;
+}
+
+template <typename Hours, typename Key> bool Take(Hours& hours, Key const& key, char const* setting, long fallback)
+{
+    ClsCountedHour& hour = hours.Of(key, ClsTime::GetMilliseconds());
+    if (hour.taken >= static_cast<unsigned long long>(PositiveSetting(setting, fallback)))
+        return false;
+    hour.taken++;
+    return true;
 }
 
 } // namespace
 
-int RefuseAnonymousEvent(ClsString const& address, unsigned long long bytes, char const*& reason)
+bool TakeEvent(ClsString const& address, long long idUser)
 {
-    ClsEventHour& hour = Hours().Of(address, ClsTime::GetMilliseconds());
-    auto const count
-        = static_cast<unsigned long long>(PositiveSetting("app_events_hourly_count", defaultAppEventsHourlyCount));
-    if (hour.events >= count)
-        return Refuse(429, "Too Many Requests", reason);
-    if (int const status = ReserveRefusal(bytes, reason))
-        return status;
-    hour.events++;
-    return 0;
+    if (idUser != 0)
+        return Take(AccountEvents(), idUser, "app_events_account_hourly_count", defaultAccountAppEventsHourlyCount);
+    return Take(AddressEvents(), address, "app_events_hourly_count", defaultAppEventsHourlyCount);
 }
 
-int RefuseAnonymousFeedback(unsigned long long bytes, char const*& reason)
+bool TakeFeedback(long long idUser)
 {
-    return ReserveRefusal(bytes, reason);
+    return idUser == 0
+        || Take(AccountFeedback(), idUser, "feedback_account_hourly_count", defaultAccountFeedbackHourlyCount);
 }
 
-void ForgetAnonymousEvents()
+bool TakeSignUp(ClsString const& address)
 {
-    Hours().Clear();
+    return Take(AddressSignUps(), address, "sign_ups_hourly_count", defaultSignUpsHourlyCount);
+}
+
+void ForgetWriteCounts()
+{
+    AddressEvents().Clear();
+    AccountEvents().Clear();
+    AccountFeedback().Clear();
+    AddressSignUps().Clear();
 }
