@@ -7,6 +7,7 @@
 #include "core/system/datetime.h"
 #include "data/feedbackItem.h"
 
+class ClsMailedText;
 class ClsUser;
 
 class ClsFeedback : public ClsDataObject<ClsFeedback> {
@@ -25,11 +26,15 @@ public:
 
     // Queues the notification mail about this feedback from "email_address_noreply" to
     // "email_address_support", its reply address the sender's (an "email" field's, else the account's); the
-    // queue's result. False with "Cannot load user" when the sending account cannot be loaded. A feedback sent
-    // without an account from an address announced within the quiet time is held back (true, nothing queued), and
-    // the address's next mail says how many were (data/commerce/supportNotices.h). The server's commerce
-    // (data/commerce/feedbackMail.cpp), which only the server links; Insert reaches it through data/commerceSteps.h.
+    // queue's result. False with "Cannot load user" when the sending account cannot be loaded. A feedback of an
+    // account, or sent without one from an address, announced within the quiet time is held back (true, nothing
+    // queued), and the account's or address's next mail says how many were (data/commerce/supportNotices.h). The
+    // server's commerce (data/commerce/feedbackMail.cpp), which only the server links; Insert reaches it through
+    // data/commerceSteps.h.
     bool SendEmail();
+    // The most bytes of the form's texts (its name, its fields' names and values) a notification mail shows: a form
+    // may be as long as a request's body, and its mail waits in the server's memory until it is sent.
+    static constexpr unsigned long s_nMailedText = 64UL << 10;
 
     long long idUser = 0; // the sender; 0 = anonymous
     ClsString name; // the form's name
@@ -37,9 +42,11 @@ public:
     ClsFeedbackItemList items; // in form order, compared pairwise; copies share the item records
 
 private:
-    // The mail's HTML: the sender's name (a "name" field's, else the account's), the account, the fields, and the
-    // closing HTML given.
-    ClsString MailBody(ClsUser const& user, ClsString const& sender, ClsString const& closing) const;
+    // The mail's HTML: the form's name as shown, the sender's name (a "name" field's, else the account's), the
+    // account, the fields as far as mailed (data/commerce/feedbackMail.cpp) has room for them, and the closing HTML
+    // given.
+    ClsString MailBody(ClsUser const& user, ClsString const& form, ClsString const& sender, ClsMailedText& mailed,
+        ClsString const& closing) const;
 };
 
 class ClsFeedbackSet : public ClsDataObjectSet<ClsFeedback> {

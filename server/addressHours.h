@@ -1,21 +1,22 @@
 // ClsAddressHours keeps what each network address did within its running hour, for the limits counted per address
-// (the uploads' count and bytes, the usage events sent without an account): an hour that has passed starts anew,
-// and past s_nKept addresses those whose hour has passed are forgotten, so that a stream of new addresses costs
-// bounded memory. Hour is an aggregate whose first member is `since`, the hour's start in ms. Used from the server's
-// one thread.
+// (the uploads' count and bytes, the usage events sent without an account, the sign-ups): an hour that has passed
+// starts anew, and past s_nKept addresses those whose hour has passed are forgotten, so that a stream of new
+// addresses costs bounded memory. ClsAccountHours keeps the same by account id, for the limits counted per account
+// (its usage events and feedback). Hour is an aggregate whose first member is `since`, the hour's start in ms. Used
+// from the server's one thread.
 #pragma once
 
 #include "core/base/list.h"
 #include "core/base/map.h"
 #include "core/base/string2.h"
 
-template <typename Hour> class ClsAddressHours {
+template <typename Hour, typename Key = ClsString> class ClsAddressHours {
 public:
     static constexpr unsigned long long s_nHourMs = 3600ULL * 1000;
     static constexpr size_t s_nKept = 1024;
 
     // The address's running hour at now.
-    Hour& Of(ClsString const& address, unsigned long long now)
+    Hour& Of(Key const& address, unsigned long long now)
     {
         Hour* hour = m_hours.Lookup(address);
         if (hour && now - hour->since >= s_nHourMs)
@@ -36,16 +37,18 @@ public:
 private:
     void ForgetPassed(unsigned long long now)
     {
-        ClsList<ClsString> passed;
-        m_hours.ForEach([&](ClsString const& key, Hour const& kept) {
+        ClsList<Key> passed;
+        m_hours.ForEach([&](Key const& key, Hour const& kept) {
             if (now - kept.since >= s_nHourMs)
                 passed.AddTail(key);
             return true;
         });
-        for (ClsString const& key : passed)
+        for (Key const& key : passed)
             m_hours.RemoveKey(key);
     }
 
-    ClsMap<ClsString, Hour> m_hours; // by address
+    ClsMap<Key, Hour> m_hours; // by address (or account)
     Hour m_unkept; // the hour of an address the map had no room for
 };
+
+template <typename Hour> using ClsAccountHours = ClsAddressHours<Hour, long long>;

@@ -13,6 +13,7 @@
 #include "data/subscription.h"
 #include "data/user.h"
 #include "server/catalogueHandlers.h"
+#include "server/diskReserve.h"
 #include "server/providerEvents.h"
 #include "server/resourceHandlers.h"
 #include "server/sessionHandler.h"
@@ -69,10 +70,48 @@ void ServeEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsS
     ServeProviderEvent(request, body.bytes, body.length, response, text);
 }
 
+// The writes that may still take the disk's reserve, which is kept for them: what lets an account in, out or back
+// in. Asked only once the disk is down to the reserve.
+using ClsReserveTaker = bool (*)(ClsHttpRequest const& routed, ClsRequestBody const& body);
+
+// Sign-ins, sign-outs, and the signed-in clients view's sign-out of another computer.
+bool SignsInOrOut(ClsHttpRequest const&, ClsRequestBody const&)
+{
+    return true;
+}
+
+bool SignsUp(ClsHttpRequest const& routed, ClsRequestBody const&)
+{
+    return routed.method == "POST" && routed.path.IsEmpty();
+}
+
+// A request for a reset stores a token; its completion, with the mailed token as "value", sets a password.
+bool CompletesReset(ClsHttpRequest const&, ClsRequestBody const& body)
+{
+    ClsJson json;
+    ClsString value;
+    if (ParseBody(body.text, json))
+        RetrieveJsonString(value, json.GetObject("value"));
+    return value.HasContent();
+}
+
+// A POST or PATCH of a report runs its stored query and stores nothing.
+bool RunsReport(ClsHttpRequest const& routed, ClsRequestBody const&)
+{
+    return routed.method == "POST" || routed.method == "PATCH";
+}
+
+// An upload's intake keeps the reserve itself as the body arrives, and its handler removes the part.
+bool KeepsItsOwnReserve(ClsHttpRequest const&, ClsRequestBody const&)
+{
+    return true;
+}
+
 struct ClsResource {
     char const* name;
     ClsResourceHandler handler;
     bool large; // takes a body beyond s_nBodyLimit, up to s_nUploadLimit
+    ClsReserveTaker takesReserve = nullptr; // null: none of its writes does
     unsigned long limit = ClsServerDispatcher::s_nBodyLimit; // otherwise the largest body it takes
 
     unsigned long BodyLimit() const { return large ? ClsServerDispatcher::s_nUploadLimit : limit; }
@@ -81,7 +120,7 @@ struct ClsResource {
 // Everything the server serves: the program's own requests and nothing else.
 constexpr ClsResource s_resources[] = {
     { "clients", &ServeSet<ClsClientSet>, false },
-    { "sessions", &ServeWithPeer<ClsSessionSet>, false },
+    { "sessions", &ServeWithPeer<ClsSessionSet>, false, &SignsInOrOut },
     { "settings", &ServeSettings, false },
     { "currencies", &ServeSet<ClsCurrencySet>, false },
     { "countries", &ServeSet<ClsCountrySet>, false },
@@ -89,16 +128,16 @@ constexpr ClsResource s_resources[] = {
     { "subscribables", &ServeSet<ClsSubscribableSet>, false },
     { "priceBands", &ServeSet<ClsPriceBandSet>, false },
     { "plans", &ServeSet<ClsPlanSet>, false },
-    { "users", &ServeSet<ClsUserSet>, false },
+    { "users", &ServeWithPeer<ClsUserSet>, false, &SignsUp },
     { "subscriptions", &ServeSet<ClsSubscriptionSet>, false },
     { "orders", &ServeSet<ClsOrderSet>, false },
     { "services", &ServeSet<ClsServiceSet>, false },
-    { "appEvents", &ServeWithPeer<ClsAppEventSet>, false, ClsServerDispatcher::s_nEventLimit },
+    { "appEvents", &ServeWithPeer<ClsAppEventSet>, false, nullptr, ClsServerDispatcher::s_nEventLimit },
     { "feedbacks", &ServeSet<ClsFeedbackSet>, false },
     { "tablePermissions", &ServeSet<ClsTablePermissionSet>, false },
-    { "reports", &ServeSet<ClsReportSet>, false },
-    { "resets", &ServeWithPeer<ClsResetSet>, false },
-    { "emailFile", &ServeUpload, true },
+    { "reports", &ServeSet<ClsReportSet>, false, &RunsReport },
+    { "resets", &ServeWithPeer<ClsResetSet>, false, &CompletesReset },
+    { "emailFile", &ServeUpload, true, &KeepsItsOwnReserve },
     { "events", &ServeEvents, false },
 };
 
@@ -183,6 +222,10 @@ void Dispatch(ClsHttpRequest const& request, ClsRequestBody const& body, ClsStri
         return Fail(response, text, 400, "Text is not UTF-8");
     ClsHttpRequest routed = request;
     routed.path = slash ? ClsString(slash + 1) : ClsString();
+    // Whoever sends it, signed in or not: the reserve is what keeps the way into an account open.
+    if (IsWrite(request) && !LeavesDiskReserve(body.length)
+        && !(resource->takesReserve && resource->takesReserve(routed, body)))
+        return Fail(response, text, 507, "Insufficient Storage");
     // The payment services' events are signed by their sender and act for no user.
     if (name != "events" && !TakeSession(name, routed, peer, response, text))
         return;

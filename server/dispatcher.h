@@ -26,6 +26,8 @@ public:
     // (ClsSession::CurrentAddress).
     // bodyFile, when given, holds an upload's body, written as it arrived (see TakesBodyFile); it is the
     // handler's to move or remove.
+    // A write (POST, PUT, PATCH) once the disk is down to its reserve is 507 but for the few that keep the way
+    // into an account open (server/diskReserve.h).
     void Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length, ClsString const& peer,
         ClsHttpResponse& response, ClsString& text, ClsString const& bodyFile = ClsString());
 

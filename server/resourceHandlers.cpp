@@ -4,9 +4,9 @@
 #include "core/storage/recordset.h"
 #include "data/reportQuery.h"
 #include "data/session.h"
-#include "server/anonymousWrites.h"
 #include "server/setHandler.h"
 #include "server/signInThrottle.h"
+#include "server/writeLimits.h"
 
 namespace {
 
@@ -51,12 +51,9 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
 {
     if (request.method != "POST")
         return ProcessRequest<ClsAppEventSet>(set, request, body, response, text);
-    char const* reason = nullptr;
-    if (ClsSession::GetCurrentSession()->idUser == 0) {
-        if (int const refusal = RefuseAnonymousEvent(peer, body.Length(), reason)) {
-            Fail(response, text, refusal, reason);
-            return true;
-        }
+    if (!TakeEvent(peer, ClsSession::GetCurrentSession()->idUser)) {
+        Fail(response, text, 429, "Too Many Requests");
+        return true;
     }
     ClsJson json;
     ClsString error;
@@ -96,15 +93,22 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
 bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body,
     ClsHttpResponse& response, ClsString& text)
 {
-    bool const writes = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
-    char const* reason = nullptr;
-    if (writes && ClsSession::GetCurrentSession()->idUser == 0) {
-        if (int const refusal = RefuseAnonymousFeedback(body.Length(), reason)) {
-            Fail(response, text, refusal, reason);
-            return true;
-        }
+    if (IsWrite(request) && !TakeFeedback(ClsSession::GetCurrentSession()->idUser)) {
+        Fail(response, text, 429, "Too Many Requests");
+        return true;
     }
     return ProcessRequest<ClsFeedbackSet>(set, request, body, response, text);
+}
+
+bool ProcessRequest(ClsUserSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
+{
+    bool const signUp = request.method == "POST" && request.path.IsEmpty();
+    if (signUp && !TakeSignUp(peer)) {
+        Fail(response, text, 429, "Too Many Requests");
+        return true;
+    }
+    return ProcessRequest<ClsUserSet>(set, request, body, response, text);
 }
 
 bool ProcessRequest(

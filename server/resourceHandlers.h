@@ -1,7 +1,7 @@
 // The resources whose handler is more than the generic one (server/setHandler.h): usage events, which the server
-// stamps; feedback, which keeps the disk's reserve; reports, which run their stored query; table permissions and
-// settings, which answer alone; clients, whose check of a computer and whose registration requests come without a
-// session; and password resets, whose guesses are throttled.
+// stamps and counts; feedback, counted per account; users, whose sign-ups are counted per address; reports, which
+// run their stored query; table permissions and settings, which answer alone; clients, whose check of a computer and
+// whose registration requests come without a session; and password resets, whose guesses are throttled.
 #pragma once
 
 #include "core/net/httpMessage.h"
@@ -12,14 +12,19 @@
 #include "data/reset.h"
 #include "data/settings.h"
 #include "data/tablePermission.h"
+#include "data/user.h"
 
 // A POST, whatever its path, records one event with the server's times, the session's user and client and the
-// peer's address; without an account it is refused past the address's count or at the disk's reserve
-// (server/anonymousWrites.h). The other methods are the generic handler's.
+// peer's address; it is refused past the account's count, or without an account the address's
+// (server/writeLimits.h). The other methods are the generic handler's.
 bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);
-// The generic handler's, but a write without an account is refused at the disk's reserve.
+// The generic handler's, but an account's writes are refused past its count (server/writeLimits.h).
 bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body,
+    ClsHttpResponse& response, ClsString& text);
+// The generic handler's, but a sign-up (a POST of the collection) is refused past its address's count
+// (server/writeLimits.h).
+bool ProcessRequest(ClsUserSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);
 // POST and PATCH of an item run the report with the body's lines as its parameters and answer its rows: first
 // the column names, then each row's values. The other methods are the generic handler's.

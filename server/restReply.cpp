@@ -86,6 +86,11 @@ void ReplyJson(ClsHttpResponse& response, ClsString& text, ClsJson const& json)
     ReplyJsonText(response, text, CompactJson(json));
 }
 
+bool IsWrite(ClsHttpRequest const& request)
+{
+    return request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+}
+
 bool ReadItemId(ClsString const& path, long long& id)
 {
     char const* start = path;

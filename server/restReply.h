@@ -36,6 +36,9 @@ template <typename T> void ReplyRecord(T& record, ClsHttpResponse& response, Cls
     ReplyJson(response, text, json);
 }
 
+// Whether the request may write: POST, PUT or PATCH.
+bool IsWrite(ClsHttpRequest const& request);
+
 // The item part of a path as an id: the number it starts with ("12abc" is 12); false without one.
 bool ReadItemId(ClsString const& path, long long& id);
 

@@ -60,7 +60,7 @@ void MailNotice(ClsHttpRequest const& request, ClsString const& stored, unsigned
                            "<fieldset style=\"max-width:640px;\">\n<li><b>Stored as</b> : "
         + HtmlEscape(stored) + "</li>\n<li><b>File name</b> : " + HtmlEscape(name)
         + "</li>\n<li><b>Subject</b> : " + HtmlEscape(subject) + "</li>\n<li><b>Account</b> : " + Sender()
-        + "</li>\n</fieldset>\n" + ClsSupportNotices::Paragraphs("uploads", held) + "</body></html>";
+        + "</li>\n</fieldset>\n" + ClsSupportNotices::Paragraphs("uploads", "address", held) + "</body></html>";
     QueueMail(SettingText("email_address_noreply"), ClsString(), SettingText("email_address_support"),
         MailSubject("PsalmLantern " + (subject.HasContent() ? subject : ClsString("upload"))), body);
 }

@@ -46,6 +46,8 @@ fi
 cp "$folder/server/server.db" "$folder/raw.db"
 
 server_folder=$folder/server
+# The registrations all come from this machine's one address, faster than its hourly count of sign-ups allows.
+"$program" --serve "$server_folder" --set sign_ups_hourly_count 1000000000 >/dev/null 2>&1
 # shellcheck source=bench/server/serverProcess.sh
 source "$here/serverProcess.sh"
 start_server

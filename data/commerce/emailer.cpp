@@ -14,6 +14,7 @@ ClsEmailer::Sink ClsEmailer::s_sink;
 namespace {
 
 constexpr char s_queueFailed[] = "Error: Emailer failed to add email to queue. Email lost\n";
+constexpr char s_noServer[] = "Emailer has no mail server set (email_server). Email not sent\n";
 constexpr char s_connectFailed[] = "Error: Emailer failed to connect to server. Email queued\n";
 constexpr char s_sendInterrupted[] = "Error: Emailer failed to send email to server. Email queued\n";
 constexpr char s_sendFailed[] = "Error: Emailer failed to send email to server. Email lost\n";
@@ -84,10 +85,18 @@ bool ClsEmailer::SendEmail(ClsString const& from, ClsString const& to, ClsString
         Trace("%s", s_queueFailed);
         return false;
     }
-    if (!m_queue.AddTail(Mail { from, to, text })) {
+    ClsString server;
+    if (!ClsSettings::GetSingleton()->Get("email_server", server) || server.IsEmpty()) {
+        Trace("%s", s_noServer);
+        return true;
+    }
+    Mail mail { from, to, text };
+    bool const fits = m_queue.GetCount() < s_nQueuedMails && mail.Size() <= s_nQueuedBytes - m_nQueuedBytes;
+    if (!fits || !m_queue.AddTail(mail)) {
         Trace("%s", s_queueFailed);
         return false;
     }
+    m_nQueuedBytes += m_queue.GetTail()->data.Size();
     // A mail queued is not lost: a connection that cannot start now is tried again later.
     if (!m_bSession && !m_bTryLater)
         Start();
@@ -191,8 +200,10 @@ void ClsEmailer::FailedForNow(char const* trace)
 
 void ClsEmailer::DropHead()
 {
-    if (!m_queue.IsEmpty())
+    if (!m_queue.IsEmpty()) {
+        m_nQueuedBytes -= m_queue.GetHead()->data.Size();
         m_queue.RemoveHead();
+    }
     m_nFailures = 0;
 }
 

@@ -3,6 +3,10 @@
 // implicit TLS with the certificate verified, to the server and login of the settings "email_server" ("host" or
 // "host:port", 465 when no port is given), "email_username" and "email_password".
 //
+// The queue holds at most s_nQueuedMails mails and s_nQueuedBytes of their texts: a mail beyond either is lost with
+// a trace rather than queued, so that however many mails the server is asked for while its mail server is away, its
+// memory stays bounded. With no mail server set ("email_server" empty) nothing is queued at all.
+//
 // A mail leaves the queue only when the server accepted it, refused it, or could not be reached for good: a
 // failed connection, TLS handshake or login, or a connection that ends before the server has answered, keeps
 // it at the head, and it is tried again 1, 5 and 30 minutes later, then given up. A refusal of MAIL, RCPT or
@@ -26,6 +30,9 @@ public:
 
     // The waits before the second, third and fourth try of a mail, in milliseconds.
     static constexpr unsigned long long s_retryDelays[] = { 60000, 300000, 1800000 };
+    // The most mails, and the most bytes of their senders, recipients and texts, the queue holds.
+    static constexpr size_t s_nQueuedMails = 1000;
+    static constexpr unsigned long long s_nQueuedBytes = 16ULL << 20;
 
     ClsEmailer(ClsEmailer const&) = delete;
     ClsEmailer& operator=(ClsEmailer const&) = delete;
@@ -40,8 +47,10 @@ public:
     static void Tick();
 
     // Queues the mail and, when no connection is open and no try is waiting for its time, starts one. True when
-    // the mail is queued (or the test sink took it). False when it cannot be: it then traces
-    // "Error: Emailer failed to add email to queue. Email lost\n", so no mail pretends to go out.
+    // the mail is queued (or the test sink took it). False when it cannot be, the queue's bounds reached among
+    // others: it then traces "Error: Emailer failed to add email to queue. Email lost\n", so no mail pretends to
+    // go out. With no mail server set the server is run without mail on purpose: the mail is dropped with a trace
+    // saying so, and the result is true, so that what mails (a sign-up, a reset request) is done all the same.
     bool SendEmail(ClsString const& from, ClsString const& to, ClsString const& text);
     // Opens a connection for the mail at the head of the queue. False when it cannot be started; the mail
     // stays queued and is tried again later.
@@ -64,6 +73,8 @@ private:
         ClsString from;
         ClsString to;
         ClsString text;
+
+        unsigned long long Size() const { return from.Length() + to.Length() + text.Length(); }
     };
 
     ClsEmailer();
@@ -81,6 +92,7 @@ private:
     void Abandon();
 
     ClsList<Mail> m_queue; // oldest first
+    unsigned long long m_nQueuedBytes = 0; // of the mails in m_queue, as Size counts them
     ClsSocketSmtp m_smtp; // its target is this emailer, with no user pointer
     bool m_bSession = false; // a connection is open (or opening) for the head mail
     bool m_bTryLater = false; // a try waits until m_nTryAt

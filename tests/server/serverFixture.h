@@ -10,10 +10,10 @@
 #include "data/data.h"
 #include "data/feedback.h"
 #include "data/service.h"
-#include "server/anonymousWrites.h"
 #include "server/dispatcher.h"
 #include "server/signInThrottle.h"
 #include "server/uploads.h"
+#include "server/writeLimits.h"
 #include "tests/support/data/commerceFixture.h"
 
 #include <algorithm>
@@ -63,8 +63,7 @@ protected:
         CommerceFixture::SetUp();
         ClsSignInThrottle::Clear();
         ForgetUploadNotices();
-        ForgetFeedbackNotices();
-        ForgetAnonymousEvents();
+        ForgetWriteCounts();
         // A test's database outlives no crash: its writes need not wait for the disk.
         ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("PRAGMA synchronous = OFF"));
         ClsDataObjectBase::setServer(true);
@@ -75,6 +74,8 @@ protected:
         // Uploads land in the working folder's "uploads/".
         std::filesystem::current_path(Database().Folder().Path());
         Seed();
+        // Support has heard of no feedback yet, the seed's own included.
+        ForgetFeedbackNotices();
     }
     void TearDown() override
     {

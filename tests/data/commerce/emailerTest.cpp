@@ -329,6 +329,57 @@ TEST_F(EmailerTest, MailsStillQueuedWhenTheEmailerIsFreedAreReportedLost)
     EXPECT_THAT(traces, testing::EndsWith(std::string(s_queued) + s_lost + s_lost));
 }
 
+// However many mails the server is asked for while its mail server is away or slow, the queue holds a bounded number
+// of them and of their bytes; a mail beyond either is lost with a trace, and one sent makes room again.
+TEST_F(EmailerTest, TheQueueHoldsABoundedNumberOfMailsAndBytesAndLosesTheRestWithATrace)
+{
+    ClsEmailer* emailer = ClsEmailer::GetSingleton();
+    {
+        RefusingPort refusing;
+        UseMailServer(Local("127.0.0.1", refusing.Port()));
+        std::string const traces = StderrDuring([&] {
+            for (size_t i = 0; i < ClsEmailer::s_nQueuedMails; i++)
+                ASSERT_TRUE(Send("small")) << i;
+            EXPECT_FALSE(Send("one too many"));
+        });
+        EXPECT_THAT(traces, HasSubstr("Error: Emailer failed to add email to queue. Email lost\n"));
+        EXPECT_EQ(emailer->Waiting(), ClsEmailer::s_nQueuedMails);
+        (void)StderrDuring([] { ClsEmailer::Free(); });
+    }
+
+    UseMailServer(Peer().Host());
+    emailer = ClsEmailer::GetSingleton();
+    // Four of these fill the bytes, in lines the mail server takes.
+    std::string const envelope = std::string(kNoreply) + kSupport;
+    std::string text = "Subject: quarter\n\n";
+    std::string const line(99, 'x');
+    while (text.size() + line.size() + 1 <= ClsEmailer::s_nQueuedBytes / 4 - envelope.size())
+        text += line + "\n";
+    text += std::string(ClsEmailer::s_nQueuedBytes / 4 - envelope.size() - text.size() - 1, 'y') + "\n";
+    std::string const traces = StderrDuring([&] {
+        for (int i = 0; i < 4; i++)
+            ASSERT_TRUE(emailer->SendEmail(kNoreply, kSupport, text.c_str())) << i;
+        EXPECT_FALSE(Send("beyond the bytes"));
+    });
+    EXPECT_EQ(traces, "Error: Emailer failed to add email to queue. Email lost\n");
+    ASSERT_TRUE(AwaitMails(4));
+    ASSERT_TRUE(AwaitIdle());
+    EXPECT_TRUE(Send("room again"));
+    ASSERT_TRUE(AwaitMails(5));
+    EXPECT_EQ(
+        Subjects(Mails()), (std::vector<std::string> { "quarter", "quarter", "quarter", "quarter", "room again" }));
+}
+
+// A server run without a mail server sends no mail: nothing waits in memory for a server that never comes.
+TEST_F(EmailerTest, WithoutAMailServerNothingIsQueued)
+{
+    UseMailServer("");
+    std::string const traces = StderrDuring([] { EXPECT_TRUE(Send("nowhere")); });
+    EXPECT_EQ(traces, "Emailer has no mail server set (email_server). Email not sent\n");
+    EXPECT_EQ(ClsEmailer::GetSingleton()->Waiting(), 0u);
+    EXPECT_FALSE(ClsEmailer::GetSingleton()->Sending());
+}
+
 TEST_F(EmailerTest, TheTestSinkTakesEveryMailWholeAndDecidesTheResult)
 {
     for (bool accepts : { true, false }) {

@@ -6,6 +6,7 @@
 #include "data/feedback.h"
 #include "data/reset.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -127,7 +128,8 @@ TEST_F(NotificationMailTest, AStoredFeedbackIsMailedToSupportWithItsFields)
         "<li><b>Email</b> :   Bob@Example.COM </li>\r\n"
         "<li><b>Kind</b> : Bug Report</li>\r\n"
         "</fieldset>\r\n"
-        "</ul></body></html>\r\n");
+        "</ul><p>Feedback forms from the same account within 10 minutes are stored without a notice.</p>\r\n"
+        "</body></html>\r\n");
     EXPECT_EQ(Mails()[0].from, "noreply@example.org");
     EXPECT_EQ(Mails()[0].to, kSupport);
 }
@@ -152,6 +154,8 @@ TEST_F(NotificationMailTest, TheReplyAddressIsTheLastUsableEmailFieldOrTheAccoun
         { "a carriage return", false, { { "email", "a@b\rx" } }, "" },
     };
     for (Case const& c : cases) {
+        // Each as the account's first in the quiet time, so that each is mailed.
+        ForgetFeedbackNotices();
         ClsFeedback feedback = Feedback(c.signedIn ? m_user : 0, c.items);
         ASSERT_TRUE(feedback.SendEmail()) << c.name;
     }
@@ -182,6 +186,33 @@ TEST_F(NotificationMailTest, OutsideTextsStayOneHeaderLineAndNeverBecomeMarkup)
         std::string::npos)
         << body;
     EXPECT_NE(body.find("<li><b>Word</b> : &lt;script&gt;</li>"), std::string::npos) << body;
+}
+
+// A form may be as long as a request's body: its mail shows the first part of its texts (the form's name and the
+// field's label take their share), never half a character, and says so, while the database keeps the form whole.
+TEST_F(NotificationMailTest, AFormLongerThanAMailShowsIsCutInItsMailAndStoredWhole)
+{
+    size_t const shown = ClsFeedback::s_nMailedText - std::string("App FeedbackFeedback").size() - 1;
+    std::string const text = std::string(shown, '<') + "\xc3\xa9" + std::string(1 << 20, '<');
+    ClsFeedback feedback = Feedback(0, { { "Feedback", text.c_str() }, { "after", "the cut" } });
+    // Taken as queued: the line is longer than the test's mail server takes.
+    std::string body;
+    ClsEmailer::SetSinkForTesting([&body](ClsString const&, ClsString const&, ClsString const& mail) {
+        body = std::string(mail);
+        return true;
+    });
+    ASSERT_TRUE(feedback.Insert()) << feedback.GetError();
+    std::string escaped;
+    for (size_t i = 0; i < shown; i++)
+        escaped += "&lt;";
+    EXPECT_NE(body.find("<li><b> Feedback</b> : " + escaped + "</li>"), std::string::npos);
+    EXPECT_EQ(body.find("\xc3"), std::string::npos);
+    EXPECT_EQ(body.find("the cut"), std::string::npos);
+    EXPECT_NE(body.find("<p>The form is cut here: a mail shows its first 64 KiB, the server keeps it whole.</p>"),
+        std::string::npos)
+        << body.substr(body.size() - std::min<size_t>(body.size(), 300));
+    EXPECT_EQ(Database().Scalar("SELECT group_concat(length(value)) FROM FeedbackItems"),
+        std::to_string(text.size() - 1) + ",7");
 }
 
 TEST_F(NotificationMailTest, ANewAccountIsWelcomedWithItsNameEscaped)

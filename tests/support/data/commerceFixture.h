@@ -1,10 +1,11 @@
 // The fixture of the tests that write records in server mode: the record fixture (tests/support/data/recordFixture.h)
-// with the server's commerce started, as the server starts it, and the mail queue without mails or a test sink,
-// before and after each test.
+// with the server's commerce started, as the server starts it, and the mail queue without mails or a test sink, and
+// support told of no feedback yet, before and after each test.
 #pragma once
 
 #include "data/commerce/commerce.h"
 #include "data/commerce/emailer.h"
+#include "data/feedback.h"
 #include "tests/support/data/recordFixture.h"
 
 class CommerceFixture : public RecordFixture {
@@ -27,5 +28,6 @@ private:
         StopCommerce();
         ClsEmailer::SetSinkForTesting(nullptr);
         ClsEmailer::Free();
+        ForgetFeedbackNotices();
     }
 };

@@ -1,8 +1,8 @@
-// What anyone can write without an account beyond signing up and in, usage events and feedback, and what it may
-// cost: against the program's server as a process, with curl and hostileClients.py as the clients, an event's body
-// beyond what an event needs, an address's events past its count within the hour, and events and feedback once the
-// disk is down to its reserve, while sign-up and sign-in still work; and, with the dispatcher in the test's own
-// process, the mails a flood of feedback from one address makes.
+// What anyone can write over and over, and what it may cost: against the program's server as a process, with curl
+// and hostileClients.py as the clients, an event's body beyond what an event needs, an address's events without an
+// account and an account's events and feedback past their counts within the hour, an address's sign-ups past theirs,
+// and every write once the disk is down to its reserve, while the way into an account stays open; and, with the
+// dispatcher in the test's own process, the mails a flood of feedback from one address makes.
 #include "data/commerce/emailer.h"
 #include "server/dispatcher.h"
 #include "tests/server/serverFixture.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class AnonymousWritesTest : public testing::Test {
+class WriteLimitsTest : public testing::Test {
 protected:
     // curl's status for a POST of the body to the path from the address, with the session when a token is given.
     std::string Post(std::string const& path, std::string const& body, char const* from = "127.0.0.1",
@@ -48,7 +48,7 @@ protected:
 
 // An event is a name, a few ids and a small payload: a body beyond what one needs is refused as its head arrives,
 // claimed or sent in chunks, signed in or not, and one at the limit is stored.
-TEST_F(AnonymousWritesTest, AUsageEventsBodyIsBoundedToWhatAnEventNeeds)
+TEST_F(WriteLimitsTest, AUsageEventsBodyIsBoundedToWhatAnEventNeeds)
 {
     ASSERT_TRUE(server.Start());
     std::string const limit = std::to_string(ClsServerDispatcher::s_nEventLimit);
@@ -68,7 +68,7 @@ TEST_F(AnonymousWritesTest, AUsageEventsBodyIsBoundedToWhatAnEventNeeds)
 
 // An address's events without an account are counted within the hour, as its uploads are: past the count it is
 // answered 429, while another address and a signed-in client are not, and the next hour it is taken again.
-TEST_F(AnonymousWritesTest, AnAddressesAnonymousEventsAreCountedWithinTheHour)
+TEST_F(WriteLimitsTest, AnAddressesAnonymousEventsAreCountedWithinTheHour)
 {
     ASSERT_TRUE(server.Set("app_events_hourly_count", "3"));
     server.DriveClock();
@@ -95,13 +95,75 @@ TEST_F(AnonymousWritesTest, AnAddressesAnonymousEventsAreCountedWithinTheHour)
     EXPECT_EQ(server.Stop(), 0);
 }
 
-// Once the disk is down to the reserve the database keeps, events and feedback without an account are answered 507
-// from whichever address they come, and nothing of them is stored; a sign-up and a sign-in still work, and so do the
-// writes of the account signed in.
-TEST_F(AnonymousWritesTest, AtTheDisksReserveAnonymousWritesAreRefusedWhileSignUpAndSignInWork)
+// An account's usage events and feedback are counted within the hour, from all its computers and addresses
+// together: past its count it is answered 429 and nothing is stored, while another account, and the same address
+// without an account, are not; the next hour it is taken again.
+TEST_F(WriteLimitsTest, AnAccountsEventsAndFeedbackAreCountedWithinTheHour)
 {
+    ASSERT_TRUE(server.Set("app_events_account_hourly_count", "3"));
+    ASSERT_TRUE(server.Set("feedback_account_hourly_count", "2"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    std::string const anna = server.SignedIn("anna");
+    std::string const ben = server.SignedIn("ben");
+    std::string events;
+    for (char const* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5" })
+        events += Post("/appEvents/", event, from, anna) + " ";
+    EXPECT_EQ(events, "200 200 200 429 ");
+    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.5", ben), "200");
+    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.5"), "200");
+    std::string feedbacks;
+    for (char const* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4" })
+        feedbacks += Post("/feedbacks/", feedback, from, anna) + " ";
+    EXPECT_EQ(feedbacks, "200 200 429 ");
+    EXPECT_EQ(Post("/feedbacks/", feedback, "127.0.0.4", ben), "200");
+    EXPECT_EQ(Stored("AppEvents"), "5\n");
+    EXPECT_EQ(Stored("Feedbacks"), "3\n");
+
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(
+        Post("/appEvents/", event, "127.0.0.2", anna) + Post("/feedbacks/", feedback, "127.0.0.2", anna), "200200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// An address's sign-ups are counted within the hour: past the count it is answered 429 and no account is made, while
+// another address signs up; the next hour it is taken again.
+TEST_F(WriteLimitsTest, AnAddressesSignUpsAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("sign_ups_hourly_count", "2"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    auto const signUp = [&](std::string const& name, char const* from) {
+        return Post("/users/",
+            "{\"username\":\"" + name + "\",\"email\":\"" + name
+                + "@example.org\",\"password\":\"password\",\"name\":\"" + name + "\"}",
+            from);
+    };
+    std::string statuses;
+    for (char const* name : { "ann", "bob", "cat" })
+        statuses += signUp(name, "127.0.0.2") + " ";
+    EXPECT_EQ(statuses, "200 200 429 ");
+    EXPECT_EQ(signUp("dan", "127.0.0.3"), "200");
+    EXPECT_EQ(Stored("Users"), "3\n");
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(signUp("cat", "127.0.0.2"), "200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// Once the disk is down to the reserve the database keeps, every write that would grow the database or the uploads is
+// answered 507, signed in or not, from whichever address, and nothing of it is stored; what lets someone into an
+// account still works: a sign-up, a sign-in, a sign-out, and the completion of a password reset asked for before.
+TEST_F(WriteLimitsTest, AtTheDisksReserveEveryWriteIsRefusedButTheWayIntoAnAccount)
+{
+    ASSERT_TRUE(server.Start());
+    std::string const anna = server.SignedIn("anna");
+    ASSERT_EQ(Post("/resets/", "{\"email\":\"anna@example.org\"}"), "200");
+    std::string reset = server.Sql("SELECT value FROM Resets");
+    reset = reset.substr(0, reset.find('\n'));
+    ASSERT_EQ(server.Stop(), 0);
     ASSERT_TRUE(server.Set("uploads_disk_reserve_mb", "100000000"));
     ASSERT_TRUE(server.Start());
+
     std::string refused;
     for (int i = 2; i < 22; i++) {
         std::string const from = "127.0.0." + std::to_string(i);
@@ -113,12 +175,40 @@ TEST_F(AnonymousWritesTest, AtTheDisksReserveAnonymousWritesAreRefusedWhileSignU
             all += "507507 ";
         return all;
     }());
-    std::string const token = server.SignedIn("anna");
-    ASSERT_EQ(token.size(), 20u) << "the sign-up and the sign-in";
-    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.2", token), "200");
-    EXPECT_EQ(Post("/feedbacks/", feedback, "127.0.0.2", token), "200");
-    EXPECT_EQ(Stored("AppEvents"), "1\n");
-    EXPECT_EQ(Stored("Feedbacks"), "1\n");
+    struct {
+        char const* path;
+        std::string body;
+        bool signedIn;
+    } const writes[] = {
+        { "/appEvents/", event, true },
+        { "/feedbacks/", feedback, true },
+        { "/clients/", "{\"name\":\"another computer\"}", false },
+        { "/resets/", "{\"email\":\"anna@example.org\"}", false },
+        { "/emailFile/", "diagnostics", true },
+    };
+    for (auto const& write : writes)
+        EXPECT_EQ(Post(write.path, write.body, "127.0.0.2", write.signedIn ? anna : std::string()), "507")
+            << write.path;
+    EXPECT_EQ(Stored("AppEvents") + Stored("Feedbacks") + Stored("Clients") + Stored("Resets"), "0\n0\n1\n1\n");
+
+    EXPECT_EQ(Post("/users/",
+                  "{\"username\":\"ben\",\"email\":\"ben@example.org\",\"password\":\"password\",\"name\":\"Ben\"}"),
+        "200");
+    // A computer's first sign-in registers it.
+    ClsJson const ben = ServerProcess::Parsed(
+        server.Curl("/sessions/", "-X POST -H 'username: ben' -H 'password: password' -H 'client: ben computer'"));
+    ASSERT_EQ(std::string(ben["value"].GetString()).size(), 20u) << "the sign-in";
+    EXPECT_EQ(server.Curl("/sessions/" + std::to_string(ben["id"].GetInteger()),
+                  "-X DELETE -o /dev/null -w '%{http_code}' -H 'Cookie: SESSIONID="
+                      + std::string(ben["value"].GetString()) + "'"),
+        "200")
+        << "the sign-out";
+    EXPECT_EQ(Post("/resets/", "{\"email\":\"anna@example.org\",\"value\":\"" + reset + "\",\"password\":\"renewed\"}"),
+        "200");
+    EXPECT_EQ(server.Curl("/sessions/",
+                  "-X POST -o /dev/null -w '%{http_code}' -H 'username: anna' -H 'password: renewed' -H 'client: anna "
+                  "laptop'"),
+        "200");
     EXPECT_EQ(server.Stop(), 0);
 }
 

@@ -1,0 +1,30 @@
+// The hourly counts of the writes anyone can make over and over: usage events and feedback, counted per account and,
+// for usage events without one, per network address; and sign-ups, counted per address, each of which may call the
+// payment service and mail a welcome. Past a count a request is answered 429 and touches nothing. (The disk's
+// reserve, which every growing write keeps, is the dispatcher's: server/diskReserve.h.) The server's one thread asks.
+#pragma once
+
+#include "core/base/string2.h"
+
+// The usage events one address may send within an hour without an account unless the setting
+// "app_events_hourly_count" says otherwise.
+inline constexpr long defaultAppEventsHourlyCount = 600;
+// The usage events one account may send within an hour, from all its computers together, unless the setting
+// "app_events_account_hourly_count" says otherwise.
+inline constexpr long defaultAccountAppEventsHourlyCount = 600;
+// The feedback forms one account may send within an hour unless the setting "feedback_account_hourly_count" says
+// otherwise.
+inline constexpr long defaultAccountFeedbackHourlyCount = 20;
+// The sign-ups one address may send within an hour unless the setting "sign_ups_hourly_count" says otherwise.
+inline constexpr long defaultSignUpsHourlyCount = 10;
+
+// Whether a usage event from the address, by the account idUser (0: none), is within its count; then it is counted
+// against the account's hour, or without an account against the address's.
+bool TakeEvent(ClsString const& address, long long idUser);
+// Whether a feedback by the account idUser is within the account's count, and then counts it; a feedback without an
+// account is not counted (its mails are paced instead: data/commerce/supportNotices.h).
+bool TakeFeedback(long long idUser);
+// Whether a sign-up from the address is within its count, and then counts it.
+bool TakeSignUp(ClsString const& address);
+// Every address and account starts its hour anew, as a new server does; for the tests.
+void ForgetWriteCounts();
