@@ -202,7 +202,7 @@ bool ClsOutputView::OnResize(int width, int height)
     }
     Area const area = TextArea(width, height);
     m_nNextIndent = area.width / 5;
-    m_nNextTextSize = area.width / 40;
+    m_nNextTextSize = area.width / ClsTextView::kWidthPerSmallestSize;
     m_nNextLineHeight = int(m_nNextTextSize * 1.5);
     for (auto const& child : m_backgrounds)
         PlaceAtOnce(*child, 0, 0, width, height);

@@ -413,4 +413,36 @@ TEST_F(OutputViewTest, APortraitPictureStaysRoundInTheWholeFrameOnThePreview)
     EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/portraitPicturePreview.png"));
 }
 
+// The text size slider runs from 0 to 2.0. At each of its sizes a page made anew (the next page, and the
+// first again) is drawn as the page shown was when the size changed, and never smaller than the next-text line,
+// which the back of the church reads too.
+TEST_F(OutputViewTest, EveryTextSizeOfTheSliderDrawsNewPagesLikeTheShownOneAndReadably)
+{
+    ClsString const first = "Amazing grace";
+    ClsString const second = "How sweet the sound";
+    ClsList<ClsString> slide;
+    slide.AddTail(first);
+    slide.AddTail(second);
+    m_output->setTextSize(slide);
+    m_output->textChanged(first);
+    m_output->nextTextChanged("That saved a wretch like me");
+    int const nextLineSize = m_output->GetNextTexts().GetTail()->data->GetTextSize();
+    auto shownSize = [&] { return m_output->GetTexts().GetTail()->data->GetMainFont().GetSize(); };
+    int larger = 0;
+    for (float const scale : { 2.0f, 1.2f, 0.47f, 0.01f, 0.0f }) {
+        SCOPED_TRACE(scale);
+        m_output->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, scale);
+        int const shown = shownSize();
+        m_output->textChanged(second);
+        EXPECT_GE(shownSize(), nextLineSize) << "the next page";
+        m_output->textChanged(first);
+        EXPECT_EQ(shownSize(), shown) << "the first page made anew";
+        EXPECT_GE(shown, nextLineSize);
+        if (larger != 0) {
+            EXPECT_LE(shown, larger) << "a smaller setting never draws larger";
+        }
+        larger = shown;
+    }
+}
+
 } // namespace
