@@ -162,8 +162,7 @@ bool ClsCorePlayer::Stop(bool stopAudio)
     updateCcli();
     if (m_pController)
         m_pController->stopped();
-    if (setting::showExternalAlways.Get() == 0)
-        setShouldShow(false);
+    updateShouldShow();
     preventSleep(false);
     return true;
 }
@@ -182,6 +181,7 @@ bool ClsCorePlayer::Pause()
     updateKey();
     updateBackground();
     updateCcli();
+    updateShouldShow();
     if (m_pController)
         m_pController->paused();
     return true;
@@ -246,6 +246,7 @@ bool ClsCorePlayer::SetCurrentItem(ClsPointer<ClsSong>& song, ClsPointer<ClsSlid
     m_text = PageOf(m_pSlide, m_nPage);
     sendText();
     updateSongTime();
+    updateShouldShow();
     return true;
 }
 
@@ -511,8 +512,7 @@ void ClsCorePlayer::moveToNextSong()
             m_pController->started();
     }
     updateForeground();
-    if (setting::showExternalAlways.Get() == 0)
-        setShouldShow(m_pSong || m_pSlide);
+    updateShouldShow();
 }
 
 void ClsCorePlayer::moveToNextSlide()
@@ -574,8 +574,10 @@ void ClsCorePlayer::preventSleep(bool prevent)
         m_pHost->PreventSleep(prevent);
 }
 
-void ClsCorePlayer::setShouldShow(bool show)
+void ClsCorePlayer::updateShouldShow()
 {
-    if (m_pHost)
-        m_pHost->SetShouldShow(show);
+    // The controller learns of its current item only after SetCurrentItem returns, so isLive would answer for
+    // the item before; what the player itself holds answers for this one.
+    if (setting::showExternalAlways.Get() == 0 && m_pHost)
+        m_pHost->SetShouldShow(m_bPlaying || m_bPaused || m_pSong || m_pSlide);
 }

@@ -146,7 +146,9 @@ private:
     void sendText();
     void setTextSize(ClsList<ClsString> const& pages);
     void preventSleep(bool prevent);
-    void setShouldShow(bool show);
+    // Under "show the output window while playing", shows it while anything is on the outputs (a song, a
+    // slide, a pause) and hides it when nothing is.
+    void updateShouldShow();
     void clearItems();
     double songLength() const;
 

@@ -3,6 +3,7 @@
 #include "core/base/array.h"
 
 ClsPointer<ClsFocusView> ClsFocusView::s_pFocus;
+ClsPointer<ClsFocusView> ClsFocusView::s_pLastFocus;
 
 namespace {
 
@@ -36,6 +37,8 @@ ClsFocusView::~ClsFocusView()
             manager->RemoveResponder(this, true);
         s_pFocus.Free();
     }
+    if (s_pLastFocus.Address() == this)
+        s_pLastFocus.Free();
     ClsFocusView* next = m_pNext.Get();
     ClsFocusView* previous = m_pPrevious.Get();
     if (next)
@@ -124,6 +127,7 @@ bool ClsFocusView::SetFocus()
         manager->RemoveResponder(losing.Get(), true);
     }
     s_pFocus = self.Weak();
+    s_pLastFocus = s_pFocus;
     OnGetFocus();
     SetChanged(true);
     return true;

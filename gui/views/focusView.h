@@ -43,6 +43,9 @@ public:
 
     // The focused view, or empty; holds no reference.
     static ClsPointer<ClsFocusView> s_pFocus;
+    // The view that took the focus last, whether it has it still or gave it up (Return in a form's field gives
+    // it up on its way to the form), so a form can give it back; empty once that view went. Holds no reference.
+    static ClsPointer<ClsFocusView> s_pLastFocus;
 
 private:
     ClsPointer<ClsFocusView> Self() const;

@@ -10,7 +10,9 @@
 #include "tests/media/recordingTarget.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,11 +76,12 @@ public:
     void PreventSleep(bool prevent) override { preventing += prevent ? 1 : -1; }
     void ShowLogo(bool show) override { logo = show; }
     void SetShowChords(bool, bool) override { }
-    void SetShouldShow(bool) override { }
+    void SetShouldShow(bool show) override { shouldShow = show; }
     bool IsOutputShown() override { return true; }
 
     int preventing = 0; // references held, as a platform that counts them would see
     bool logo = true;
+    std::optional<bool> shouldShow; // the last word on the output window; none: never told
 };
 
 class CorePlayerTest : public AppFixture {
@@ -330,6 +333,49 @@ TEST_F(CorePlayerTest, ItemQueriesAnswerAboutTheCurrentSongByIdentity)
     EXPECT_TRUE(Player().CanBeCurrentItem(song, slide, 0));
     EXPECT_TRUE(Player().CanBeNextItem(song, slide, 0));
     EXPECT_FALSE(Player().CanBeCurrentItem(copy, slide, 0));
+}
+
+// Under "show screen: when playing" the output window is up while anything is on the outputs, a slide made
+// current from the playing list as much as a song or a pause, and down once nothing is.
+TEST_F(CorePlayerTest, WhenPlayingTheWindowShowsWhileAnythingIsLiveAndHidesWhenNothingIs)
+{
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("showExternalAlways", 0L));
+    ClsPointer<ClsSong> noSong;
+    ClsPointer<ClsSlide> noSlide;
+    ClsPointer<ClsSlide> slide(new ClsSlide);
+    slide->SetText("Welcome\n\nNotices");
+    struct Step {
+        char const* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    Step const steps[] = {
+        { "a slide made current", [&] { Player().SetCurrentItem(noSong, slide, 0); }, true },
+        { "its next page", [&] { Player().SetCurrentItem(noSong, slide, 1); }, true },
+        { "the slide taken off", [&] { Player().SetCurrentItem(noSong, noSlide, 0); }, false },
+        { "a pause", [&] { Player().Pause(); }, true },
+        { "a folder page after the pause", [&] { Player().SetCurrentItem(noSong, slide, 0); }, true },
+        { "stopped", [&] { Player().Stop(true); }, false },
+        { "a song started",
+            [&] {
+                Queue(Song(Songs().longer, 4));
+                Player().Start();
+            },
+            true },
+        { "the song stopped", [&] { Player().Stop(true); }, false },
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(host.shouldShow, std::optional<bool>(step.shown));
+    }
+
+    // "Always": the window stays as the settings screen put it.
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("showExternalAlways", 1L));
+    host.shouldShow.reset();
+    Player().SetCurrentItem(noSong, slide, 0);
+    Player().SetCurrentItem(noSong, noSlide, 0);
+    EXPECT_EQ(host.shouldShow, std::nullopt);
 }
 
 } // namespace

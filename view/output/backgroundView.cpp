@@ -204,6 +204,13 @@ ClsBackgroundView::Placed ClsBackgroundView::Frame(int width, int height) const
     return Centred(width, height, m_nScreenWidth, m_nScreenHeight, false);
 }
 
+ClsBackgroundView::Placed ClsBackgroundView::ShownFrame(int width, int height) const
+{
+    if (m_nKind == kindPicture || m_nKind == kindVideo)
+        return Frame(width, height);
+    return Placed { 0, 0, width, height };
+}
+
 void ClsBackgroundView::ScalePicture(int width, int height)
 {
     if (!m_pHelper)

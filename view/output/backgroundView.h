@@ -70,6 +70,10 @@ public:
         int height = 0;
     };
 
+    // Where a view of the size shows the screen: the frame for a picture or video, the view itself for what
+    // fills it all (a gradient, a tile, nothing).
+    Placed ShownFrame(int width, int height) const;
+
 private:
     // The screen's frame in a view of the size: the view itself, or the screen's proportions fitted inside.
     Placed Frame(int width, int height) const;

@@ -131,13 +131,20 @@ bool ClsOutputView::setBrightness(double brightness)
 
 ClsOutputView::Area ClsOutputView::TextArea(int width, int height) const
 {
+    // A preview shows a picture or video in the output window's frame, black beside it; the texts stand where
+    // the window has them, inside that frame.
+    ClsBackgroundView::Placed frame { 0, 0, width, height };
+    if (!m_backgrounds.IsEmpty())
+        frame = m_backgrounds.GetTail()->data->ShownFrame(width, height);
     Area area;
-    area.left = int(float(width) * m_fMarginLeft);
-    int const right = int(float(width) * m_fMarginRight);
-    area.top = int(float(height) * m_fMarginTop);
-    int const bottom = int(float(height) * m_fMarginBottom);
-    area.width = width - (area.left + right);
-    area.height = height - (area.top + bottom);
+    area.left = int(float(frame.width) * m_fMarginLeft);
+    int const right = int(float(frame.width) * m_fMarginRight);
+    area.top = int(float(frame.height) * m_fMarginTop);
+    int const bottom = int(float(frame.height) * m_fMarginBottom);
+    area.width = frame.width - (area.left + right);
+    area.height = frame.height - (area.top + bottom);
+    area.left += frame.x;
+    area.top += frame.y;
     return area;
 }
 
@@ -188,10 +195,18 @@ void ClsOutputView::ScreenSize(int& width, int& height) const
 
 void ClsOutputView::FitBackgroundsToScreen()
 {
+    Area const before = CurrentArea();
     int width, height;
     ScreenSize(width, height);
     for (auto const& child : m_backgrounds)
         child->SetScreenSize(width, height);
+    LayOutAgainWhenMoved(before);
+}
+
+void ClsOutputView::LayOutAgainWhenMoved(Area const& before)
+{
+    if (!(CurrentArea() == before))
+        OnResize(Width(), Height());
 }
 
 bool ClsOutputView::OnResize(int width, int height)
@@ -202,7 +217,7 @@ bool ClsOutputView::OnResize(int width, int height)
     }
     Area const area = TextArea(width, height);
     m_nNextIndent = area.width / 5;
-    m_nNextTextSize = area.width / 40;
+    m_nNextTextSize = area.width / ClsTextView::kWidthPerSmallestSize;
     m_nNextLineHeight = int(m_nNextTextSize * 1.5);
     for (auto const& child : m_backgrounds)
         PlaceAtOnce(*child, 0, 0, width, height);
@@ -341,6 +356,7 @@ void ClsOutputView::ccliChanged(ClsString const& text)
 
 void ClsOutputView::backgroundChanged(ClsString const& name, colourRGB const& from, colourRGB const& to)
 {
+    Area const before = CurrentArea();
     ClsPointer<ClsView> old;
     if (!m_backgrounds.IsEmpty()) {
         ClsPointer<ClsBackgroundViewEx> const& last = m_backgrounds.GetTail()->data;
@@ -369,6 +385,7 @@ void ClsOutputView::backgroundChanged(ClsString const& name, colourRGB const& fr
     child->m_bLeaving = false;
     AddChild(AsView(child), old);
     m_backgrounds.AddTail(child);
+    LayOutAgainWhenMoved(before);
     SetChanged(true);
     StartTimer();
 }

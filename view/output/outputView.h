@@ -106,12 +106,14 @@ public:
     bool IsRemovalTimerRunning() const { return m_timer.IsRunning(); }
 
 private:
-    // The text area of a view of the size, from the margins; the next-line values are OnResize's.
+    // The text area of a view of the size, from the margins, inside the frame where the current background
+    // shows the output window (a preview's picture or video); the next-line values are OnResize's.
     struct Area {
         int left = 0;
         int top = 0;
         int width = 0;
         int height = 0;
+        bool operator==(Area const&) const = default;
     };
     struct Rect {
         int x, y, width, height;
@@ -125,6 +127,8 @@ private:
     // the output window's own view, and without one.
     void ScreenSize(int& width, int& height) const;
     void FitBackgroundsToScreen();
+    // A new background or screen size moved the text area (a preview's picture frame): the children follow.
+    void LayOutAgainWhenMoved(Area const& before);
     int Width() const { return int(GetWidth().FinalValue()); }
     int Height() const { return int(GetHeight().FinalValue()); }
 

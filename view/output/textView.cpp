@@ -110,11 +110,16 @@ bool ClsTextView::SetFontSizes(int main, int second)
     return m_secondFont.SetSize(second) && mainSet;
 }
 
+int ClsTextView::SecondSize(int mainSize)
+{
+    return int(mainSize * double(kSecondFontSize) / double(kMainFontSize));
+}
+
 bool ClsTextView::setTextSize(int size)
 {
     if (size == 0)
         return true;
-    SetFontSizes(size, int(size * 80.0 / 100.0));
+    SetFontSizes(size, SecondSize(size));
     return true;
 }
 
@@ -256,7 +261,16 @@ bool ClsTextView::setTextSize(ClsList<ClsString> const& pages, float scale)
             factor = float(height) / float(largestHeight);
     }
     if (factor != 0) {
-        SetFontSizes(int(factor * kMainFontSize * scale), int(factor * kSecondFontSize * scale));
+        int main = int(factor * kMainFontSize * scale);
+        int second = int(factor * kSecondFontSize * scale);
+        // The text size slider reaches 0, where the product would draw nothing. A page whose fitted size is
+        // below the smallest still shows at its fitted size, so every page of the song keeps one size.
+        int const smallest = std::max(1, std::min(width / kWidthPerSmallestSize, int(factor * kMainFontSize)));
+        if (main < smallest) {
+            main = smallest;
+            second = SecondSize(main);
+        }
+        SetFontSizes(main, second);
         ScaleLayout(factor);
     }
     SetChanged(true);

@@ -32,6 +32,9 @@ public:
     // also the lyric font when chords are hidden.
     static constexpr int kMainFontSize = 100;
     static constexpr int kSecondFontSize = 80;
+    // The smallest lyric size sizing for pages gives, in parts of the view's width: the size of the output's
+    // next-text line, which is read from the back of the church too.
+    static constexpr int kWidthPerSmallestSize = 40;
 
     ClsTextView() = default;
     ~ClsTextView() override = default;
@@ -55,7 +58,9 @@ public:
     bool setTextSize(int size);
     bool getTextSize(int& size) const;
     // Sizes the fonts so that the widest line and the tallest of the pages fit the view, growing or shrinking,
-    // times scale; so every page of a song shows at one size. A view without area keeps its fonts.
+    // times scale; so every page of a song shows at one size. Never below the smallest size (a fortieth of the
+    // width) unless the pages fit only smaller, whatever the scale, 0 included. A view without area keeps its
+    // fonts.
     bool setTextSize(ClsList<ClsString> const& pages, float scale);
     // Lays the text out; with fit, shrinks the fonts (never grows them) in one step so that it fits.
     bool setText(ClsString const& text, bool fit);
@@ -84,6 +89,8 @@ public:
 private:
     bool LoadFonts(ClsString const& font);
     bool SetFontSizes(int main, int second);
+    // The chord font's size beside a lyric font of the size.
+    static int SecondSize(int mainSize);
     // The words and chords of one line are complete: measures its chords and keeps it when it shows anything.
     void EndLine(Line& line, int width);
     // Multiplies the fonts and the whole layout by the factor, each result truncated.

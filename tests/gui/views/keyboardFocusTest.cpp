@@ -307,6 +307,23 @@ TEST_F(FocusTest, DestroyingTheFocusedViewLeavesNoFocusAndJoinsItsNeighbours)
     });
 }
 
+// A form gives the focus back to the field the operator was in, after Return in it dropped the focus; a view
+// that went is never given back.
+TEST_F(FocusTest, TheLastFocusedViewIsKeptAfterTheFocusWentButNotAfterTheView)
+{
+    Chain();
+    RunOnLoop([this] {
+        View(0).SetFocus();
+        ClsFocusView::ClearFocus();
+        EXPECT_EQ(ClsFocusView::s_pLastFocus.Get(), &View(0));
+        View(1).SetFocus();
+        EXPECT_EQ(ClsFocusView::s_pLastFocus.Get(), &View(1));
+        ClsFocusView::ClearFocus();
+        views.erase(views.begin() + 1);
+        EXPECT_FALSE(ClsFocusView::s_pLastFocus);
+    });
+}
+
 TEST_F(FocusTest, ALinkLeftBehindByAMoveReadsEmptyOnceItsViewWent)
 {
     Chain();

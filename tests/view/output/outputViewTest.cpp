@@ -413,4 +413,73 @@ TEST_F(OutputViewTest, APortraitPictureStaysRoundInTheWholeFrameOnThePreview)
     EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/portraitPicturePreview.png"));
 }
 
+// Where the preview shows a picture in the output window's frame, with black beside it, the texts stand inside
+// that frame where the window has them: the song's credit block on the frame's bottom edge, not in the band.
+TEST_F(OutputViewTest, APreviewsTextsStandInsideThePicturesFrameWhereTheWindowHasThem)
+{
+    std::filesystem::create_directories(Visual(""));
+    TestPicture field { 16, 9, {} };
+    for (int pixel = 0; pixel < field.width * field.height; pixel++)
+        field.rgba.insert(field.rgba.end(), { 40, 110, 60, 255 });
+    ASSERT_TRUE(WriteTestPng(Visual("field.png"), field));
+    ClsOutputView external;
+    external.Init(true);
+    external.SetSize(640, 360, 0, animationEaseOut, 1.2);
+    external.OnResize(640, 360);
+    m_output->SetSize(320, 240, 0, animationEaseOut, 1.2);
+    m_output->OnResize(320, 240);
+    ClsString const credit = "Amazing Grace\nJohn Newton\nCCLI #22025";
+    for (ClsOutputView* view : { &external, m_output.Get() }) {
+        view->backgroundChanged("field.png", colourRGB { 0, 0, 0 }, colourRGB { 0, 0, 0 });
+        view->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, 1.0f);
+        view->textChanged("Amazing grace");
+        view->nextTextChanged("How sweet the sound");
+        view->ccliChanged(credit);
+    }
+    // The window at 640 x 360 has its credit block at (6, 269, 500, 88); the preview's frame is the window at
+    // half its size, 320 x 180 from y 30.
+    EXPECT_EQ(Frame(*external.GetCcliTexts().GetTail()->data), (Rect { 6, 269, 500, 88 }));
+    EXPECT_EQ(Frame(*m_output->GetCcliTexts().GetTail()->data), (Rect { 3, 169, 248, 40 }));
+    EXPECT_EQ(Frame(*m_output->GetNextTexts().GetTail()->data), (Rect { 65, 199, 252, 10 }));
+    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 3, 31, 314, 168 }));
+    RenderTree render(*m_output, 320, 240);
+    EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/creditInsidePreviewFrame.png"));
+
+    // A gradient fills the whole preview: the texts stand on its own edges again.
+    m_output->backgroundChanged(ClsString(), colourRGB { 20, 40, 120 }, colourRGB { 0, 0, 0 });
+    EXPECT_EQ(Frame(*m_output->GetCcliTexts().GetTail()->data), (Rect { 3, 198, 248, 40 }));
+}
+
+// The text size slider runs from 0 to 2.0. At each of its sizes a page made anew (the next page, and the
+// first again) is drawn as the page shown was when the size changed, and never smaller than the next-text line,
+// which the back of the church reads too.
+TEST_F(OutputViewTest, EveryTextSizeOfTheSliderDrawsNewPagesLikeTheShownOneAndReadably)
+{
+    ClsString const first = "Amazing grace";
+    ClsString const second = "How sweet the sound";
+    ClsList<ClsString> slide;
+    slide.AddTail(first);
+    slide.AddTail(second);
+    m_output->setTextSize(slide);
+    m_output->textChanged(first);
+    m_output->nextTextChanged("That saved a wretch like me");
+    int const nextLineSize = m_output->GetNextTexts().GetTail()->data->GetTextSize();
+    auto shownSize = [&] { return m_output->GetTexts().GetTail()->data->GetMainFont().GetSize(); };
+    int larger = 0;
+    for (float const scale : { 2.0f, 1.2f, 0.47f, 0.01f, 0.0f }) {
+        SCOPED_TRACE(scale);
+        m_output->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, scale);
+        int const shown = shownSize();
+        m_output->textChanged(second);
+        EXPECT_GE(shownSize(), nextLineSize) << "the next page";
+        m_output->textChanged(first);
+        EXPECT_EQ(shownSize(), shown) << "the first page made anew";
+        EXPECT_GE(shown, nextLineSize);
+        if (larger != 0) {
+            EXPECT_LE(shown, larger) << "a smaller setting never draws larger";
+        }
+        larger = shown;
+    }
+}
+
 } // namespace

@@ -214,6 +214,7 @@ bool ClsUserLoginView::OnButton(ClsPointer<ClsView> sender)
     }
     if (pressed != &m_buttonLogin || !Validate())
         return true;
+    m_pAttemptFocus = &ViewInUse();
     // Disarmed until the attempt ends, so a second press sends nothing.
     m_buttonLogin.SetCallback(ClsPointer<ClsView>(), nullptr);
     if (!m_spinner.GetParent())
@@ -225,7 +226,32 @@ bool ClsUserLoginView::OnButton(ClsPointer<ClsView> sender)
     if (started != ClsServerRequest::eStarted) {
         EndAttempt();
         ClsMessageView::Show("Error", "%s", ClsServerRequest::StartError(started));
+        ReturnFocusAfterMessage();
     }
+    return true;
+}
+
+ClsFocusView& ClsUserLoginView::ViewInUse()
+{
+    ClsFocusView* const last = ClsFocusView::s_pLastFocus.Get();
+    for (ClsView const* view = last; view; view = view->GetParent().Get()) {
+        if (view == this)
+            return *last;
+    }
+    return m_editUsername;
+}
+
+void ClsUserLoginView::ReturnFocusAfterMessage()
+{
+    ClsMessageView::SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnMessageRead));
+}
+
+bool ClsUserLoginView::OnMessageRead(ClsPointer<ClsView>)
+{
+    ClsMessageView::Free();
+    // While the message was up the form took no keys; the operator types again where they were.
+    if (GetParent() && m_pAttemptFocus)
+        m_pAttemptFocus->SetFocus();
     return true;
 }
 
@@ -295,12 +321,15 @@ void ClsUserLoginView::OnConnected(ClsServerRequest& request, int result)
             return;
         EndAttempt();
         ClsMessageView::Show("Error", ClsServerRequest::strCouldNotConnect);
+        ReturnFocusAfterMessage();
         return;
     }
     EndAttempt();
     // A Login press that cannot reach the server would otherwise end in silence.
-    if (result != 0)
+    if (result != 0) {
         ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsServerRequest::ConnectionError(result)));
+        ReturnFocusAfterMessage();
+    }
 }
 
 void ClsUserLoginView::EndAttempt()
@@ -412,6 +441,7 @@ void ClsUserLoginView::ShowFailure(ClsString reason)
     ClsMessageView::Show("PsalmLantern Store.", "%s", static_cast<char const*>(message));
     if (store)
         ClsMessageView::SetUrl(HostPage(m_bRegister ? "/register" : "/account"));
+    ReturnFocusAfterMessage();
 }
 
 bool ClsUserLoginView::OnChoosenSession(ClsPointer<ClsView> sender)

@@ -88,6 +88,13 @@ private:
     void FailWith(char const* reason);
     void ShowFailure(ClsString reason);
     void EndAttempt();
+    // The field or button of the form the operator was in last (Return in a field has already taken the focus
+    // from it), else the user name field.
+    ClsFocusView& ViewInUse();
+    // The message just shown ends the attempt: its OK (or Return or Escape) takes it down and gives the focus
+    // back to where the operator was when the attempt began.
+    void ReturnFocusAfterMessage();
+    bool OnMessageRead(ClsPointer<ClsView> sender);
 
     bool m_bRegister = false;
     int m_nHeight = 0;
@@ -110,5 +117,7 @@ private:
     ClsSpinnerView m_spinner;
     ClsUserSessionsView m_sessionsView;
     bool m_bLaidOut = false; // the fields and buttons were initialised and added
+    // Where the operator was when the attempt began; held, not owned: one of the form's own fields or buttons.
+    ClsFocusView* m_pAttemptFocus = nullptr;
     int m_nLogoHeight = 0; // of the logo at 180 wide, where the title goes below
 };

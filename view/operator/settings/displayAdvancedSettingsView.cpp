@@ -75,7 +75,7 @@ bool ClsDisplayAdvancedSettingsView::OnRowChanged(unsigned long section, unsigne
         break;
     case rowShowScreen:
         // While the running order is live (a slide made current from the list included) the window stays
-        // with its item; the player applies the setting when playback stops.
+        // with its item; the player applies the setting once nothing is live.
         if (!ClsCorePlayer::GetSingleton()->isLive())
             output.setShouldShow(item != 0);
         break;

@@ -273,6 +273,55 @@ TEST_F(UserLoginViewTest, AFailureOnAStoreLessPlatformHasNoLink)
     EXPECT_TRUE(m_platform.opened.empty());
 }
 
+// In a lock-out the operator tries password after password: once the failure is read, by OK or by Return, the
+// field they were in has the keys again, however the attempt began.
+TEST_F(UserLoginViewTest, AFailureMessageReadGivesTheFocusBackToTheFieldTheOperatorWasIn)
+{
+    using Field = ClsEditView& (*)();
+    Field const username = []() -> ClsEditView& { return Form().GetUsernameEdit(); };
+    Field const password = []() -> ClsEditView& { return Form().GetPasswordEdit(); };
+    struct Case {
+        char const* what;
+        Field field; // the one the operator is in when the attempt begins
+        bool clickLogin; // else Return in the field
+        bool clickOK; // else Return on the message
+    };
+    Case const cases[] = {
+        { "Return in the password, Return on the message", password, false, false },
+        { "Login clicked from the password, OK clicked", password, true, true },
+        { "Return in the user name, OK clicked", username, false, true },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server->Script("POST", "/sessions/", { 400, "Incorrect password" });
+        Open(false);
+        Type("operator");
+        Key(keyTab);
+        Type("secret");
+        ClickOn([&]() -> ClsView& { return c.field(); });
+        ASSERT_TRUE(Run([&] { return c.field().HasFocus(); }));
+        if (c.clickLogin)
+            ClickOn([]() -> ClsView& { return Form().GetLoginButton(); });
+        else
+            Key(keyReturn);
+        ASSERT_TRUE(AttemptEnded());
+        ASSERT_TRUE(MessageUp());
+        if (c.clickOK)
+            ASSERT_TRUE(Press("OK"));
+        else
+            Key(keyReturn);
+        EXPECT_FALSE(Run([] { return ClsMessageView::isShown(); }));
+        EXPECT_TRUE(Run([&] { return c.field().HasFocus(); }));
+        std::string const before = Run([&] { return std::string(c.field().GetText()); });
+        Type("!");
+        EXPECT_EQ(Run([&] { return std::string(c.field().GetText()); }), before + "!") << "typing reaches it";
+        Run([] {
+            if (Form().GetParent())
+                Form().GetParent()->RemoveModal(Form().GetThis());
+        });
+    }
+}
+
 TEST_F(UserLoginViewTest, LoginPressedTwiceQuicklySendsOneRequest)
 {
     FakeServer::Reply held { 200, SessionJson(61) };

@@ -1,5 +1,5 @@
 // The output window's advanced settings: defaults, each change stored and pushed to the output window, the
-// zoom's floor, and "Show screen" while a song plays.
+// zoom's floor, and "Show screen" while a song or a slide is live.
 #include "view/operator/settings/displayAdvancedSettingsView.h"
 
 #include "gui/views/platformServices.h"
@@ -103,6 +103,24 @@ TEST_F(DisplayAdvancedSettingsViewTest, WhenPlayingLeavesASlideMadeCurrentOnScre
     EXPECT_EQ(StoredLong("showExternalAlways"), 0);
     EXPECT_TRUE(OutputShown());
     EXPECT_EQ(OutputsShow().output, "Welcome to church");
+}
+
+// A service of slides under "When playing": the window comes up for the slide made current from the playing
+// list and goes once the operator takes it off.
+TEST_F(DisplayAdvancedSettingsViewTest, WhenPlayingBringsTheWindowUpForASlideAndTakesItDownAfter)
+{
+    StartOnSettings();
+    auto& screen = Open<ClsDisplayAdvancedSettingsView>();
+    ASSERT_TRUE(ClickSegment(screen, 2, 0, 0));
+    ASSERT_FALSE(OutputShown());
+    Run([&] { Root().GetLeftRight().ShowRight(ClsPointer<ClsView>()); });
+    Settle();
+    ASSERT_EQ(MakeCurrent(LiveItem::slide), "Welcome to church");
+    ASSERT_EQ(OutputsShow().output, "Welcome to church");
+    EXPECT_TRUE(OutputShown());
+    Do("Escape");
+    EXPECT_EQ(OutputsShow().output, "");
+    EXPECT_FALSE(OutputShown());
 }
 
 } // namespace
