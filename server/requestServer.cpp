@@ -156,13 +156,13 @@ bool ClsRequestServer::Admit(ClsConnection& connection)
     return open <= m_nCapacity || MakeRoom(connection);
 }
 
-// At the cap, a body or a reply that keeps the uploads' floor past its first seconds is ended only when no other
-// connection is left to end: no number of slow clients, from however many addresses, cuts a transfer moving at an
-// honest rate. Of the others, an address holding the most gives up its oldest, whatever it waits for, though one
-// with no request under way first: those who open connections and hold them lose them first, and a fresh address is
-// never turned away. Where many addresses hold as many (one each, from thousands of addresses), a connection still
-// in its handshake or its head, or idle, goes before an upload or a reply under way, however long that has run.
-// False when there is nothing but the arrived connection to end.
+// At the cap, a body or a reply moving at least as fast as the uploads' floor, on average since it began, is ended
+// only when no other connection is left to end, and then the slowest of them: no number of slow clients, from however
+// many addresses, cuts a transfer moving at an honest rate. Of the others, an address holding the most gives up its
+// oldest, whatever it waits for, though one with no request under way first: those who open connections and hold
+// them lose them first, and a fresh address is never turned away. Where many addresses hold as many (one each, from
+// thousands of addresses), a connection still in its handshake or its head, or idle, goes before an upload or a reply
+// under way, however long that has run. False when there is nothing but the arrived connection to end.
 bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
 {
     unsigned long long const now = ClsTime::GetMilliseconds();
@@ -174,11 +174,26 @@ bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
             continue;
         unsigned long* count = held.Lookup(connection->address);
         (void)held.SetAt(connection->address, count ? *count + 1 : 1);
-        connection->spared = connection != &arrived && KeepsFloor(*connection, now, floor);
+        unsigned long long bytes = 0;
+        unsigned long long age = 0;
+        connection->spared = connection != &arrived && Progress(*connection, now, bytes, age) && age > 0
+            && bytes * 1000 >= floor * age;
         spare |= connection != &arrived && !connection->spared;
     }
+    ClsConnection* chosen = spare ? OldestOfMost(arrived, held) : SlowestOf(arrived, now);
+    if (!chosen)
+        return false;
+    chosen->Close3();
+    return true;
+}
+
+// Of the connections that may go, but those keeping the floor, the oldest of an address holding the most, one with
+// no request under way first.
+ClsRequestServer::ClsConnection* ClsRequestServer::OldestOfMost(
+    ClsConnection const& arrived, ClsMap<ClsString, unsigned long> const& held) const
+{
     auto const mayGo = [&](ClsConnection const* connection) {
-        return connection != &arrived && connection->GetDescriptor() >= 0 && !(spare && connection->spared);
+        return connection != &arrived && connection->GetDescriptor() >= 0 && !connection->spared;
     };
     unsigned long most = 0;
     for (ClsConnection const* connection : m_connections) {
@@ -189,17 +204,32 @@ bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
     for (ClsConnection* connection : m_connections) {
         if (!mayGo(connection) || *held.Lookup(connection->address) != most)
             continue;
-        if (connection->stage == ClsConnection::eAwaitingHead) {
-            chosen = connection;
-            break;
-        }
+        if (connection->stage == ClsConnection::eAwaitingHead)
+            return connection;
         if (!chosen)
             chosen = connection;
     }
-    if (!chosen)
-        return false;
-    chosen->Close3();
-    return true;
+    return chosen;
+}
+
+// Of the connections keeping the floor, the one whose body or reply has come slowest on average.
+ClsRequestServer::ClsConnection* ClsRequestServer::SlowestOf(ClsConnection const& arrived, unsigned long long now) const
+{
+    ClsConnection* chosen = nullptr;
+    unsigned long long chosenBytes = 0;
+    unsigned long long chosenAge = 1;
+    for (ClsConnection* connection : m_connections) {
+        unsigned long long bytes = 0;
+        unsigned long long age = 0;
+        // Their bytes a second compared without the division's rounding.
+        if (connection != &arrived && connection->GetDescriptor() >= 0 && connection->spared
+            && Progress(*connection, now, bytes, age) && (!chosen || bytes * chosenAge < chosenBytes * age)) {
+            chosen = connection;
+            chosenBytes = bytes;
+            chosenAge = age;
+        }
+    }
+    return chosen;
 }
 
 // The address's connection held longest apart from the arrived one, of those between requests when idle is set.
@@ -289,16 +319,16 @@ void ClsRequestServer::BeginTransfer(ClsConnection& connection, unsigned long lo
     connection.movedAt = now;
 }
 
-// Whether the connection's body or reply has come past its first seconds at least as fast as the uploads' floor,
-// on average since it began.
-bool ClsRequestServer::KeepsFloor(ClsConnection const& connection, unsigned long long now, unsigned long long floor)
+// How far the connection's body or reply has moved since it began, and in how long; false when none is under way.
+bool ClsRequestServer::Progress(
+    ClsConnection const& connection, unsigned long long now, unsigned long long& bytes, unsigned long long& age)
 {
     if (connection.stage != ClsConnection::eReadingBody && connection.stage != ClsConnection::eReplying)
         return false;
-    unsigned long long const age = now > connection.transferStart ? now - connection.transferStart : 0;
     unsigned long long const moved = Moved(connection);
-    unsigned long long const bytes = moved > connection.movedAtStart ? moved - connection.movedAtStart : 0;
-    return age >= ClsUploadIntake::s_nFloorAfterMs && !ClsUploadIntake::BelowFloor(bytes, age, floor);
+    bytes = moved > connection.movedAtStart ? moved - connection.movedAtStart : 0;
+    age = now > connection.transferStart ? now - connection.transferStart : 0;
+    return true;
 }
 
 // A body or a reply that has moved nothing for the while; the socket's own time-out, far longer, still applies. A

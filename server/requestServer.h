@@ -109,11 +109,14 @@ private:
 
     bool Admit(ClsConnection& connection);
     bool MakeRoom(ClsConnection const& arrived);
+    ClsConnection* OldestOfMost(ClsConnection const& arrived, ClsMap<ClsString, unsigned long> const& held) const;
+    ClsConnection* SlowestOf(ClsConnection const& arrived, unsigned long long now) const;
     ClsConnection* OldestOf(ClsString const& address, ClsConnection const& arrived, bool idle) const;
     void Rest(unsigned long long now);
     static unsigned long long Moved(ClsConnection const& connection);
     static void BeginTransfer(ClsConnection& connection, unsigned long long now);
-    static bool KeepsFloor(ClsConnection const& connection, unsigned long long now, unsigned long long floor);
+    static bool Progress(
+        ClsConnection const& connection, unsigned long long now, unsigned long long& bytes, unsigned long long& age);
     bool IsStalled(ClsConnection& connection, unsigned long long now) const;
     static void Reset(ClsConnection& connection);
     void Forget(ClsConnection& connection);
