@@ -8,11 +8,11 @@
 //
 // No client holds more than its share: connections are capped in all (by the process's descriptor limit, less a
 // reserve for the database, the log, mail and uploads; at the cap, a body or reply keeping the uploads' floor goes
-// last) and per address; a connection has deadlines for its TLS
-// handshake and first request head, for each body and reply by its size, and for idleness between requests, and a
-// body or reply that stands still ends it. What replies not yet sent hold is bounded per address and in all: past
-// the bound, requests wait. A read's statements share one time limit (ClsServerDispatcher). A body beyond its
-// resource's limit is refused as its head arrives, and uploads go to disk as they come (ClsUploadIntake).
+// last) and per address; a connection has deadlines for its TLS handshake and first request head, for each body and
+// reply by its size, and for idleness between requests, and a body or reply that stands still ends it. What replies
+// not yet sent hold is bounded per address and in all: past the bound, requests wait. A read's statements share one
+// time limit (ClsServerDispatcher). A body beyond its resource's limit is refused as its head arrives, and uploads go
+// to disk as they come (ClsUploadIntake).
 #pragma once
 
 #include "core/base/list.h"
