@@ -31,6 +31,13 @@ public:
     unsigned long length = 0;
     ClsListNode<ClsConnection*>* waiting = nullptr;
     unsigned long long replyBytes = 0; // of the reply being sent
+    // The body under way, or the reply the system's buffers could not take at once: when it began and how far it had
+    // come then (ClsRequestServer::Moved); how far it had come at the last look, and when a look last found it further.
+    unsigned long long transferStart = 0;
+    unsigned long long movedAtStart = 0;
+    unsigned long long moved = 0;
+    unsigned long long movedAt = 0;
+    bool spared = false; // while room is made at the cap: its transfer keeps the floor
 };
 
 // A body of known length or a reply may take until then.

@@ -7,6 +7,7 @@
 #include "data/settings.h"
 #include "server/clientNetwork.h"
 #include "server/requestConnection.h"
+#include "server/transmittedBytes.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -155,40 +156,80 @@ bool ClsRequestServer::Admit(ClsConnection& connection)
     return open <= m_nCapacity || MakeRoom(connection);
 }
 
-// At the cap, an address holding the most connections gives up its oldest, whatever it waits for, though one with
-// no request under way first: those who open connections and hold them lose them first, and a fresh address is
-// never turned away. Where many addresses hold as many (one each, from thousands of addresses), a connection still
-// in its handshake or its head, or idle, goes before an upload or a reply under way, however long that has run.
-// False when there is nothing but the arrived connection to end.
+// At the cap, a body or a reply moving at least as fast as the uploads' floor, on average since it began, is ended
+// only when no other connection is left to end, and then the slowest of them: no number of slow clients, from however
+// many addresses, cuts a transfer moving at an honest rate. Of the others, an address holding the most gives up its
+// oldest, whatever it waits for, though one with no request under way first: those who open connections and hold
+// them lose them first, and a fresh address is never turned away. Where many addresses hold as many (one each, from
+// thousands of addresses), a connection still in its handshake or its head, or idle, goes before an upload or a reply
+// under way, however long that has run. False when there is nothing but the arrived connection to end.
 bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
 {
+    unsigned long long const now = ClsTime::GetMilliseconds();
+    unsigned long long const floor = ClsUploadIntake::FloorBytesPerS();
     ClsMap<ClsString, unsigned long> held;
-    for (ClsConnection const* connection : m_connections) {
+    bool spare = false; // whether a connection other than those keeping the floor may go
+    for (ClsConnection* connection : m_connections) {
         if (connection->GetDescriptor() < 0)
             continue;
         unsigned long* count = held.Lookup(connection->address);
         (void)held.SetAt(connection->address, count ? *count + 1 : 1);
+        unsigned long long bytes = 0;
+        unsigned long long age = 0;
+        connection->spared = connection != &arrived && Progress(*connection, now, bytes, age) && age > 0
+            && bytes * 1000 >= floor * age;
+        spare |= connection != &arrived && !connection->spared;
     }
-    unsigned long most = 0;
-    for (ClsConnection const* connection : m_connections) {
-        if (connection != &arrived && connection->GetDescriptor() >= 0)
-            most = std::max(most, *held.Lookup(connection->address));
-    }
-    ClsConnection* chosen = nullptr;
-    for (ClsConnection* connection : m_connections) {
-        if (connection == &arrived || connection->GetDescriptor() < 0 || *held.Lookup(connection->address) != most)
-            continue;
-        if (connection->stage == ClsConnection::eAwaitingHead) {
-            chosen = connection;
-            break;
-        }
-        if (!chosen)
-            chosen = connection;
-    }
+    ClsConnection* chosen = spare ? OldestOfMost(arrived, held) : SlowestOf(arrived, now);
     if (!chosen)
         return false;
     chosen->Close3();
     return true;
+}
+
+// Of the connections that may go, but those keeping the floor, the oldest of an address holding the most, one with
+// no request under way first.
+ClsRequestServer::ClsConnection* ClsRequestServer::OldestOfMost(
+    ClsConnection const& arrived, ClsMap<ClsString, unsigned long> const& held) const
+{
+    auto const mayGo = [&](ClsConnection const* connection) {
+        return connection != &arrived && connection->GetDescriptor() >= 0 && !connection->spared;
+    };
+    unsigned long most = 0;
+    for (ClsConnection const* connection : m_connections) {
+        if (mayGo(connection))
+            most = std::max(most, *held.Lookup(connection->address));
+    }
+    ClsConnection* chosen = nullptr;
+    for (ClsConnection* connection : m_connections) {
+        if (!mayGo(connection) || *held.Lookup(connection->address) != most)
+            continue;
+        if (connection->stage == ClsConnection::eAwaitingHead)
+            return connection;
+        if (!chosen)
+            chosen = connection;
+    }
+    return chosen;
+}
+
+// Of the connections keeping the floor, the one whose body or reply has come slowest on average.
+ClsRequestServer::ClsConnection* ClsRequestServer::SlowestOf(ClsConnection const& arrived, unsigned long long now) const
+{
+    ClsConnection* chosen = nullptr;
+    unsigned long long chosenBytes = 0;
+    unsigned long long chosenAge = 1;
+    for (ClsConnection* connection : m_connections) {
+        unsigned long long bytes = 0;
+        unsigned long long age = 0;
+        // Their bytes a second compared without the division's rounding.
+        if (connection != &arrived && connection->GetDescriptor() >= 0 && connection->spared
+            && Progress(*connection, now, bytes, age) && (!chosen || bytes * chosenAge < chosenBytes * age)) {
+            chosen = connection;
+            chosenBytes = bytes;
+            chosenAge = age;
+        }
+    }
+    return chosen;
 }
 
 // The address's connection held longest apart from the arrived one, of those between requests when idle is set.
@@ -236,6 +277,7 @@ void ClsRequestServer::OnReceivedRequestHead(
     }
     // Chunks tell no size to give them a time by; they, like any body, end when they stand still (Tick).
     connection->deadline = length >= 0 ? TransferDeadline(now, static_cast<unsigned long long>(length)) : 0;
+    BeginTransfer(*connection, now);
 }
 
 void ClsRequestServer::EndUpload(ClsConnection& connection)
@@ -260,13 +302,51 @@ void ClsRequestServer::Forget(ClsConnection& connection)
     connection.share = nullptr;
 }
 
-// A body or a reply that has moved nothing for the while; the socket's own time-out, far longer, still applies.
-bool ClsRequestServer::IsStalled(ClsConnection const& connection, unsigned long long now) const
+// How far the connection's body has come, or its reply: a body by the bytes read, a reply by those its client's
+// window has let through, whatever the system's buffers still hold of it.
+unsigned long long ClsRequestServer::Moved(ClsConnection const& connection)
+{
+    if (connection.stage == ClsConnection::eReplying)
+        return TransmittedBytes(connection.GetDescriptor());
+    return connection.GetBytesReceived();
+}
+
+void ClsRequestServer::BeginTransfer(ClsConnection& connection, unsigned long long now)
+{
+    connection.transferStart = now;
+    connection.movedAtStart = Moved(connection);
+    connection.moved = connection.movedAtStart;
+    connection.movedAt = now;
+}
+
+// How far the connection's body or reply has moved since it began, and in how long; false when none is under way.
+bool ClsRequestServer::Progress(
+    ClsConnection const& connection, unsigned long long now, unsigned long long& bytes, unsigned long long& age)
 {
     if (connection.stage != ClsConnection::eReadingBody && connection.stage != ClsConnection::eReplying)
         return false;
-    unsigned long long const moved = connection.GetLastActivity();
-    return moved != 0 && now > moved + m_limits.stallMs;
+    unsigned long long const moved = Moved(connection);
+    bytes = moved > connection.movedAtStart ? moved - connection.movedAtStart : 0;
+    age = now > connection.transferStart ? now - connection.transferStart : 0;
+    return true;
+}
+
+// A body or a reply that has moved nothing for the while; the socket's own time-out, far longer, still applies. A
+// reply's socket wakes for more only once the system's buffers have much room, which a client reading slowly may take
+// far longer than the while to free: so what it has moved is looked at on every tick, a system call for each reply
+// under way, which the bounds on replies not yet sent keep to a few.
+bool ClsRequestServer::IsStalled(ClsConnection& connection, unsigned long long now) const
+{
+    if (connection.stage != ClsConnection::eReadingBody && connection.stage != ClsConnection::eReplying)
+        return false;
+    unsigned long long const moved = Moved(connection);
+    if (moved != connection.moved) {
+        connection.moved = moved;
+        connection.movedAt = now;
+        return false;
+    }
+    unsigned long long const last = std::max(connection.GetLastActivity(), connection.movedAt);
+    return last != 0 && now > last + m_limits.stallMs;
 }
 
 // Reset rather than closed: the rest of a reply would wait in the system's buffers for a reader that never comes,

@@ -7,11 +7,12 @@
 // "./fullchain.pem" and "./privkey.pem" of the working folder (ClsSocket's server context).
 //
 // No client holds more than its share: connections are capped in all (by the process's descriptor limit, less a
-// reserve for the database, the log, mail and uploads) and per address; a connection has deadlines for its TLS
-// handshake and first request head, for each body and reply by its size, and for idleness between requests, and a
-// body or reply that stands still ends it. What replies not yet sent hold is bounded per address and in all: past
-// the bound, requests wait. A read's statements share one time limit (ClsServerDispatcher). A body beyond its
-// resource's limit is refused as its head arrives, and uploads go to disk as they come (ClsUploadIntake).
+// reserve for the database, the log, mail and uploads; at the cap, a body or reply keeping the uploads' floor goes
+// last) and per address; a connection has deadlines for its TLS handshake and first request head, for each body and
+// reply by its size, and for idleness between requests, and a body or reply that stands still ends it. What replies
+// not yet sent hold is bounded per address and in all: past the bound, requests wait. A read's statements share one
+// time limit (ClsServerDispatcher). A body beyond its resource's limit is refused as its head arrives, and uploads go
+// to disk as they come (ClsUploadIntake).
 #pragma once
 
 #include "core/base/list.h"
@@ -108,9 +109,15 @@ private:
 
     bool Admit(ClsConnection& connection);
     bool MakeRoom(ClsConnection const& arrived);
+    ClsConnection* OldestOfMost(ClsConnection const& arrived, ClsMap<ClsString, unsigned long> const& held) const;
+    ClsConnection* SlowestOf(ClsConnection const& arrived, unsigned long long now) const;
     ClsConnection* OldestOf(ClsString const& address, ClsConnection const& arrived, bool idle) const;
     void Rest(unsigned long long now);
-    bool IsStalled(ClsConnection const& connection, unsigned long long now) const;
+    static unsigned long long Moved(ClsConnection const& connection);
+    static void BeginTransfer(ClsConnection& connection, unsigned long long now);
+    static bool Progress(
+        ClsConnection const& connection, unsigned long long now, unsigned long long& bytes, unsigned long long& age);
+    bool IsStalled(ClsConnection& connection, unsigned long long now) const;
     static void Reset(ClsConnection& connection);
     void Forget(ClsConnection& connection);
     void EndUpload(ClsConnection& connection);

@@ -135,7 +135,11 @@ void ClsRequestServer::Reply(ClsConnection& connection, ClsHttpResponse& respons
         connection.stage = ClsConnection::eEnding;
         connection.deadline = now + s_nClosingMs;
         connection.Close(s_nClosingMs);
+        return;
     }
+    // The rest waits for its client to take what the system's buffers hold: how fast it moves counts from here.
+    if (connection.stage == ClsConnection::eReplying)
+        BeginTransfer(connection, now);
 }
 
 void ClsRequestServer::OnSentResponse(void* user, bool, ClsHttpResponse*, unsigned char*, unsigned long, bool&)

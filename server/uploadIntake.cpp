@@ -189,17 +189,21 @@ void ClsUploadIntake::Release(ClsUploadPart const& part)
     }
 }
 
+unsigned long long ClsUploadIntake::FloorBytesPerS()
+{
+    return static_cast<unsigned long long>(PositiveSetting("uploads_floor_bytes_per_s", s_nDefaultFloorBytesPerS));
+}
+
 ClsUploadPart* ClsUploadIntake::Slowest(unsigned long long now) const
 {
-    unsigned long long const floor
-        = static_cast<unsigned long long>(PositiveSetting("uploads_floor_bytes_per_s", s_nDefaultFloorBytesPerS));
+    unsigned long long const floor = FloorBytesPerS();
     ClsUploadPart* slowest = nullptr;
     unsigned long long slowestWritten = 0;
     unsigned long long slowestAge = 1;
     for (ClsUploadPart* part : m_running) {
         unsigned long long const age = now > part->Started() ? now - part->Started() : 0;
         unsigned long long const written = part->Written();
-        if (part->HasArrived() || age < s_nFloorAfterMs || written * 1000 / age >= floor)
+        if (part->HasArrived() || !BelowFloor(written, age, floor))
             continue;
         // Their bytes a second compared without the division's rounding.
         if (!slowest || written * slowestAge < slowestWritten * age) {

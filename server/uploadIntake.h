@@ -78,6 +78,13 @@ public:
     // every slot.
     static constexpr long s_nDefaultFloorBytesPerS = 4096;
     static constexpr unsigned long long s_nFloorAfterMs = 5000;
+    // The floor in force, and whether bytes that came within ageMs fall below it. The request server holds its
+    // connections' bodies and replies to the same floor at its cap.
+    static unsigned long long FloorBytesPerS();
+    static bool BelowFloor(unsigned long long bytes, unsigned long long ageMs, unsigned long long floor)
+    {
+        return ageMs >= s_nFloorAfterMs && bytes * 1000 / ageMs < floor;
+    }
     // What one address may send within an hour unless the setting "uploads_hourly_quota_mb" says otherwise; more
     // is answered 429.
     static constexpr long s_nDefaultHourlyQuotaMb = 256;

@@ -92,6 +92,8 @@ public:
     // When the running operation started or last moved on, on the clock of the time-outs: a transfer that stands
     // still keeps it, so its owner can end one that has moved nothing for less than the time-out.
     unsigned long long GetLastActivity() const { return m_startTime; }
+    // The bytes received so far (after TLS), counted as they are read: a server tells by it how fast a body comes.
+    unsigned long long GetBytesReceived() const { return m_bytesReceived; }
     // The port the socket is bound to (getsockname), so a listener on port 0 can tell which one it got.
     unsigned short GetLocalPort() const;
 
@@ -200,6 +202,7 @@ private:
     Step m_readStep = nullptr;
     unsigned long long m_startTime = 0;
     unsigned long long m_timeout = 0;
+    unsigned long long m_bytesReceived = 0; // over the socket's life
     void const* m_sendBuffer = nullptr; // the caller's, not owned
     void* m_receiveBuffer = nullptr; // the caller's, not owned
     int m_sendLength = 0;

@@ -106,6 +106,7 @@ bool ClsSocket::Receive2(bool timedOut)
         int received = SSL_read(m_pSSL.get(), m_receiveBuffer, m_receiveLength);
         if (received > 0) {
             m_receiveBuffer = nullptr;
+            m_bytesReceived += static_cast<unsigned long long>(received);
             OnReceive(received);
             return true;
         }
@@ -137,6 +138,7 @@ bool ClsSocket::Receive2(bool timedOut)
         // An empty datagram is a message of its own; only a stream ends with 0 bytes.
         if (received > 0 || (received == 0 && !m_stream)) {
             m_receiveBuffer = nullptr;
+            m_bytesReceived += static_cast<unsigned long long>(received);
             OnReceive(static_cast<int>(received));
             return true;
         }

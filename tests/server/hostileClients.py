@@ -28,6 +28,9 @@
     hostileClients.py floor <ca> <port> <addresses>      an upload trickling and a fast one from each address, then
                                                          at each SIGUSR1 an upload from a fresh address, at SIGUSR2
                                                          the fast ones' ends
+    hostileClients.py reader <ca> <port> <cookie> <rounds> <bytes>  a reply read a few bytes at each SIGUSR1, then whole
+    hostileClients.py honest <ca> <port> <cookie> <before> <after>  an upload and a reply moving at an honest rate,
+                                                         slow bodies from many addresses before and after SIGUSR1
 """
 import fcntl
 import os
@@ -589,6 +592,105 @@ def floor(ca, port, addresses):
     print(', '.join('fast %d %s' % (n, status) for status, n in sorted(statuses.items())), flush=True)
 
 
+def read_exactly(connection, count):
+    """Up to count bytes of what the server sends; fewer when it ends the connection first."""
+    data = b''
+    try:
+        while len(data) < count:
+            piece = connection.recv(min(65536, count - len(data)))
+            if not piece:
+                break
+            data += piece
+    except OSError:
+        pass
+    return data
+
+
+def rest_of_reply(connection, taken):
+    """The reply's status once the rest of it has been read, with 'whole' or how much came before the server ended
+    it; taken is what was read of it so far."""
+    while b'\r\n\r\n' not in taken:
+        piece = read_exactly(connection, 1)
+        if not piece:
+            return 'closed after %d bytes' % len(taken)
+        taken += piece
+    head, body = taken.split(b'\r\n\r\n', 1)
+    length = next(int(line.split(b':')[1]) for line in head.split(b'\r\n') if line.lower().startswith(b'content-length:'))
+    body += read_exactly(connection, length - len(body))
+    outcome = 'whole' if len(body) == length else 'cut after %d of %d bytes' % (len(body), length)
+    return '%s %s' % (head.split(b'\r\n')[0].decode(), outcome)
+
+
+def reply_standing(ca, port, source, cookie):
+    """A connection whose reply fills what the system's buffers hold between the server and the client (a small
+    receive buffer keeps the client's share small): the server's socket waits for room, and the reply's head is read."""
+    connection = secure(ca, port, source, 65536)
+    connection.sendall(('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode())
+    taken = read_exactly(connection, 1)
+    # The buffers are full once nothing more arrives; whatever the server still has waits for the client.
+    before = -1
+    while waiting_bytes(connection) != before:
+        before = waiting_bytes(connection)
+        select.select([], [], [], 0.05)
+    return connection, taken
+
+
+def reader(ca, port, cookie, rounds, count):
+    """At each SIGUSR1 (blocked from the start, so none is lost) the client reads count bytes, more than its receive
+    buffer holds, so it waits for the server's system to send what the room it made lets through, and says 'read';
+    the server's socket has no cause to wake, as its buffers stay nearly full. Then it reads the rest."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    connection, taken = reply_standing(ca, port, '127.0.0.2', cookie)
+    print('standing', flush=True)
+    for _ in range(rounds):
+        signal.sigwait({signal.SIGUSR1})
+        taken += read_exactly(connection, count)
+        print('read', flush=True)
+    print(rest_of_reply(connection, taken), flush=True)
+
+
+def slow_body(ca, port, source):
+    """A body claimed long and begun with a byte once the server has read its head; None when it was refused."""
+    try:
+        connection = secure(ca, port, source)
+        connection.sendall(b'POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n'
+                           b'Expect: 100-continue\r\n\r\n')
+        if status_line(connection) != 'HTTP/1.1 100 Continue':
+            return None
+        connection.sendall(b'x')
+        return connection
+    except OSError:
+        return None
+
+
+def honest(ca, port, cookie, before, after):
+    """An upload sends its head and 256 KiB, a client reads 1 MiB of a large reply, and slow bodies come from as many
+    addresses; 'moving', and at SIGUSR1 (the test has moved the server's clock: the upload and the reply have kept
+    the floor, the slow bodies not) many more slow bodies come from fresh addresses, beyond the server's cap. Then a
+    probe from another address, the upload's end and the reply's rest."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    reply, taken = reply_standing(ca, port, '127.0.0.5', cookie)
+    taken += read_exactly(reply, 1 << 20)
+    upload = secure(ca, port, '127.0.0.2')
+    upload.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n'
+                   b'Expect: 100-continue\r\n\r\n')
+    print('upload %s' % status_line(upload), flush=True)
+    early = send_chunks(upload, 4 * 65536, False)
+    slow = [slow_body(ca, port, fresh_address(i, 5)) for i in range(before)]
+    print('moving', flush=True)
+    signal.sigwait({signal.SIGUSR1})
+    slow += [slow_body(ca, port, fresh_address(before + i, 5)) for i in range(after)]
+    taken_slow = [c for c in slow if c is not None]
+    probe = secure(ca, port, '127.0.0.4')
+    probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+    print('probe %s' % status_line(probe))
+    if early == b'':
+        early = send_chunks(upload, 4 * 65536)
+    print('upload %s' % status_line(upload, early or b''))
+    print('reply %s' % rest_of_reply(reply, taken))
+    print('slow ended %d of %d' % (len(ended(taken_slow)), len(slow)))
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -617,5 +719,9 @@ if __name__ == '__main__':
         busy(ca, port, int(sys.argv[4]))
     elif command == 'floor':
         floor(ca, port, int(sys.argv[4]))
+    elif command == 'reader':
+        reader(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
+    elif command == 'honest':
+        honest(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

@@ -503,4 +503,62 @@ TEST_F(HeldRequestServerTest, AnUploadReadAsItsConnectionIsTakenCountsAgainstIts
     EXPECT_EQ(replies, (std::vector<std::string> { "HTTP/1.1 200 OK", "HTTP/1.1 429 Too Many Requests" }));
 }
 
+// A reply its client reads slowly moves, though what the client frees of the system's buffers is too little for the
+// server's socket to wake within the stall: it is not ended as standing still, and arrives whole.
+TEST_F(RequestServerTest, AReplyReadSlowlyIsNotEndedAsStandingStill)
+{
+    ASSERT_TRUE(server->Set("transfer_stall_ms", "2000"));
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    // 8 MB: more than the server's send buffer and the client's small receive buffer take together.
+    std::string const anna = AccountWithServices(8, 1000000);
+    int const rounds = 4;
+    ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "reader",
+        certificates.caFile, Port(), anna, std::to_string(rounds), std::to_string(128 << 10) });
+    ASSERT_EQ(client.ReadLine(), "standing");
+    for (int round = 0; round < rounds; round++) {
+        ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+        ASSERT_EQ(client.ReadLine(), "read");
+        // 128 KiB every three quarters of the stall, some 85 KB a second: past the stall from the reply's start by
+        // the second round.
+        ASSERT_TRUE(server->MoveClock(1500));
+    }
+    EXPECT_EQ(client.ReadLine(), "HTTP/1.1 200 OK whole");
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// At the server's cap, slow bodies from ever more addresses make way for one another, never for an upload or a reply
+// moving at the uploads' floor or faster, past its first seconds: both end whole.
+TEST_F(RequestServerTest, SlowBodiesFromManyAddressesLeaveAnUploadAndAReplyMovingAtAnHonestRate)
+{
+    server->DriveClock();
+    // 136 connections fit under 200 descriptors.
+    ASSERT_TRUE(server->Start("ulimit -n 200; "));
+    std::string const anna = AccountWithServices(8, 1000000);
+    int const before = 20;
+    int const after = 300;
+    ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "honest",
+        certificates.caFile, Port(), anna, std::to_string(before), std::to_string(after) });
+    ASSERT_EQ(client.ReadLine(), "upload HTTP/1.1 100 Continue");
+    ASSERT_EQ(client.ReadLine(), "moving");
+    // Past the floor's first seconds, the upload's 256 KiB and the reply's 1 MiB keep it, a byte does not; nothing
+    // has stood still as long as ends it.
+    ASSERT_TRUE(server->MoveClock(static_cast<int>(ClsUploadIntake::s_nFloorAfterMs) + 1000));
+    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+    std::string output;
+    for (std::string line = client.ReadLine(); !line.empty(); line = client.ReadLine())
+        output += line + "\n";
+    EXPECT_EQ(
+        output.rfind("probe HTTP/1.1 200 OK\nupload HTTP/1.1 200 OK\nreply HTTP/1.1 200 OK whole\nslow ended ", 0), 0u)
+        << output;
+    size_t const at = output.find("slow ended ");
+    ASSERT_NE(at, std::string::npos) << output;
+    // The crowd went far past the cap.
+    EXPECT_GE(std::stoi(output.substr(at + 11)), after - 136) << output;
+    EXPECT_EQ(server->Stop(), 0);
+    std::vector<std::filesystem::path> const stored = Uploads();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(stored[0]), 8u << 16);
+}
+
 } // namespace
