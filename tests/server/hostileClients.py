@@ -520,23 +520,34 @@ def changing(ca, port, cookie, workers, asks):
     print('kept %s behind at most %d' % (status, worst))
 
 
-def busy(ca, port, count):
-    """The upload has its head taken ("100 Continue") and part of its body sent before the bare connections come. The
-    server takes connections in the order they came, so once the request from the last address is answered, every
-    bare connection has been taken and the server has made its room."""
+def upload_under_way(ca, port):
+    """An upload from 127.0.0.2 whose head the server has taken ("100 Continue", printed at once) and of whose body
+    256 KiB are sent: the connection, and what the server sent early."""
     upload = secure(ca, port, '127.0.0.2')
     upload.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n'
                    b'Expect: 100-continue\r\n\r\n')
-    print('upload %s' % status_line(upload))
-    early = send_chunks(upload, 4 * 65536, False)
-    bare = [socket.create_connection(('127.0.0.1', port), source_address=(fresh_address(i, 2), 0))
-            for i in range(count)]
+    print('upload %s' % status_line(upload), flush=True)
+    return upload, send_chunks(upload, 4 * 65536, False)
+
+
+def probe_then_upload_end(ca, port, upload, early):
+    """A request from 127.0.0.4, then the rest of the upload: each one's status."""
     probe = secure(ca, port, '127.0.0.4')
     probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
     print('probe %s' % status_line(probe))
     if early == b'':
         early = send_chunks(upload, 4 * 65536)
     print('upload %s' % status_line(upload, early or b''))
+
+
+def busy(ca, port, count):
+    """The upload has its head taken ("100 Continue") and part of its body sent before the bare connections come. The
+    server takes connections in the order they came, so once the request from the last address is answered, every
+    bare connection has been taken and the server has made its room."""
+    upload, early = upload_under_way(ca, port)
+    bare = [socket.create_connection(('127.0.0.1', port), source_address=(fresh_address(i, 2), 0))
+            for i in range(count)]
+    probe_then_upload_end(ca, port, upload, early)
     print('bare closed %d of %d' % (len(ended(bare)), count))
 
 
@@ -671,22 +682,13 @@ def honest(ca, port, cookie, before, after):
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
     reply, taken = reply_standing(ca, port, '127.0.0.5', cookie)
     taken += read_exactly(reply, 1 << 20)
-    upload = secure(ca, port, '127.0.0.2')
-    upload.sendall(b'POST /emailFile HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n'
-                   b'Expect: 100-continue\r\n\r\n')
-    print('upload %s' % status_line(upload), flush=True)
-    early = send_chunks(upload, 4 * 65536, False)
+    upload, early = upload_under_way(ca, port)
     slow = [slow_body(ca, port, fresh_address(i, 5)) for i in range(before)]
     print('moving', flush=True)
     signal.sigwait({signal.SIGUSR1})
     slow += [slow_body(ca, port, fresh_address(before + i, 5)) for i in range(after)]
     taken_slow = [c for c in slow if c is not None]
-    probe = secure(ca, port, '127.0.0.4')
-    probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
-    print('probe %s' % status_line(probe))
-    if early == b'':
-        early = send_chunks(upload, 4 * 65536)
-    print('upload %s' % status_line(upload, early or b''))
+    probe_then_upload_end(ca, port, upload, early)
     print('reply %s' % rest_of_reply(reply, taken))
     print('slow ended %d of %d' % (len(ended(taken_slow)), len(slow)))
 
