@@ -74,7 +74,7 @@ protected:
         // Uploads land in the working folder's "uploads/".
         std::filesystem::current_path(Database().Folder().Path());
         Seed();
-        // Support has heard of no feedback yet, the seed's own included.
+        // Support has heard of no feedback yet, not even of the rows Seed() stored.
         ForgetFeedbackNotices();
     }
     void TearDown() override
