@@ -6,7 +6,7 @@
 # saved services, killed with SIGKILL at SERVER_KILLS (100) random moments and restarted each time; after each
 # restart crashCheck.py finds "PRAGMA integrity_check" "ok" and every row answered 200 still there.
 # The program: signed in against that server, on SDL's dummy drivers, killed CLIENT_KILLS (20) times during its
-# start-up batch (each time with a thousand new services on the server to store), every other time inside a write
+# start-up batch (each time with hundreds of new services on the server to store), every other time inside a write
 # and otherwise at a random moment; after each kill "client.db" passes "PRAGMA integrity_check" (on a copy, so the
 # program's own start recovers the original) and the next start stores the batch whole: this computer's catalogue
 # and services are the server's. Its first start, with a new support folder, killed FIRST_KILLS (10) times while it
@@ -192,14 +192,17 @@ replies=(/sessions/ /clients/ /settings/ /currencies/ /countries/ /countryRegion
   /users/ /subscriptions/ /services/)
 # The milliseconds each reply's storing took in the last whole start.
 declare -A took
+# An account holds at most 10,000 services: past them the server refuses the round's new ones, and a start would
+# have nothing to store.
+per_round=$((9000 / client_kills))
 before=0
 during=0
 journals=0
 for ((round = 1; round <= client_kills; round++)); do
   # New services on the server each time, so that every start has rows to store.
   services=$(python3 -c 'import json, sys
-print(json.dumps([{"idUser": int(sys.argv[1]), "name": "batch %s-%d" % (sys.argv[2], n)} for n in range(1000)]))' \
-    "$user" "$round")
+print(json.dumps([{"idUser": int(sys.argv[1]), "name": "batch %s-%d" % (sys.argv[2], n)} for n in range(int(sys.argv[3]))]))' \
+    "$user" "$round" "$per_round")
   request -o /dev/null -X PATCH -b "SESSIONID=$token" -H "Content-Type: application/json" -d "$services" \
     "https://$host/services/"
   # Every other kill falls inside a write, as soon as the batch's storing has a journal. The others: a reply of
