@@ -8,6 +8,7 @@
 #include "core/storage/database.h"
 #include "data/appEvent.h"
 #include "data/client.h"
+#include "data/libraryOwner.h"
 #include "data/service.h"
 #include "data/session.h"
 #include "data/settings.h"
@@ -174,6 +175,7 @@ bool ClsDataManager::GetCommonData()
         session->id = idSession;
         // A stored session that no longer loads leaves the computer signed out; the session check tells.
         (void)session->Load();
+        GiveWaitingLibrary();
     }
     ClsSession* session = ClsSession::GetCurrentSession();
     if (session->value.HasContent()) {
@@ -181,7 +183,7 @@ bool ClsDataManager::GetCommonData()
         request.path = "/sessions/";
         Queue("sessions", request);
     }
-    QueueClientCheck();
+    (void)QueueClientCheck();
     static constexpr char const* s_common[][2] = {
         { "settings", "/settings/" },
         { "currencies", "/currencies/" },
@@ -242,12 +244,12 @@ void ClsDataManager::QueueClientVersions()
     Queue(ClsString(), request, text);
 }
 
-void ClsDataManager::QueueClientCheck()
+bool ClsDataManager::QueueClientCheck()
 {
     ClsClientSet clients;
     auto const* stored = clients.Load(ClsString()) ? clients.GetFirst() : nullptr;
     if (!stored)
-        return;
+        return false;
     // Signed in, the session names the computer; signed out, the stored row does, and the check runs all the
     // same: a computer that only signs in later would otherwise sign in under an id the server no longer holds
     // or has given to another computer.
@@ -260,10 +262,18 @@ void ClsDataManager::QueueClientCheck()
     if (stored->value->identity.HasContent())
         request.setHeader("identity", stored->value->identity);
     Queue("client", request);
+    return true;
+}
+
+void ClsDataManager::GiveWaitingLibrary()
+{
+    if (!ClsLibraryOwner::GiveToSignedInAccount())
+        Trace("Giving the library to the signed-in account failed\n");
 }
 
 bool ClsDataManager::OnChangeUser()
 {
+    GiveWaitingLibrary();
     NotifyDataChange();
     if (networkAvailable())
         return GetUserData();
@@ -341,6 +351,7 @@ bool ClsDataManager::StartRequests()
 bool ClsDataManager::Cancel()
 {
     m_queue.RemoveAll();
+    TellLoggedOut();
     m_socket.Close(s_closeTimeout);
     NotifyDataChange();
     return true;
@@ -365,6 +376,7 @@ void ClsDataManager::OnConnect(void*, int result)
         }
     }
     m_queue.RemoveAll();
+    TellLoggedOut();
     NotifyDataChange();
     // Offline the batch fails quietly; a server that cannot be trusted needs the operator to act.
     if (ClsSocket::IsCertificateRefused(result))

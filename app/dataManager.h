@@ -116,6 +116,9 @@ public:
 
     // The text the session reply shows when the server no longer knows this computer's session.
     static ClsString const strLoggedOutMessage;
+    // The text shown when the server no longer knows this computer, followed by the path of the copy of the
+    // database made then.
+    static ClsString const strRegistersAgainMessage;
 
 private:
     void Queue(ClsString const& name, ClsHttpRequest const& request, ClsString const& data = ClsString());
@@ -123,8 +126,13 @@ private:
     // computer's account may write it, so they go with the session, signed in.
     void QueueClientVersions();
     // Whether the server still holds this computer under its id, as the computer it registered (its identity):
-    // a server whose database was rebuilt or restored may not. The answer 401 says it does not.
-    void QueueClientCheck();
+    // a server whose database was rebuilt or restored may not. The answer 401 says it does not. False when no
+    // computer is stored, so there is nothing to check.
+    bool QueueClientCheck();
+    // A library let go when the server no longer knew this computer goes to the account now signed in.
+    void GiveWaitingLibrary();
+    // The signed-out message the session reply held back until the client check told why the session went.
+    void TellLoggedOut();
     void NotifyDataChange();
     void ShowMessage(ClsString const& title, ClsString const& message);
     void ShowQuestion(ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons);
@@ -141,7 +149,11 @@ private:
     void HandleSubscriptions(ClsString const& body);
     bool CheckVersions(ClsMap<ClsString, ClsJson> const& members);
     bool ShowMaintenanceMessage(ClsMap<ClsString, ClsJson> const& members);
+    // The server no longer holds this computer: a copy of the database is saved, the registration and the
+    // sessions go, the library waits for the next account to sign in, and the computer registers anew at once.
     void HandleUnknownClient();
+    // The copy and the changes of HandleUnknownClient; false, with the reason, when nothing was changed.
+    bool SaveCopyAndForget(ClsString const& copy, ClsString& failure);
     template <typename Set>
     void SyncReply(ClsString const& body, ClsString const& where, int flags, char const* failure);
 
@@ -150,6 +162,7 @@ private:
     ClsList<ClsDataManagerTarget*> m_targets; // not owned, in registration order
     ClsDataManagerHostTarget* m_pHost = nullptr; // not owned
     bool m_bSubscribablesRepeated = false; // the subscribables request went a second time this run
+    bool m_bLoggedOutUntold = false; // signed out by the session reply, the client check not yet answered
 };
 
 // Logs a request text with the value of any "password" member hidden.

@@ -12,6 +12,7 @@
 #include "data/country.h"
 #include "data/countryRegion.h"
 #include "data/currency.h"
+#include "data/libraryOwner.h"
 #include "data/plan.h"
 #include "data/priceBand.h"
 #include "data/service.h"
@@ -21,12 +22,18 @@
 #include "data/subscription.h"
 #include "data/user.h"
 
-#include <cstdio>
-
 ClsString const ClsDataManager::strLoggedOutMessage = "This device has been logged out by another sign-in.\n\nTo "
                                                       "access your songs, slides and services please login again.";
+ClsString const ClsDataManager::strRegistersAgainMessage
+    = "The PsalmLantern server no longer knows this computer: its database may have been rebuilt.\n\nThis computer "
+      "registers with it again; please login again. Your songs, slides, folders, services and settings are kept, "
+      "and a copy of the database as it was is saved as\n";
 
 namespace {
+
+ClsString const strUnknownClientFailure = "The PsalmLantern server no longer knows this computer: its database may "
+                                          "have been rebuilt.\n\nThis computer could not register with it again, "
+                                          "and nothing was changed; PsalmLantern tries again at its next start.\n\n";
 
 constexpr unsigned long s_replyCloseTimeout = 60000;
 // How much of a failed reply's body the error message quotes.
@@ -98,9 +105,9 @@ void ClsDataManager::OnReceivedResponse(
     }
     Request const request = m_queue.RemoveHead();
     Trace("%s %s\n", static_cast<char const*>(request.request.method), static_cast<char const*>(request.request.path));
+    bool const clientCheck = request.request.path.Left(9) == "/clients/" && request.request.method == "GET";
 
     if (!ok || !response || response->status < 200 || response->status > 299) {
-        bool const clientCheck = request.request.path.Left(9) == "/clients/" && request.request.method == "GET";
         if (clientCheck && response && response->status == 401) {
             HandleUnknownClient();
         } else if (clientCheck && response && response->status == 404) {
@@ -113,6 +120,8 @@ void ClsDataManager::OnReceivedResponse(
     } else {
         HandleReply(request, ClsString(reinterpret_cast<char const*>(body), length));
     }
+    if (clientCheck)
+        TellLoggedOut();
 
     if (m_queue.IsEmpty()) {
         m_socket.Close(s_replyCloseTimeout);
@@ -205,12 +214,22 @@ void ClsDataManager::HandleSessions(ClsString const& body)
     ClsString text;
     if (!ClsDatabase::GetSingleton()->Backup(backup, code, text))
         Trace("Backup client database before logout failed: %ld '%s'\n", long(code), static_cast<char const*>(text));
-    ShowMessage("Login", strLoggedOutMessage);
     SignOut();
     ClsSession::SetCurrentSession(ClsSession());
     m_queue.RemoveAll();
-    // A server that lost this session may have lost the computer too, its database rebuilt or restored.
-    QueueClientCheck();
+    // A server that lost this session may have lost the computer too, its database rebuilt or restored: then
+    // the session went with it, not to another sign-in, and only what the check finds is told.
+    m_bLoggedOutUntold = true;
+    if (!QueueClientCheck())
+        TellLoggedOut();
+}
+
+void ClsDataManager::TellLoggedOut()
+{
+    if (!m_bLoggedOutUntold)
+        return;
+    m_bLoggedOutUntold = false;
+    ShowMessage("Login", strLoggedOutMessage);
 }
 
 void ClsDataManager::HandleSettings(ClsString const& body)
@@ -350,16 +369,39 @@ void ClsDataManager::HandleSubscriptions(ClsString const& body)
 
 void ClsDataManager::HandleUnknownClient()
 {
-    ClsDatabase::GetSingleton()->Disconnect();
-    ClsString const moved = g_directoryContent + ClsDateTime::GetSystemDateTime().Format("client_%Y_%m_%d_%H_%M_%S.db");
-    if (std::rename(g_directoryContent + "client.db", moved) != 0)
-        Trace("Moving the client database aside failed\n");
-    m_socket.Close(s_replyCloseTimeout);
     m_queue.RemoveAll();
-    ShowQuestion("Error",
-        "Client information missing from PsalmLantern server.\n\nThis is probably due to using a Beta "
-        "version.\n\nPlease restart and login again.",
-        Buttons({ { "Quit", true, ClsQuestionAnswer::fatalError } }));
+    m_bLoggedOutUntold = false;
+    ClsString const copy = g_directoryData + ClsDateTime::GetSystemDateTime().Format("client_%Y_%m_%d_%H_%M_%S.db");
+    ClsString failure;
+    if (!SaveCopyAndForget(copy, failure)) {
+        Trace("Registering the computer again failed: %s\n", static_cast<char const*>(failure));
+        ShowMessage("Error", strUnknownClientFailure + failure);
+        return;
+    }
+    ShowMessage("Login", strRegistersAgainMessage + copy);
+    // The rest of the batch goes on this connection, the registration first.
+    (void)GetCommonData();
+}
+
+bool ClsDataManager::SaveCopyAndForget(ClsString const& copy, ClsString& failure)
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    int code = 0;
+    if (!database->Backup(copy, code, failure)) {
+        failure = ClsString("The copy of its database could not be saved: ") + failure;
+        return false;
+    }
+    bool const forgotten
+        = database->InTransaction([] { return ClsClient::ForgetRegistration() && ClsLibraryOwner::Release(); });
+    if (!forgotten) {
+        // The statement's own error is traced; the rollback has replaced it since.
+        failure = "Its database could not be changed.";
+        return false;
+    }
+    ClsSession::SetCurrentSession(ClsSession());
+    if (!ClsSettings::GetSingleton()->Unset("session"))
+        Trace("Removing the stored session failed\n");
+    return true;
 }
 
 void ClsDataManager::HandleResponseError(

@@ -1,5 +1,6 @@
 #include "data/client.h"
 
+#include "core/storage/database.h"
 #include "data/session.h"
 
 namespace {
@@ -113,6 +114,14 @@ bool ClsClient::IsStored(long long clientId, bool& stored)
     stored = rows.GetNextRow(true);
     // A walk that ended on an error leaves the statement open.
     return stored || !rows.IsOpen();
+}
+
+bool ClsClient::ForgetRegistration()
+{
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    return database->InTransaction([database] {
+        return database->ExecuteSQL("DELETE FROM Sessions") && database->ExecuteSQL("DELETE FROM Clients");
+    });
 }
 
 ClsClient* ClsClient::GetCurrentClient()

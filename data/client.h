@@ -24,6 +24,10 @@ public:
 
     // Whether a row of that id is stored, whoever's it is; false when that cannot be told.
     [[nodiscard]] static bool IsStored(long long id, bool& stored);
+    // For a server that no longer holds this computer: its registration goes, every stored client and every
+    // session signed in on it, so that the next start-up batch registers the computer anew. Joins the caller's
+    // transaction.
+    [[nodiscard]] static bool ForgetRegistration();
 
     // The current client: blank until set; nothing in this program sets it.
     static ClsClient* GetCurrentClient();

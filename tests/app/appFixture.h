@@ -24,7 +24,10 @@ protected:
         ClsString error;
         ASSERT_TRUE(UpgradeDatabase(error)) << error;
         m_savedContent = g_directoryContent;
+        m_savedData = g_directoryData;
+        // The shell makes both the database's folder.
         g_directoryContent = Database().Folder().Path().c_str();
+        g_directoryData = g_directoryContent;
         m_savedResource = g_directoryResource;
         // Slides paginate with the interface fonts.
         g_directoryResource = PSALM_RESOURCE_DIR;
@@ -35,6 +38,7 @@ protected:
     {
         FreeCore();
         g_directoryContent = m_savedContent;
+        g_directoryData = m_savedData;
         g_directoryResource = m_savedResource;
         g_hostConfigured = false;
         RecordFixture::TearDown();
@@ -49,5 +53,6 @@ protected:
 
 private:
     ClsString m_savedContent;
+    ClsString m_savedData;
     ClsString m_savedResource;
 };

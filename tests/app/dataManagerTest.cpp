@@ -17,6 +17,7 @@
 #include "data/subscribable.h"
 #include "tests/app/appFixture.h"
 #include "tests/app/dataManagerPeers.h"
+#include "tests/support/core/childProcess.h"
 #include "tests/support/core/fakeServer.h"
 #include "tests/support/core/networkTest.h"
 #include "tests/support/core/tempFolder.h"
@@ -479,17 +480,62 @@ TEST_F(DataManagerTest, AServerThatNoLongerKnowsTheSessionSignsOutAfterABackup)
     EXPECT_EQ(FilesStartingWith("before_logged_out_"), 1);
 }
 
-TEST_F(DataManagerTest, AnUnknownClientMovesTheDatabaseAsideAndAsksToQuit)
+// A server that no longer holds this computer (its database rebuilt) is told once, and truly, whether or not it
+// still held the session: the database stays, a copy of it as it was is saved, the registration and the
+// sessions go, and the computer registers again at once under the id the server gives.
+TEST_F(DataManagerTest, AnUnknownClientKeepsTheDatabaseAndRegistersAgainAtOnce)
+{
+    for (bool const sessionHeld : { true, false }) {
+        SCOPED_TRACE(sessionHeld ? "the session held" : "the session gone too");
+        TearDown();
+        SetUp();
+        StoreCurrentClient();
+        StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+        long long const registered = idClient + 1;
+        server->Script("GET", "/sessions/", { 200, sessionHeld ? SessionsReply() : "[]" });
+        server->Script("GET", clientPath, { 401, "Unauthorized" });
+        server->Script("POST", "/clients/",
+            { 200, "{\"id\":" + std::to_string(registered) + ",\"name\":\"Linux Computer\",\"identity\":\"NEW\"}" });
+        RunStartUp();
+
+        EXPECT_EQ(server->Lines(), Concat({ "GET /sessions/", "GET " + clientPath, "POST /clients/" }, s_common));
+        EXPECT_EQ(server->Requests().at(2).cookie, "");
+        ASSERT_EQ(FilesStartingWith("client_"), 1);
+        std::string copy;
+        for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path()))
+            if (entry.path().filename().string().rfind("client_", 0) == 0)
+                copy = entry.path().string();
+        EXPECT_EQ(host.messages, Lines { "Login: " + std::string(ClsDataManager::strRegistersAgainMessage) + copy });
+        EXPECT_TRUE(host.questions.empty()) << host.questions.front();
+        // A session the server no longer held was signed out of before.
+        EXPECT_EQ(
+            RunCommand("sqlite3 " + copy + " 'SELECT id || identity FROM Clients; SELECT count(*) FROM Sessions;'"),
+            std::to_string(idClient) + s_identity + (sessionHeld ? "\n1\n" : "\n0\n"));
+
+        EXPECT_EQ(Database().Scalar("SELECT id || identity FROM Clients"), std::to_string(registered) + "NEW");
+        EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), registered);
+        EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
+        EXPECT_EQ(Setting("session"), "<missing>");
+        EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, 0);
+    }
+}
+
+// Without the copy nothing changes: the computer keeps its registration, and its next start asks again.
+TEST_F(DataManagerTest, AnUnknownClientWhoseCopyCannotBeSavedChangesNothing)
 {
     StoreCurrentClient();
-    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
-    server->Script("GET", "/sessions/", { 200, SessionsReply() });
     server->Script("GET", clientPath, { 401, "Unauthorized" });
+    ClsString const saved = g_directoryData;
+    g_directoryData = (Database().Folder().Path() + "missing/").c_str();
     RunStartUp();
-    EXPECT_EQ(server->Lines(), (Lines { "GET /sessions/", "GET " + clientPath }));
-    EXPECT_EQ(host.questions, Lines { "Error [Quit*]" });
-    EXPECT_FALSE(std::filesystem::exists(Database().Path()));
-    EXPECT_EQ(FilesStartingWith("client_"), 1);
+    g_directoryData = saved;
+    EXPECT_EQ(server->Lines(), Lines { "GET " + clientPath });
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind("Error: The PsalmLantern server no longer knows this computer", 0), 0u)
+        << host.messages[0];
+    EXPECT_NE(host.messages[0].find("The copy of its database could not be saved: "), std::string::npos)
+        << host.messages[0];
+    EXPECT_EQ(Database().Scalar("SELECT id FROM Clients"), std::to_string(idClient));
 }
 
 TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsTheRest)

@@ -9,15 +9,18 @@
 #include "data/client.h"
 #include "data/currency.h"
 #include "data/service.h"
+#include "data/serviceItemRecords.h"
 #include "data/settings.h"
 #include "data/subscription.h"
 #include "data/user.h"
 #include "tests/app/appFixture.h"
 #include "tests/app/dataManagerPeers.h"
+#include "tests/support/core/childProcess.h"
 #include "tests/support/core/mailPeer.h"
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/core/socketPolling.h"
 #include "tests/support/core/stripeStore.h"
+#include "tests/support/data/operatorLibrary.h"
 #include "tests/support/data/storedAsServed.h"
 
 #include <algorithm>
@@ -114,21 +117,14 @@ protected:
         g_host = server->Host().c_str();
     }
 
-    // The program's next run after it quit with its database moved aside: a new database in its place.
-    void ReopenDatabase()
+    std::vector<std::string> FilesStartingWith(std::string const& prefix)
     {
-        ClsSettings::Free();
-        ASSERT_TRUE(ClsDatabase::GetSingleton()->Connect(Database().Path().c_str(), 30000));
-        ClsString error;
-        ASSERT_TRUE(UpgradeDatabase(error)) << error;
-    }
-
-    int FilesStartingWith(std::string const& prefix)
-    {
-        int count = 0;
-        for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path()))
-            count += entry.path().filename().string().rfind(prefix, 0) == 0;
-        return count;
+        std::vector<std::string> files;
+        for (auto const& entry : std::filesystem::directory_iterator(Database().Folder().Path())) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                files.push_back(entry.path().string());
+        }
+        return files;
     }
 
     TempFolder certificateFolder;
@@ -248,67 +244,157 @@ TEST_F(ServerSyncTest, ASessionTheServerDeletedBacksUpAndSignsOut)
     server->Sql("DELETE FROM Sessions;");
     Start();
     EXPECT_EQ(host.messages, std::vector<std::string> { "Login: " + std::string(ClsDataManager::strLoggedOutMessage) });
-    EXPECT_EQ(FilesStartingWith("before_logged_out_"), 1);
+    EXPECT_EQ(FilesStartingWith("before_logged_out_").size(), 1u);
     EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
 }
 
-TEST_F(ServerSyncTest, AClientTheServerNoLongerHoldsMovesTheDatabaseAside)
+// The server forgot the computer but kept its session: the computer registers again at once, signed out, and says
+// so once; its database stays where it was.
+TEST_F(ServerSyncTest, AClientTheServerNoLongerHoldsRegistersAgainKeepingTheDatabase)
 {
     SignIn();
+    long long const registered = ClsDatabase::GetSingleton()->GetClientId();
     // The session stays and still names the computer.
     server->Sql("PRAGMA foreign_keys = OFF; DELETE FROM Clients;");
     ASSERT_EQ(server->Sql("SELECT count(*) FROM Sessions WHERE idClient IS NOT NULL;"), "1\n");
+    Answered();
     Start();
-    EXPECT_EQ(host.questions, std::vector<std::string> { "Error [Quit*]" });
-    EXPECT_EQ(FilesStartingWith("client_"), 1);
-    EXPECT_FALSE(std::filesystem::exists(Database().Path()));
+    std::vector<std::string> const answered = Answered();
+    ASSERT_GE(answered.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(answered.begin(), answered.begin() + 3),
+        (std::vector<std::string> {
+            "GET /sessions/ 200", "GET /clients/" + std::to_string(registered) + " 401", "POST /clients/ 200" }));
+    std::vector<std::string> const copies = FilesStartingWith("client_");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(host.messages,
+        std::vector<std::string> { "Login: " + std::string(ClsDataManager::strRegistersAgainMessage) + copies[0] });
+    EXPECT_TRUE(host.questions.empty()) << host.questions.front();
+    EXPECT_TRUE(std::filesystem::exists(Database().Path()));
+    EXPECT_EQ(Database().Scalar("SELECT id FROM Clients"), std::to_string(ClsDatabase::GetSingleton()->GetClientId()));
+    EXPECT_EQ(
+        server->Sql("SELECT id FROM Clients;"), std::to_string(ClsDatabase::GetSingleton()->GetClientId()) + "\n");
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
+}
+
+// The library as the operator's screens find it for whoever is signed in: the service in the services list, loading
+// with its items; the folder among the slide folders, holding its slide; the song in the songs list; the setting.
+void ExpectOperatorLibraryListed(OperatorLibrary const& library)
+{
+    ClsServiceList services;
+    ASSERT_TRUE(services.Load(ClsString(), "name"));
+    ASSERT_EQ(services.GetCount(), 1u);
+    ClsService const& service = *services.GetHead()->data;
+    EXPECT_EQ(service.id, library.service);
+    ClsServiceItemRecords const records(service.items);
+    std::vector<std::string> items;
+    for (ClsPointer<ClsServiceItem> const& item : service.items) {
+        ClsPointer<ClsSong> const song = records.Song(*item);
+        ClsPointer<ClsSlide> const slide = records.Slide(*item);
+        ClsPointer<ClsSlideFolder> const folder = records.Folder(*item);
+        items.push_back(song ? "song " + std::string(song->title)
+                : slide      ? "slide " + std::string(slide->name)
+                : folder     ? "folder " + std::string(folder->name)
+                             : "-");
+    }
+    EXPECT_EQ(items, (std::vector<std::string> { "song Grace", "slide Welcome", "folder Notices" }));
+
+    ClsString mine;
+    mine.Format("idUser = %lld AND idParent IS NULL", ClsSession::GetCurrentSession()->idUser);
+    ClsSlideFolderList folders;
+    ASSERT_TRUE(folders.Load(mine, "name"));
+    ASSERT_EQ(folders.GetCount(), 1u);
+    EXPECT_EQ(folders.GetHead()->data->id, library.folder);
+    ClsString inFolder;
+    inFolder.Format("idFolder = %lld", library.folder);
+    ClsSlideList slides { false };
+    ASSERT_TRUE(slides.Load(inFolder, "sequence"));
+    ASSERT_EQ(slides.GetCount(), 1u);
+    EXPECT_EQ(slides.GetHead()->data->id, library.slide);
+    ClsSongList songs;
+    ASSERT_TRUE(songs.Load(ClsString(), "title"));
+    ASSERT_EQ(songs.GetCount(), 1u);
+    EXPECT_EQ(songs.GetHead()->data->id, library.song);
+    double fadeTime = 0;
+    EXPECT_TRUE(ClsSettings::GetSingleton()->Get("fadeTime", fadeTime));
+    EXPECT_EQ(fadeTime, 3.5);
 }
 
 struct RebuiltServerCase {
     char const* what;
-    bool signedIn;
-    bool otherComputerFirst; // another computer registers and signs in before this one starts again
+    bool signedIn; // at the rebuild; else the account signed out before it
+    bool otherComputerFirst; // another computer registers, and another account signs in on it, before this one starts
 };
 
 class RebuiltServerTest : public ServerSyncTest, public testing::WithParamInterface<RebuiltServerCase> { };
 
-// A server whose database was rebuilt no longer holds this computer, or holds its id as another computer's: the
-// next start tells, moves the database aside and quits, and the start after registers the computer anew, under an
-// id no other computer has, with which the account signs in while the other computer stays signed in.
-TEST_P(RebuiltServerTest, TheComputerRegistersAgainAndSignsInUnderAnIdOfItsOwn)
+// A server whose database was rebuilt no longer holds this computer, or holds its id as another computer's, and
+// holds the account anew, under another id. The next start says so once and truly, keeps the database, saves a copy
+// of it as it was, lets the old registration and its sessions go and registers the computer again at once, under an
+// id no other computer has. Once the account signs in again, the library made before is all its own again, listed
+// and usable, while the other computer stays signed in; what is made now takes ids of the new registration.
+TEST_P(RebuiltServerTest, TheLibraryComesBackWithTheAccountUnderTheComputersNewRegistration)
 {
     RebuiltServerCase const c = GetParam();
-    if (c.signedIn)
-        ASSERT_NO_FATAL_FAILURE(SignIn());
-    else
-        ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    long long const oldUser = ClsSession::GetCurrentSession()->idUser;
+    OperatorLibrary const library = MakeOperatorLibrary(oldUser);
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("fadeTime", 3.5));
     long long const registered = ClsDatabase::GetSingleton()->GetClientId();
+    std::string const identity = Database().Scalar("SELECT identity FROM Clients");
+    if (!c.signedIn) {
+        ASSERT_TRUE(ClsSession::GetCurrentSession()->Delete());
+        ASSERT_TRUE(ClsSettings::GetSingleton()->Unset("session"));
+    }
     ASSERT_NO_FATAL_FAILURE(RebuildServer());
+    // Another account comes first, so the operator's is made again under another id.
     std::string other;
     if (c.otherComputerFirst) {
         ClsJson const computer = ServerProcess::Parsed(
             server->Curl("/clients/", "-d '{\"name\":\"Linux Computer\",\"identity\":\"ANOTHERCOMPUTERSIDEN\"}'"));
         ASSERT_EQ(computer["id"].GetInteger(), registered) << "the rebuilt server gives the id out again";
         other = std::to_string(registered);
-        ClsJson const session = ServerProcess::Parsed(server->SignUpAndIn("operator", "password", registered));
+        ClsJson const session = ServerProcess::Parsed(server->SignUpAndIn("pastor", "password", registered));
         ASSERT_EQ(session["idClient"].GetInteger(), registered);
+    } else {
+        server->SignUp("pastor", "password");
     }
 
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_EQ(host.questions, std::vector<std::string> { "Error [Quit*]" });
-    EXPECT_EQ(FilesStartingWith("client_"), 1);
-
-    ASSERT_NO_FATAL_FAILURE(ReopenDatabase());
-    ASSERT_NO_FATAL_FAILURE(SignIn());
+    std::vector<std::string> const copies = FilesStartingWith("client_");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(host.messages,
+        std::vector<std::string> { "Login: " + std::string(ClsDataManager::strRegistersAgainMessage) + copies[0] });
     EXPECT_TRUE(host.questions.empty()) << host.questions.front();
-    std::string const id = std::to_string(ClsDatabase::GetSingleton()->GetClientId());
+    // The copy is the database as it was, the old registration in it.
+    EXPECT_EQ(RunCommand("sqlite3 " + copies[0] + " 'SELECT identity FROM Clients; SELECT name FROM Services;'"),
+        identity + "\nEaster\n");
+    // What belonged to the old registration alone is gone: its row and its sessions.
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Clients WHERE identity = '" + identity + "'"), "0");
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
+
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_TRUE(host.questions.empty()) << host.questions.front();
+    long long const idClient = ClsDatabase::GetSingleton()->GetClientId();
+    std::string const id = std::to_string(idClient);
     EXPECT_NE(id, other);
+    EXPECT_EQ(Database().Scalar("SELECT id FROM Clients"), id);
+    EXPECT_EQ(Database().Scalar("SELECT group_concat(idClient) FROM Sessions"), id);
     EXPECT_EQ(server->Sql("SELECT group_concat(idClient) FROM (SELECT idClient FROM Sessions ORDER BY idClient);"),
         (other.empty() ? id : other + "," + id) + "\n");
-    // Its next start finds itself held.
-    ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_TRUE(host.questions.empty()) << host.questions.front();
-    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_NE(ClsSession::GetCurrentSession()->idUser, oldUser);
+    ASSERT_NO_FATAL_FAILURE(ExpectOperatorLibraryListed(library));
+
+    ClsService made;
+    made.idUser = ClsSession::GetCurrentSession()->idUser;
+    made.name = "Pentecost";
+    ASSERT_TRUE(made.Insert()) << made.GetError();
+    EXPECT_EQ(ClsDatabase::GetClientIdFromId(made.id), idClient);
+    EXPECT_EQ(ClsDatabase::GetClientIdFromId(library.service), registered);
+    ClsServiceList services;
+    ASSERT_TRUE(services.Load(ClsString(), "name"));
+    EXPECT_EQ(services.GetCount(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RebuiltServerTest,

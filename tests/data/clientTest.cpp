@@ -45,6 +45,18 @@ TEST_F(ClientTest, ANewClientTakesTheIdSQLiteChoosesAndAReceivedOneKeepsItsOwn)
     EXPECT_TRUE(database->Commit());
 }
 
+// A server that no longer holds this computer: every registration stored and every session signed in on one go.
+TEST_F(ClientTest, ForgettingTheRegistrationTakesTheClientsAndTheirSessions)
+{
+    long long const user = StoreUser("operator");
+    for (char const* name : { "Old", "Older" })
+        StoreSession(user, StoreClient(name), "TOKENTOKENTOKENTOKEN");
+    ASSERT_TRUE(ClsClient::ForgetRegistration());
+    EXPECT_EQ(
+        Database().Scalar("SELECT (SELECT count(*) FROM Clients) || ',' || (SELECT count(*) FROM Sessions)"), "0,0");
+    EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Users"), "1");
+}
+
 TEST_F(ClientTest, FailedWritesNameTheirReasonAndADeleteIsRolledBack)
 {
     long long id = StoreClient("Kept");

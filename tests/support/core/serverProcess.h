@@ -105,13 +105,18 @@ public:
         return RunCommand("curl -s --noproxy '*' --max-time " + std::to_string(std::chrono::seconds(kPatience).count())
             + " --cacert " + m_caFile + " " + arguments + " https://" + m_host + path);
     }
+    // An account as a sign-up makes it: the account's JSON.
+    std::string SignUp(std::string const& username, std::string const& password) const
+    {
+        return Curl("/users/",
+            "-d '{\"username\":\"" + username + "\",\"email\":\"" + username + "@example.org\",\"password\":\""
+                + password + "\",\"name\":\"" + username + "\"}'");
+    }
     // An account as a sign-up makes it, and a sign-in from the client with that id as the sign-in form makes it:
     // the session's JSON.
     std::string SignUpAndIn(std::string const& username, std::string const& password, long long client) const
     {
-        Curl("/users/",
-            "-d '{\"username\":\"" + username + "\",\"email\":\"" + username + "@example.org\",\"password\":\""
-                + password + "\",\"name\":\"" + username + "\"}'");
+        SignUp(username, password);
         return Curl("/sessions/",
             "-X POST -H 'username: " + username + "' -H 'password: " + password
                 + "' -H 'client: " + std::to_string(client) + "'");
