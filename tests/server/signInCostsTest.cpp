@@ -1,0 +1,97 @@
+// What signing in and out may cost the server, against the program's server as a process with curl as every client:
+// the Sessions rows that signing in over and over leaves.
+#include "data/client.h"
+#include "data/session.h"
+#include "tests/support/core/serverProcess.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SignInCostsTest : public testing::Test {
+protected:
+    // The reply to a sign-in from the address as the sign-in form sends it: the body, a space and the status.
+    std::string SignIn(char const* from, std::string const& username, std::string const& client,
+        std::string const& password = "password") const
+    {
+        return server.Curl("/sessions/",
+            std::string("--interface ") + from + " -X POST -w ' %{http_code}' -H 'username: " + username
+                + "' -H 'password: " + password + "' -H 'client: " + client + "'");
+    }
+    // The session a sign-in opened, from its reply; null when it opened none.
+    static ClsJson Session(std::string const& reply)
+    {
+        return ServerProcess::Parsed(reply.substr(0, reply.rfind(' ')));
+    }
+    static std::string Status(std::string const& reply) { return reply.substr(reply.rfind(' ') + 1); }
+    // curl's status for the request with the JSON body from the address, with the session when a token is given.
+    std::string Send(char const* method, std::string const& path, std::string const& body, char const* from,
+        std::string const& token = std::string()) const
+    {
+        return server.Curl(path,
+            std::string("--interface ") + from + " -X " + method + " -o /dev/null -w '%{http_code}' -d '" + body + "'"
+                + (token.empty() ? std::string() : " -b SESSIONID=" + token));
+    }
+    std::string Register(char const* from, std::string const& name = "Linux Computer") const
+    {
+        return Send("POST", "/clients/", "{\"name\":\"" + name + "\"}", from);
+    }
+    void SignUp(std::string const& username) const
+    {
+        ASSERT_EQ(Send("POST", "/users/",
+                      "{\"username\":\"" + username + "\",\"email\":\"" + username
+                          + "@example.org\",\"password\":\"password\",\"name\":\"" + username + "\"}",
+                      "127.0.0.1"),
+            "200");
+    }
+    std::string Count(std::string const& table, std::string const& where = "1") const
+    {
+        std::string const count = server.Sql("SELECT count(*) FROM " + table + " WHERE " + where);
+        return count.substr(0, count.find('\n'));
+    }
+
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+    ServerProcess server { PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile };
+};
+
+// The Sessions table grows with computers, not with sign-ins: a computer's next session replaces its last, a sign-out
+// removes its session, and the sessions without a computer are the account's newest few, the oldest signed out as
+// the next opens.
+TEST_F(SignInCostsTest, SigningInOverAndOverLeavesARowPerComputerAndAFewWithoutOne)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp("anna");
+    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"));
+    std::string const id = std::to_string(computer["id"].GetInteger());
+    auto const rows = [&] {
+        return Count("Sessions", "idClient = " + id) + " with the computer, " + Count("Sessions", "idClient IS NULL")
+            + " without";
+    };
+    std::string const withoutComputer = std::to_string(ClsSession::kSessionsWithoutClient);
+
+    for (int i = 0; i < 12; i++)
+        ASSERT_EQ(Status(SignIn("127.0.0.1", "anna", id)), "200") << i;
+    EXPECT_EQ(rows(), "1 with the computer, 0 without");
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 12; i++) {
+        ClsJson const session = Session(SignIn("127.0.0.1", "anna", id));
+        EXPECT_EQ(Send("DELETE", "/sessions/" + std::to_string(session["id"].GetInteger()), "", "127.0.0.1",
+                      std::string(session["value"].GetString())),
+            "200")
+            << i;
+        tokens.push_back(std::string(Session(SignIn("127.0.0.1", "anna", ""))["value"].GetString()));
+    }
+    EXPECT_EQ(rows(), "0 with the computer, " + withoutComputer + " without");
+    auto const signedIn = [&](std::string const& token) {
+        return server.Curl("/sessions/", "-b SESSIONID=" + token).find(token) != std::string::npos;
+    };
+    EXPECT_FALSE(signedIn(tokens.front())) << "the oldest signed out";
+    EXPECT_TRUE(signedIn(tokens.back()));
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+} // namespace
