@@ -41,6 +41,14 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     request.getHeader("password", password);
     request.getHeader("client", client);
     ClsSession::SetCurrentSession(ClsSession());
+    // Refused before the credentials are looked at: whoever sends it, a computer cannot be stored under it.
+    ClsClient named;
+    named.name = newClient = ComputerToRegister(request);
+    ClsString const tooLong = TooLongText(named);
+    if (tooLong.HasContent()) {
+        Fail(response, text, 400, tooLong);
+        return false;
+    }
     long long const computer = AccountsComputer(username, client);
     if (!ClsSignInThrottle::Admit(username, peer, computer, response, text))
         return false;
@@ -57,13 +65,10 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     }
     ClsSignInThrottle::Passed(username, peer, computer);
     ClsSession::GetCurrentSession()->idUser = idUser;
-    if (client.IsEmpty())
+    if (client.IsEmpty() || newClient.HasContent())
         return true;
     long number = 0;
-    if (client.Scan("%ld", &number) != 1) {
-        newClient = client;
-        return true;
-    }
+    (void)client.Scan("%ld", &number);
     // A session of an unknown client would stand outside the limit of clients, and that computer's next start
     // would be told it is unknown. A computer another account is signed in on is theirs: taking it would sign
     // them out, and client ids are small numbers anyone can count through; it is answered as an unknown one.
@@ -122,6 +127,14 @@ void SetSessionCookie(ClsHttpResponse& response)
 }
 
 } // namespace
+
+ClsString ComputerToRegister(ClsHttpRequest const& signIn)
+{
+    ClsString client;
+    signIn.getHeader("client", client);
+    long number = 0;
+    return client.IsEmpty() || client.Scan("%ld", &number) == 1 ? ClsString() : client;
+}
 
 bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)

@@ -1,5 +1,6 @@
-// What signing in and out may cost the server, against the program's server as a process with curl as every client:
-// the Sessions rows that signing in over and over leaves.
+// What signing in and out and registering computers may cost the server, against the program's server as a process
+// with curl as every client: the length of a computer's name on every path that stores one, and the Sessions rows
+// that signing in over and over leaves.
 #include "data/client.h"
 #include "data/session.h"
 #include "tests/support/core/serverProcess.h"
@@ -57,6 +58,47 @@ protected:
     TestCertificates certificates { certificateFolder.Path() };
     ServerProcess server { PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile };
 };
+
+// A computer's name takes at most a fixed count of characters, whichever request stores it, signed in or not: a
+// sign-in naming a new computer, a registration, and its own session's change of its row. Past it the request is
+// answered 400 saying so and stores nothing; at it, in characters of two bytes each, it is stored.
+TEST_F(SignInCostsTest, AComputersNameIsBoundedOnEveryPathThatStoresOne)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp("anna");
+    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"));
+    std::string const id = std::to_string(computer["id"].GetInteger());
+    std::string const token = std::string(Session(SignIn("127.0.0.1", "anna", id))["value"].GetString());
+    ASSERT_EQ(token.size(), 20u);
+
+    std::string longest;
+    for (unsigned long i = 0; i < ClsClient::kLongestName; i++)
+        longest += "\u00e9";
+    std::string const refusal = "name is longer than " + std::to_string(ClsClient::kLongestName) + " characters";
+    struct {
+        char const* path;
+        std::function<std::string(std::string const& name)> store; // the status
+    } const paths[] = {
+        { "a sign-in", [&](std::string const& name) { return Status(SignIn("127.0.0.1", "anna", name)); } },
+        { "a registration", [&](std::string const& name) { return Register("127.0.0.1", name); } },
+        { "a change of its row",
+            [&](std::string const& name) {
+                return Send("PUT", "/clients/" + id,
+                    "{\"id\":" + id + ",\"name\":\"" + name + "\",\"buildVersion\":3,\"databaseVersion\":9}",
+                    "127.0.0.1", token);
+            } },
+    };
+    for (auto const& path : paths) {
+        std::string const stored = Count("Clients", "name = '" + longest + "'");
+        EXPECT_EQ(path.store(longest + "e"), "400") << path.path;
+        EXPECT_EQ(Count("Clients", "length(name) > " + std::to_string(ClsClient::kLongestName)), "0") << path.path;
+        EXPECT_EQ(path.store(longest), "200") << path.path;
+        EXPECT_EQ(Count("Clients", "name = '" + longest + "'"), std::to_string(std::stoi(stored) + 1)) << path.path;
+    }
+    EXPECT_EQ(server.Curl("/clients/", "-d '{\"name\":\"" + longest + "e\"}'"), refusal);
+    EXPECT_EQ(SignIn("127.0.0.1", "anna", longest + "e"), refusal + " 400");
+    EXPECT_EQ(server.Stop(), 0);
+}
 
 // The Sessions table grows with computers, not with sign-ins: a computer's next session replaces its last, a sign-out
 // removes its session, and the sessions without a computer are the account's newest few, the oldest signed out as
