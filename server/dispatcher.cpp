@@ -121,7 +121,7 @@ struct ClsResource {
 
 // Everything the server serves: the program's own requests and nothing else.
 constexpr ClsResource s_resources[] = {
-    { "clients", &ServeSet<ClsClientSet>, false },
+    { "clients", &ServeWithPeer<ClsClientSet>, false },
     { "sessions", &ServeWithPeer<ClsSessionSet>, false, &SignsInAsHeld },
     { "settings", &ServeSettings, false },
     { "currencies", &ServeSet<ClsCurrencySet>, false },

@@ -3,6 +3,7 @@
 #include "data/client.h"
 #include "server/setHandler.h"
 #include "server/signInThrottle.h"
+#include "server/writeLimits.h"
 
 namespace {
 
@@ -27,6 +28,14 @@ long long AccountsComputer(ClsString const& username, ClsString const& client)
     long long const idUser = ClsUser::GetUserIdWithUsername(username);
     bool known = false;
     return idUser != 0 && ClsSession::IsClientOfUser(number, idUser, known) && known ? number : 0;
+}
+
+// A sign-in past an hourly count (server/writeLimits.h), told in words the program shows as the reason it failed.
+bool RefuseForTheHour(char const* what, ClsHttpResponse& response, ClsString& text)
+{
+    Fail(response, text, 429, "Too Many Requests");
+    text.Format("Too many %s within the hour; please try again later", what);
+    return false;
 }
 
 // The credential and client checks of a sign-in. On success the current session holds the user and the
@@ -63,6 +72,11 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
             Fail(response, text, 400, error);
         return false;
     }
+    // Only the account's owner gets this far, so nobody else can spend its count.
+    if (!TakeSignIn(peer, idUser))
+        return RefuseForTheHour("sign-ins", response, text);
+    if (newClient.HasContent() && !TakeClient(peer))
+        return RefuseForTheHour("new computers", response, text);
     ClsSignInThrottle::Passed(username, peer, computer);
     ClsSession::GetCurrentSession()->idUser = idUser;
     if (client.IsEmpty() || newClient.HasContent())

@@ -1,6 +1,7 @@
 // What signing in and out and registering computers may cost the server, against the program's server as a process
-// with curl as every client: the length of a computer's name on every path that stores one, and the Sessions rows
-// that signing in over and over leaves.
+// with curl as every client: the hourly counts of sign-ins per account and per address and of new computers per
+// address, the length of a computer's name on every path that stores one, and the Sessions rows that signing in over
+// and over leaves.
 #include "data/client.h"
 #include "data/session.h"
 #include "tests/support/core/serverProcess.h"
@@ -59,6 +60,67 @@ protected:
     ServerProcess server { PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile };
 };
 
+// An account's sign-ins are counted within the hour from every address together, and an address's for every account
+// together: past either count a sign-in is answered 429 and opens no session, while other accounts and addresses sign
+// in; failures spend neither count, so nobody but the owner spends an account's, and the next hour starts anew.
+TEST_F(SignInCostsTest, SignInsAreCountedPerAccountAndPerAddressWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("sign_ins_account_hourly_count", "2"));
+    ASSERT_TRUE(server.Set("sign_ins_hourly_count", "3"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    for (char const* username : { "anna", "ben", "cal" })
+        SignUp(username);
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(Status(SignIn("127.0.0.2", "anna", "", "wrong")), "400") << i;
+    struct {
+        char const* from;
+        char const* username;
+        char const* status;
+    } const signIns[] = {
+        { "127.0.0.2", "anna", "200" },
+        { "127.0.0.3", "anna", "200" },
+        { "127.0.0.4", "anna", "429" },
+        { "127.0.0.2", "ben", "200" },
+        { "127.0.0.2", "cal", "200" },
+        { "127.0.0.2", "cal", "429" },
+        { "127.0.0.5", "cal", "200" },
+    };
+    for (auto const& signIn : signIns)
+        EXPECT_EQ(Status(SignIn(signIn.from, signIn.username, "")), signIn.status)
+            << signIn.username << " from " << signIn.from;
+    EXPECT_EQ(SignIn("127.0.0.6", "anna", ""), "Too many sign-ins within the hour; please try again later 429");
+    EXPECT_EQ(Count("Sessions"), "5");
+
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Status(SignIn("127.0.0.2", "anna", "")) + Status(SignIn("127.0.0.2", "cal", "")), "200200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// The computers an address registers are counted within the hour, by POST and by sign-ins naming a new one alike:
+// past the count either is answered 429 and stores nothing, while another address registers; the next hour it is
+// taken again.
+TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("clients_hourly_count", "3"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    SignUp("anna");
+    std::string statuses;
+    for (bool const bySignIn : { false, false, true, false })
+        statuses += (bySignIn ? Status(SignIn("127.0.0.2", "anna", "anna laptop")) : Register("127.0.0.2")) + " ";
+    EXPECT_EQ(statuses, "200 200 200 429 ");
+    EXPECT_EQ(SignIn("127.0.0.2", "anna", "anna tablet"),
+        "Too many new computers within the hour; please try again later 429");
+    EXPECT_EQ(Register("127.0.0.3"), "200");
+    EXPECT_EQ(Count("Clients"), "4");
+    EXPECT_EQ(Count("Sessions"), "1");
+
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Status(SignIn("127.0.0.2", "anna", "anna tablet")), "200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 // A computer's name takes at most a fixed count of characters, whichever request stores it, signed in or not: a
 // sign-in naming a new computer, a registration, and its own session's change of its row. Past it the request is
 // answered 400 saying so and stores nothing; at it, in characters of two bytes each, it is stored.
@@ -105,6 +167,7 @@ TEST_F(SignInCostsTest, AComputersNameIsBoundedOnEveryPathThatStoresOne)
 // the next opens.
 TEST_F(SignInCostsTest, SigningInOverAndOverLeavesARowPerComputerAndAFewWithoutOne)
 {
+    ASSERT_TRUE(server.Set("sign_ins_account_hourly_count", "1000"));
     ASSERT_TRUE(server.Start());
     SignUp("anna");
     ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"));
