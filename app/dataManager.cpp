@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -161,6 +162,8 @@ bool ClsDataManager::GetCommonData()
             Trace("Moving the services made before registration failed\n");
     } else {
         ClsClient client;
+        // The server refuses a longer name, which would leave this computer unregistered.
+        static_assert(std::string_view(kClientName).size() <= ClsClient::kLongestName);
         client.name = kClientName;
         client.identity = ClsSession::generateToken();
         ClsString text;

@@ -9,7 +9,7 @@ using ClientField = ClsRecordField<ClsClient>;
 
 constexpr ClientField s_clientFields[] = {
     ClientField::Id(),
-    ClientField::Text("name", &ClsClient::name),
+    ClientField::Text("name", &ClsClient::name).AtMost(ClsClient::kLongestName),
     ClientField::Integer("buildVersion", &ClsClient::buildVersion),
     ClientField::Integer("databaseVersion", &ClsClient::databaseVersion),
     ClientField::Text("identity", &ClsClient::identity).AtMost(ClsClient::kIdentityLength),

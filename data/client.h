@@ -37,6 +37,8 @@ public:
 
     // The length of the identity a computer makes for itself when it registers.
     static constexpr unsigned long kIdentityLength = 20;
+    // The most characters a computer's name takes: every registration and rename stores one, signed out too.
+    static constexpr unsigned long kLongestName = 200;
 
     ClsString name; // display name
     long buildVersion = 0; // build number of the program on that computer

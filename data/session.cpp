@@ -119,8 +119,13 @@ bool ClsSession::OpenForSignIn()
     // A user that cannot be loaded keeps id 0 and maxClients 0, so the count below refuses a client's
     // sign-in; the session itself stands on idUser, which the sign-in handler has checked.
     (void)user->Load(idUser);
-    if (idClient == 0)
-        return true;
+    if (idClient == 0) {
+        ClsString sql;
+        sql.Format("DELETE FROM Sessions WHERE idUser = %lld AND idClient IS NULL AND id NOT IN (SELECT id FROM "
+                   "Sessions WHERE idUser = %lld AND idClient IS NULL ORDER BY id DESC LIMIT %lu)",
+            idUser, idUser, kSessionsWithoutClient - 1);
+        return ClsDatabase::GetSingleton()->ExecuteSQL(sql);
+    }
 
     // A client holds one session at a time: its older ones do not count, and go only once the sign-in passed,
     // so a refused sign-in signs no computer out.

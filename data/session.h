@@ -19,8 +19,9 @@ public:
     // is no such row or it has no user.
     [[nodiscard]] bool Load();
     // On a client stores the session's user too, when it is missing, and replaces a stored row of the same id;
-    // on the server opens a new session for the user the sign-in found, within the user's limit of clients. Makes
-    // the stored session current.
+    // on the server opens a new session for the user the sign-in found, within the user's limit of clients, in
+    // place of the client's earlier ones, or without a client in place of the user's oldest beyond
+    // kSessionsWithoutClient. Makes the stored session current.
     [[nodiscard]] bool Insert() override;
     [[nodiscard]] bool Update() const override;
     // Only the signed-in user's own sessions go; the current user is signed out either way.
@@ -37,6 +38,10 @@ public:
     // Whether the client has a session of the user, expired or not: a computer the user has signed in on, until
     // it signs out or another account signs in on it. False when the sessions cannot be read.
     [[nodiscard]] static bool IsClientOfUser(long long idClient, long long idUser, bool& known);
+
+    // The sessions without a client a user keeps on the server: no later sign-in replaces one as a computer's next
+    // session replaces its last, so past these each signs out the oldest, and signing in over and over adds no rows.
+    static constexpr unsigned long kSessionsWithoutClient = 10;
 
     // The administrator is the user with id 1.
     bool isAdmininstrator() const { return idUser == 1; }

@@ -1,9 +1,9 @@
 // ClsAddressHours keeps what each network address did within its running hour, for the limits counted per address
-// (the uploads' count and bytes, the usage events sent without an account, the sign-ups): an hour that has passed
-// starts anew, and past s_nKept addresses those whose hour has passed are forgotten, so that a stream of new
-// addresses costs bounded memory. ClsAccountHours keeps the same by account id, for the limits counted per account
-// (its usage events and feedback). Hour is an aggregate whose first member is `since`, the hour's start in ms. Used
-// from the server's one thread.
+// (the uploads' count and bytes, the usage events sent without an account, the sign-ups, the sign-ins, the computers
+// registered): an hour that has passed starts anew, and past s_nKept addresses those whose hour has passed are
+// forgotten, so that a stream of new addresses costs bounded memory. ClsAccountHours keeps the same by account id,
+// for the limits counted per account (its usage events, feedback and sign-ins). Hour is an aggregate whose first
+// member is `since`, the hour's start in ms. Used from the server's one thread.
 #pragma once
 
 #include "core/base/list.h"

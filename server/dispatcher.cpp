@@ -74,10 +74,12 @@ void ServeEvents(ClsHttpRequest const& request, ClsRequestBody const& body, ClsS
 // in. Asked only once the disk is down to the reserve.
 using ClsReserveTaker = bool (*)(ClsHttpRequest const& routed, ClsRequestBody const& body);
 
-// Sign-ins, sign-outs, and the signed-in clients view's sign-out of another computer.
-bool SignsInOrOut(ClsHttpRequest const&, ClsRequestBody const&)
+// Sign-ins that register no computer: a computer's new session replaces its last, and one without a computer the
+// account's oldest past a few (ClsSession), while a computer registered is a row more, as any other write's. (A
+// sign-out is no write.)
+bool SignsInAsHeld(ClsHttpRequest const& routed, ClsRequestBody const&)
 {
-    return true;
+    return routed.method == "POST" && ComputerToRegister(routed).IsEmpty();
 }
 
 bool SignsUp(ClsHttpRequest const& routed, ClsRequestBody const&)
@@ -119,8 +121,8 @@ struct ClsResource {
 
 // Everything the server serves: the program's own requests and nothing else.
 constexpr ClsResource s_resources[] = {
-    { "clients", &ServeSet<ClsClientSet>, false },
-    { "sessions", &ServeWithPeer<ClsSessionSet>, false, &SignsInOrOut },
+    { "clients", &ServeWithPeer<ClsClientSet>, false },
+    { "sessions", &ServeWithPeer<ClsSessionSet>, false, &SignsInAsHeld },
     { "settings", &ServeSettings, false },
     { "currencies", &ServeSet<ClsCurrencySet>, false },
     { "countries", &ServeSet<ClsCountrySet>, false },

@@ -188,9 +188,13 @@ bool ProcessRequest(
     return true;
 }
 
-bool ProcessRequest(
-    ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text)
 {
+    if (request.method == "POST" && request.path.IsEmpty() && !TakeClient(peer)) {
+        Fail(response, text, 429, "Too Many Requests");
+        return true;
+    }
     long long id = 0;
     bool const check = request.method == "GET" || request.method == "PUT";
     if (request.path.IsEmpty() || !check || !ReadItemId(request.path, id))

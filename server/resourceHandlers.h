@@ -1,7 +1,8 @@
 // The resources whose handler is more than the generic one (server/setHandler.h): usage events, which the server
 // stamps and counts; feedback, counted per account; users, whose sign-ups are counted per address; reports, which
 // run their stored query; table permissions and settings, which answer alone; clients, whose check of a computer and
-// whose registration requests come without a session; and password resets, whose guesses are throttled.
+// whose registration requests come without a session, registrations counted per address; and password resets, whose
+// guesses are throttled.
 #pragma once
 
 #include "core/net/httpMessage.h"
@@ -38,10 +39,11 @@ bool ProcessRequest(ClsSettings& settings, ClsHttpRequest const& request, ClsStr
     ClsHttpResponse& response, ClsString& text);
 // GET of a client the server does not hold answers 401, which the program reads as "this computer is unknown"
 // and no other failure of that request gives. A PUT of a stored client comes from its computer without a
-// session: it finds the row whoever asks (the client record keeps its name from all but its own session).
+// session: it finds the row whoever asks (the client record keeps its name from all but its own session). A
+// registration (a POST of the collection) is refused past its address's count (server/writeLimits.h).
 // Everything else is the generic handler's.
-bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
-    ClsString& text);
+bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text);
 // A POST of a reset request or completion is throttled as a sign-in is (server/signInThrottle.h), by the
 // address it names and the peer's: an address that is no account's and a wrong token count as failures, a
 // completion that sets the password as a pass. The rest is the generic handler's.

@@ -3,6 +3,7 @@
 #include "data/client.h"
 #include "server/setHandler.h"
 #include "server/signInThrottle.h"
+#include "server/writeLimits.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ long long AccountsComputer(ClsString const& username, ClsString const& client)
     return idUser != 0 && ClsSession::IsClientOfUser(number, idUser, known) && known ? number : 0;
 }
 
+// A sign-in past an hourly count (server/writeLimits.h), told in words the program shows as the reason it failed.
+bool RefuseForTheHour(char const* what, ClsHttpResponse& response, ClsString& text)
+{
+    Fail(response, text, 429, "Too Many Requests");
+    text.Format("Too many %s within the hour; please try again later", what);
+    return false;
+}
+
 // The credential and client checks of a sign-in. On success the current session holds the user and the
 // client (0 for none), and newClient the name of a computer to register; otherwise false with the reply made.
 bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsString& newClient,
@@ -41,6 +50,14 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     request.getHeader("password", password);
     request.getHeader("client", client);
     ClsSession::SetCurrentSession(ClsSession());
+    // Refused before the credentials are looked at: whoever sends it, a computer cannot be stored under it.
+    ClsClient named;
+    named.name = newClient = ComputerToRegister(request);
+    ClsString const tooLong = TooLongText(named);
+    if (tooLong.HasContent()) {
+        Fail(response, text, 400, tooLong);
+        return false;
+    }
     long long const computer = AccountsComputer(username, client);
     if (!ClsSignInThrottle::Admit(username, peer, computer, response, text))
         return false;
@@ -55,15 +72,17 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
             Fail(response, text, 400, error);
         return false;
     }
+    // Only the account's owner gets this far, so nobody else can spend its count.
+    if (!TakeSignIn(peer, idUser))
+        return RefuseForTheHour("sign-ins", response, text);
+    if (newClient.HasContent() && !TakeClient(peer))
+        return RefuseForTheHour("new computers", response, text);
     ClsSignInThrottle::Passed(username, peer, computer);
     ClsSession::GetCurrentSession()->idUser = idUser;
-    if (client.IsEmpty())
+    if (client.IsEmpty() || newClient.HasContent())
         return true;
     long number = 0;
-    if (client.Scan("%ld", &number) != 1) {
-        newClient = client;
-        return true;
-    }
+    (void)client.Scan("%ld", &number);
     // A session of an unknown client would stand outside the limit of clients, and that computer's next start
     // would be told it is unknown. A computer another account is signed in on is theirs: taking it would sign
     // them out, and client ids are small numbers anyone can count through; it is answered as an unknown one.
@@ -122,6 +141,14 @@ void SetSessionCookie(ClsHttpResponse& response)
 }
 
 } // namespace
+
+ClsString ComputerToRegister(ClsHttpRequest const& signIn)
+{
+    ClsString client;
+    signIn.getHeader("client", client);
+    long number = 0;
+    return client.IsEmpty() || client.Scan("%ld", &number) == 1 ? ClsString() : client;
+}
 
 bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)

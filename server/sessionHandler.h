@@ -13,10 +13,15 @@ inline constexpr char sessionCookieName[] = "SESSIONID";
 
 // Sign-in reads the headers "username", "password" and "client" (a client id, or the name of a computer to
 // register once the sign-in has passed every check). A client id the server does not hold, or one another
-// account is signed in on, is refused; so is a sign-in while the account or the peer's address is throttled
-// (server/signInThrottle.h).
+// account is signed in on, is refused; so is a name longer than a computer's takes, a sign-in while the account or
+// the peer's address is throttled (server/signInThrottle.h), and one past the account's or the address's hourly
+// count of sign-ins or the address's of new computers (server/writeLimits.h).
 bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);
+
+// The name of the computer a sign-in would register: its "client" header when that is not a client id; empty
+// otherwise.
+ClsString ComputerToRegister(ClsHttpRequest const& signIn);
 
 // The user the request's "email" (an e-mail address or a user name) and "password" headers name, checked and
 // throttled as a sign-in is; 0 with the reply made (401 for a wrong pair, 429 while throttled).

@@ -24,6 +24,15 @@
 #include "data/session.h"
 #include "server/restReply.h"
 
+// The refusal of a record with a text longer than its field allows (ClsRecordField::longest); empty when all fit.
+template <typename T> ClsString TooLongText(T const& record)
+{
+    ClsString refusal;
+    if (ClsRecordField<T> const* field = ClsRecordTable<T>::TooLong(record))
+        refusal.Format("%s is longer than %lu characters", field->key, field->longest);
+    return refusal;
+}
+
 namespace setHandlerDetail {
 
 constexpr char s_itemMethods[] = "GET, HEAD, PUT, PATCH, DELETE, OPTIONS, TRACE";
@@ -106,15 +115,6 @@ template <typename Set> bool ReadReceived(ClsJson const& array, Set const& store
     return true;
 }
 
-// The refusal of a record with a text longer than its field allows (ClsRecordField::longest); empty when all fit.
-template <typename T> ClsString TooLongText(T const& record)
-{
-    ClsString refusal;
-    if (ClsRecordField<T> const* field = ClsRecordTable<T>::TooLong(record))
-        refusal.Format("%s is longer than %lu characters", field->key, field->longest);
-    return refusal;
-}
-
 // The same for the first record of the set that has such a text.
 template <typename Set> ClsString FirstTooLongText(Set const& set)
 {
@@ -186,7 +186,7 @@ void ChangeItem(ClsPointer<T> const& stored, long long id, bool patch, ClsString
         return Fail(response, text, 400, "Bad Request");
     if (!record->canUpdate())
         return Fail(response, text, 403, "Forbidden");
-    ClsString refusal = setHandlerDetail::TooLongText(*record);
+    ClsString refusal = TooLongText(*record);
     if (refusal.HasContent())
         return Fail(response, text, 400, refusal);
     if (!setHandlerDetail::WriteWithinBounds<T>([&record] { return record->Update(); }, refusal))
@@ -281,7 +281,7 @@ void HandleCollection(
             return Fail(response, text, 400, "Bad Request");
         if (!record.canInsert())
             return Fail(response, text, 403, "Forbidden");
-        ClsString refusal = setHandlerDetail::TooLongText(record);
+        ClsString refusal = TooLongText(record);
         if (refusal.HasContent())
             return Fail(response, text, 400, refusal);
         if (!setHandlerDetail::WriteWithinBounds<T>([&record] { return record.Insert(); }, refusal))

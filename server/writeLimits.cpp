@@ -35,10 +35,33 @@ ClsAddressHours<ClsCountedHour>& AddressSignUps()
     return s_hours;
 }
 
+ClsAddressHours<ClsCountedHour>& AddressSignIns()
+{
+    static ClsAddressHours<ClsCountedHour> s_hours;
+    return s_hours;
+}
+
+ClsAccountHours<ClsCountedHour>& AccountSignIns()
+{
+    static ClsAccountHours<ClsCountedHour> s_hours;
+    return s_hours;
+}
+
+ClsAddressHours<ClsCountedHour>& AddressClients()
+{
+    static ClsAddressHours<ClsCountedHour> s_hours;
+    return s_hours;
+}
+
+bool Within(ClsCountedHour const& hour, char const* setting, long fallback)
+{
+    return hour.taken < static_cast<unsigned long long>(PositiveSetting(setting, fallback));
+}
+
 template <typename Hours, typename Key> bool Take(Hours& hours, Key const& key, char const* setting, long fallback)
 {
     ClsCountedHour& hour = hours.Of(key, ClsTime::GetMilliseconds());
-    if (hour.taken >= static_cast<unsigned long long>(PositiveSetting(setting, fallback)))
+    if (!Within(hour, setting, fallback))
         return false;
     hour.taken++;
     return true;
@@ -64,8 +87,29 @@ bool TakeSignUp(ClsString const& address)
     return Take(AddressSignUps(), address, "sign_ups_hourly_count", defaultSignUpsHourlyCount);
 }
 
+bool TakeSignIn(ClsString const& address, long long idUser)
+{
+    unsigned long long const now = ClsTime::GetMilliseconds();
+    ClsCountedHour& fromAddress = AddressSignIns().Of(address, now);
+    ClsCountedHour& ofAccount = AccountSignIns().Of(idUser, now);
+    if (!Within(fromAddress, "sign_ins_hourly_count", defaultSignInsHourlyCount)
+        || !Within(ofAccount, "sign_ins_account_hourly_count", defaultAccountSignInsHourlyCount))
+        return false;
+    fromAddress.taken++;
+    ofAccount.taken++;
+    return true;
+}
+
+bool TakeClient(ClsString const& address)
+{
+    return Take(AddressClients(), address, "clients_hourly_count", defaultClientsHourlyCount);
+}
+
 void ForgetWriteCounts()
 {
+    AddressSignIns().Clear();
+    AccountSignIns().Clear();
+    AddressClients().Clear();
     AddressEvents().Clear();
     AccountEvents().Clear();
     AccountFeedback().Clear();

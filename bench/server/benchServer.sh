@@ -46,8 +46,11 @@ fi
 cp "$folder/server/server.db" "$folder/raw.db"
 
 server_folder=$folder/server
-# The registrations all come from this machine's one address, faster than its hourly count of sign-ups allows.
-"$program" --serve "$server_folder" --set sign_ups_hourly_count 1000000000 >/dev/null 2>&1
+# The registrations and sign-ins all come from this machine's one address, faster than its hourly counts allow, and
+# each account signs in again and again.
+for count in sign_ups_hourly_count sign_ins_hourly_count sign_ins_account_hourly_count; do
+  "$program" --serve "$server_folder" --set $count 1000000000 >/dev/null 2>&1
+done
 # shellcheck source=bench/server/serverProcess.sh
 source "$here/serverProcess.sh"
 start_server

@@ -44,9 +44,11 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext su
 # Four seeded sessions for the load's four workers; the other accounts sign in during the run, each once.
 "$build/bench/server/serverSeed" "$server" 12000 4 10000 10000 4 >"$folder/seed.log" 2>&1 ||
   fail "seeding failed: $(cat "$folder/seed.log")"
-# Each worker writes as one account, faster than an account's hourly count of usage events allows.
-"$program" --serve "$server" --set app_events_account_hourly_count 1000000000 >/dev/null 2>&1 ||
-  fail "the count could not be set"
+# Each worker writes as one account, faster than an account's hourly count of usage events allows, and the accounts
+# sign in from this machine's one address, faster than its hourly count of sign-ins allows.
+for count in app_events_account_hourly_count sign_ins_hourly_count; do
+  "$program" --serve "$server" --set $count 1000000000 >/dev/null 2>&1 || fail "the count $count could not be set"
+done
 
 start_server() {
   coproc SERVER { exec "$program" --serve "$server" --listen 127.0.0.1:0 2>/dev/null; }

@@ -14,10 +14,10 @@ constexpr char s_pastExpiry[] = "Sat, 30 Dec 1899 00:00:00 +0000";
 class SessionHandlerTest : public ServerFixture {
 protected:
     ServerReply SignIn(std::string const& username, std::string const& secret, std::string const& client,
-        std::string const& body = std::string())
+        std::string const& body = std::string(), char const* peer = "192.0.2.7")
     {
-        return Send(
-            "POST", "/sessions/", body, "", { { "username", username }, { "password", secret }, { "client", client } });
+        return Send("POST", "/sessions/", body, "",
+            { { "username", username }, { "password", secret }, { "client", client } }, peer);
     }
     std::string Count(std::string const& table, std::string const& where = "1")
     {
@@ -220,8 +220,9 @@ TEST_F(SessionHandlerTest, OthersFailuresForAnAccountHoldOnlyComputersItHasNotSi
     EXPECT_EQ(SignIn("anna", password, Id(annaClient)).status, 429);
 }
 
-// Failed sign-ins hold no reset, and a completed one lets the account sign in again at once from anywhere, its own
-// computer included once others have spent that computer's count too.
+// Failed sign-ins hold no reset, and a completed one lets the account sign in again at once from anywhere, an address
+// that has no tries of its own as the reset's has, and its own computer once others have spent that computer's count
+// too.
 TEST_F(SessionHandlerTest, ACompletedResetEndsTheHoldOnTheAccount)
 {
     FakeClock clock;
@@ -234,6 +235,7 @@ TEST_F(SessionHandlerTest, ACompletedResetEndsTheHoldOnTheAccount)
     ServerReply completed
         = Send("POST", "/resets/", "{\"email\":\"anna@example.org\",\"value\":\"RESETANNA\",\"password\":\"renewed\"}");
     EXPECT_EQ(completed.status, 200) << completed.body;
+    EXPECT_EQ(SignIn("anna", "renewed", "", "", "198.51.100.4").status, 200) << "from another address";
     EXPECT_EQ(SignIn("anna", "renewed", "New Laptop").status, 200);
     EXPECT_EQ(SignIn("anna", "renewed", Id(annaClient)).status, 200);
 }

@@ -9,6 +9,7 @@
 #include "tests/support/core/fakeClock.h"
 #include "tests/support/core/serverProcess.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -151,12 +152,17 @@ TEST_F(WriteLimitsTest, AnAddressesSignUpsAreCountedWithinTheHour)
 }
 
 // Once the disk is down to the reserve the database keeps, every write that would grow the database or the uploads is
-// answered 507, signed in or not, from whichever address, and nothing of it is stored; what lets someone into an
-// account still works: a sign-up, a sign-in, a sign-out, and the completion of a password reset asked for before.
+// answered 507, signed in or not, from whichever address, and nothing of it is stored, a sign-in that would register
+// a new computer among them; what lets someone into an account still works: a sign-up, a sign-in of a computer the
+// server holds or of none, a sign-out, and the completion of a password reset asked for before.
 TEST_F(WriteLimitsTest, AtTheDisksReserveEveryWriteIsRefusedButTheWayIntoAnAccount)
 {
     ASSERT_TRUE(server.Start());
     std::string const anna = server.SignedIn("anna");
+    std::string annasComputer = server.Sql("SELECT id FROM Clients WHERE name = 'anna computer'");
+    annasComputer = annasComputer.substr(0, annasComputer.find('\n'));
+    std::string const bensComputer = std::to_string(
+        ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"ben computer\"}'"))["id"].GetInteger());
     ASSERT_EQ(Post("/resets/", "{\"email\":\"anna@example.org\"}"), "200");
     std::string reset = server.Sql("SELECT value FROM Resets");
     reset = reset.substr(0, reset.find('\n'));
@@ -189,14 +195,20 @@ TEST_F(WriteLimitsTest, AtTheDisksReserveEveryWriteIsRefusedButTheWayIntoAnAccou
     for (auto const& write : writes)
         EXPECT_EQ(Post(write.path, write.body, "127.0.0.2", write.signedIn ? anna : std::string()), "507")
             << write.path;
-    EXPECT_EQ(Stored("AppEvents") + Stored("Feedbacks") + Stored("Clients") + Stored("Resets"), "0\n0\n1\n1\n");
+    EXPECT_EQ(Stored("AppEvents") + Stored("Feedbacks") + Stored("Clients") + Stored("Resets"), "0\n0\n2\n1\n");
 
     EXPECT_EQ(Post("/users/",
                   "{\"username\":\"ben\",\"email\":\"ben@example.org\",\"password\":\"password\",\"name\":\"Ben\"}"),
         "200");
-    // A computer's first sign-in registers it.
-    ClsJson const ben = ServerProcess::Parsed(
-        server.Curl("/sessions/", "-X POST -H 'username: ben' -H 'password: password' -H 'client: ben computer'"));
+    auto const signIn = [&](std::string const& username, std::string const& password, std::string const& client) {
+        return server.Curl("/sessions/",
+            "-X POST -H 'username: " + username + "' -H 'password: " + password + "' -H 'client: " + client + "'");
+    };
+    // A computer's first sign-in registers it: a row more, as any other write's.
+    std::string const held = Stored("Clients") + Stored("Sessions");
+    EXPECT_EQ(signIn("ben", "password", "ben laptop"), "Insufficient Storage");
+    EXPECT_EQ(Stored("Clients") + Stored("Sessions"), held);
+    ClsJson const ben = ServerProcess::Parsed(signIn("ben", "password", bensComputer));
     ASSERT_EQ(std::string(ben["value"].GetString()).size(), 20u) << "the sign-in";
     EXPECT_EQ(server.Curl("/sessions/" + std::to_string(ben["id"].GetInteger()),
                   "-X DELETE -o /dev/null -w '%{http_code}' -H 'Cookie: SESSIONID="
@@ -205,10 +217,10 @@ TEST_F(WriteLimitsTest, AtTheDisksReserveEveryWriteIsRefusedButTheWayIntoAnAccou
         << "the sign-out";
     EXPECT_EQ(Post("/resets/", "{\"email\":\"anna@example.org\",\"value\":\"" + reset + "\",\"password\":\"renewed\"}"),
         "200");
-    EXPECT_EQ(server.Curl("/sessions/",
-                  "-X POST -o /dev/null -w '%{http_code}' -H 'username: anna' -H 'password: renewed' -H 'client: anna "
-                  "laptop'"),
-        "200");
+    for (std::string const& client : { annasComputer, std::string() })
+        EXPECT_EQ(ServerProcess::Parsed(signIn("anna", "renewed", client))["idClient"].GetInteger(),
+            std::atoll(client.c_str()))
+            << "anna's sign-in from computer '" << client << "'";
     EXPECT_EQ(server.Stop(), 0);
 }
 

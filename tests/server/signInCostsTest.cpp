@@ -1,0 +1,202 @@
+// What signing in and out and registering computers may cost the server, against the program's server as a process
+// with curl as every client: the hourly counts of sign-ins per account and per address and of new computers per
+// address, the length of a computer's name on every path that stores one, and the Sessions rows that signing in over
+// and over leaves.
+#include "data/client.h"
+#include "data/session.h"
+#include "tests/support/core/serverProcess.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SignInCostsTest : public testing::Test {
+protected:
+    // The reply to a sign-in from the address as the sign-in form sends it: the body, a space and the status.
+    std::string SignIn(char const* from, std::string const& username, std::string const& client,
+        std::string const& password = "password") const
+    {
+        return server.Curl("/sessions/",
+            std::string("--interface ") + from + " -X POST -w ' %{http_code}' -H 'username: " + username
+                + "' -H 'password: " + password + "' -H 'client: " + client + "'");
+    }
+    // The session a sign-in opened, from its reply; null when it opened none.
+    static ClsJson Session(std::string const& reply)
+    {
+        return ServerProcess::Parsed(reply.substr(0, reply.rfind(' ')));
+    }
+    static std::string Status(std::string const& reply) { return reply.substr(reply.rfind(' ') + 1); }
+    // curl's status for the request with the JSON body from the address, with the session when a token is given.
+    std::string Send(char const* method, std::string const& path, std::string const& body, char const* from,
+        std::string const& token = std::string()) const
+    {
+        return server.Curl(path,
+            std::string("--interface ") + from + " -X " + method + " -o /dev/null -w '%{http_code}' -d '" + body + "'"
+                + (token.empty() ? std::string() : " -b SESSIONID=" + token));
+    }
+    std::string Register(char const* from, std::string const& name = "Linux Computer") const
+    {
+        return Send("POST", "/clients/", "{\"name\":\"" + name + "\"}", from);
+    }
+    void SignUp(std::string const& username) const
+    {
+        ASSERT_EQ(Send("POST", "/users/",
+                      "{\"username\":\"" + username + "\",\"email\":\"" + username
+                          + "@example.org\",\"password\":\"password\",\"name\":\"" + username + "\"}",
+                      "127.0.0.1"),
+            "200");
+    }
+    std::string Count(std::string const& table, std::string const& where = "1") const
+    {
+        std::string const count = server.Sql("SELECT count(*) FROM " + table + " WHERE " + where);
+        return count.substr(0, count.find('\n'));
+    }
+
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+    ServerProcess server { PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile };
+};
+
+// An account's sign-ins are counted within the hour from every address together, and an address's for every account
+// together: past either count a sign-in is answered 429 and opens no session, while other accounts and addresses sign
+// in; failures spend neither count, so nobody but the owner spends an account's, and the next hour starts anew.
+TEST_F(SignInCostsTest, SignInsAreCountedPerAccountAndPerAddressWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("sign_ins_account_hourly_count", "2"));
+    ASSERT_TRUE(server.Set("sign_ins_hourly_count", "3"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    for (char const* username : { "anna", "ben", "cal" })
+        SignUp(username);
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(Status(SignIn("127.0.0.2", "anna", "", "wrong")), "400") << i;
+    struct {
+        char const* from;
+        char const* username;
+        char const* status;
+    } const signIns[] = {
+        { "127.0.0.2", "anna", "200" },
+        { "127.0.0.3", "anna", "200" },
+        { "127.0.0.4", "anna", "429" },
+        { "127.0.0.2", "ben", "200" },
+        { "127.0.0.2", "cal", "200" },
+        { "127.0.0.2", "cal", "429" },
+        { "127.0.0.5", "cal", "200" },
+    };
+    for (auto const& signIn : signIns)
+        EXPECT_EQ(Status(SignIn(signIn.from, signIn.username, "")), signIn.status)
+            << signIn.username << " from " << signIn.from;
+    EXPECT_EQ(SignIn("127.0.0.6", "anna", ""), "Too many sign-ins within the hour; please try again later 429");
+    EXPECT_EQ(Count("Sessions"), "5");
+
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Status(SignIn("127.0.0.2", "anna", "")) + Status(SignIn("127.0.0.2", "cal", "")), "200200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// The computers an address registers are counted within the hour, by POST and by sign-ins naming a new one alike:
+// past the count either is answered 429 and stores nothing, while another address registers; the next hour it is
+// taken again.
+TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("clients_hourly_count", "3"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    SignUp("anna");
+    std::string statuses;
+    for (bool const bySignIn : { false, false, true, false })
+        statuses += (bySignIn ? Status(SignIn("127.0.0.2", "anna", "anna laptop")) : Register("127.0.0.2")) + " ";
+    EXPECT_EQ(statuses, "200 200 200 429 ");
+    EXPECT_EQ(SignIn("127.0.0.2", "anna", "anna tablet"),
+        "Too many new computers within the hour; please try again later 429");
+    EXPECT_EQ(Register("127.0.0.3"), "200");
+    EXPECT_EQ(Count("Clients"), "4");
+    EXPECT_EQ(Count("Sessions"), "1");
+
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Status(SignIn("127.0.0.2", "anna", "anna tablet")), "200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A computer's name takes at most a fixed count of characters, whichever request stores it, signed in or not: a
+// sign-in naming a new computer, a registration, and its own session's change of its row. Past it the request is
+// answered 400 saying so and stores nothing; at it, in characters of two bytes each, it is stored.
+TEST_F(SignInCostsTest, AComputersNameIsBoundedOnEveryPathThatStoresOne)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp("anna");
+    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"));
+    std::string const id = std::to_string(computer["id"].GetInteger());
+    std::string const token = std::string(Session(SignIn("127.0.0.1", "anna", id))["value"].GetString());
+    ASSERT_EQ(token.size(), 20u);
+
+    std::string longest;
+    for (unsigned long i = 0; i < ClsClient::kLongestName; i++)
+        longest += "\u00e9";
+    std::string const refusal = "name is longer than " + std::to_string(ClsClient::kLongestName) + " characters";
+    struct {
+        char const* path;
+        std::function<std::string(std::string const& name)> store; // the status
+    } const paths[] = {
+        { "a sign-in", [&](std::string const& name) { return Status(SignIn("127.0.0.1", "anna", name)); } },
+        { "a registration", [&](std::string const& name) { return Register("127.0.0.1", name); } },
+        { "a change of its row",
+            [&](std::string const& name) {
+                return Send("PUT", "/clients/" + id,
+                    "{\"id\":" + id + ",\"name\":\"" + name + "\",\"buildVersion\":3,\"databaseVersion\":9}",
+                    "127.0.0.1", token);
+            } },
+    };
+    for (auto const& path : paths) {
+        std::string const stored = Count("Clients", "name = '" + longest + "'");
+        EXPECT_EQ(path.store(longest + "e"), "400") << path.path;
+        EXPECT_EQ(Count("Clients", "length(name) > " + std::to_string(ClsClient::kLongestName)), "0") << path.path;
+        EXPECT_EQ(path.store(longest), "200") << path.path;
+        EXPECT_EQ(Count("Clients", "name = '" + longest + "'"), std::to_string(std::stoi(stored) + 1)) << path.path;
+    }
+    EXPECT_EQ(server.Curl("/clients/", "-d '{\"name\":\"" + longest + "e\"}'"), refusal);
+    EXPECT_EQ(SignIn("127.0.0.1", "anna", longest + "e"), refusal + " 400");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// The Sessions table grows with computers, not with sign-ins: a computer's next session replaces its last, a sign-out
+// removes its session, and the sessions without a computer are the account's newest few, the oldest signed out as
+// the next opens.
+TEST_F(SignInCostsTest, SigningInOverAndOverLeavesARowPerComputerAndAFewWithoutOne)
+{
+    ASSERT_TRUE(server.Set("sign_ins_account_hourly_count", "1000"));
+    ASSERT_TRUE(server.Start());
+    SignUp("anna");
+    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"));
+    std::string const id = std::to_string(computer["id"].GetInteger());
+    auto const rows = [&] {
+        return Count("Sessions", "idClient = " + id) + " with the computer, " + Count("Sessions", "idClient IS NULL")
+            + " without";
+    };
+    std::string const withoutComputer = std::to_string(ClsSession::kSessionsWithoutClient);
+
+    for (int i = 0; i < 12; i++)
+        ASSERT_EQ(Status(SignIn("127.0.0.1", "anna", id)), "200") << i;
+    EXPECT_EQ(rows(), "1 with the computer, 0 without");
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 12; i++) {
+        ClsJson const session = Session(SignIn("127.0.0.1", "anna", id));
+        EXPECT_EQ(Send("DELETE", "/sessions/" + std::to_string(session["id"].GetInteger()), "", "127.0.0.1",
+                      std::string(session["value"].GetString())),
+            "200")
+            << i;
+        tokens.push_back(std::string(Session(SignIn("127.0.0.1", "anna", ""))["value"].GetString()));
+    }
+    EXPECT_EQ(rows(), "0 with the computer, " + withoutComputer + " without");
+    auto const signedIn = [&](std::string const& token) {
+        return server.Curl("/sessions/", "-b SESSIONID=" + token).find(token) != std::string::npos;
+    };
+    EXPECT_FALSE(signedIn(tokens.front())) << "the oldest signed out";
+    EXPECT_TRUE(signedIn(tokens.back()));
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+} // namespace
