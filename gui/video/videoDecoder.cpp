@@ -1,5 +1,6 @@
 #include "gui/video/videoDecoder.h"
 
+#include "core/base/centredFit.h"
 #include "core/base/trace.h"
 #include "core/system/scopedLock.h"
 
@@ -259,6 +260,18 @@ bool FrameSizeAllowed(vpx_codec_iface_t* interface, unsigned char const* data, s
 bool Addressable(uint64_t width, uint64_t height)
 {
     return width <= INT_MAX / 4 && height <= INT_MAX;
+}
+
+// Scales a picture to cover the target in its own proportions: the middle of it, cut at two edges where its
+// shape differs from the target's, fills the target whole, so a video of another shape than its frame is
+// never stretched. Both are 32-bit pixels.
+void ScaleToCover(unsigned char const* pixels, unsigned int stride, unsigned int width, unsigned int height,
+    unsigned char* target, unsigned int targetStride, unsigned int targetWidth, unsigned int targetHeight)
+{
+    ClsPlacedRect const shown = CentredFit(int(width), int(height), targetWidth, targetHeight, fitInside);
+    unsigned char const* corner = pixels + size_t(shown.y) * stride + size_t(shown.x) * 4;
+    libyuv::ARGBScale(corner, int(stride), shown.width, shown.height, target, int(targetStride), int(targetWidth),
+        int(targetHeight), libyuv::kFilterBilinear);
 }
 
 } // namespace
@@ -575,8 +588,7 @@ void ClsVideoRenderer::Image::SetSize(unsigned int w, unsigned int h, bool keep)
         resized = static_cast<unsigned char*>(malloc(bytes));
         if (!resized)
             return;
-        libyuv::ARGBScale(
-            pixels, int(stride), int(width), int(height), resized, int(w * 4), int(w), int(h), libyuv::kFilterBilinear);
+        ScaleToCover(pixels, stride, width, height, resized, w * 4, w, h);
         free(pixels);
     }
     pixels = resized;
@@ -657,8 +669,7 @@ void ClsVideoRenderer::OnDecode(unsigned char const* pixels, unsigned int w, uns
 {
     ClsScopedLock back(m_back.lock);
     if (m_back.pixels && w > 0 && h > 0 && Addressable(w, h))
-        libyuv::ARGBScale(pixels, int(w * 4), int(w), int(h), m_back.pixels, int(m_back.stride), int(m_back.width),
-            int(m_back.height), libyuv::kFilterBilinear);
+        ScaleToCover(pixels, w * 4, w, h, m_back.pixels, m_back.stride, m_back.width, m_back.height);
     ClsScopedLock front(m_front.lock);
     std::swap(m_back.pixels, m_front.pixels);
     std::swap(m_back.width, m_front.width);

@@ -1,7 +1,8 @@
 // Moving backgrounds. ClsVideoDecoder plays one WebM file (a VP8 or VP9 track) on a message loop of its own,
 // paced by a timer at the file's frame rate, and hands each frame as 32-bit pixels to every subscribed
-// ClsVideoRenderer, which keeps the latest one scaled to its own size for a draw node to read on a display's
-// render thread. The background view and its helper make both; the video draw node reads the renderer.
+// ClsVideoRenderer, which keeps the latest one scaled to cover its own size, in the frame's proportions and cut
+// at the edges, for a draw node to read on a display's render thread. The background view and its helper make
+// both; the video draw node reads the renderer.
 #pragma once
 
 #include "core/base/list.h"
@@ -77,7 +78,7 @@ public:
         Image(Image const&) = delete;
         Image& operator=(Image const&) = delete;
 
-        // Under the lock: nothing when the size is unchanged. With keep the old picture is scaled into the
+        // Under the lock: nothing when the size is unchanged. With keep the old picture is scaled to cover the
         // new size; otherwise new bytes are zeroed. When memory is short the image stays as it was.
         void SetSize(unsigned int w, unsigned int h, bool keep);
         // Under the lock: frees the pixels; the image is 0 x 0.
@@ -108,8 +109,8 @@ public:
     // or at 0 x 0). The lock is held until ReleaseImage, so keep it short: the decoder waits for it.
     bool GetImage(unsigned char*& pixels, unsigned int& width, unsigned int& height, unsigned int& stride);
     bool ReleaseImage();
-    // On the decoder's thread: scales a w x h frame (w x 4 bytes a row) into the back image and swaps it to
-    // the front.
+    // On the decoder's thread: scales a w x h frame (w x 4 bytes a row) to cover the back image, keeping its
+    // proportions and cutting its middle out, and swaps it to the front.
     void OnDecode(unsigned char const* pixels, unsigned int w, unsigned int h);
     // Leaves the decoder, forgets it and frees both images.
     void Destroy();

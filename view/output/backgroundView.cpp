@@ -1,5 +1,6 @@
 #include "view/output/backgroundView.h"
 
+#include "core/base/centredFit.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
 #include "gui/graphics/draw.h"
@@ -7,8 +8,6 @@
 #include "gui/graphics/textDraw.h"
 #include "gui/graphics/videoDraw.h"
 #include "gui/views/atOnce.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -166,42 +165,9 @@ bool ClsBackgroundView::SetScreenSize(int width, int height)
     return true;
 }
 
-namespace {
-
-// The largest rectangle of the proportions inner wide by inner high that fits in (contain) or covers (cover)
-// one outer wide by outer high, centred on it. Rounded to the nearest pixel, so a rectangle of the outer's own
-// proportions comes out at exactly the outer's size.
-ClsBackgroundView::Placed Centred(
-    int outerWidth, int outerHeight, long long innerWidth, long long innerHeight, bool cover)
-{
-    ClsBackgroundView::Placed placed { 0, 0, outerWidth, outerHeight };
-    if (innerWidth < 1 || innerHeight < 1 || outerWidth < 1 || outerHeight < 1)
-        return placed;
-    long long const width = outerWidth;
-    long long const height = outerHeight;
-    // Wider than the outer's proportions: a cover takes the outer's height, a contain its width.
-    bool const wider = innerWidth * height > innerHeight * width;
-    if (wider == cover)
-        placed.width = int((height * innerWidth + innerHeight / 2) / innerHeight);
-    else
-        placed.height = int((width * innerHeight + innerWidth / 2) / innerWidth);
-    if (cover) {
-        placed.width = std::max(placed.width, outerWidth);
-        placed.height = std::max(placed.height, outerHeight);
-    } else {
-        placed.width = std::min(placed.width, outerWidth);
-        placed.height = std::min(placed.height, outerHeight);
-    }
-    placed.x = (outerWidth - placed.width) / 2;
-    placed.y = (outerHeight - placed.height) / 2;
-    return placed;
-}
-
-} // namespace
-
 ClsBackgroundView::Placed ClsBackgroundView::Frame(int width, int height) const
 {
-    return Centred(width, height, m_nScreenWidth, m_nScreenHeight, false);
+    return CentredFit(width, height, m_nScreenWidth, m_nScreenHeight, fitInside);
 }
 
 ClsBackgroundView::Placed ClsBackgroundView::ShownFrame(int width, int height) const
@@ -221,7 +187,7 @@ void ClsBackgroundView::ScalePicture(int width, int height)
     unsigned long stride;
     m_pHelper->GetSurface().Get(pixels, x1, y1, x2, y2, pictureScale, stride);
     // Covering the frame in the picture's own proportions: a picture is cut, never stretched.
-    Placed const cover = Centred(frame.width, frame.height, x2, y2, true);
+    Placed const cover = CentredFit(frame.width, frame.height, x2, y2, fitCover);
     if (cover.width == frame.width && cover.height == frame.height) {
         m_picture.ScaleFrom(m_pHelper->GetSurface(), frame.width, frame.height, scale());
         return;

@@ -2,11 +2,12 @@
 // two-colour gradient, a picture, a looping video, or a coloured tile with a centred label. Pictures and
 // videos are named relative to the support folder's "visual/" and loaded through the ClsBackgroundHelper
 // shared by every view of that name; each view keeps its own copy of the picture at the size it shows it, so
-// drawing never scales. A picture covers the screen in its own proportions, cut where it runs over, never
-// stretched. The output view makes one per background change; the background chooser and the settings
+// drawing never scales. A picture or video covers the screen in its own proportions, cut where it runs over,
+// never stretched. The output view makes one per background change; the background chooser and the settings
 // screens use it for thumbnails and previews. Loop thread only.
 #pragma once
 
+#include "core/base/centredFit.h"
 #include "core/base/colourPacking.h"
 #include "core/base/string2.h"
 #include "gui/graphics/displayFont.h"
@@ -63,12 +64,7 @@ public:
     bool OnBackgroundChange() override;
 
     // A rectangle in the view's coordinates.
-    struct Placed {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-    };
+    using Placed = ClsPlacedRect;
 
     // Where a view of the size shows the screen: the frame for a picture or video, the view itself for what
     // fills it all (a gradient, a tile, nothing).

@@ -155,7 +155,14 @@ ClsOutputView::Area ClsOutputView::CurrentArea() const
 
 ClsOutputView::Rect ClsOutputView::TextRect(Area const& area) const
 {
-    return { area.left, area.top, area.width, area.height - m_nNextLineHeight };
+    int bottom = area.top + area.height - m_nNextLineHeight;
+    // The credit block reaches three lines above the next-text line: while a credit shows, the text ends where
+    // the credit starts, so no page at any size is drawn over it.
+    if (m_strCcliText.HasContent() && !m_ccliTexts.IsEmpty()) {
+        Rect const credit = CcliRect(area);
+        bottom = std::min(bottom, credit.y + credit.height - m_ccliTexts.GetTail()->data->DrawnHeight());
+    }
+    return { area.left, area.top, area.width, std::max(0, bottom - area.top) };
 }
 
 ClsOutputView::Rect ClsOutputView::NextTextRect(Area const& area) const
@@ -221,21 +228,22 @@ bool ClsOutputView::OnResize(int width, int height)
     m_nNextLineHeight = int(m_nNextTextSize * 1.5);
     for (auto const& child : m_backgrounds)
         PlaceAtOnce(*child, 0, 0, width, height);
+    for (auto const& child : m_nextTexts) {
+        Place(*child, NextTextRect(area));
+        child->SetTextSize(m_nNextTextSize);
+    }
+    // Before the texts: where the credit now starts decides where they end.
+    for (auto const& child : m_ccliTexts) {
+        Place(*child, CcliRect(area));
+        child->SetTextSize(m_nNextTextSize);
+    }
     for (auto const& child : m_texts)
         Place(*child, TextRect(area));
-    for (auto const& child : m_nextTexts)
-        Place(*child, NextTextRect(area));
-    for (auto const& child : m_ccliTexts)
-        Place(*child, CcliRect(area));
     MeasureTextSize();
     for (auto const& child : m_texts) {
         child->setTextSize(m_nTextSize);
         child->setText(m_strText, true);
     }
-    for (auto const& child : m_nextTexts)
-        child->SetTextSize(m_nNextTextSize);
-    for (auto const& child : m_ccliTexts)
-        child->SetTextSize(m_nNextTextSize);
     SetChanged(true);
     return true;
 }
@@ -351,7 +359,22 @@ void ClsOutputView::nextTextChanged(ClsString const& text)
 
 void ClsOutputView::ccliChanged(ClsString const& text)
 {
+    Rect const before = TextRect(CurrentArea());
     Replace(m_strCcliText, text, m_ccliTexts, [this, &text] { return NewNextTextChild(false, text); });
+    if (!(TextRect(CurrentArea()) == before))
+        FitTextAgain();
+}
+
+void ClsOutputView::FitTextAgain()
+{
+    MeasureTextSize();
+    // A text fading out keeps the place it had: it is on its way.
+    if (m_strText.IsEmpty() || m_texts.IsEmpty())
+        return;
+    ClsTextViewEx& current = *m_texts.GetTail()->data;
+    Place(current, TextRect(CurrentArea()));
+    current.setTextSize(m_nTextSize);
+    current.setText(m_strText, true);
 }
 
 void ClsOutputView::backgroundChanged(ClsString const& name, colourRGB const& from, colourRGB const& to)

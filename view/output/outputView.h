@@ -117,8 +117,10 @@ private:
     };
     struct Rect {
         int x, y, width, height;
+        bool operator==(Rect const&) const = default;
     };
     Area TextArea(int width, int height) const;
+    // Above the next-text line, and above the credit while one shows.
     Rect TextRect(Area const& area) const;
     Rect NextTextRect(Area const& area) const;
     Rect CcliRect(Area const& area) const;
@@ -133,6 +135,9 @@ private:
     int Height() const { return int(GetHeight().FinalValue()); }
 
     void MeasureTextSize();
+    // The text's rectangle moved (a credit came, went or changed its height): the pages are measured again and
+    // the text shown now is fitted to the new rectangle.
+    void FitTextAgain();
     ClsPointer<ClsTextViewEx> NewTextChild();
     ClsPointer<ClsNextTextViewEx> NewNextTextChild(bool firstLineOnly, ClsString const& text);
     // The pattern every text change follows: fade the list's last child out when the old text showed, and

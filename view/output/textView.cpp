@@ -426,6 +426,17 @@ bool ClsNextTextView::OnResize(int, int)
     return false;
 }
 
+int ClsNextTextView::DrawnHeight() const
+{
+    char const* text = m_text.GetText();
+    if (m_bFirstLineOnly)
+        return *text ? int(m_nTextSize * 1.5) : 0;
+    // The block sits on the bottom edge, so the lines below the empty ones are drawn where they would be alone.
+    while (*text == '\n' || *text == '\r')
+        text++;
+    return *text ? m_font.HeightWrapped(text, int(GetWidth().FinalValue())) : 0;
+}
+
 bool ClsNextTextView::OnDraw(ClsViewDraw& node)
 {
     ClsString const& text = m_text.GetText();

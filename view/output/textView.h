@@ -130,6 +130,9 @@ public:
 
     ClsString const& GetText() const { return m_text.GetText(); }
     int GetTextSize() const { return m_nTextSize; }
+    // How far above its bottom edge the view draws, at its width and text size now; 0 when it draws nothing.
+    // Empty lines at the head of a block draw nothing and do not count.
+    int DrawnHeight() const;
     ClsDisplayFont const& GetFont() const { return m_font; }
 
     bool OnDraw(ClsViewDraw& node) override;

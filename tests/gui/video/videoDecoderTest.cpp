@@ -7,8 +7,10 @@
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/files.h"
 #include "tests/support/core/patience.h"
+#include "tests/support/core/squarePicture.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/tickWitness.h"
+#include "tests/support/core/webmFiles.h"
 
 #include <libyuv.h>
 
@@ -392,6 +394,36 @@ TEST(VideoRendererTest, RenderersOfDifferentSizesEachGetTheFrameScaled)
     ASSERT_EQ(next.width, 40u);
     ASSERT_EQ(next.height, 30u);
     EXPECT_TRUE(Near(next.Centre(), g_colours[1]));
+}
+
+// A frame of another shape than the renderer covers it in its own proportions, its middle cut out and scaled:
+// a phone's portrait video on a wide output is not flattened. A resize keeps the picture on show unstretched too.
+TEST(VideoRendererTest, AFrameOfAnotherShapeCoversTheRendererUnstretchedAndCentred)
+{
+    TempFolder folder;
+    std::string const path = folder.File("portrait.webm");
+    ASSERT_TRUE(WriteTestWebm(path, WithSquare(32, 64, 12, 28, 8)));
+    auto squareIn = [](DecodedFrame const& frame) {
+        return FindRedSquare(int(frame.width), int(frame.height), [&](int x, int y) {
+            Colour const pixel = frame.At(unsigned(x), unsigned(y));
+            return pixel[0] > 200 && pixel[1] < 128;
+        });
+    };
+    ClsVideoDecoder decoder;
+    ClsVideoRenderer renderer;
+    Subscribe(decoder, path, true, { { &renderer, { 160, 90 } } });
+    ASSERT_TRUE(decoder.OnMessage(1, nullptr));
+    // Rows 23 to 40 of the 64, five times their size: the square's 8 x 8 from (12, 28) shows 40 x 40.
+    EXPECT_TRUE(ShowsNear(squareIn(FrontOf(renderer)), { 60, 25, 40, 40 }, 2, 3));
+
+    // Turned upright, the picture on show is cut anew from what it showed, and stays square.
+    ASSERT_TRUE(renderer.Resize(90, 160));
+    ShownSquare const kept = squareIn(FrontOf(renderer));
+    EXPECT_GT(kept.width, 0);
+    EXPECT_NEAR(kept.width, kept.height, 3) << kept;
+    // The next frame: columns all 32, rows 3 to 59, 2.8 times their size.
+    ASSERT_TRUE(decoder.OnMessage(1, nullptr));
+    EXPECT_TRUE(ShowsNear(squareIn(FrontOf(renderer)), { 34, 70, 22, 22 }, 2, 3));
 }
 
 TEST(VideoRendererTest, ResizeRefusesNegativeSizesAndEmptiesAtZero)

@@ -5,6 +5,8 @@
 #include "tests/support/core/contentHost.h"
 #include "tests/support/core/pngFiles.h"
 #include "tests/support/core/socketPolling.h"
+#include "tests/support/core/squarePicture.h"
+#include "tests/support/core/webmFiles.h"
 #include "tests/support/gui/pictureFixtures.h"
 #include "tests/support/gui/renderTree.h"
 #include "tests/view/viewFixture.h"
@@ -17,6 +19,41 @@
 #include <unistd.h>
 
 namespace {
+
+// A picture or video of a red square on white, shown on a view: where the square shows.
+struct CoverCase {
+    char const* what;
+    char const* name;
+    int width, height; // the view's
+    int screenWidth, screenHeight; // 0 x 0: the output itself
+    ShownSquare square; // where the red square shows in the view
+    bool bars; // black above and below the frame
+};
+
+bool Red(RenderTree const& render, int x, int y)
+{
+    Rgba const pixel = render.surface.At(x, y);
+    return pixel.r > 200 && pixel.g < 128;
+}
+
+// The square within place pixels of where expected and its sides within size; the view's left edge white where
+// the background covers it, black on the bars above and below a preview's frame. The view was cleared to blue:
+// every pixel is the background's or a bar's.
+void ExpectShown(RenderTree const& render, CoverCase const& c, ShownSquare const& expected, int place, int size)
+{
+    EXPECT_TRUE(ShowsNear(
+        FindRedSquare(c.width, c.height, [&](int x, int y) { return Red(render, x, y); }), expected, place, size));
+    auto colour = [&](int x, int y) {
+        Rgba const pixel = render.surface.At(x, y);
+        return pixel.r > 240 && pixel.g > 240 && pixel.b > 240 ? "white"
+            : pixel.r < 16 && pixel.g < 16 && pixel.b < 16     ? "black"
+                                                               : "other";
+    };
+    std::string const edge = c.bars ? "black" : "white";
+    EXPECT_EQ(colour(1, 0), edge);
+    EXPECT_EQ(colour(1, c.height - 1), edge);
+    EXPECT_EQ(colour(1, c.height / 2), std::string("white"));
+}
 
 TestPicture Solid(int width, int height, unsigned char r, unsigned char g, unsigned char b)
 {
@@ -253,20 +290,6 @@ TEST_F(BackgroundViewTest, ATileShowsItsColourWithTheLabelCentredInWhite)
     EXPECT_NEAR(whiteLeft + whiteRight, 120, 8);
 }
 
-// A white picture with a red square on it: the square shows whether the picture was stretched.
-TestPicture WithSquare(int width, int height, int x, int y, int side)
-{
-    TestPicture picture { width, height, {} };
-    for (int row = 0; row < height; row++) {
-        for (int column = 0; column < width; column++) {
-            bool const inside = column >= x && column < x + side && row >= y && row < y + side;
-            picture.rgba.insert(
-                picture.rgba.end(), { 255, (unsigned char)(inside ? 0 : 255), (unsigned char)(inside ? 0 : 255), 255 });
-        }
-    }
-    return picture;
-}
-
 // A picture covers the output in its own proportions, centred and cut where it runs over: a square stays
 // square however the picture is shaped. A view of another shape than the output, the operator's preview,
 // shows the output's whole frame, centred, black beside it.
@@ -275,19 +298,7 @@ TEST_F(BackgroundViewTest, APictureCoversTheOutputUnstretchedAndThePreviewShowsT
     ASSERT_TRUE(WriteTestPng(Visual("portrait.png"), WithSquare(20, 40, 5, 15, 10)));
     ASSERT_TRUE(WriteTestPng(Visual("wide.png"), WithSquare(40, 10, 15, 0, 10)));
     ASSERT_TRUE(WriteTestPng(Visual("screen.png"), WithSquare(32, 18, 8, 4, 9)));
-    struct Square {
-        int x, y, width, height;
-        bool operator==(Square const&) const = default;
-    };
-    struct Case {
-        char const* what;
-        char const* name;
-        int width, height; // the view's
-        int screenWidth, screenHeight; // 0 x 0: the output itself
-        Square square; // where the red square shows in the view
-        bool bars; // black above and below the frame
-    };
-    Case const cases[] = {
+    CoverCase const cases[] = {
         // 20 x 40 at 8 times its size, its middle 90 rows of 320.
         { "a portrait picture on the output", "portrait.png", 160, 90, 0, 0, { 40, 5, 80, 80 }, false },
         // The output's 160 x 90 at half its size, 80 x 45 in the middle of the square.
@@ -298,44 +309,53 @@ TEST_F(BackgroundViewTest, APictureCoversTheOutputUnstretchedAndThePreviewShowsT
         { "a picture of the output's shape", "screen.png", 160, 90, 0, 0, { 40, 20, 45, 45 }, false },
         { "the same on a preview of the output's shape", "screen.png", 80, 45, 160, 90, { 20, 10, 23, 23 }, false },
     };
-    for (Case const& c : cases) {
+    for (CoverCase const& c : cases) {
         SCOPED_TRACE(c.what);
         ClsPointer<ClsBackgroundView> view = MakeView(c.width, c.height);
         view->SetScreenSize(c.screenWidth, c.screenHeight);
         view->SetImage(c.name);
         RenderTree render(*view, c.width, c.height, 1, std::nullopt, Rgba { 0, 0, 255, 255 });
-        Square shown { c.width, c.height, -1, -1 };
-        int right = -1, bottom = -1;
-        for (int y = 0; y < c.height; y++) {
-            for (int x = 0; x < c.width; x++) {
-                Rgba const pixel = render.surface.At(x, y);
-                if (pixel.r > 200 && pixel.g < 128) {
-                    shown.x = std::min(shown.x, x);
-                    shown.y = std::min(shown.y, y);
-                    right = std::max(right, x);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        }
-        shown.width = right - shown.x + 1;
-        shown.height = bottom - shown.y + 1;
         // The resampling takes a source pixel's corner, not its centre: the square lies up to half a source
         // pixel (here 4 pixels at most) up and left of its place; its size is exact.
-        EXPECT_NEAR(shown.x, c.square.x - 2, 2);
-        EXPECT_NEAR(shown.y, c.square.y - 2, 2);
-        EXPECT_NEAR(shown.width, c.square.width, 1);
-        EXPECT_NEAR(shown.height, c.square.height, 1);
-        // The view was cleared to blue: every pixel is the picture's or a bar's.
-        auto colour = [&](int x, int y) {
-            Rgba const pixel = render.surface.At(x, y);
-            return pixel.r > 240 && pixel.g > 240 && pixel.b > 240 ? "white"
-                : pixel.r < 16 && pixel.g < 16 && pixel.b < 16     ? "black"
-                                                                   : "other";
-        };
-        std::string const edge = c.bars ? "black" : "white";
-        EXPECT_EQ(colour(1, 0), edge);
-        EXPECT_EQ(colour(1, c.height - 1), edge);
-        EXPECT_EQ(colour(1, c.height / 2), std::string("white"));
+        ExpectShown(render, c, { c.square.x - 2, c.square.y - 2, c.square.width, c.square.height }, 2, 1);
+    }
+}
+
+// A video covers the output in its own proportions as a picture does, centred and cut where it runs over: a
+// phone's portrait video is not flattened, a wide one not stretched. The operator's preview shows the output's
+// frame cut as the output cuts it.
+TEST_F(BackgroundViewTest, AVideoCoversTheOutputUnstretchedAsAPictureDoes)
+{
+    // Sides the output's 16:9 cuts at whole pixels: the portrait's middle 18 rows, the wide one's middle 32
+    // columns, each shown 5 times its size on the output.
+    ASSERT_TRUE(WriteTestWebm(Visual("portrait.webm"), WithSquare(32, 64, 12, 28, 8)));
+    ASSERT_TRUE(WriteTestWebm(Visual("wide.webm"), WithSquare(72, 18, 32, 4, 8)));
+    ASSERT_TRUE(WriteTestWebm(Visual("screen.webm"), WithSquare(32, 18, 12, 4, 8)));
+    CoverCase const cases[] = {
+        // Rows 23 to 40 of the portrait's 64, the square's from 28.
+        { "a portrait video on the output", "portrait.webm", 160, 90, 0, 0, { 60, 25, 40, 40 }, false },
+        // Columns 20 to 51 of the wide one's 72, the square's from 32.
+        { "a wide video on the output", "wide.webm", 160, 90, 0, 0, { 60, 20, 40, 40 }, false },
+        { "a video of the output's shape", "screen.webm", 160, 90, 0, 0, { 60, 20, 40, 40 }, false },
+        // The output's 160 x 90 at half its size, 80 x 45 from row 17 of the square.
+        { "the portrait video on a square preview", "portrait.webm", 80, 80, 160, 90, { 30, 30, 20, 20 }, true },
+    };
+    for (CoverCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClsPointer<ClsBackgroundView> view = MakeView(c.width, c.height);
+        view->SetScreenSize(c.screenWidth, c.screenHeight);
+        view->SetShow(true);
+        ASSERT_TRUE(view->SetImageOrVideo(c.name));
+        bool const arrived = PollUntil([&] {
+            RenderTree render(*view, c.width, c.height, 1, std::nullopt, Rgba { 0, 0, 255, 255 });
+            return FindRedSquare(c.width, c.height, [&](int x, int y) { return Red(render, x, y); }).width > 0;
+        });
+        ASSERT_TRUE(arrived) << "no frame came";
+        RenderTree render(*view, c.width, c.height, 1, std::nullopt, Rgba { 0, 0, 255, 255 });
+        // Scaled by bilinear filtering from a frame whose colours are kept at half resolution: a pixel or two
+        // of the square's edge may blur either way.
+        ExpectShown(render, c, c.square, 2, 3);
+        view->SetShow(false);
     }
 }
 

@@ -90,7 +90,8 @@ TEST_F(OutputViewTest, ChildrenTakeTheirPlacesInsideTheMargins)
     m_output->ccliChanged("Amazing Grace\nJohn Newton\nCCLI 22025");
     m_output->backgroundChanged(ClsString(), colourRGB { 0, 0, 80 }, colourRGB { 0, 0, 0 });
 
-    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 19, 10, 1882, 990 }));
+    // The text ends where the credit's three lines start, 169 pixels above its block's bottom edge (1070).
+    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 19, 10, 1882, 891 }));
     EXPECT_EQ(Frame(*m_output->GetNextTexts().GetTail()->data), (Rect { 395, 1000, 1506, 70 }));
     EXPECT_EQ(Frame(*m_output->GetCcliTexts().GetTail()->data), (Rect { 19, 790, 1504, 280 }));
     EXPECT_EQ(Frame(*m_output->GetBackgrounds().GetTail()->data), (Rect { 0, 0, 1920, 1080 }));
@@ -441,7 +442,7 @@ TEST_F(OutputViewTest, APreviewsTextsStandInsideThePicturesFrameWhereTheWindowHa
     EXPECT_EQ(Frame(*external.GetCcliTexts().GetTail()->data), (Rect { 6, 269, 500, 88 }));
     EXPECT_EQ(Frame(*m_output->GetCcliTexts().GetTail()->data), (Rect { 3, 169, 248, 40 }));
     EXPECT_EQ(Frame(*m_output->GetNextTexts().GetTail()->data), (Rect { 65, 199, 252, 10 }));
-    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 3, 31, 314, 168 }));
+    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 3, 31, 314, 153 }));
     RenderTree render(*m_output, 320, 240);
     EXPECT_TRUE(MatchesGolden(render.surface, "tests/view/golden/creditInsidePreviewFrame.png"));
 
@@ -480,6 +481,83 @@ TEST_F(OutputViewTest, EveryTextSizeOfTheSliderDrawsNewPagesLikeTheShownOneAndRe
         }
         larger = shown;
     }
+}
+
+// Each page above text size 1 is fitted on its own, and a long one fills the text's rectangle to its bottom:
+// while the song's credit shows (title, artists, licence line, or the licence line alone under empty lines)
+// that rectangle ends where the credit starts, so no line or shadow is drawn over it at any size, whichever
+// of the two came first. Once the credit goes the text has its room back.
+TEST_F(OutputViewTest, NoPageAtAnyTextSizeIsDrawnOverTheCredit)
+{
+    int width = 640, height = 360;
+    m_output->SetSize(width, height, 0, animationEaseOut, 1.2);
+    colourRGB const blue { 0, 0, 200 };
+    m_output->backgroundChanged(ClsString(), blue, blue);
+    ClsString const longPage = "Amazing grace\nHow sweet the sound\nThat saved a wretch\nLike me\nI once was lost\n"
+                               "But now am found\nWas blind\nBut now I see";
+    ClsList<ClsString> pages;
+    pages.AddTail(longPage);
+    pages.AddTail("Amazing grace");
+    // The rows of what the view draws over its blue: all of it, and with the text made transparent the credit
+    // alone; the pixels that differ between the two are the text's, its shadow's included.
+    auto expectTextAboveCredit = [&] {
+        ASSERT_EQ(m_output->GetTexts().GetCount(), 1u);
+        ClsTextViewEx& text = *m_output->GetTexts().GetTail()->data;
+        RenderTree const all(*m_output, width, height);
+        text.SetAlpha(0.0, 0, animationEaseOut, 1.2);
+        RenderTree const credit(*m_output, width, height);
+        text.SetAlpha(1.0, 0, animationEaseOut, 1.2);
+        Rgba const background = credit.surface.At(width - 1, 0);
+        int textBottom = -1, creditTop = height;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                if (!(all.surface.At(x, y) == credit.surface.At(x, y)))
+                    textBottom = y;
+                if (!(credit.surface.At(x, y) == background))
+                    creditTop = std::min(creditTop, y);
+            }
+        }
+        ASSERT_GE(textBottom, 0) << "the page draws";
+        ASSERT_LT(creditTop, height) << "the credit draws";
+        EXPECT_LT(textBottom, creditTop) << "the text's last row, the credit's first";
+    };
+    char const* const song = "Amazing Grace\nJohn Newton\nCCLI #22025";
+    char const* const licence = "\n\n\nCCLI: #1234567";
+    for (float const scale : { 1.0f, 1.2f, 2.0f }) {
+        for (char const* const credit : { song, licence }) {
+            for (bool const creditFirst : { false, true }) {
+                SCOPED_TRACE(testing::Message() << "size " << scale << ", credit \"" << credit << "\" "
+                                                << (creditFirst ? "before" : "after") << " the page");
+                m_output->textChanged(ClsString());
+                m_output->ccliChanged(ClsString());
+                Tick();
+                m_output->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, scale);
+                m_output->setTextSize(pages);
+                if (creditFirst)
+                    m_output->ccliChanged(credit);
+                m_output->textChanged(longPage);
+                if (!creditFirst)
+                    m_output->ccliChanged(credit);
+                expectTextAboveCredit();
+            }
+        }
+    }
+    // The licence line alone, under its empty lines, sits in the next-text line's band: the text keeps its
+    // whole height, 640 x 360 less the margins and the line's 22 pixels.
+    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 6, 3, 628, 332 }));
+
+    // The output window on a larger screen, laid out once: the song's credit grows with it, and the text still
+    // ends above it.
+    m_output->ccliChanged(song);
+    width = 1280;
+    height = 720;
+    m_output->SetSize(width, height, 0, animationEaseOut, 1.2);
+    expectTextAboveCredit();
+
+    // Without a credit the text reaches down to the next-text line again: 1280 x 720 less the margins and the
+    // line's 46 pixels.
+    m_output->ccliChanged(ClsString());
+    EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 12, 7, 1256, 660 }));
 }
 
 } // namespace
