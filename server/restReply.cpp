@@ -91,6 +91,19 @@ bool IsWrite(ClsHttpRequest const& request)
     return request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
 }
 
+unsigned long RecordsWritten(ClsHttpRequest const& request, ClsString const& body)
+{
+    if (!IsWrite(request))
+        return 0;
+    if (request.method == "POST" || request.path.HasContent())
+        return 1;
+    ClsJson json;
+    // A body that is no array is refused by the handler; it is counted as one write all the same.
+    if (!IsArrayText(body) || !ParseBody(body, json))
+        return 1;
+    return json.GetCount();
+}
+
 bool ReadItemId(ClsString const& path, long long& id)
 {
     char const* start = path;

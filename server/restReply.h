@@ -38,6 +38,9 @@ template <typename T> void ReplyRecord(T& record, ClsHttpResponse& response, Cls
 
 // Whether the request may write: POST, PUT or PATCH.
 bool IsWrite(ClsHttpRequest const& request);
+// The records a request may write, as the hourly counts take them (server/writeLimits.h): each element of a
+// collection's PUT or PATCH, one for any other write, none for a read.
+unsigned long RecordsWritten(ClsHttpRequest const& request, ClsString const& body);
 
 // The item part of a path as an id: the number it starts with ("12abc" is 12); false without one.
 bool ReadItemId(ClsString const& path, long long& id);

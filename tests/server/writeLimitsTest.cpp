@@ -1,6 +1,7 @@
 // What anyone can write over and over, and what it may cost: against the program's server as a process, with curl
-// and hostileClients.py as the clients, an event's body beyond what an event needs, an address's events without an
-// account and an account's events and feedback past their counts within the hour, an address's sign-ups past theirs,
+// and hostileClients.py as the clients, an event's body beyond what an event needs, an address's events, feedback and
+// reset requests without an account and an account's events, feedback and writes that may call a payment service past
+// their counts within the hour, a collection's write counted by its records, an address's sign-ups past their count,
 // and every write once the disk is down to its reserve, while the way into an account stays open; and, with the
 // dispatcher in the test's own process, the mails a flood of feedback from one address makes.
 #include "data/commerce/emailer.h"
@@ -22,11 +23,22 @@ protected:
     std::string Post(std::string const& path, std::string const& body, char const* from = "127.0.0.1",
         std::string const& token = std::string()) const
     {
+        return Write("POST", path, body, from, token);
+    }
+    // The same for another method that sends a body.
+    std::string Write(char const* method, std::string const& path, std::string const& body,
+        char const* from = "127.0.0.1", std::string const& token = std::string()) const
+    {
         std::ofstream(server.File("body.json"), std::ios::binary) << body;
         return server.Curl(path,
-            std::string("--interface ") + from + " --data-binary @" + server.File("body.json")
+            std::string("-X ") + method + " --interface " + from + " --data-binary @" + server.File("body.json")
                 + (token.empty() ? std::string() : " -H 'Cookie: SESSIONID=" + token + "'")
                 + " -o /dev/null -w '%{http_code}'");
+    }
+    static std::string SignUpBody(std::string const& name)
+    {
+        return "{\"username\":\"" + name + "\",\"email\":\"" + name
+            + "@example.org\",\"password\":\"password\",\"name\":\"" + name + "\"}";
     }
     // hostileClients.py's output for the command and its arguments against the server.
     std::string Hostile(std::string const& command, std::string const& arguments) const
@@ -126,6 +138,107 @@ TEST_F(WriteLimitsTest, AnAccountsEventsAndFeedbackAreCountedWithinTheHour)
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// Without an account, an address's feedback forms and its password reset requests, whatever mailbox they name, are
+// counted within the hour: past the count it is answered 429, while another address is not, and the next hour it is
+// taken again. A signed-in account's feedback counts against the account, not the address.
+TEST_F(WriteLimitsTest, AnAddressesAnonymousFeedbackAndResetRequestsAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("feedback_hourly_count", "2"));
+    ASSERT_TRUE(server.Set("resets_hourly_count", "2"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    std::string const anna = server.SignedIn("anna");
+    struct {
+        char const* path;
+        std::string body;
+    } const writes[] = {
+        { "/feedbacks/", feedback },
+        { "/resets/", "{\"email\":\"anna@example.org\"}" },
+        { "/resets/", "{\"email\":\"nobody@example.org\"}" },
+    };
+    std::string statuses;
+    for (auto const& write : writes) {
+        for (char const* from : { "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3" })
+            statuses += Post(write.path, write.body, from) + " ";
+        statuses += "| ";
+    }
+    EXPECT_EQ(statuses, "200 200 429 200 | 200 200 429 200 | 429 429 429 400 | ");
+    EXPECT_EQ(Post("/feedbacks/", feedback, "127.0.0.2", anna), "200");
+    EXPECT_EQ(Stored("Feedbacks"), "4\n");
+    EXPECT_EQ(Stored("Resets"), "1\n") << "one mail to the mailbox in its five minutes";
+
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Post("/feedbacks/", feedback, "127.0.0.2") + Post("/resets/", writes[1].body, "127.0.0.2"), "200200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// An account's writes that may call a payment service, the changes of the account and of its subscriptions and its
+// orders, are counted within the hour together: past the count it is answered 429 and nothing is written, while
+// another account is not; the next hour it is taken again.
+TEST_F(WriteLimitsTest, AnAccountsWritesThatMayCallAPaymentServiceAreCountedWithinTheHour)
+{
+    ASSERT_TRUE(server.Set("payment_writes_account_hourly_count", "3"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    std::string const anna = server.SignedIn("anna");
+    std::string const ben = server.SignedIn("ben");
+    std::string const annasAccount = "{\"username\":\"anna\",\"email\":\"anna@example.org\",\"name\":\"Anna\"}";
+    // Neither has a billing address, so no order reaches a checkout; each is counted all the same.
+    std::string const order = "{\"idCurrency\":1,\"items\":[{\"idPlan\":1}]}";
+    struct {
+        char const* method;
+        char const* path;
+        std::string body;
+        char const* status;
+    } const writes[] = {
+        { "PUT", "/users/1", annasAccount, "200" },
+        { "POST", "/orders/", order, "400" },
+        { "PATCH", "/orders/", "[" + order + "]", "401" },
+        { "PATCH", "/users/", "[" + annasAccount + "]", "429" },
+        { "PUT", "/subscriptions/1", "{}", "429" },
+        { "POST", "/orders/", order, "429" },
+    };
+    for (auto const& write : writes)
+        EXPECT_EQ(Write(write.method, write.path, write.body, "127.0.0.2", anna), write.status)
+            << write.method << " " << write.path;
+    EXPECT_EQ(Write("PUT", "/users/2", "{\"username\":\"ben\",\"email\":\"ben@example.org\",\"name\":\"Ben\"}",
+                  "127.0.0.2", ben),
+        "200");
+    EXPECT_EQ(Stored("Orders"), "0\n");
+
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Write("PUT", "/users/1", annasAccount, "127.0.0.2", anna), "200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A collection's PUT or PATCH writes each of its records, and each counts as a POST of it would: an account's usage
+// events past its count are refused whole, and a sign-up sent as a PATCH is one of the address's sign-ups. A
+// password reset is asked for or completed only by POST, which is counted and throttled.
+TEST_F(WriteLimitsTest, ACollectionsWriteCountsEachOfItsRecords)
+{
+    ASSERT_TRUE(server.Set("app_events_account_hourly_count", "3"));
+    ASSERT_TRUE(server.Set("sign_ups_hourly_count", "1"));
+    ASSERT_TRUE(server.Start());
+    std::string const anna = server.SignedIn("anna");
+    std::string const events = std::string("[") + event + "," + event + "]";
+    EXPECT_EQ(Write("PATCH", "/appEvents/", events, "127.0.0.2", anna), "200");
+    EXPECT_EQ(Write("PUT", "/appEvents/", events, "127.0.0.2", anna), "429");
+    EXPECT_EQ(Stored("AppEvents"), "2\n");
+    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.2", anna), "200");
+    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.2", anna), "429");
+
+    EXPECT_EQ(Write("PATCH", "/users/", "[" + SignUpBody("bob") + "]", "127.0.0.1"), "429")
+        << "anna's sign-up was the address's one";
+    EXPECT_EQ(Stored("Users"), "1\n");
+    EXPECT_EQ(Write("PATCH", "/users/", "[" + SignUpBody("bob") + "]", "127.0.0.2"), "200");
+    EXPECT_EQ(Stored("Users"), "2\n");
+
+    for (char const* method : { "PUT", "PATCH" })
+        EXPECT_EQ(Write(method, "/resets/", "[{\"email\":\"anna@example.org\"}]", "127.0.0.2"), "405") << method;
+    EXPECT_EQ(Stored("Resets"), "0\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 // An address's sign-ups are counted within the hour: past the count it is answered 429 and no account is made, while
 // another address signs up; the next hour it is taken again.
 TEST_F(WriteLimitsTest, AnAddressesSignUpsAreCountedWithinTheHour)
@@ -133,12 +246,8 @@ TEST_F(WriteLimitsTest, AnAddressesSignUpsAreCountedWithinTheHour)
     ASSERT_TRUE(server.Set("sign_ups_hourly_count", "2"));
     server.DriveClock();
     ASSERT_TRUE(server.Start());
-    auto const signUp = [&](std::string const& name, char const* from) {
-        return Post("/users/",
-            "{\"username\":\"" + name + "\",\"email\":\"" + name
-                + "@example.org\",\"password\":\"password\",\"name\":\"" + name + "\"}",
-            from);
-    };
+    auto const signUp
+        = [&](std::string const& name, char const* from) { return Post("/users/", SignUpBody(name), from); };
     std::string statuses;
     for (char const* name : { "ann", "bob", "cat" })
         statuses += signUp(name, "127.0.0.2") + " ";
@@ -217,6 +326,8 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
+        // The flood of feedback below is past what an address may send within the hour, which is not what is tested.
+        ASSERT_TRUE(ClsSettings::GetSingleton()->Set("feedback_hourly_count", 1000L));
         ClsEmailer::SetSinkForTesting([this](ClsString const&, ClsString const&, ClsString const& text) {
             mails.push_back(std::string(text));
             return true;
