@@ -1,9 +1,10 @@
 // What anyone can write over and over, and what it may cost: against the program's server as a process, with curl
 // and hostileClients.py as the clients, an event's body beyond what an event needs, an address's events, feedback and
 // reset requests without an account and an account's events, feedback and writes that may call a payment service past
-// their counts within the hour, a collection's write counted by its records, an address's sign-ups past their count,
-// and every write once the disk is down to its reserve, while the way into an account stays open; and, with the
-// dispatcher in the test's own process, the mails a flood of feedback from one address makes.
+// their counts within the hour, a collection's write counted by its records, the addresses the counts keep, an
+// address's sign-ups past their count, and every write once the disk is down to its reserve, while the way into an
+// account stays open; and, with the dispatcher in the test's own process, the mails a flood of feedback from one
+// address makes.
 #include "data/commerce/emailer.h"
 #include "server/dispatcher.h"
 #include "tests/server/serverFixture.h"
@@ -236,6 +237,25 @@ TEST_F(WriteLimitsTest, ACollectionsWriteCountsEachOfItsRecords)
     for (char const* method : { "PUT", "PATCH" })
         EXPECT_EQ(Write(method, "/resets/", "[{\"email\":\"anna@example.org\"}]", "127.0.0.2"), "405") << method;
     EXPECT_EQ(Stored("Resets"), "0\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// The counts keep an hour for at most so many addresses: those that find no room share one, so that a stream of new
+// addresses neither grows the server's memory without end nor finds an hour of its own each; the addresses kept keep
+// their own. Once their hour has passed there is room again.
+TEST_F(WriteLimitsTest, AddressesBeyondThoseKeptShareOneHour)
+{
+    ASSERT_TRUE(server.Set("hourly_count_keys", "2"));
+    ASSERT_TRUE(server.Set("app_events_hourly_count", "2"));
+    server.DriveClock();
+    ASSERT_TRUE(server.Start());
+    std::string statuses;
+    for (char const* from :
+        { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.4", "127.0.0.2" })
+        statuses += Post("/appEvents/", event, from) + " ";
+    EXPECT_EQ(statuses, "200 200 200 200 429 429 200 ");
+    ASSERT_TRUE(server.MoveClock(3600 * 1000));
+    EXPECT_EQ(Post("/appEvents/", event, "127.0.0.6") + Post("/appEvents/", event, "127.0.0.6"), "200200");
     EXPECT_EQ(server.Stop(), 0);
 }
 
