@@ -12,6 +12,7 @@
 #include "core/formats/jsonPrinter.h"
 #include "core/storage/dataObjectField.h"
 #include "core/storage/database.h"
+#include "core/storage/loadBound.h"
 #include "core/storage/recordset.h"
 #include "core/storage/sqlText.h"
 #include "core/system/date.h"
@@ -68,8 +69,8 @@ public:
     // The stored row of that id.
     [[nodiscard]] static bool LoadRow(long long id, T& record) { return LoadRow(SqlIdEquals(id), record); }
     // Runs SelectText() with " WHERE where" and " ORDER BY order" (each when not empty) and hands every row,
-    // as a new record, to add(ClsPointer<T> const&). On a failing statement: error "Failed to load <table>",
-    // false.
+    // as a new record, to add(ClsPointer<T> const&); under a ClsLoadBound<T> at most one row past its bound. On a
+    // failing statement: error "Failed to load <table>", false.
     template <typename Add>
     [[nodiscard]] static bool Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
     {
@@ -335,6 +336,9 @@ bool ClsRecordTable<T>::LoadSelect(
         sql += " WHERE " + where;
     if (order.HasContent())
         sql += " ORDER BY " + order;
+    ClsLoadBound<T>* const bound = ClsLoadBound<T>::Current();
+    if (bound)
+        sql += bound->LimitText();
     ClsRecordset rows;
     if (!rows.PrepareCached(sql)) {
         error.Format("Failed to load %s", Name());
@@ -344,6 +348,8 @@ bool ClsRecordTable<T>::LoadSelect(
         ClsPointer<T> record(new T);
         Read(rows, *record);
         add(record);
+        if (bound)
+            bound->CountRow();
     }
     // A statement still open after the rows means the walk ended on an error, not on the last row.
     if (rows.IsOpen()) {

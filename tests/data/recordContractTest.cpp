@@ -1,7 +1,7 @@
 // The contract every record class keeps, run over each of them: storing and loading, JSON with its null
-// rules, the set's Sync under each flag, the load errors and the statements' column order. Records whose
-// stored rows the program may not change or write at all keep the same contract with refusals in place of
-// those writes.
+// rules, the set's Sync under each flag, the load errors, a load's bound and the statements' column order.
+// Records whose stored rows the program may not change or write at all keep the same contract with refusals in
+// place of those writes.
 #include "tests/data/recordContracts.h"
 #include "tests/support/core/httpParameters.h"
 #include "tests/support/core/statementLog.h"
@@ -337,6 +337,48 @@ TYPED_TEST(RecordContractTest, LoadByParametersFiltersAndRefusesWithBadRequest)
         EXPECT_STREQ(refused.GetError(), "Bad Request") << name << "=" << value;
         EXPECT_EQ(refused.GetCount(), 0u) << name << "=" << value;
     }
+}
+
+// The items the set's records hold together; 0 for records that own none.
+template <typename Set> unsigned long ItemsHeld(Set const& set)
+{
+    using T = typename Set::Record;
+    unsigned long held = 0;
+    set.ForEach([&held](long long, ClsPointer<T> const& record) {
+        if (T::Description().items.toJson)
+            held += T::Description().items.toJson(*record).GetCount();
+        return true;
+    });
+    return held;
+}
+
+// A list's bound holds for every record set, whatever its own load does: the load reads one row past the bound, which
+// tells that more match, and none of the items of rows its caller then refuses; at the bound it reads every row with
+// its items.
+TYPED_TEST(RecordContractTest, ALoadUnderABoundReadsOneRowPastItWithoutItems)
+{
+    using Set = typename RecordContract<TypeParam>::Set;
+    for (int n = 1; n <= 4; n++)
+        this->Stored(n);
+    ClsString const where = ClsString("id >= ") + ClsString(FirstId<TypeParam>());
+    Set all;
+    ASSERT_TRUE(all.Load(where));
+    ASSERT_EQ(all.GetCount(), 4u);
+
+    {
+        ClsLoadBound<TypeParam> bound(2);
+        Set past;
+        ASSERT_TRUE(past.Load(where)) << past.GetError();
+        EXPECT_TRUE(bound.Past());
+        EXPECT_EQ(past.GetCount(), 3u);
+        EXPECT_EQ(ItemsHeld(past), 0u);
+    }
+    ClsLoadBound<TypeParam> bound(4);
+    Set whole;
+    ASSERT_TRUE(whole.Load(where)) << whole.GetError();
+    EXPECT_FALSE(bound.Past());
+    EXPECT_EQ(whole.GetCount(), 4u);
+    EXPECT_EQ(ItemsHeld(whole), ItemsHeld(all));
 }
 
 std::string WithoutSpaces(char const* text)
