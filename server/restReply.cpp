@@ -2,6 +2,8 @@
 
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
+#include "data/service.h"
+#include "data/settings.h"
 
 #include <cctype>
 #include <cerrno>
@@ -102,6 +104,14 @@ unsigned long RecordsWritten(ClsHttpRequest const& request, ClsString const& bod
     if (!IsArrayText(body) || !ParseBody(body, json))
         return 1;
     return json.GetCount();
+}
+
+// A full account's GET of its services must be answered whole.
+static_assert(defaultListRows >= ClsService::s_nMostServices);
+
+unsigned long ListRows()
+{
+    return static_cast<unsigned long>(PositiveSetting("list_rows", defaultListRows));
 }
 
 bool ReadItemId(ClsString const& path, long long& id)

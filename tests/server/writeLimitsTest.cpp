@@ -1,10 +1,10 @@
 // What anyone can write over and over, and what it may cost: against the program's server as a process, with curl
 // and hostileClients.py as the clients, an event's body beyond what an event needs, an address's events, feedback and
 // reset requests without an account and an account's events, feedback and writes that may call a payment service past
-// their counts within the hour, a collection's write counted by its records, the addresses the counts keep, an
-// address's sign-ups past their count, and every write once the disk is down to its reserve, while the way into an
-// account stays open; and, with the dispatcher in the test's own process, the mails a flood of feedback from one
-// address makes.
+// their counts within the hour, a collection's write counted by its records, the addresses the counts keep, what was
+// written read back a bounded list at a time, an address's sign-ups past their count, and every write once the disk
+// is down to its reserve, while the way into an account stays open; and, with the dispatcher in the test's own
+// process, the mails a flood of feedback from one address makes.
 #include "data/commerce/emailer.h"
 #include "server/dispatcher.h"
 #include "tests/server/serverFixture.h"
@@ -256,6 +256,69 @@ TEST_F(WriteLimitsTest, AddressesBeyondThoseKeptShareOneHour)
     EXPECT_EQ(statuses, "200 200 200 200 429 429 200 ");
     ASSERT_TRUE(server.MoveClock(3600 * 1000));
     EXPECT_EQ(Post("/appEvents/", event, "127.0.0.6") + Post("/appEvents/", event, "127.0.0.6"), "200200");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// What an account wrote over and over is read back a bounded list at a time: a GET of a collection that matches more
+// records than a list holds, or a PATCH of one whose stored rows do, is refused saying so, whatever the resource, and
+// a narrower filter is answered; a list at the bound is answered whole, each record with its items.
+TEST_F(WriteLimitsTest, AListHoldsAtMostTheBoundsRecords)
+{
+    ASSERT_TRUE(server.Set("list_rows", "3"));
+    ASSERT_TRUE(server.Start());
+    std::string const anna = server.SignedIn("anna");
+    std::string const ben = server.SignedIn("ben");
+    // A feedback is the account's that it names.
+    auto const feedbackOf = [this](std::string const& token) {
+        ClsJson const users = ServerProcess::Parsed(server.Curl("/users/", "-H 'Cookie: SESSIONID=" + token + "'"));
+        return "{\"idUser\":" + std::to_string(users[0ul]["id"].GetInteger()) + "," + std::string(feedback).substr(1);
+    };
+    std::string const played = "{\"event\":\"song_played\",\"platform\":\"Linux\"}";
+    for (std::string const& body : { std::string(event), std::string(event), std::string(event), played })
+        ASSERT_EQ(Post("/appEvents/", body, "127.0.0.1", anna), "200");
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(Post("/appEvents/", event, "127.0.0.1", ben), "200");
+        ASSERT_EQ(Post("/feedbacks/", feedbackOf(anna), "127.0.0.1", anna), "200");
+    }
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(Post("/feedbacks/", feedbackOf(ben), "127.0.0.1", ben), "200");
+
+    std::string const refusal = "More than 3 records match: narrow the request with its filter";
+    struct {
+        char const* method;
+        char const* path;
+        std::string const& token;
+        unsigned long listed; // the records answered; 0: refused
+    } const cases[] = {
+        { "GET", "/appEvents/", anna, 0 },
+        { "GET", "/appEvents/?event=app_started", anna, 3 },
+        { "GET", "/appEvents/", ben, 3 },
+        { "GET", "/feedbacks/", anna, 3 },
+        { "GET", "/feedbacks/", ben, 0 },
+        { "PATCH", "/feedbacks/", anna, 3 },
+        { "PATCH", "/feedbacks/", ben, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + (&c.token == &anna ? " as anna" : " as ben"));
+        std::string const reply = server.Curl(c.path,
+            std::string("-X ") + c.method + (c.method == std::string("PATCH") ? " -d '[]'" : "")
+                + " -H 'Cookie: SESSIONID=" + c.token + "' -w '\n%{http_code}'");
+        size_t const end = reply.rfind('\n');
+        ASSERT_NE(end, std::string::npos) << reply;
+        std::string const body = reply.substr(0, end);
+        if (c.listed == 0) {
+            EXPECT_EQ(reply.substr(end + 1), "400");
+            EXPECT_EQ(body, refusal);
+            continue;
+        }
+        EXPECT_EQ(reply.substr(end + 1), "200");
+        ClsJson const listed = ServerProcess::Parsed(body);
+        ASSERT_EQ(listed.GetCount(), c.listed) << body;
+        bool const feedbacks = std::string(c.path) == "/feedbacks/";
+        for (unsigned long i = 0; feedbacks && i < listed.GetCount(); i++) {
+            EXPECT_EQ(listed[i]["items"].GetCount(), 1u) << body;
+        }
+    }
     EXPECT_EQ(server.Stop(), 0);
 }
 
