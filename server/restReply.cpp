@@ -114,6 +114,17 @@ unsigned long ListRows()
     return static_cast<unsigned long>(PositiveSetting("list_rows", defaultListRows));
 }
 
+// And in bytes, as a load counts them (ClsRecordTable::RowBytes): each service with a name of 200 characters of 4
+// bytes each, and each item.
+static_assert((static_cast<unsigned long long>(defaultListMb) << 20)
+    >= ClsService::s_nMostServices * (sizeof(ClsService) + 4 * ClsService::s_nLongestName)
+        + ClsService::s_nMostItems * sizeof(ClsServiceItem));
+
+unsigned long long ListBytes()
+{
+    return MegabytesSetting("list_mb", defaultListMb);
+}
+
 bool ReadItemId(ClsString const& path, long long& id)
 {
     char const* start = path;

@@ -17,7 +17,8 @@
 // ClsService::WithinBounds): 400 with what is too long or too many.
 //
 // A list, what a collection's GET answers and the stored rows a collection's PUT or PATCH works on, holds at most
-// ListRows() records (server/restReply.h); a request that selects more is refused 400 saying so.
+// ListRows() records of at most ListBytes() with their items (server/restReply.h); a request that selects more is
+// refused 400 saying so.
 #pragma once
 
 #include "core/base/trace.h"
@@ -151,14 +152,16 @@ inline void FailWrite(
     Fail(response, text, status, error);
 }
 
-// Loads the rows the request's parameters select, with their items: at most ListRows() of them, the load itself
-// stopping one row past (core/storage/loadBound.h), so that a list costs no more however many rows the table holds.
-// False with the refusal: the load's own error, or that more rows match than a list holds, which the client can
-// only mend with a narrower filter (a cut list would read as every row there is).
+// Loads the rows the request's parameters select, with their items: at most ListRows() of them and ListBytes()
+// in all, the load itself stopping one row past either (core/storage/loadBound.h), so that a list costs no more
+// however many rows the table holds and however long they are. False with the refusal: the load's own error, or
+// that more rows or bytes match than a list holds, which the client can only mend with a narrower filter (a cut
+// list would read as every row there is).
 template <typename Set> bool LoadListed(Set& set, ClsList<ClsHttpParameter> const& parameters, ClsString& refusal)
 {
     unsigned long const most = ListRows();
-    ClsLoadBound<typename Set::Record> bound(most);
+    unsigned long long const mostBytes = ListBytes();
+    ClsLoadBound<typename Set::Record> bound(most, mostBytes);
     if (!set.Load(parameters)) {
         refusal = set.GetError();
         return false;
@@ -166,7 +169,10 @@ template <typename Set> bool LoadListed(Set& set, ClsList<ClsHttpParameter> cons
     if (!bound.Past())
         return true;
     set.RemoveAll();
-    refusal.Format("More than %lu records match: narrow the request with its filter", most);
+    if (bound.PastRows())
+        refusal.Format("More than %lu records match: narrow the request with its filter", most);
+    else
+        refusal.Format("More than %llu MiB of records match: narrow the request with its filter", mostBytes >> 20);
     return false;
 }
 

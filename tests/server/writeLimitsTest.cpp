@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,31 @@ protected:
             + " " + certificates.caFile + " " + port + " " + arguments);
     }
     std::string Stored(char const* table) const { return server.Sql(std::string("SELECT count(*) FROM ") + table); }
+    // The id of the account signed in with the token.
+    long long UserOf(std::string const& token) const
+    {
+        ClsJson const users = ServerProcess::Parsed(server.Curl("/users/", "-H 'Cookie: SESSIONID=" + token + "'"));
+        return users[0ul]["id"].GetInteger();
+    }
+    // A feedback form of the account signed in with the token (a feedback is the account's that it names), its one
+    // field holding the value.
+    std::string FeedbackOf(std::string const& token, std::string const& value = "Hi") const
+    {
+        return "{\"idUser\":" + std::to_string(UserOf(token))
+            + ",\"name\":\"App Feedback\",\"items\":[{\"name\":\"Feedback\",\"value\":\"" + value + "\"}]}";
+    }
+    // The status and body of a list request of the account: a GET, or a PATCH that changes nothing.
+    std::pair<std::string, std::string> Listed(
+        char const* method, std::string const& path, std::string const& token) const
+    {
+        std::string const reply = server.Curl(path,
+            std::string("-X ") + method + (method == std::string("PATCH") ? " -d '[]'" : "")
+                + " -H 'Cookie: SESSIONID=" + token + "' -w '\n%{http_code}'");
+        size_t const end = reply.rfind('\n');
+        if (end == std::string::npos)
+            return { reply, std::string() };
+        return { reply.substr(end + 1), reply.substr(0, end) };
+    }
 
     static constexpr char event[] = "{\"event\":\"app_started\",\"platform\":\"Linux\"}";
     static constexpr char feedback[]
@@ -268,20 +294,15 @@ TEST_F(WriteLimitsTest, AListHoldsAtMostTheBoundsRecords)
     ASSERT_TRUE(server.Start());
     std::string const anna = server.SignedIn("anna");
     std::string const ben = server.SignedIn("ben");
-    // A feedback is the account's that it names.
-    auto const feedbackOf = [this](std::string const& token) {
-        ClsJson const users = ServerProcess::Parsed(server.Curl("/users/", "-H 'Cookie: SESSIONID=" + token + "'"));
-        return "{\"idUser\":" + std::to_string(users[0ul]["id"].GetInteger()) + "," + std::string(feedback).substr(1);
-    };
     std::string const played = "{\"event\":\"song_played\",\"platform\":\"Linux\"}";
     for (std::string const& body : { std::string(event), std::string(event), std::string(event), played })
         ASSERT_EQ(Post("/appEvents/", body, "127.0.0.1", anna), "200");
     for (int i = 0; i < 3; i++) {
         ASSERT_EQ(Post("/appEvents/", event, "127.0.0.1", ben), "200");
-        ASSERT_EQ(Post("/feedbacks/", feedbackOf(anna), "127.0.0.1", anna), "200");
+        ASSERT_EQ(Post("/feedbacks/", FeedbackOf(anna), "127.0.0.1", anna), "200");
     }
     for (int i = 0; i < 4; i++)
-        ASSERT_EQ(Post("/feedbacks/", feedbackOf(ben), "127.0.0.1", ben), "200");
+        ASSERT_EQ(Post("/feedbacks/", FeedbackOf(ben), "127.0.0.1", ben), "200");
 
     std::string const refusal = "More than 3 records match: narrow the request with its filter";
     struct {
@@ -300,23 +321,68 @@ TEST_F(WriteLimitsTest, AListHoldsAtMostTheBoundsRecords)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path + (&c.token == &anna ? " as anna" : " as ben"));
-        std::string const reply = server.Curl(c.path,
-            std::string("-X ") + c.method + (c.method == std::string("PATCH") ? " -d '[]'" : "")
-                + " -H 'Cookie: SESSIONID=" + c.token + "' -w '\n%{http_code}'");
-        size_t const end = reply.rfind('\n');
-        ASSERT_NE(end, std::string::npos) << reply;
-        std::string const body = reply.substr(0, end);
+        auto const [status, body] = Listed(c.method, c.path, c.token);
         if (c.listed == 0) {
-            EXPECT_EQ(reply.substr(end + 1), "400");
+            EXPECT_EQ(status, "400");
             EXPECT_EQ(body, refusal);
             continue;
         }
-        EXPECT_EQ(reply.substr(end + 1), "200");
+        EXPECT_EQ(status, "200");
         ClsJson const listed = ServerProcess::Parsed(body);
         ASSERT_EQ(listed.GetCount(), c.listed) << body;
         bool const feedbacks = std::string(c.path) == "/feedbacks/";
         for (unsigned long i = 0; feedbacks && i < listed.GetCount(); i++) {
             EXPECT_EQ(listed[i]["items"].GetCount(), 1u) << body;
+        }
+    }
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A list is bounded in bytes too, its records' items counted with them: a GET of a collection whose records, a few
+// long feedback forms, come to more bytes than a list holds, or a PATCH of one whose stored rows do, is refused saying
+// so, and a narrower filter is answered; a list within the bytes is answered whole, each form with its long field.
+TEST_F(WriteLimitsTest, AListHoldsAtMostTheBoundsBytes)
+{
+    ASSERT_TRUE(server.Set("list_mb", "1"));
+    ASSERT_TRUE(server.Start());
+    std::string const anna = server.SignedIn("anna");
+    std::string const ben = server.SignedIn("ben");
+    // The bytes are in the forms' fields: three of them are past a MiB, two within it.
+    std::string const value(400000, 'x');
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(Post("/feedbacks/", FeedbackOf(anna, value), "127.0.0.1", anna), "200");
+    for (int i = 0; i < 2; i++)
+        ASSERT_EQ(Post("/feedbacks/", FeedbackOf(ben, value), "127.0.0.1", ben), "200");
+    std::string const annasFirst
+        = server.Sql("SELECT min(id) FROM Feedbacks WHERE idUser = " + std::to_string(UserOf(anna)));
+
+    std::string const refusal = "More than 1 MiB of records match: narrow the request with its filter";
+    struct {
+        char const* method;
+        std::string path;
+        std::string const& token;
+        unsigned long listed; // the records answered; 0: refused
+    } const cases[] = {
+        { "GET", "/feedbacks/", anna, 0 },
+        { "PATCH", "/feedbacks/", anna, 0 },
+        { "GET", "/feedbacks/?id=" + annasFirst.substr(0, annasFirst.find('\n')), anna, 1 },
+        { "GET", "/feedbacks/", ben, 2 },
+        { "PATCH", "/feedbacks/", ben, 2 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + (&c.token == &anna ? " as anna" : " as ben"));
+        auto const [status, body] = Listed(c.method, c.path, c.token);
+        if (c.listed == 0) {
+            EXPECT_EQ(status, "400");
+            EXPECT_TRUE(body == refusal) << body.substr(0, 200) << "... (" << body.size() << " bytes)";
+            continue;
+        }
+        ASSERT_EQ(status, "200") << body.substr(0, 200);
+        ClsJson const listed = ServerProcess::Parsed(body);
+        ASSERT_EQ(listed.GetCount(), c.listed);
+        for (unsigned long i = 0; i < listed.GetCount(); i++) {
+            ASSERT_EQ(listed[i]["items"].GetCount(), 1u);
+            EXPECT_EQ(listed[i]["items"][0ul]["value"].GetString().Length(), value.size());
         }
     }
     EXPECT_EQ(server.Stop(), 0);
