@@ -135,7 +135,7 @@ constexpr ClsResource s_resources[] = {
     { "orders", &ServeSet<ClsOrderSet>, false },
     { "services", &ServeSet<ClsServiceSet>, false },
     { "appEvents", &ServeWithPeer<ClsAppEventSet>, false, nullptr, ClsServerDispatcher::s_nEventLimit },
-    { "feedbacks", &ServeSet<ClsFeedbackSet>, false },
+    { "feedbacks", &ServeWithPeer<ClsFeedbackSet>, false },
     { "tablePermissions", &ServeSet<ClsTablePermissionSet>, false },
     { "reports", &ServeSet<ClsReportSet>, false, &RunsReport },
     { "resets", &ServeWithPeer<ClsResetSet>, false, &CompletesReset },

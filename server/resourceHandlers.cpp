@@ -44,17 +44,29 @@ void RunReport(ClsReport const& report, ClsHttpResponse& response, ClsString& te
     ReplyJson(response, text, result);
 }
 
+// Whether the account's writes that may call a payment service have room for the request's; otherwise false with
+// the reply made. A write signed out is counted nowhere: it is refused before it reaches a service.
+bool TakePaymentWrites(ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    long long const idUser = ClsSession::GetCurrentSession()->idUser;
+    unsigned long const records = RecordsWritten(request, body);
+    if (idUser == 0 || records == 0 || TakePaymentWrite(idUser, records))
+        return true;
+    Fail(response, text, 429, "Too Many Requests");
+    return false;
+}
+
 } // namespace
 
 bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
-    if (request.method != "POST")
-        return ProcessRequest<ClsAppEventSet>(set, request, body, response, text);
-    if (!TakeEvent(peer, ClsSession::GetCurrentSession()->idUser)) {
+    if (IsWrite(request) && !TakeEvent(peer, ClsSession::GetCurrentSession()->idUser, RecordsWritten(request, body))) {
         Fail(response, text, 429, "Too Many Requests");
         return true;
     }
+    if (request.method != "POST")
+        return ProcessRequest<ClsAppEventSet>(set, request, body, response, text);
     ClsJson json;
     ClsString error;
     if (!ClsJsonParser().Parse(body, json, error)) {
@@ -90,10 +102,11 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
     return true;
 }
 
-bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body,
+bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
-    if (IsWrite(request) && !TakeFeedback(ClsSession::GetCurrentSession()->idUser)) {
+    if (IsWrite(request)
+        && !TakeFeedback(peer, ClsSession::GetCurrentSession()->idUser, RecordsWritten(request, body))) {
         Fail(response, text, 429, "Too Many Requests");
         return true;
     }
@@ -103,12 +116,31 @@ bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsStrin
 bool ProcessRequest(ClsUserSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
-    bool const signUp = request.method == "POST" && request.path.IsEmpty();
-    if (signUp && !TakeSignUp(peer)) {
+    // Signed out, a write can only make an account; signed in, it changes the account's own, whose payment
+    // customers are then brought up to date.
+    long long const idUser = ClsSession::GetCurrentSession()->idUser;
+    unsigned long const records = RecordsWritten(request, body);
+    if (records > 0 && !(idUser == 0 ? TakeSignUp(peer, records) : TakePaymentWrite(idUser, records))) {
         Fail(response, text, 429, "Too Many Requests");
         return true;
     }
     return ProcessRequest<ClsUserSet>(set, request, body, response, text);
+}
+
+bool ProcessRequest(
+    ClsOrderSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+{
+    if (!TakePaymentWrites(request, body, response, text))
+        return true;
+    return ProcessRequest<ClsOrderSet>(set, request, body, response, text);
+}
+
+bool ProcessRequest(ClsSubscriptionSet& set, ClsHttpRequest const& request, ClsString const& body,
+    ClsHttpResponse& response, ClsString& text)
+{
+    if (!TakePaymentWrites(request, body, response, text))
+        return true;
+    return ProcessRequest<ClsSubscriptionSet>(set, request, body, response, text);
 }
 
 bool ProcessRequest(
@@ -248,6 +280,12 @@ bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString 
 bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
+    // A reset is asked for and completed one at a time, by POST: a collection's PUT or PATCH of resets would pass the
+    // count of requests and the throttle of tokens below.
+    if (request.method != "POST" && request.path.IsEmpty() && RecordsWritten(request, body) > 0) {
+        Fail(response, text, 405, "Method Not Allowed");
+        return true;
+    }
     ClsJson json;
     if (request.method != "POST" || !request.path.IsEmpty() || !ParseBody(body, json))
         return ProcessRequest<ClsResetSet>(set, request, body, response, text);
@@ -256,11 +294,16 @@ bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString c
     RetrieveJsonString(email, json.GetObject("email"));
     RetrieveJsonString(value, json.GetObject("value"));
     // Asking for a mail is never refused for failures, anyone's: the mail reaches the owner alone, one in a few
-    // minutes (ClsReset). A token is a guess of the sender's, counted against its address alone, so that nobody's
-    // guesses keep the owner from completing with the token mailed to her.
+    // minutes (ClsReset); an address's requests are counted, whatever mailboxes they name. A token is a guess of the
+    // sender's, counted against its address alone, so that nobody's guesses keep the owner from completing with the
+    // token mailed to her.
     bool const completing = value.HasContent();
     if (completing && !ClsSignInThrottle::AdmitAddress(peer, response, text))
         return true;
+    if (!completing && !TakeResetRequest(peer)) {
+        Fail(response, text, 429, "Too Many Requests");
+        return true;
+    }
     ProcessRequest<ClsResetSet>(set, request, body, response, text);
     if (!completing)
         return true;

@@ -1,31 +1,41 @@
 // The resources whose handler is more than the generic one (server/setHandler.h): usage events, which the server
-// stamps and counts; feedback, counted per account; users, whose sign-ups are counted per address; reports, which
-// run their stored query; table permissions and settings, which answer alone; clients, whose check of a computer and
-// whose registration requests come without a session, registrations counted per address; and password resets, whose
-// guesses are throttled.
+// stamps and counts; feedback, counted per account or address; users, whose sign-ups are counted per address and
+// whose changes, as orders and subscriptions, per account (server/writeLimits.h); reports, which run their stored
+// query; table permissions and settings, which answer alone; clients, whose check of a computer and whose
+// registration requests come without a session, registrations counted per address; and password resets, whose
+// requests are counted and whose guesses are throttled.
 #pragma once
 
 #include "core/net/httpMessage.h"
 #include "data/appEvent.h"
 #include "data/client.h"
 #include "data/feedback.h"
+#include "data/order.h"
 #include "data/report.h"
 #include "data/reset.h"
 #include "data/settings.h"
+#include "data/subscription.h"
 #include "data/tablePermission.h"
 #include "data/user.h"
 
 // A POST, whatever its path, records one event with the server's times, the session's user and client and the
-// peer's address; it is refused past the account's count, or without an account the address's
-// (server/writeLimits.h). The other methods are the generic handler's.
+// peer's address. A write is refused past the account's count, or without an account the address's, each record of
+// it counted (server/writeLimits.h). The other methods are the generic handler's.
 bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);
-// The generic handler's, but an account's writes are refused past its count (server/writeLimits.h).
-bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body,
-    ClsHttpResponse& response, ClsString& text);
-// The generic handler's, but a sign-up (a POST of the collection) is refused past its address's count
+// The generic handler's, but a write is refused past the account's count, or without an account the address's
 // (server/writeLimits.h).
+bool ProcessRequest(ClsFeedbackSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text);
+// The generic handler's, but a write signed out, a sign-up, is refused past its address's count, and one signed in
+// past the account's count of writes that may call a payment service (server/writeLimits.h).
 bool ProcessRequest(ClsUserSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
+    ClsHttpResponse& response, ClsString& text);
+// The generic handlers', but a write is refused past the account's count of writes that may call a payment service
+// (server/writeLimits.h): each new order opens a checkout there, each cancelled or resumed subscription tells it.
+bool ProcessRequest(
+    ClsOrderSet& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text);
+bool ProcessRequest(ClsSubscriptionSet& set, ClsHttpRequest const& request, ClsString const& body,
     ClsHttpResponse& response, ClsString& text);
 // POST and PATCH of an item run the report with the body's lines as its parameters and answer its rows: first
 // the column names, then each row's values. The other methods are the generic handler's.
@@ -46,6 +56,7 @@ bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString 
     ClsHttpResponse& response, ClsString& text);
 // A POST of a reset request or completion is throttled as a sign-in is (server/signInThrottle.h), by the
 // address it names and the peer's: an address that is no account's and a wrong token count as failures, a
-// completion that sets the password as a pass. The rest is the generic handler's.
+// completion that sets the password as a pass. A request is refused past its address's count (server/writeLimits.h).
+// A PUT or PATCH of the collection that carries resets is 405; the rest is the generic handler's.
 bool ProcessRequest(ClsResetSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);

@@ -2,6 +2,8 @@
 
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
+#include "data/service.h"
+#include "data/settings.h"
 
 #include <cctype>
 #include <cerrno>
@@ -89,6 +91,38 @@ void ReplyJson(ClsHttpResponse& response, ClsString& text, ClsJson const& json)
 bool IsWrite(ClsHttpRequest const& request)
 {
     return request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+}
+
+unsigned long RecordsWritten(ClsHttpRequest const& request, ClsString const& body)
+{
+    if (!IsWrite(request))
+        return 0;
+    if (request.method == "POST" || request.path.HasContent())
+        return 1;
+    ClsJson json;
+    // A body that is no array is refused by the handler; it is counted as one write all the same.
+    if (!IsArrayText(body) || !ParseBody(body, json))
+        return 1;
+    return json.GetCount();
+}
+
+// A full account's GET of its services must be answered whole.
+static_assert(defaultListRows >= ClsService::s_nMostServices);
+
+unsigned long ListRows()
+{
+    return static_cast<unsigned long>(PositiveSetting("list_rows", defaultListRows));
+}
+
+// And in bytes, as a load counts them (ClsRecordTable::RowBytes): each service with a name of 200 characters of 4
+// bytes each, and each item.
+static_assert((static_cast<unsigned long long>(defaultListMb) << 20)
+    >= ClsService::s_nMostServices * (sizeof(ClsService) + 4 * ClsService::s_nLongestName)
+        + ClsService::s_nMostItems * sizeof(ClsServiceItem));
+
+unsigned long long ListBytes()
+{
+    return MegabytesSetting("list_mb", defaultListMb);
 }
 
 bool ReadItemId(ClsString const& path, long long& id)

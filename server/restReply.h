@@ -1,6 +1,6 @@
 // The pieces every REST handler of the server answers with: the status line, failures whose body is their reason,
-// JSON bodies, the item id of a path and the request body read as JSON. The handlers of server/setHandler.h,
-// server/resourceHandlers.h, server/catalogueHandlers.h and server/sessionHandler.h share them.
+// JSON bodies, the bounds of a list, the item id of a path and the request body read as JSON. The handlers of
+// server/setHandler.h, server/resourceHandlers.h, server/catalogueHandlers.h and server/sessionHandler.h share them.
 #pragma once
 
 #include "core/base/string2.h"
@@ -38,6 +38,22 @@ template <typename T> void ReplyRecord(T& record, ClsHttpResponse& response, Cls
 
 // Whether the request may write: POST, PUT or PATCH.
 bool IsWrite(ClsHttpRequest const& request);
+// The records a request may write, as the hourly counts take them (server/writeLimits.h): each element of a
+// collection's PUT or PATCH, one for any other write, none for a read.
+unsigned long RecordsWritten(ClsHttpRequest const& request, ClsString const& body);
+
+// The records a list reply holds at most unless the setting "list_rows" says otherwise: the services one account
+// may hold, the longest list the program asks for.
+inline constexpr long defaultListRows = 10000;
+// The records a list reply holds at most: a GET of a collection that matches more is refused, and so is a PUT or
+// PATCH of one whose stored rows do, rather than cut (server/setHandler.h).
+unsigned long ListRows();
+// The MiB a list's load may read, its records' items included, unless the setting "list_mb" says otherwise: about
+// twice what the services of a full account count, names at their bounds (server/restReply.cpp says so).
+inline constexpr long defaultListMb = 32;
+// The bytes a list's load may read, as ClsLoadBound counts them (core/storage/loadBound.h): a request whose list
+// reads more is refused as one that matches too many records is, the load ending at the first row past.
+unsigned long long ListBytes();
 
 // The item part of a path as an id: the number it starts with ("12abc" is 12); false without one.
 bool ReadItemId(ClsString const& path, long long& id);

@@ -15,12 +15,17 @@
 // alone sets) keeps its stored value. A write is refused when a text is longer than its field takes
 // (ClsRecordField::longest) or undone when it leaves the account holding more than the record allows (as
 // ClsService::WithinBounds): 400 with what is too long or too many.
+//
+// A list, what a collection's GET answers and the stored rows a collection's PUT or PATCH works on, holds at most
+// ListRows() records of at most ListBytes() with their items (server/restReply.h); a request that selects more is
+// refused 400 saying so.
 #pragma once
 
 #include "core/base/trace.h"
 #include "core/formats/jsonPrinter.h"
 #include "core/net/httpMessage.h"
 #include "core/storage/dataObject.h"
+#include "core/storage/loadBound.h"
 #include "data/session.h"
 #include "server/restReply.h"
 
@@ -147,6 +152,30 @@ inline void FailWrite(
     Fail(response, text, status, error);
 }
 
+// Loads the rows the request's parameters select, with their items: at most ListRows() of them and ListBytes()
+// in all, the load itself stopping one row past either (core/storage/loadBound.h), so that a list costs no more
+// however many rows the table holds and however long they are. False with the refusal: the load's own error, or
+// that more rows or bytes match than a list holds, which the client can only mend with a narrower filter (a cut
+// list would read as every row there is).
+template <typename Set> bool LoadListed(Set& set, ClsList<ClsHttpParameter> const& parameters, ClsString& refusal)
+{
+    unsigned long const most = ListRows();
+    unsigned long long const mostBytes = ListBytes();
+    ClsLoadBound<typename Set::Record> bound(most, mostBytes);
+    if (!set.Load(parameters)) {
+        refusal = set.GetError();
+        return false;
+    }
+    if (!bound.Past())
+        return true;
+    set.RemoveAll();
+    if (bound.PastRows())
+        refusal.Format("More than %lu records match: narrow the request with its filter", most);
+    else
+        refusal.Format("More than %llu MiB of records match: narrow the request with its filter", mostBytes >> 20);
+    return false;
+}
+
 // "[" + each record's JSON + "]" in the map's order; 500 and no body when a record cannot write itself. The
 // records are written straight to the text: a tree of every member of a long list costs more than the load.
 template <typename Set> void ReplySet(Set& set, ClsHttpResponse& response, ClsString& text)
@@ -240,23 +269,24 @@ void SyncCollection(
     // accounts, each a customer at the payment service and a welcome mail.
     if (ClsSession::GetCurrentSession()->idUser == 0 && json.GetCount() > 1)
         return Fail(response, text, 400, "Bad Request");
-    if (!set.Load(request.parameters))
-        return Fail(response, text, 400, set.GetError());
+    ClsString refusal;
+    if (!setHandlerDetail::LoadListed(set, request.parameters, refusal))
+        return Fail(response, text, 400, refusal);
     Set received;
     if (!setHandlerDetail::ReadReceived(json, set, received, patch))
         return Fail(response, text, 400, "Bad Request");
     if (!set.CanSync(received, flags))
         return Fail(response, text, 403, "Forbidden");
-    ClsString refusal = setHandlerDetail::FirstTooLongText(received);
+    refusal = setHandlerDetail::FirstTooLongText(received);
     if (refusal.HasContent())
         return Fail(response, text, 400, refusal);
     if (!setHandlerDetail::WriteWithinBounds<typename Set::Record>([&] { return set.Sync(received, flags); }, refusal))
         return setHandlerDetail::FailWrite(response, text, refusal, 401, set.GetError());
     // Committed is answered as committed: a client that read a failure here would send the rows again.
     Set committed;
-    if (committed.Load(request.parameters))
+    if (setHandlerDetail::LoadListed(committed, request.parameters, refusal))
         return setHandlerDetail::ReplySet(committed, response, text);
-    Trace("Error: Reloading the synchronised rows failed: %s\n", static_cast<char const*>(committed.GetError()));
+    Trace("Error: Reloading the synchronised rows failed: %s\n", static_cast<char const*>(refusal));
     setHandlerDetail::ReplySet(received, response, text);
 }
 
@@ -267,8 +297,9 @@ void HandleCollection(
     using T = typename Set::Record;
     ClsString const& method = request.method;
     if (method == "GET") {
-        if (!set.Load(request.parameters))
-            return Fail(response, text, 400, set.GetError());
+        ClsString refusal;
+        if (!setHandlerDetail::LoadListed(set, request.parameters, refusal))
+            return Fail(response, text, 400, refusal);
         return setHandlerDetail::ReplySet(set, response, text);
     }
     if (method == "POST") {

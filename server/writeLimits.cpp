@@ -11,89 +11,85 @@ struct ClsCountedHour {
     unsigned long long taken = 0; // the writes within it
 };
 
-ClsAddressHours<ClsCountedHour>& AddressEvents()
+// Every count's table, each keyed by address or by account.
+struct ClsWriteCounts {
+    ClsAddressHours<ClsCountedHour> addressEvents;
+    ClsAccountHours<ClsCountedHour> accountEvents;
+    ClsAccountHours<ClsCountedHour> accountFeedback;
+    ClsAddressHours<ClsCountedHour> addressFeedback;
+    ClsAddressHours<ClsCountedHour> addressSignUps;
+    ClsAddressHours<ClsCountedHour> addressResetRequests;
+    ClsAccountHours<ClsCountedHour> accountPaymentWrites;
+    ClsAddressHours<ClsCountedHour> addressSignIns;
+    ClsAccountHours<ClsCountedHour> accountSignIns;
+    ClsAddressHours<ClsCountedHour> addressClients;
+};
+
+ClsWriteCounts& Counts()
 {
-    static ClsAddressHours<ClsCountedHour> s_hours;
-    return s_hours;
+    static ClsWriteCounts s_counts;
+    return s_counts;
 }
 
-ClsAccountHours<ClsCountedHour>& AccountEvents()
+// Whether the hour has room for records more; a write of more records than that takes none of it: it is refused
+// whole.
+bool Within(ClsCountedHour const& hour, unsigned long records, char const* setting, long fallback)
 {
-    static ClsAccountHours<ClsCountedHour> s_hours;
-    return s_hours;
+    auto const count = static_cast<unsigned long long>(PositiveSetting(setting, fallback));
+    return hour.taken <= count && records <= count - hour.taken;
 }
 
-ClsAccountHours<ClsCountedHour>& AccountFeedback()
-{
-    static ClsAccountHours<ClsCountedHour> s_hours;
-    return s_hours;
-}
-
-ClsAddressHours<ClsCountedHour>& AddressSignUps()
-{
-    static ClsAddressHours<ClsCountedHour> s_hours;
-    return s_hours;
-}
-
-ClsAddressHours<ClsCountedHour>& AddressSignIns()
-{
-    static ClsAddressHours<ClsCountedHour> s_hours;
-    return s_hours;
-}
-
-ClsAccountHours<ClsCountedHour>& AccountSignIns()
-{
-    static ClsAccountHours<ClsCountedHour> s_hours;
-    return s_hours;
-}
-
-ClsAddressHours<ClsCountedHour>& AddressClients()
-{
-    static ClsAddressHours<ClsCountedHour> s_hours;
-    return s_hours;
-}
-
-bool Within(ClsCountedHour const& hour, char const* setting, long fallback)
-{
-    return hour.taken < static_cast<unsigned long long>(PositiveSetting(setting, fallback));
-}
-
-template <typename Hours, typename Key> bool Take(Hours& hours, Key const& key, char const* setting, long fallback)
+template <typename Hours, typename Key>
+bool Take(Hours& hours, Key const& key, unsigned long records, char const* setting, long fallback)
 {
     ClsCountedHour& hour = hours.Of(key, ClsTime::GetMilliseconds());
-    if (!Within(hour, setting, fallback))
+    if (!Within(hour, records, setting, fallback))
         return false;
-    hour.taken++;
+    hour.taken += records;
     return true;
 }
 
 } // namespace
 
-bool TakeEvent(ClsString const& address, long long idUser)
+bool TakeEvent(ClsString const& address, long long idUser, unsigned long records)
 {
     if (idUser != 0)
-        return Take(AccountEvents(), idUser, "app_events_account_hourly_count", defaultAccountAppEventsHourlyCount);
-    return Take(AddressEvents(), address, "app_events_hourly_count", defaultAppEventsHourlyCount);
+        return Take(Counts().accountEvents, idUser, records, "app_events_account_hourly_count",
+            defaultAccountAppEventsHourlyCount);
+    return Take(Counts().addressEvents, address, records, "app_events_hourly_count", defaultAppEventsHourlyCount);
 }
 
-bool TakeFeedback(long long idUser)
+bool TakeFeedback(ClsString const& address, long long idUser, unsigned long records)
 {
-    return idUser == 0
-        || Take(AccountFeedback(), idUser, "feedback_account_hourly_count", defaultAccountFeedbackHourlyCount);
+    if (idUser != 0)
+        return Take(Counts().accountFeedback, idUser, records, "feedback_account_hourly_count",
+            defaultAccountFeedbackHourlyCount);
+    return Take(Counts().addressFeedback, address, records, "feedback_hourly_count", defaultFeedbackHourlyCount);
 }
 
-bool TakeSignUp(ClsString const& address)
+bool TakeSignUp(ClsString const& address, unsigned long records)
 {
-    return Take(AddressSignUps(), address, "sign_ups_hourly_count", defaultSignUpsHourlyCount);
+    return Take(Counts().addressSignUps, address, records, "sign_ups_hourly_count", defaultSignUpsHourlyCount);
+}
+
+bool TakeResetRequest(ClsString const& address, unsigned long records)
+{
+    return Take(Counts().addressResetRequests, address, records, "resets_hourly_count", defaultResetsHourlyCount);
+}
+
+bool TakePaymentWrite(long long idUser, unsigned long records)
+{
+    return Take(Counts().accountPaymentWrites, idUser, records, "payment_writes_account_hourly_count",
+        defaultAccountPaymentWritesHourlyCount);
 }
 
 bool TakeSignIn(ClsString const& address, long long idUser)
 {
     unsigned long long const now = ClsTime::GetMilliseconds();
-    ClsCountedHour& fromAddress = AddressSignIns().Of(address, now);
-    ClsCountedHour& ofAccount = AccountSignIns().Of(idUser, now);
-    if (!Within(fromAddress, "sign_ins_hourly_count", defaultSignInsHourlyCount)
-        || !Within(ofAccount, "sign_ins_account_hourly_count", defaultAccountSignInsHourlyCount))
+    ClsCountedHour& fromAddress = Counts().addressSignIns.Of(address, now);
+    ClsCountedHour& ofAccount = Counts().accountSignIns.Of(idUser, now);
+    if (!Within(fromAddress, 1, "sign_ins_hourly_count", defaultSignInsHourlyCount)
+        || !Within(ofAccount, 1, "sign_ins_account_hourly_count", defaultAccountSignInsHourlyCount))
         return false;
     fromAddress.taken++;
     ofAccount.taken++;
@@ -102,16 +98,16 @@ bool TakeSignIn(ClsString const& address, long long idUser)
 
 bool TakeClient(ClsString const& address)
 {
-    return Take(AddressClients(), address, "clients_hourly_count", defaultClientsHourlyCount);
+    return Take(Counts().addressClients, address, 1, "clients_hourly_count", defaultClientsHourlyCount);
 }
 
 void ForgetWriteCounts()
 {
-    AddressSignIns().Clear();
-    AccountSignIns().Clear();
-    AddressClients().Clear();
-    AddressEvents().Clear();
-    AccountEvents().Clear();
-    AccountFeedback().Clear();
-    AddressSignUps().Clear();
+    ClsWriteCounts& counts = Counts();
+    for (auto* hours : { &counts.addressEvents, &counts.addressFeedback, &counts.addressSignUps,
+             &counts.addressResetRequests, &counts.addressSignIns, &counts.addressClients })
+        hours->Clear();
+    for (auto* hours :
+        { &counts.accountEvents, &counts.accountFeedback, &counts.accountPaymentWrites, &counts.accountSignIns })
+        hours->Clear();
 }

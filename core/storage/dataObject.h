@@ -18,6 +18,7 @@
 #include "core/storage/dataObjectSync.h"
 #include "core/storage/dataObjectTable.h"
 #include "core/storage/database.h"
+#include "core/storage/loadBound.h"
 #include "core/storage/sqlText.h"
 
 #include <type_traits>
@@ -252,18 +253,23 @@ template <typename T> bool WriteRecordJson(T& record, ClsJsonPrinter& out)
 }
 
 // Loads with one query the items of the owners the WHERE text selects (every item when it is empty) and
-// hands each to its owner among owners; true at once for records that own none. False, with the load's
-// message in error, when the items do not load.
+// hands each to its owner among owners; true at once for records that own none, and for owners whose load went
+// past its ClsLoadBound: their caller refuses them whole, and the query would read the items of every owner the
+// text selects, however many the bound left unread. The items count against the owners' bytes, and stop past
+// them. False, with the load's message in error, when the items do not load.
 template <typename T>
 [[nodiscard]] bool LoadOwnedItems(ClsMap<long long, ClsPointer<T>>& owners, ClsString const& where, ClsString& error)
 {
     ClsOwnedItems<T> const& items = T::Description().items;
-    if (!items.load)
+    ClsLoadBound<T> const* bound = ClsLoadBound<T>::Current();
+    ClsLoadBytes* const bytes = LoadBytesOf<T>();
+    if (!items.load || (bound && bound->PastRows()) || (bytes && bytes->PastBytes()))
         return true;
     ClsString itemsWhere;
     if (where.HasContent())
         itemsWhere.Format("%s IN (SELECT id FROM %s WHERE %s)", items.ownerColumn, T::Description().table,
             static_cast<char const*>(where));
+    ClsLoadBytes::ItemsScope counted(bytes);
     return items.load(items, owners, itemsWhere, error);
 }
 

@@ -12,6 +12,7 @@
 #include "core/formats/jsonPrinter.h"
 #include "core/storage/dataObjectField.h"
 #include "core/storage/database.h"
+#include "core/storage/loadBound.h"
 #include "core/storage/recordset.h"
 #include "core/storage/sqlText.h"
 #include "core/system/date.h"
@@ -62,14 +63,17 @@ public:
 
     // Reads the current row of a SELECT made from SelectText() into the record.
     static void Read(ClsRecordset& rows, T& record);
+    // What a loaded row holds in memory, near enough: the record and its texts. A bounded load counts it.
+    static unsigned long long RowBytes(T const& record);
     // Reads the first row of SelectText() " WHERE where" into the record's stored fields. False, with the
     // record unchanged, when there is no such row or the statement fails.
     [[nodiscard]] static bool LoadRow(ClsString const& where, T& record);
     // The stored row of that id.
     [[nodiscard]] static bool LoadRow(long long id, T& record) { return LoadRow(SqlIdEquals(id), record); }
     // Runs SelectText() with " WHERE where" and " ORDER BY order" (each when not empty) and hands every row,
-    // as a new record, to add(ClsPointer<T> const&). On a failing statement: error "Failed to load <table>",
-    // false.
+    // as a new record, to add(ClsPointer<T> const&); under a ClsLoadBound<T> at most one row past its bound, and
+    // (there, or as the items of its records) up to the first row past its bytes. On a failing statement: error
+    // "Failed to load <table>", false.
     template <typename Add>
     [[nodiscard]] static bool Load(ClsString const& where, ClsString const& order, Add&& add, ClsString& error)
     {
@@ -316,6 +320,16 @@ template <typename T> void ClsRecordTable<T>::Read(ClsRecordset& rows, T& record
     }
 }
 
+template <typename T> unsigned long long ClsRecordTable<T>::RowBytes(T const& record)
+{
+    unsigned long long bytes = sizeof(T);
+    for (Field const& field : Description().fields) {
+        if (field.kind == ClsFieldKind::text)
+            bytes += (record.*field.member.text).Length();
+    }
+    return bytes;
+}
+
 template <typename T> bool ClsRecordTable<T>::LoadRow(ClsString const& where, T& record)
 {
     ClsRecordset rows;
@@ -335,6 +349,10 @@ bool ClsRecordTable<T>::LoadSelect(
         sql += " WHERE " + where;
     if (order.HasContent())
         sql += " ORDER BY " + order;
+    ClsLoadBound<T>* const bound = ClsLoadBound<T>::Current();
+    if (bound)
+        sql += bound->LimitText();
+    ClsLoadBytes* const bytes = LoadBytesOf<T>();
     ClsRecordset rows;
     if (!rows.PrepareCached(sql)) {
         error.Format("Failed to load %s", Name());
@@ -344,6 +362,13 @@ bool ClsRecordTable<T>::LoadSelect(
         ClsPointer<T> record(new T);
         Read(rows, *record);
         add(record);
+        if (bound)
+            bound->CountRow();
+        if (bytes && !bytes->CountBytes(RowBytes(*record))) {
+            // Its caller refuses the load whole: the rows after this one would be read for nothing.
+            rows.Close();
+            break;
+        }
     }
     // A statement still open after the rows means the walk ended on an error, not on the last row.
     if (rows.IsOpen()) {

@@ -1,7 +1,7 @@
 // The contract every record class keeps, run over each of them: storing and loading, JSON with its null
-// rules, the set's Sync under each flag, the load errors and the statements' column order. Records whose
-// stored rows the program may not change or write at all keep the same contract with refusals in place of
-// those writes.
+// rules, the set's Sync under each flag, the load errors, a load's bound and the statements' column order.
+// Records whose stored rows the program may not change or write at all keep the same contract with refusals in
+// place of those writes.
 #include "tests/data/recordContracts.h"
 #include "tests/support/core/httpParameters.h"
 #include "tests/support/core/statementLog.h"
@@ -17,6 +17,8 @@
 namespace {
 
 constexpr long s_nClient = 5;
+// A load's bytes that no test reaches.
+constexpr unsigned long long s_nUnbounded = ~0ULL;
 
 // The id of the first record stored: the client's first generated one, unless the contract names another.
 template <typename T> constexpr long long FirstId()
@@ -336,6 +338,96 @@ TYPED_TEST(RecordContractTest, LoadByParametersFiltersAndRefusesWithBadRequest)
         EXPECT_FALSE(refused.Load(Parameters({ { name, value } }))) << name << "=" << value;
         EXPECT_STREQ(refused.GetError(), "Bad Request") << name << "=" << value;
         EXPECT_EQ(refused.GetCount(), 0u) << name << "=" << value;
+    }
+}
+
+// The items the set's records hold together; 0 for records that own none.
+template <typename Set> unsigned long ItemsHeld(Set const& set)
+{
+    using T = typename Set::Record;
+    unsigned long held = 0;
+    set.ForEach([&held](long long, ClsPointer<T> const& record) {
+        if (T::Description().items.toJson)
+            held += T::Description().items.toJson(*record).GetCount();
+        return true;
+    });
+    return held;
+}
+
+// A list's bound holds for every record set, whatever its own load does: the load reads one row past the bound, which
+// tells that more match, and none of the items of rows its caller then refuses; at the bound it reads every row with
+// its items.
+TYPED_TEST(RecordContractTest, ALoadUnderABoundReadsOneRowPastItWithoutItems)
+{
+    using Set = typename RecordContract<TypeParam>::Set;
+    for (int n = 1; n <= 4; n++)
+        this->Stored(n);
+    ClsString const where = ClsString("id >= ") + ClsString(FirstId<TypeParam>());
+    Set all;
+    ASSERT_TRUE(all.Load(where));
+    ASSERT_EQ(all.GetCount(), 4u);
+
+    {
+        ClsLoadBound<TypeParam> bound(2, s_nUnbounded);
+        Set past;
+        ASSERT_TRUE(past.Load(where)) << past.GetError();
+        EXPECT_TRUE(bound.Past());
+        EXPECT_EQ(past.GetCount(), 3u);
+        EXPECT_EQ(ItemsHeld(past), 0u);
+    }
+    ClsLoadBound<TypeParam> bound(4, s_nUnbounded);
+    Set whole;
+    ASSERT_TRUE(whole.Load(where)) << whole.GetError();
+    EXPECT_FALSE(bound.Past());
+    EXPECT_EQ(whole.GetCount(), 4u);
+    EXPECT_EQ(ItemsHeld(whole), ItemsHeld(all));
+}
+
+// A list's bytes hold alike, its records' items counted with them: the load stops at the first row past them, an
+// item's as an owner's, and reads no items once the owners went past; at what the whole load counts it reads every
+// row with its items, and a byte less is past.
+TYPED_TEST(RecordContractTest, ALoadUnderABoundOfBytesStopsAtTheFirstRowPastThem)
+{
+    using Set = typename RecordContract<TypeParam>::Set;
+    for (int n = 1; n <= 4; n++)
+        this->Stored(n);
+    ClsString const where = ClsString("id >= ") + ClsString(FirstId<TypeParam>());
+    Set all;
+    unsigned long long counted = 0;
+    {
+        ClsLoadBound<TypeParam> unbounded(4, s_nUnbounded);
+        ASSERT_TRUE(all.Load(where)) << all.GetError();
+        counted = unbounded.BytesRead();
+    }
+    ASSERT_EQ(all.GetCount(), 4u);
+    unsigned long long owners = 0;
+    all.ForEach([&owners](long long, ClsPointer<TypeParam> const& record) {
+        owners += ClsRecordTable<TypeParam>::RowBytes(*record);
+        return true;
+    });
+    bool const ownsItems = ItemsHeld(all) > 0;
+    ASSERT_EQ(counted > owners, ownsItems);
+
+    struct {
+        unsigned long long most;
+        unsigned long rows; // what the load reads
+        unsigned long items;
+        bool past;
+    } const cases[] = {
+        { 1, 1, 0, true },
+        { owners, 4, ownsItems ? 1u : 0u, ownsItems },
+        { counted - 1, 4, ItemsHeld(all), true },
+        { counted, 4, ItemsHeld(all), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE("at most " + std::to_string(c.most) + " bytes of " + std::to_string(counted));
+        ClsLoadBound<TypeParam> bound(4, c.most);
+        Set loaded;
+        ASSERT_TRUE(loaded.Load(where)) << loaded.GetError();
+        EXPECT_EQ(bound.Past(), c.past);
+        EXPECT_FALSE(bound.PastRows());
+        EXPECT_EQ(loaded.GetCount(), c.rows);
+        EXPECT_EQ(ItemsHeld(loaded), c.items);
     }
 }
 
