@@ -278,9 +278,14 @@ def unread(ca, port, cookie, count, most):
     stands still but for the test, so no reply stalls before the server has made all it may: once the most it may
     hold in all are held (or every connection not yet ended has its reply), the client says 'standing'. The test
     lets the server take a turn past everything sent, then asks with SIGUSR1 for a look ('looked': a reply made in
-    that turn is counted), and moves the clock past the stall; the ends that follow let the waiting be answered."""
+    that turn is counted), and moves the clock past the stall; the ends that follow let the waiting be answered. At
+    each SIGUSR2 after a move, the client says whether every reply held at the look has ended ('ended') or one is
+    still open ('open': its system sent a byte as the clock moved, and the test moves it again); until it has, it
+    says nothing else."""
     asked_to_look = []
+    asked_to_check = []
     signal.signal(signal.SIGUSR1, lambda *_: asked_to_look.append(True))
+    signal.signal(signal.SIGUSR2, lambda *_: asked_to_check.append(True))
     request = ('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode()
     addresses = ('127.0.0.2', '127.0.0.4')
     connections = {address: [secure(ca, port, address, 4096) for _ in range(count)] for address in addresses}
@@ -292,12 +297,14 @@ def unread(ca, port, cookie, count, most):
     probe_status = 'not asked'
     most_per_address = most_in_all = 0
     standing = False
-    # Those held at the last look, which the clock's move past the stall ends: until each is seen ended, one still
-    # counts as held.
+    # Those held at the last look, which the clock's moves past the stall end: until each is seen ended, one still
+    # counts as held, and the client waits for the test's next check.
     stalled = set()
+    checking = False
     deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         looking = bool(asked_to_look)
+        check = bool(asked_to_check)
         # Answered first, ended second: a reply that arrives after the end of another is then never counted beside it.
         answered = {c for c in everyone if waiting_bytes(c) > 2048}
         gone = set(ended(everyone))
@@ -316,10 +323,18 @@ def unread(ca, port, cookie, count, most):
             asked_to_look.clear()
             stalled = answered - gone
             standing = False
+            checking = True
             print('looked', flush=True)
+        if check:
+            asked_to_check.clear()
+            checking = not stalled <= gone
+            print('open' if checking else 'ended', flush=True)
+        if checking:
+            select.select([], [], [], 0.02)
+            continue
         if len(gone) == len(everyone) and probe_status != 'not asked':
             break
-        if (not standing and stalled <= gone and len(gone) < len(everyone)
+        if (not standing and len(gone) < len(everyone)
                 and sum(held.values()) >= min(most, len(everyone) - len(gone))):
             standing = True
             print('standing', flush=True)

@@ -146,14 +146,21 @@ TEST_F(RequestServerTest, RepliesNobodyReadsHoldTheirSharesAndEndOnceTheyStandSt
         ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "unread",
             certificates.caFile, Port(), anna, "3", c.inAll });
         std::string line = client.ReadLine();
-        for (int move = 0; line == "standing" && move < 6; move++, line = client.ReadLine()) {
+        for (int round = 0; line == "standing" && round < 6; round++, line = client.ReadLine()) {
             // A turn of the server's past all the clients sent, at the same time: whatever more it would hold, it
             // holds by now, and the client looks once more.
             ASSERT_TRUE(server->MoveClock(0));
             ASSERT_TRUE(client.Signal(SIGUSR1, 0));
             ASSERT_EQ(client.ReadLine(), "looked");
-            // Past the stall, and far from every other deadline: what stood ends, and the waiting follow.
-            ASSERT_TRUE(server->MoveClock(2000));
+            // Past the stall, and far from every other deadline, until every reply the client looked at has ended:
+            // one whose system sent a byte more as the clock moved stands still through the next move.
+            std::string seen;
+            for (int move = 0; move < 4 && seen != "ended"; move++) {
+                ASSERT_TRUE(server->MoveClock(2000));
+                ASSERT_TRUE(client.Signal(SIGUSR2, 0));
+                seen = client.ReadLine();
+            }
+            ASSERT_EQ(seen, "ended");
         }
         std::string output = line + "\n";
         for (line = client.ReadLine(); !line.empty(); line = client.ReadLine())
