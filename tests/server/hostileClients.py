@@ -31,6 +31,9 @@
     hostileClients.py reader <ca> <port> <cookie> <rounds> <bytes>  a reply read a few bytes at each SIGUSR1, then whole
     hostileClients.py honest <ca> <port> <cookie> <before> <after>  an upload and a reply moving at an honest rate,
                                                          slow bodies from many addresses before and after SIGUSR1
+    hostileClients.py readers <ca> <port> <cookie> <first> <probe,...> <group>...  large replies read slowly by groups
+                                                         ('address:count:pace'), then probes asking one by one, each
+                                                         looked at on SIGUSR1; at SIGUSR2 how the replies ended
 """
 import fcntl
 import os
@@ -675,6 +678,144 @@ def reader(ca, port, cookie, rounds, count):
     print(rest_of_reply(connection, taken), flush=True)
 
 
+class Reply:
+    """A reply taken as it comes, over a connection of its own: how much of it has come, and how it ended."""
+
+    def __init__(self, connection, address, pace):
+        self.connection = connection
+        self.address = address
+        self.pace = pace
+        self.head = b''  # until it is whole, with the first bytes of the body behind it
+        self.rest = None  # the bytes of the body still to come, once the head has come
+        self.outcome = None  # 'whole' or 'cut', once it has ended
+
+    def begun(self):
+        """Whether the reply has begun to arrive: beyond the session tickets of TLS, its bytes wait to be read."""
+        return bool(self.head) or waiting_bytes(self.connection) > 2048
+
+    def take(self, count):
+        """Reads count bytes of it (0: none, only a look whether the server has cut it), or what has come without
+        waiting when count is None; ends it once it is whole or the server has cut it."""
+        try:
+            if count is None:
+                self.connection.setblocking(False)
+                while self.outcome is None:
+                    piece = self.connection.recv(65536)
+                    if not piece:
+                        break
+                    self.count(piece)
+            elif count:
+                self.count(read_exactly(self.connection, count))
+        except (ssl.SSLWantReadError, ssl.SSLWantWriteError):
+            return
+        except OSError:
+            pass
+        finally:
+            self.connection.settimeout(PATIENCE)
+        if self.outcome is None and count is not None and not ended([self.connection]):
+            return
+        self.outcome = self.outcome or 'cut'
+
+    def count(self, piece):
+        """Counts the bytes against the body's length, 'whole' once they reach it."""
+        if self.rest is None:
+            self.head += piece
+            if b'\r\n\r\n' not in self.head:
+                return
+            head, body = self.head.split(b'\r\n\r\n', 1)
+            self.rest = next(int(line.split(b':')[1]) for line in head.split(b'\r\n')
+                             if line.lower().startswith(b'content-length:'))
+            piece = body
+        self.rest -= len(piece)
+        if self.rest <= 0:
+            self.outcome = 'whole'
+
+
+def readers(ca, port, cookie, first, probes, groups):
+    """Each group ('address:count:pace') asks for the account's services on as many connections from the address,
+    each of which reads pace bytes of its reply at every round once it has begun (0: none). Once the first so many
+    replies have begun, the first probe asks from its address ('asked'). A round takes two SIGUSR1s (blocked from the
+    start, so none is lost): at the first the replies read their pace, and those begun are the ones the server may
+    judge once the test has moved its clock ('ready'); at the second, once it has, the probe's status when it is
+    answered ('probe ...', and the next probe asks), else 'waiting' once the server can do no more for it before the
+    clock moves again. At SIGUSR2 every reply is read as it comes, all at once: per address, and in all, how many came
+    whole and how many the server cut."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGUSR2})
+    request = ('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode()
+    replies = []
+    for group in groups:
+        address, count, pace = group.split(':')
+        replies += [Reply(secure(ca, port, address, 65536), address, int(pace)) for _ in range(int(count))]
+    # All at once, once every connection is made: the server reads them together, and answers an address's first
+    # before any address's second.
+    for reply in replies:
+        reply.connection.sendall(request)
+    deadline = time.monotonic() + PATIENCE
+    while len([r for r in replies if r.begun()]) < first and time.monotonic() < deadline:
+        select.select([], [], [], 0.02)
+    ending = False
+    for address in probes:
+        probe = secure(ca, port, address)
+        probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+        print('asked', flush=True)
+        status = None
+        while status is None:
+            ending = signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR2
+            if ending:
+                break
+            for reply in replies:
+                if reply.outcome is None and reply.begun():
+                    reply.take(reply.pace)
+            judged = [r for r in replies if r.outcome is None and r.begun()]
+            print('ready', flush=True)
+            ending = signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR2
+            if ending:
+                break
+            status = probe_answer(probe, judged)
+            print('probe %s' % status if status else 'waiting', flush=True)
+        if ending:
+            break
+    if not ending:
+        signal.sigwait({signal.SIGUSR2})
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        open_ones = [r for r in replies if r.outcome is None]
+        if not open_ones:
+            break
+        for connection in select.select([r.connection for r in open_ones], [], [], 1)[0]:
+            next(r for r in open_ones if r.connection is connection).take(None)
+    for address in dict.fromkeys(r.address for r in replies):
+        mine = [r.outcome for r in replies if r.address == address]
+        print('%s whole %d cut %d' % (address, mine.count('whole'), mine.count('cut')))
+    outcomes = [r.outcome for r in replies]
+    print('in all whole %d cut %d' % (outcomes.count('whole'), outcomes.count('cut')), flush=True)
+
+
+def probe_answer(probe, judged):
+    """The probe's status once it is answered; None once the server can do no more for it before its clock moves again:
+    the tick that saw the clock move ended none of the replies it could judge (their ends reach the client with that
+    tick), or it has since ended them all, one a tick. The ends are the replies' outcomes."""
+    def look():
+        for connection in ended([r.connection for r in judged if r.outcome is None]):
+            next(r for r in judged if r.connection is connection).outcome = 'cut'
+        early = arrived(probe)
+        return status_line(probe, early) if early else None
+
+    status = look()
+    if status or not any(r.outcome for r in judged):
+        return status
+    deadline = time.monotonic() + PATIENCE
+    while status is None and not all(r.outcome for r in judged) and time.monotonic() < deadline:
+        poller = select.poll()
+        poller.register(probe, select.POLLIN)
+        for reply in judged:
+            if reply.outcome is None:
+                poller.register(reply.connection, select.POLLRDHUP | select.POLLHUP | select.POLLERR)
+        poller.poll(int((deadline - time.monotonic()) * 1000))
+        status = look()
+    return status
+
+
 def slow_body(ca, port, source):
     """A body claimed long and begun with a byte once the server has read its head; None when it was refused."""
     try:
@@ -740,5 +881,7 @@ if __name__ == '__main__':
         reader(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
     elif command == 'honest':
         honest(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
+    elif command == 'readers':
+        readers(ca, port, sys.argv[4], int(sys.argv[5]), sys.argv[6].split(','), sys.argv[7:])
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))
