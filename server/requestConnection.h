@@ -2,7 +2,9 @@
 // (requestServer.cpp: admission, deadlines and ends; requestServerTurns.cpp: requests and replies).
 #pragma once
 
+#include "server/replyPieces.h"
 #include "server/requestServer.h"
+#include "server/transferPace.h"
 
 #include <cstdlib>
 #include <memory>
@@ -30,13 +32,12 @@ public:
     unsigned char* body = nullptr;
     unsigned long length = 0;
     ClsListNode<ClsConnection*>* waiting = nullptr;
-    unsigned long long replyBytes = 0; // of the reply being sent
-    // The body under way, or the reply the system's buffers could not take at once: when it began and how far it had
-    // come then (ClsRequestServer::Moved); how far it had come at the last look, and when a look last found it further.
-    unsigned long long transferStart = 0;
-    unsigned long long movedAtStart = 0;
-    unsigned long long moved = 0;
-    unsigned long long movedAt = 0;
+    // When its request was first found waiting at a bound on replies, while it still does; 0 when it does not.
+    unsigned long long heldSince = 0;
+    ClsReplyPieces reply; // what the server holds of the reply being sent
+    // The body under way, or the reply the system's buffers could not take at once, as looks found it moving
+    // (ClsRequestServer::Moved).
+    ClsTransferPace pace;
     bool spared = false; // while room is made at the cap: its transfer keeps the floor
 };
 

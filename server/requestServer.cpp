@@ -174,13 +174,15 @@ bool ClsRequestServer::MakeRoom(ClsConnection const& arrived)
             continue;
         unsigned long* count = held.Lookup(connection->address);
         (void)held.SetAt(connection->address, count ? *count + 1 : 1);
-        unsigned long long bytes = 0;
-        unsigned long long age = 0;
-        connection->spared = connection != &arrived && Progress(*connection, now, bytes, age) && age > 0
-            && bytes * 1000 >= floor * age;
+        // A body's count costs nothing to read; a reply's is what the last look found.
+        if (connection->stage == ClsConnection::eReadingBody)
+            Look(*connection, now);
+        ClsTransferPace const& pace = connection->pace;
+        connection->spared = connection != &arrived && IsTransferring(*connection) && pace.Age() > 0
+            && pace.Bytes() * 1000 >= floor * pace.Age();
         spare |= connection != &arrived && !connection->spared;
     }
-    ClsConnection* chosen = spare ? OldestOfMost(arrived, held) : SlowestOf(arrived, now);
+    ClsConnection* chosen = spare ? OldestOfMost(arrived, held) : SlowestOf(arrived);
     if (!chosen)
         return false;
     chosen->Close3();
@@ -213,21 +215,16 @@ ClsRequestServer::ClsConnection* ClsRequestServer::OldestOfMost(
 }
 
 // Of the connections keeping the floor, the one whose body or reply has come slowest on average.
-ClsRequestServer::ClsConnection* ClsRequestServer::SlowestOf(ClsConnection const& arrived, unsigned long long now) const
+ClsRequestServer::ClsConnection* ClsRequestServer::SlowestOf(ClsConnection const& arrived) const
 {
     ClsConnection* chosen = nullptr;
-    unsigned long long chosenBytes = 0;
-    unsigned long long chosenAge = 1;
     for (ClsConnection* connection : m_connections) {
-        unsigned long long bytes = 0;
-        unsigned long long age = 0;
+        if (connection == &arrived || connection->GetDescriptor() < 0 || !connection->spared)
+            continue;
         // Their bytes a second compared without the division's rounding.
-        if (connection != &arrived && connection->GetDescriptor() >= 0 && connection->spared
-            && Progress(*connection, now, bytes, age) && (!chosen || bytes * chosenAge < chosenBytes * age)) {
+        ClsTransferPace const& pace = connection->pace;
+        if (!chosen || pace.Bytes() * chosen->pace.Age() < chosen->pace.Bytes() * pace.Age())
             chosen = connection;
-            chosenBytes = bytes;
-            chosenAge = age;
-        }
     }
     return chosen;
 }
@@ -313,40 +310,34 @@ unsigned long long ClsRequestServer::Moved(ClsConnection const& connection)
 
 void ClsRequestServer::BeginTransfer(ClsConnection& connection, unsigned long long now)
 {
-    connection.transferStart = now;
-    connection.movedAtStart = Moved(connection);
-    connection.moved = connection.movedAtStart;
-    connection.movedAt = now;
+    connection.pace.Begin(now, Moved(connection));
 }
 
-// How far the connection's body or reply has moved since it began, and in how long; false when none is under way.
-bool ClsRequestServer::Progress(
-    ClsConnection const& connection, unsigned long long now, unsigned long long& bytes, unsigned long long& age)
+void ClsRequestServer::Look(ClsConnection& connection, unsigned long long now) const
 {
-    if (connection.stage != ClsConnection::eReadingBody && connection.stage != ClsConnection::eReplying)
-        return false;
-    unsigned long long const moved = Moved(connection);
-    bytes = moved > connection.movedAtStart ? moved - connection.movedAtStart : 0;
-    age = now > connection.transferStart ? now - connection.transferStart : 0;
-    return true;
+    connection.pace.Look(now, Moved(connection), m_limits.stallMs);
+}
+
+bool ClsRequestServer::IsTransferring(ClsConnection const& connection)
+{
+    return connection.stage == ClsConnection::eReadingBody || connection.stage == ClsConnection::eReplying;
 }
 
 // A body or a reply that has moved nothing for the while; the socket's own time-out, far longer, still applies. A
-// reply's socket wakes for more only once the system's buffers have much room, which a client reading slowly may take
-// far longer than the while to free: so what it has moved is looked at on every tick, a system call for each reply
-// under way, which the bounds on replies not yet sent keep to a few.
+// body's bytes are counted as they are read, and looked at on every tick. A reply's socket wakes for more only once
+// the system's buffers have much room, which a client reading slowly may take far longer than the while to free, and
+// what it has moved takes a system call to tell: each reply under way is looked at every so often, and once more
+// before it is ended, so the replies a tick looks at stay few however many are under way.
 bool ClsRequestServer::IsStalled(ClsConnection& connection, unsigned long long now) const
 {
-    if (connection.stage != ClsConnection::eReadingBody && connection.stage != ClsConnection::eReplying)
+    if (!IsTransferring(connection))
         return false;
-    unsigned long long const moved = Moved(connection);
-    if (moved != connection.moved) {
-        connection.moved = moved;
-        connection.movedAt = now;
-        return false;
-    }
-    unsigned long long const last = std::max(connection.GetLastActivity(), connection.movedAt);
-    return last != 0 && now > last + m_limits.stallMs;
+    auto const standsUntil
+        = [&] { return std::max(connection.GetLastActivity(), connection.pace.MovedAt()) + m_limits.stallMs; };
+    if (connection.stage == ClsConnection::eReadingBody || now >= connection.pace.LookedAt() + s_nLookMs
+        || (now > standsUntil() && connection.pace.LookedAt() < now))
+        Look(connection, now);
+    return now > standsUntil();
 }
 
 // Reset rather than closed: the rest of a reply would wait in the system's buffers for a reader that never comes,
@@ -380,4 +371,6 @@ void ClsRequestServer::Tick()
         m_listener.PauseListening(false);
     }
     TakeTurns();
+    if (GiveWay(now))
+        TakeTurns();
 }

@@ -9,10 +9,11 @@
 // No client holds more than its share: connections are capped in all (by the process's descriptor limit, less a
 // reserve for the database, the log, mail and uploads; at the cap, a body or reply keeping the uploads' floor goes
 // last) and per address; a connection has deadlines for its TLS handshake and first request head, for each body and
-// reply by its size, and for idleness between requests, and a body or reply that stands still ends it. What replies
-// not yet sent hold is bounded per address and in all: past the bound, requests wait. A read's statements share one
-// time limit (ClsServerDispatcher). A body beyond its resource's limit is refused as its head arrives, and uploads go
-// to disk as they come (ClsUploadIntake).
+// reply by its size, and for idleness between requests, and a body or reply that stands still ends it. What the
+// server holds of replies the system has not yet taken is bounded per address and in all, the last part of the bound
+// in all kept for addresses holding none: past the bound, requests wait, and one that waits long has the reply that
+// moved least lately give way. A read's statements share one time limit (ClsServerDispatcher). A body beyond its
+// resource's limit is refused as its head arrives, and uploads go to disk as they come (ClsUploadIntake).
 #pragma once
 
 #include "core/base/list.h"
@@ -26,9 +27,11 @@ struct ClsConnectionLimits {
     // A body or a reply that moves nothing for this long ends its connection, however large it is: a client
     // that stops reading holds its reply no longer.
     unsigned long long stallMs = 10000;
-    // While an address's replies not yet sent hold this many bytes, its further requests wait.
+    // While the server holds this many bytes of an address's replies that the system has not yet taken, the
+    // address's further requests wait.
     unsigned long long repliesPerAddress = 16ULL << 20;
-    // While all replies not yet sent hold this many bytes, every request waits.
+    // While it holds this many of all replies, every request waits; from the bound less its reserve
+    // (ClsRequestServer::s_nReservePart), those of an address holding any.
     unsigned long long repliesInAll = 128ULL << 20;
 
     // The defaults, each replaced by its setting where that is a positive number: "transfer_stall_ms",
@@ -57,6 +60,15 @@ public:
     static constexpr unsigned long s_nPerAddress = 64;
     // Descriptors kept back from connections for the database, the log, mail, payments and uploads.
     static constexpr unsigned long s_nReserve = 64;
+    // The part of the bound on replies in all that an address holding replies does not reach (an eighth): a fresh
+    // address's small reply finds room however many replies others hold.
+    static constexpr unsigned long long s_nReservePart = 8;
+    // A request waiting this long at a bound on replies has the reply under way that moved least lately, of its
+    // address at the address's bound, of all at the bound in all, give way: its connection ends.
+    static constexpr unsigned long long s_nGiveWayMs = 2000;
+    // How often a reply under way is looked at for how far it has moved, each look a system call; once more before
+    // it is ended as standing still.
+    static constexpr unsigned long long s_nLookMs = 1000;
 
     ClsRequestServer();
     // Closes every connection at once.
@@ -101,7 +113,7 @@ private:
     // What the connections of one address hold together, and when its requests last had their turn.
     struct ClsAddressShare {
         unsigned long connections = 0; // not yet deleted; the entry goes with the last of them
-        unsigned long long replyBytes = 0; // of its replies not yet sent whole
+        unsigned long long replyBytes = 0; // held of its replies, what the system has not yet taken
         // The turn of its last request answered; before that, the turns taken when its first request arrived.
         unsigned long long lastTurn = 0;
         bool joined = false; // whether a request of it has arrived
@@ -110,23 +122,25 @@ private:
     bool Admit(ClsConnection& connection);
     bool MakeRoom(ClsConnection const& arrived);
     ClsConnection* OldestOfMost(ClsConnection const& arrived, ClsMap<ClsString, unsigned long> const& held) const;
-    ClsConnection* SlowestOf(ClsConnection const& arrived, unsigned long long now) const;
+    ClsConnection* SlowestOf(ClsConnection const& arrived) const;
     ClsConnection* OldestOf(ClsString const& address, ClsConnection const& arrived, bool idle) const;
     void Rest(unsigned long long now);
     static unsigned long long Moved(ClsConnection const& connection);
     static void BeginTransfer(ClsConnection& connection, unsigned long long now);
-    static bool Progress(
-        ClsConnection const& connection, unsigned long long now, unsigned long long& bytes, unsigned long long& age);
+    void Look(ClsConnection& connection, unsigned long long now) const;
+    static bool IsTransferring(ClsConnection const& connection);
     bool IsStalled(ClsConnection& connection, unsigned long long now) const;
     static void Reset(ClsConnection& connection);
     void Forget(ClsConnection& connection);
     void EndUpload(ClsConnection& connection);
     void Queue(ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length);
+    bool HasRoom(ClsConnection const& waiting) const;
     ClsConnection* NextInTurn() const;
     void TakeTurns();
+    bool GiveWay(unsigned long long now);
+    ClsConnection* SlowestLately(ClsAddressShare const* share) const;
     void Answer(ClsConnection& connection);
     void Reply(ClsConnection& connection, ClsHttpResponse& response, ClsString const& text);
-    void HoldReply(ClsConnection& connection, unsigned long long size);
     void ReleaseReply(ClsConnection& connection);
     // "GET /services/ 200": one line a request, written before its reply leaves, so whoever holds the reply
     // finds the request in the log.
@@ -140,7 +154,7 @@ private:
     ClsUploadIntake m_intake;
     ClsConnectionLimits m_limits;
     unsigned long m_nCapacity;
-    unsigned long long m_replyBytes = 0; // of all replies not yet sent whole
+    unsigned long long m_replyBytes = 0; // held of all replies, what the system has not yet taken
     unsigned long long m_turns = 0; // requests taken in turn so far
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;

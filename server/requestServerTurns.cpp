@@ -1,13 +1,13 @@
 // ClsRequestServer's requests: each that has arrived whole waits for its address's turn, is answered through the
-// dispatcher with its statements held to one time limit, and its reply counts against its address's share and the
-// server's until it has gone.
+// dispatcher with its statements held to one time limit, and what the server holds of its reply counts against its
+// address's share and the server's until the system has taken it; a request that waits long at those bounds has the
+// reply that moved least lately give way.
 #include "core/base/trace.h"
 #include "core/system/time2.h"
 #include "server/requestConnection.h"
 #include "server/restReply.h"
 
 #include <cstdlib>
-#include <cstring>
 
 void ClsRequestServer::OnReceivedRequest(
     void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool& release)
@@ -33,6 +33,7 @@ void ClsRequestServer::Queue(
 {
     connection.stage = ClsConnection::eWaitingTurn;
     connection.deadline = 0;
+    connection.heldSince = 0;
     // An address's first request joins the round where it stands, behind the requests already waiting, as if the
     // address had just had its turn: one that went before every other would be answered first as often as its
     // client came back under a new address, or with a new connection once its last had gone, and one that opened
@@ -51,16 +52,24 @@ void ClsRequestServer::Queue(
     connection.waiting = m_waiting.GetTail();
 }
 
-// Of the waiting requests whose address holds less than its share of replies not yet sent, the first of the
-// address whose turn lies furthest back: each address has one request answered in a round, however many
-// connections it holds. None while all replies not yet sent hold the bound in all.
+// Whether the replies the server holds leave room for the waiting request: its address holds less than its share, and
+// all of them less than the bound in all, or than the bound less its reserve where the address holds any.
+bool ClsRequestServer::HasRoom(ClsConnection const& waiting) const
+{
+    unsigned long long const held = waiting.share->replyBytes;
+    unsigned long long const reserve = held == 0 ? 0 : m_limits.repliesInAll / s_nReservePart;
+    return held < m_limits.repliesPerAddress && m_replyBytes + reserve < m_limits.repliesInAll;
+}
+
+// Of the waiting requests that have room, the first of the address whose turn lies furthest back: each address has one
+// request answered in a round, however many connections it holds. None while the replies held reach the bound in all.
 ClsRequestServer::ClsConnection* ClsRequestServer::NextInTurn() const
 {
     if (m_replyBytes >= m_limits.repliesInAll)
         return nullptr;
     ClsConnection* next = nullptr;
     for (ClsConnection* waiting : m_waiting) {
-        if (waiting->GetDescriptor() < 0 || waiting->share->replyBytes >= m_limits.repliesPerAddress)
+        if (waiting->GetDescriptor() < 0 || !HasRoom(*waiting))
             continue;
         if (!next || waiting->share->lastTurn < next->share->lastTurn)
             next = waiting;
@@ -116,21 +125,14 @@ void ClsRequestServer::Reply(ClsConnection& connection, ClsHttpResponse& respons
         return;
     }
     unsigned long const size = text.Length();
-    unsigned char* reply = nullptr;
-    if (size > 0) {
-        reply = static_cast<unsigned char*>(malloc(size));
-        if (!reply) {
-            connection.Close(s_nClosingMs);
-            return;
-        }
-        memcpy(reply, static_cast<char const*>(text), size);
+    if (!connection.reply.Hold(text, size, connection.share->replyBytes, m_replyBytes)) {
+        connection.Close(s_nClosingMs);
+        return;
     }
     // Set first: a reply sent at once has its notification inside the call.
     connection.stage = ClsConnection::eReplying;
     connection.deadline = TransferDeadline(now, size);
-    HoldReply(connection, size);
-    // From here the reply is the connection's, sent or not.
-    if (!connection.SendResponse(response, reply, size)) {
+    if (!connection.SendResponse(response, connection.reply, size)) {
         ReleaseReply(connection);
         connection.stage = ClsConnection::eEnding;
         connection.deadline = now + s_nClosingMs;
@@ -150,20 +152,56 @@ void ClsRequestServer::OnSentResponse(void* user, bool, ClsHttpResponse*, unsign
     connection->deadline = ClsTime::GetMilliseconds() + s_nIdleMs;
 }
 
-void ClsRequestServer::HoldReply(ClsConnection& connection, unsigned long long size)
-{
-    connection.replyBytes = size;
-    connection.share->replyBytes += size;
-    m_replyBytes += size;
-}
-
 void ClsRequestServer::ReleaseReply(ClsConnection& connection)
 {
-    if (connection.replyBytes == 0)
-        return;
-    connection.share->replyBytes -= connection.replyBytes;
-    m_replyBytes -= connection.replyBytes;
-    connection.replyBytes = 0;
+    connection.reply.Release();
+}
+
+// The request held longest at a bound on replies, once it has waited its while there, has the reply under way that
+// moved least lately give way (the one holding most among those that moved as little): of its own address where the
+// address's share holds it, of all where the bound in all does. Only replies a look has seen since they began are
+// judged, so a reply is never ended before it has had a while to move; and one ends in a tick. True when one ended,
+// the room it held given back at once.
+bool ClsRequestServer::GiveWay(unsigned long long now)
+{
+    ClsConnection* longest = nullptr;
+    for (ClsConnection* waiting : m_waiting) {
+        if (waiting->GetDescriptor() < 0 || HasRoom(*waiting)) {
+            waiting->heldSince = 0;
+            continue;
+        }
+        if (waiting->heldSince == 0)
+            waiting->heldSince = now;
+        if (!longest || waiting->heldSince < longest->heldSince)
+            longest = waiting;
+    }
+    if (!longest || now - longest->heldSince < s_nGiveWayMs)
+        return false;
+    ClsAddressShare const* share = longest->share;
+    ClsConnection* slowest = SlowestLately(share->replyBytes >= m_limits.repliesPerAddress ? share : nullptr);
+    if (!slowest)
+        return false;
+    Trace("A reply to %s gave way to a request waiting for room\n", static_cast<char const*>(slowest->address));
+    Reset(*slowest);
+    ReleaseReply(*slowest);
+    return true;
+}
+
+// Of the replies under way that the server holds some of, of the address's share or of all (null), the one that moved
+// least lately as looks found it.
+ClsRequestServer::ClsConnection* ClsRequestServer::SlowestLately(ClsAddressShare const* share) const
+{
+    ClsConnection* slowest = nullptr;
+    for (ClsConnection* connection : m_connections) {
+        if (connection->GetDescriptor() < 0 || connection->stage != ClsConnection::eReplying
+            || connection->reply.Held() == 0 || !connection->pace.IsLookedAt() || (share && connection->share != share))
+            continue;
+        if (!slowest || connection->pace.IsSlowerLatelyThan(slowest->pace)
+            || (!slowest->pace.IsSlowerLatelyThan(connection->pace)
+                && connection->reply.Held() > slowest->reply.Held()))
+            slowest = connection;
+    }
+    return slowest;
 }
 
 void ClsRequestServer::NoteRequest(ClsHttpRequest const& request, int status)

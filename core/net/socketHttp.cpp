@@ -102,6 +102,8 @@ void ClsSocketHttp::FreeOutgoing()
     free(m_outBody);
     m_outBody = nullptr;
     m_outLength = 0;
+    m_outSource = nullptr;
+    m_outSent = 0;
 }
 
 void ClsSocketHttp::FreeIncoming()

@@ -35,6 +35,19 @@ protected:
     ~ClsHttpBodySink() = default;
 };
 
+// Gives a response's body piece by piece, in place of one memory block: a server lets go of each piece once the
+// system has taken it whole, so a reply its client reads slowly holds only what the system has not yet taken.
+class ClsHttpBodySource {
+public:
+    // The next piece of the body, on the polling thread: the first once the header has gone, each further one once
+    // the system has taken the one before whole. The piece stays the source's and must last until the next call or
+    // the end of the send (ClsSocketHttpTarget::OnSentResponse, or the connection's end). Null when none is left.
+    virtual unsigned char* Next(unsigned long& length) = 0;
+
+protected:
+    ~ClsHttpBodySource() = default;
+};
+
 // What a server does with a request's body, decided once the head has arrived and before a byte of the body is
 // read (ClsSocketHttpTarget::OnReceivedRequestHead).
 struct ClsHttpBodyPlan {
@@ -139,6 +152,9 @@ public:
     // Sends a response with Date, Server, Content-Length and Connection set here; the body as for
     // SendRequest.
     [[nodiscard]] bool SendResponse(ClsHttpResponse& response, unsigned char* body, unsigned long length);
+    // The same with a body of length bytes that the source gives in pieces (not owned: it must outlive the send);
+    // OnSentResponse then hands over no body. Pieces that fall short of the length end the connection.
+    [[nodiscard]] bool SendResponse(ClsHttpResponse& response, ClsHttpBodySource& source, unsigned long length);
 
     HttpVersion GetVersion() const { return m_version; }
     static void SetMaxVersion(HttpVersion version);
@@ -181,7 +197,9 @@ private:
     void BeginConnection(bool server, bool asynchronous);
 
     // socketHttpSend.cpp
+    bool Respond(ClsHttpResponse& response);
     bool Transmit(ClsString const& header, unsigned char* body, unsigned long length);
+    bool SendBody();
     void SendCompleted(bool ok);
 
     // socketHttpReceive.cpp
@@ -235,6 +253,8 @@ private:
     ClsString m_outText; // the header text being sent; the socket sends straight from it
     unsigned char* m_outBody = nullptr; // owned, malloc'd
     unsigned long m_outLength = 0;
+    ClsHttpBodySource* m_outSource = nullptr; // not owned: the body's pieces in place of m_outBody
+    unsigned long m_outSent = 0; // of the source's pieces, the bytes the system has taken
     unsigned char* m_inBody = nullptr; // owned, malloc'd
     unsigned long m_inLength = 0;
     unsigned long m_inCapacity = 0; // of m_inBody while it grows piece by piece

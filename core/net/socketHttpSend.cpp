@@ -1,6 +1,7 @@
 // The sending half of ClsSocketHttp: a request or response is printed with the headers the connection
-// sets, its header text sent, then its body; the completion hands the body back to the listener and, on an
-// asynchronous client, starts reading the reply (on a server that takes one request at a time, the next request).
+// sets, its header text sent, then its body (a response's, whole or piece by piece); the completion hands the body back
+// to the listener and, on an asynchronous client, starts reading the reply (on a server that takes one request at a
+// time, the next request).
 #include "core/net/socketHttp.h"
 
 #include "core/base/trace.h"
@@ -83,6 +84,21 @@ bool ClsSocketHttp::SendResponse(ClsHttpResponse& response, unsigned char* body,
         return false;
     m_outBody = body;
     m_outLength = body ? length : 0;
+    return Respond(response);
+}
+
+bool ClsSocketHttp::SendResponse(ClsHttpResponse& response, ClsHttpBodySource& source, unsigned long length)
+{
+    if (m_sendPhase == 1 || IsSending())
+        return false;
+    m_outSource = &source;
+    m_outLength = length;
+    return Respond(response);
+}
+
+// The response's header, then its body as SendResponse set it.
+bool ClsSocketHttp::Respond(ClsHttpResponse& response)
+{
     m_response = ClsHttpResponse();
     m_response.version = m_version.ToString();
     m_response.status = response.status;
@@ -133,7 +149,7 @@ bool ClsSocketHttp::Transmit(ClsString const& header, unsigned char* body, unsig
     return SendText(m_outText);
 }
 
-void ClsSocketHttp::OnSentData(bool ok, unsigned long, unsigned char*)
+void ClsSocketHttp::OnSentData(bool ok, unsigned long length, unsigned char*)
 {
     if (m_interim) {
         m_interim = 0;
@@ -147,11 +163,26 @@ void ClsSocketHttp::OnSentData(bool ok, unsigned long, unsigned char*)
             SendCompleted(ok);
             return;
         }
-        if (!SendData(m_outBody, m_outLength))
+        if (!SendBody())
+            SendCompleted(false);
+        return;
+    }
+    if (ok && m_outSource && (m_outSent += length) < m_outLength) {
+        if (!SendBody())
             SendCompleted(false);
         return;
     }
     SendCompleted(ok);
+}
+
+// The body whole, or the source's next piece within what is left of its length. False when none could be sent.
+bool ClsSocketHttp::SendBody()
+{
+    if (!m_outSource)
+        return SendData(m_outBody, m_outLength);
+    unsigned long length = 0;
+    unsigned char* piece = m_outSource->Next(length);
+    return piece && length > 0 && length <= m_outLength - m_outSent && SendData(piece, length);
 }
 
 void ClsSocketHttp::SendCompleted(bool ok)
@@ -160,6 +191,8 @@ void ClsSocketHttp::SendCompleted(bool ok)
     unsigned long length = m_outLength;
     m_outBody = nullptr;
     m_outLength = 0;
+    m_outSource = nullptr;
+    m_outSent = 0;
     m_sendPhase = 0;
     m_skipBody = false;
     m_sendOk = ok;

@@ -31,6 +31,9 @@
     hostileClients.py reader <ca> <port> <cookie> <rounds> <bytes>  a reply read a few bytes at each SIGUSR1, then whole
     hostileClients.py honest <ca> <port> <cookie> <before> <after>  an upload and a reply moving at an honest rate,
                                                          slow bodies from many addresses before and after SIGUSR1
+    hostileClients.py readers <ca> <port> <cookie> <first> <probe,...> <group>...  large replies read slowly by groups
+                                                         ('address:count:pace'), then probes asking one by one, each
+                                                         looked at on SIGUSR1; at SIGUSR2 how the replies ended
 """
 import fcntl
 import os
@@ -278,9 +281,14 @@ def unread(ca, port, cookie, count, most):
     stands still but for the test, so no reply stalls before the server has made all it may: once the most it may
     hold in all are held (or every connection not yet ended has its reply), the client says 'standing'. The test
     lets the server take a turn past everything sent, then asks with SIGUSR1 for a look ('looked': a reply made in
-    that turn is counted), and moves the clock past the stall; the ends that follow let the waiting be answered."""
+    that turn is counted), and moves the clock past the stall; the ends that follow let the waiting be answered. At
+    each SIGUSR2 after a move, the client says whether every reply held at the look has ended ('ended') or one is
+    still open ('open': its system sent a byte as the clock moved, and the test moves it again); until it has, it
+    says nothing else."""
     asked_to_look = []
+    asked_to_check = []
     signal.signal(signal.SIGUSR1, lambda *_: asked_to_look.append(True))
+    signal.signal(signal.SIGUSR2, lambda *_: asked_to_check.append(True))
     request = ('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode()
     addresses = ('127.0.0.2', '127.0.0.4')
     connections = {address: [secure(ca, port, address, 4096) for _ in range(count)] for address in addresses}
@@ -292,12 +300,14 @@ def unread(ca, port, cookie, count, most):
     probe_status = 'not asked'
     most_per_address = most_in_all = 0
     standing = False
-    # Those held at the last look, which the clock's move past the stall ends: until each is seen ended, one still
-    # counts as held.
+    # Those held at the last look, which the clock's moves past the stall end: until each is seen ended, one still
+    # counts as held, and the client waits for the test's next check.
     stalled = set()
+    checking = False
     deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         looking = bool(asked_to_look)
+        check = bool(asked_to_check)
         # Answered first, ended second: a reply that arrives after the end of another is then never counted beside it.
         answered = {c for c in everyone if waiting_bytes(c) > 2048}
         gone = set(ended(everyone))
@@ -316,10 +326,18 @@ def unread(ca, port, cookie, count, most):
             asked_to_look.clear()
             stalled = answered - gone
             standing = False
+            checking = True
             print('looked', flush=True)
+        if check:
+            asked_to_check.clear()
+            checking = not stalled <= gone
+            print('open' if checking else 'ended', flush=True)
+        if checking:
+            select.select([], [], [], 0.02)
+            continue
         if len(gone) == len(everyone) and probe_status != 'not asked':
             break
-        if (not standing and stalled <= gone and len(gone) < len(everyone)
+        if (not standing and len(gone) < len(everyone)
                 and sum(held.values()) >= min(most, len(everyone) - len(gone))):
             standing = True
             print('standing', flush=True)
@@ -660,6 +678,144 @@ def reader(ca, port, cookie, rounds, count):
     print(rest_of_reply(connection, taken), flush=True)
 
 
+class Reply:
+    """A reply taken as it comes, over a connection of its own: how much of it has come, and how it ended."""
+
+    def __init__(self, connection, address, pace):
+        self.connection = connection
+        self.address = address
+        self.pace = pace
+        self.head = b''  # until it is whole, with the first bytes of the body behind it
+        self.rest = None  # the bytes of the body still to come, once the head has come
+        self.outcome = None  # 'whole' or 'cut', once it has ended
+
+    def begun(self):
+        """Whether the reply has begun to arrive: beyond the session tickets of TLS, its bytes wait to be read."""
+        return bool(self.head) or waiting_bytes(self.connection) > 2048
+
+    def take(self, count):
+        """Reads count bytes of it (0: none, only a look whether the server has cut it), or what has come without
+        waiting when count is None; ends it once it is whole or the server has cut it."""
+        try:
+            if count is None:
+                self.connection.setblocking(False)
+                while self.outcome is None:
+                    piece = self.connection.recv(65536)
+                    if not piece:
+                        break
+                    self.count(piece)
+            elif count:
+                self.count(read_exactly(self.connection, count))
+        except (ssl.SSLWantReadError, ssl.SSLWantWriteError):
+            return
+        except OSError:
+            pass
+        finally:
+            self.connection.settimeout(PATIENCE)
+        if self.outcome is None and count is not None and not ended([self.connection]):
+            return
+        self.outcome = self.outcome or 'cut'
+
+    def count(self, piece):
+        """Counts the bytes against the body's length, 'whole' once they reach it."""
+        if self.rest is None:
+            self.head += piece
+            if b'\r\n\r\n' not in self.head:
+                return
+            head, body = self.head.split(b'\r\n\r\n', 1)
+            self.rest = next(int(line.split(b':')[1]) for line in head.split(b'\r\n')
+                             if line.lower().startswith(b'content-length:'))
+            piece = body
+        self.rest -= len(piece)
+        if self.rest <= 0:
+            self.outcome = 'whole'
+
+
+def readers(ca, port, cookie, first, probes, groups):
+    """Each group ('address:count:pace') asks for the account's services on as many connections from the address,
+    each of which reads pace bytes of its reply at every round once it has begun (0: none). Once the first so many
+    replies have begun, the first probe asks from its address ('asked'). A round takes two SIGUSR1s (blocked from the
+    start, so none is lost): at the first the replies read their pace, and those begun are the ones the server may
+    judge once the test has moved its clock ('ready'); at the second, once it has, the probe's status when it is
+    answered ('probe ...', and the next probe asks), else 'waiting' once the server can do no more for it before the
+    clock moves again. At SIGUSR2 every reply is read as it comes, all at once: per address, and in all, how many came
+    whole and how many the server cut."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGUSR2})
+    request = ('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode()
+    replies = []
+    for group in groups:
+        address, count, pace = group.split(':')
+        replies += [Reply(secure(ca, port, address, 65536), address, int(pace)) for _ in range(int(count))]
+    # All at once, once every connection is made: the server reads them together, and answers an address's first
+    # before any address's second.
+    for reply in replies:
+        reply.connection.sendall(request)
+    deadline = time.monotonic() + PATIENCE
+    while len([r for r in replies if r.begun()]) < first and time.monotonic() < deadline:
+        select.select([], [], [], 0.02)
+    ending = False
+    for address in probes:
+        probe = secure(ca, port, address)
+        probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+        print('asked', flush=True)
+        status = None
+        while status is None:
+            ending = signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR2
+            if ending:
+                break
+            for reply in replies:
+                if reply.outcome is None and reply.begun():
+                    reply.take(reply.pace)
+            judged = [r for r in replies if r.outcome is None and r.begun()]
+            print('ready', flush=True)
+            ending = signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR2
+            if ending:
+                break
+            status = probe_answer(probe, judged)
+            print('probe %s' % status if status else 'waiting', flush=True)
+        if ending:
+            break
+    if not ending:
+        signal.sigwait({signal.SIGUSR2})
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        open_ones = [r for r in replies if r.outcome is None]
+        if not open_ones:
+            break
+        for connection in select.select([r.connection for r in open_ones], [], [], 1)[0]:
+            next(r for r in open_ones if r.connection is connection).take(None)
+    for address in dict.fromkeys(r.address for r in replies):
+        mine = [r.outcome for r in replies if r.address == address]
+        print('%s whole %d cut %d' % (address, mine.count('whole'), mine.count('cut')))
+    outcomes = [r.outcome for r in replies]
+    print('in all whole %d cut %d' % (outcomes.count('whole'), outcomes.count('cut')), flush=True)
+
+
+def probe_answer(probe, judged):
+    """The probe's status once it is answered; None once the server can do no more for it before its clock moves again:
+    the tick that saw the clock move ended none of the replies it could judge (their ends reach the client with that
+    tick), or it has since ended them all, one a tick. The ends are the replies' outcomes."""
+    def look():
+        for connection in ended([r.connection for r in judged if r.outcome is None]):
+            next(r for r in judged if r.connection is connection).outcome = 'cut'
+        early = arrived(probe)
+        return status_line(probe, early) if early else None
+
+    status = look()
+    if status or not any(r.outcome for r in judged):
+        return status
+    deadline = time.monotonic() + PATIENCE
+    while status is None and not all(r.outcome for r in judged) and time.monotonic() < deadline:
+        poller = select.poll()
+        poller.register(probe, select.POLLIN)
+        for reply in judged:
+            if reply.outcome is None:
+                poller.register(reply.connection, select.POLLRDHUP | select.POLLHUP | select.POLLERR)
+        poller.poll(int((deadline - time.monotonic()) * 1000))
+        status = look()
+    return status
+
+
 def slow_body(ca, port, source):
     """A body claimed long and begun with a byte once the server has read its head; None when it was refused."""
     try:
@@ -725,5 +881,7 @@ if __name__ == '__main__':
         reader(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
     elif command == 'honest':
         honest(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
+    elif command == 'readers':
+        readers(ca, port, sys.argv[4], int(sys.argv[5]), sys.argv[6].split(','), sys.argv[7:])
     else:
         chunks(ca, port, sys.argv[4], int(sys.argv[5]))

@@ -12,6 +12,7 @@
 #include "tests/support/core/serverProcess.h"
 #include "tests/support/core/socketPolling.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -127,33 +128,40 @@ TEST_F(RequestServerTest, AnotherAddressWaitsBehindOneSlowRequestAtMost)
 // The clock moves only once the replies stand still, so none ends before the server has made all it may hold.
 TEST_F(RequestServerTest, RepliesNobodyReadsHoldTheirSharesAndEndOnceTheyStandStill)
 {
-    // Each reply is 6 MB: more than a connection's send buffer takes (4 MiB at most, as Linux sets it by default),
-    // so none leaves the server whole while its client reads nothing. 8 MB are two replies of an address; the
-    // server's 64 MB leave that bound alone to stop two addresses at four, its 16 MB stop them at three.
+    // Each reply is 16 MB, of which the system's buffers take 4.3 MB at most (as Linux sizes them by default) while
+    // its client reads nothing: the server holds 11.7 MB of it at least, and all of it at most. An address's 16 MiB
+    // then hold two replies, and the server's 64 MiB leave that bound alone to stop two addresses at four; 36 MiB,
+    // less the reserve an address holding replies leaves (4.5 MiB), stop them at three.
     struct {
         char const* repliesMb;
         char const* inAll; // the most replies held together
-    } const cases[] = { { "64", "4" }, { "16", "3" } };
+    } const cases[] = { { "64", "4" }, { "36", "3" } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.repliesMb);
         server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
-        ASSERT_TRUE(server->Set("replies_per_address_mb", "8"));
         ASSERT_TRUE(server->Set("replies_mb", c.repliesMb));
         ASSERT_TRUE(server->Set("transfer_stall_ms", "1000"));
         server->DriveClock();
         ASSERT_TRUE(server->Start());
-        std::string const anna = AccountWithServices(6, 1000000);
+        std::string const anna = AccountWithServices(16, 1000000);
         ChildProcess client({ kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "unread",
             certificates.caFile, Port(), anna, "3", c.inAll });
         std::string line = client.ReadLine();
-        for (int move = 0; line == "standing" && move < 6; move++, line = client.ReadLine()) {
+        for (int round = 0; line == "standing" && round < 6; round++, line = client.ReadLine()) {
             // A turn of the server's past all the clients sent, at the same time: whatever more it would hold, it
             // holds by now, and the client looks once more.
             ASSERT_TRUE(server->MoveClock(0));
             ASSERT_TRUE(client.Signal(SIGUSR1, 0));
             ASSERT_EQ(client.ReadLine(), "looked");
-            // Past the stall, and far from every other deadline: what stood ends, and the waiting follow.
-            ASSERT_TRUE(server->MoveClock(2000));
+            // Past the stall, and far from every other deadline, until every reply the client looked at has ended:
+            // one whose system sent a byte more as the clock moved stands still through the next move.
+            std::string seen;
+            for (int move = 0; move < 4 && seen != "ended"; move++) {
+                ASSERT_TRUE(server->MoveClock(2000));
+                ASSERT_TRUE(client.Signal(SIGUSR2, 0));
+                seen = client.ReadLine();
+            }
+            ASSERT_EQ(seen, "ended");
         }
         std::string output = line + "\n";
         for (line = client.ReadLine(); !line.empty(); line = client.ReadLine())
@@ -162,6 +170,99 @@ TEST_F(RequestServerTest, RepliesNobodyReadsHoldTheirSharesAndEndOnceTheyStandSt
             "probe HTTP/1.1 200 OK\nheld at most 2 per address, " + std::string(c.inAll) + " in all\nended 6 of 6\n");
         EXPECT_EQ(server->Stop(), 0);
     }
+}
+
+// However many connections read their replies slowly, from however many addresses, a request waiting behind them at
+// a bound on replies is answered once it has waited its while: the reply that moved least lately gives way, of any
+// address at the bound in all, of the address's own at its share, where another address's reply, read not at all,
+// ends whole. The stall is far off, and the probes ask once three replies of 16 MB have begun: the bound is full
+// whether a reply counts whole or for what the server still holds of it.
+TEST_F(RequestServerTest, RepliesReadSlowlyGiveWayToRequestsWaitingBehindThem)
+{
+    std::vector<std::string> crowd;
+    for (int address = 1; address <= 8; address++)
+        crowd.push_back("127.6.0." + std::to_string(address) + ":2:16384");
+    struct {
+        char const* what;
+        char const* repliesMb;
+        char const* probes;
+        std::vector<std::string> groups; // 'address:connections:bytes read a round'
+        std::vector<std::string> shown;
+    } const cases[] = {
+        // Three replies are held, the bound in all less its reserve stopping the crowd; each probe, from an address
+        // not seen before, waits behind the rest of it.
+        { "in all", "32", "127.0.0.3,127.0.0.5", crowd, { "in all whole " } },
+        // The address's two replies hold its share, each read a quarter MiB a round; the other address's reply,
+        // read not at all, moves least but is none of its.
+        { "per address", "128", "127.0.0.2", { "127.0.0.2:2:262144", "127.0.0.4:1:0" },
+            { "127.0.0.2 whole 1 cut 1\n127.0.0.4 whole 1 cut 0\nin all whole 2 cut 1\n" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+        ASSERT_TRUE(server->Set("replies_mb", c.repliesMb));
+        ASSERT_TRUE(server->Set("transfer_stall_ms", "60000"));
+        server->DriveClock();
+        ASSERT_TRUE(server->Start());
+        std::string const anna = AccountWithServices(16, 1000000);
+        std::vector<std::string> arguments
+            = { kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "readers",
+                  certificates.caFile, Port(), anna, "3", c.probes };
+        arguments.insert(arguments.end(), c.groups.begin(), c.groups.end());
+        ChildProcess client(arguments);
+        std::string const probes = c.probes;
+        for (long probe = 0; probe <= std::count(probes.begin(), probes.end(), ','); probe++) {
+            ASSERT_EQ(client.ReadLine(), "asked");
+            // Each round the replies read a little, the clock passes the while a waiting request has, and the client
+            // waits while the server ends the replies it may judge, one a tick; as many rounds as the crowd ahead of
+            // the probe takes, as a reply that has just begun is not judged before a look has seen it.
+            std::string line = "waiting";
+            for (int round = 0; round < 8 && line == "waiting"; round++) {
+                ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+                ASSERT_EQ(client.ReadLine(), "ready");
+                ASSERT_TRUE(server->MoveClock(static_cast<int>(ClsRequestServer::s_nGiveWayMs)));
+                ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+                line = client.ReadLine();
+            }
+            ASSERT_EQ(line, "probe HTTP/1.1 200 OK") << "probe " << probe;
+        }
+        ASSERT_TRUE(client.Signal(SIGUSR2, 0));
+        std::string output;
+        for (std::string line = client.ReadLine(); !line.empty(); line = client.ReadLine())
+            output += line + "\n";
+        for (auto const& shown : c.shown)
+            EXPECT_NE(output.find(shown), std::string::npos) << output;
+        size_t const cut = output.find(" cut ", output.find("in all whole "));
+        ASSERT_NE(cut, std::string::npos) << output;
+        EXPECT_GE(std::stoi(output.substr(cut + 5)), 1) << output;
+        EXPECT_EQ(server->Stop(), 0);
+        EXPECT_NE(Log().find("gave way to a request waiting for room"), std::string::npos);
+    }
+}
+
+// Addresses holding replies leave the last eighth of the bound in all to addresses holding none, and a reply is smaller
+// than that eighth: however many connections they ask on, a request from a fresh address is answered at once, the
+// clock standing still, so that nothing gives way. Of the 18 replies of 12 MB asked for, twelve filled the bound when
+// whole replies were counted, and all of them would, counting what the server holds, without the reserve.
+TEST_F(RequestServerTest, AFreshAddressFindsTheRoomThatAddressesHoldingRepliesLeave)
+{
+    ASSERT_TRUE(server->Set("replies_per_address_mb", "128"));
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    std::string const anna = AccountWithServices(12, 1000000);
+    std::vector<std::string> arguments = { kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py",
+        "readers", certificates.caFile, Port(), anna, "12", "127.0.0.3" };
+    for (int address = 1; address <= 6; address++)
+        arguments.push_back("127.7.0." + std::to_string(address) + ":3:0");
+    ChildProcess client(arguments);
+    ASSERT_EQ(client.ReadLine(), "asked");
+    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+    ASSERT_EQ(client.ReadLine(), "ready");
+    // A turn of the server's past the probe: it has been read, and answered.
+    ASSERT_TRUE(server->MoveClock(0));
+    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+    EXPECT_EQ(client.ReadLine(), "probe HTTP/1.1 200 OK");
+    EXPECT_EQ(server->Stop(), 0);
 }
 
 // A body that stops coming ends its connection once it has stood still for the stall time, whatever its claimed
@@ -504,10 +605,13 @@ TEST_F(HeldRequestServerTest, AnUploadReadAsItsConnectionIsTakenCountsAgainstIts
 }
 
 // A reply its client reads slowly moves, though what the client frees of the system's buffers is too little for the
-// server's socket to wake within the stall: it is not ended as standing still, and arrives whole.
+// server's socket to wake within the stall: it is not ended as standing still, and arrives whole. It holds more than
+// the bounds on replies all along, and gives way to nobody, as nobody waits behind it.
 TEST_F(RequestServerTest, AReplyReadSlowlyIsNotEndedAsStandingStill)
 {
     ASSERT_TRUE(server->Set("transfer_stall_ms", "2000"));
+    ASSERT_TRUE(server->Set("replies_per_address_mb", "1"));
+    ASSERT_TRUE(server->Set("replies_mb", "1"));
     server->DriveClock();
     ASSERT_TRUE(server->Start());
     // 8 MB: more than the server's send buffer and the client's small receive buffer take together.
@@ -520,7 +624,7 @@ TEST_F(RequestServerTest, AReplyReadSlowlyIsNotEndedAsStandingStill)
         ASSERT_TRUE(client.Signal(SIGUSR1, 0));
         ASSERT_EQ(client.ReadLine(), "read");
         // 128 KiB every three quarters of the stall, some 85 KB a second: past the stall from the reply's start by
-        // the second round.
+        // the second round, and past the while a request waits before a reply gives way.
         ASSERT_TRUE(server->MoveClock(1500));
     }
     EXPECT_EQ(client.ReadLine(), "HTTP/1.1 200 OK whole");

@@ -789,6 +789,69 @@ TEST_F(HttpTest, AServerDecidesOnABodyByItsHeadBeforeReadingIt)
     EXPECT_LT(service.takes, 100);
 }
 
+// A server whose replies' bodies come from a source, piece by piece: it claims a length and counts the pieces asked
+// for.
+class PiecesService : public EchoService, public ClsHttpBodySource {
+public:
+    std::vector<std::string> pieces;
+    unsigned long claimed = 0;
+    size_t asked = 0; // pieces handed out
+    std::vector<bool> sent; // how each reply's send ended
+
+    void OnReceivedRequest(void* user, bool ok, ClsHttpRequest*, unsigned char*, unsigned long, bool&) override
+    {
+        if (!ok)
+            return;
+        asked = 0;
+        ClsHttpResponse response;
+        response.status = 200;
+        response.reason = "OK";
+        EXPECT_TRUE(static_cast<ClsSocketHttp*>(user)->SendResponse(response, *this, claimed));
+    }
+    unsigned char* Next(unsigned long& length) override
+    {
+        if (asked == pieces.size())
+            return nullptr;
+        std::string& piece = pieces[asked++];
+        length = piece.size();
+        return reinterpret_cast<unsigned char*>(piece.data());
+    }
+    void OnSentResponse(void*, bool ok, ClsHttpResponse*, unsigned char*, unsigned long, bool&) override
+    {
+        sent.push_back(ok);
+    }
+};
+
+// A body given in pieces goes out whole, each piece asked for once the one before has gone; pieces that fall short
+// of the length claimed end the connection, and the client sees the body cut.
+TEST_F(HttpTest, AServerSendsABodyGivenInPieces)
+{
+    PiecesService service;
+    ASSERT_TRUE(service.Listen());
+    std::string const url = "http://127.0.0.1:" + std::to_string(service.listener.GetLocalPort()) + "/";
+    std::string const large(200000, 'x');
+    struct {
+        char const* what;
+        std::vector<std::string> pieces;
+        unsigned long claimed;
+        std::string output;
+        bool sent;
+    } const cases[] = {
+        { "whole", { "abc", large, "yz" }, 200005, "abc" + large + "yz 0", true },
+        { "falling short", { "abcd" }, 10, "abcd 18", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.pieces = c.pieces;
+        service.claimed = c.claimed;
+        service.sent.clear();
+        EXPECT_EQ(
+            RunCommandWhilePolling("curl -s --noproxy '*' " + MaxTime() + url + "; echo \" $?\""), c.output + "\n");
+        EXPECT_EQ(service.asked, c.pieces.size());
+        EXPECT_EQ(service.sent, std::vector<bool> { c.sent });
+    }
+}
+
 // A server that answers between polls, as the program's server does, rather than in the delivery's slot.
 class LaterService : public EchoService {
 public:
