@@ -4,14 +4,8 @@
 #include "app/dataManager.h"
 #include "app/appVersion.h"
 #include "app/serverRequest.h"
-#include "core/formats/jsonPrinter.h"
 #include "core/net/socket.h"
 #include "data/client.h"
-#include "data/country.h"
-#include "data/countryRegion.h"
-#include "data/currency.h"
-#include "data/plan.h"
-#include "data/priceBand.h"
 #include "data/service.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
@@ -21,6 +15,7 @@
 #include "tests/support/core/networkTest.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
+#include "tests/support/data/catalogueReplies.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Set> std::string ReplyOf(Set& set)
-{
-    ClsString text;
-    EXPECT_TRUE(ClsJsonPrinter().Print(set.ToJson(), text, false));
-    return std::string(text);
-}
 
 class DataManagerTest : public AppFixture {
 protected:
@@ -51,7 +39,7 @@ protected:
         host = Host();
         Manager().SetHost(&host);
         listener.emplace();
-        ScriptCatalogueAsStored();
+        ScriptCatalogueAsStored(*server);
     }
     void TearDown() override
     {
@@ -71,23 +59,6 @@ protected:
     }
 
     static ClsDataManager& Manager() { return *ClsDataManager::GetSingleton(); }
-
-    // The catalogue a new database is seeded with, as the server would list it.
-    void ScriptCatalogueAsStored()
-    {
-        ScriptAsStored<ClsCurrencySet>("/currencies/");
-        ScriptAsStored<ClsCountrySet>("/countries/");
-        ScriptAsStored<ClsCountryRegionSet>("/countryRegions/");
-        ScriptAsStored<ClsSubscribableSet>("/subscribables/");
-        ScriptAsStored<ClsPriceBandSet>("/priceBands/");
-        ScriptAsStored<ClsPlanSet>("/plans/");
-    }
-    template <typename Set> void ScriptAsStored(std::string const& path)
-    {
-        Set stored;
-        ASSERT_TRUE(stored.Load(ClsString()));
-        server->Script("GET", path, { 200, stored.IsEmpty() ? "[]" : ReplyOf(stored) });
-    }
 
     // Runs the start-up batch until the listeners hear that it has ended.
     void RunStartUp()
