@@ -110,7 +110,8 @@ public:
         bool& release) override;
     void OnClose(void* user, int result) override;
 
-    // Reports a failed request: "Failed to update/retrieve <name>" with the start of the server's answer.
+    // Reports a failed request: "Failed to update/retrieve <name>" with the start of the server's answer, or,
+    // without one, its status or why no answer came.
     void HandleResponseError(
         Request const& request, ClsHttpResponse* response, unsigned char* body, unsigned long length);
 
@@ -142,6 +143,9 @@ private:
     bool CheckVersions(ClsMap<ClsString, ClsJson> const& members);
     bool ShowMaintenanceMessage(ClsMap<ClsString, ClsJson> const& members);
     void HandleUnknownClient();
+    // Why a request failed, for the operator: the server's answer, else its status line, else why none came (read
+    // from the connection, so only while the failure is the latest).
+    ClsString FailureText(ClsHttpResponse const* response, ClsString const& body) const;
     template <typename Set>
     void SyncReply(ClsString const& body, ClsString const& where, int flags, char const* failure);
 

@@ -363,12 +363,31 @@ void ClsDataManager::HandleUnknownClient()
 }
 
 void ClsDataManager::HandleResponseError(
-    Request const& request, ClsHttpResponse*, unsigned char* body, unsigned long length)
+    Request const& request, ClsHttpResponse* response, unsigned char* body, unsigned long length)
 {
     ClsString const text = body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString();
     bool const update = request.request.method == "POST" || request.request.method == "PUT";
     ClsString message;
     message.Format(update ? "Failed to update %s\n\nError; %s" : "Failed to retrieve %s\n\nError; %s",
-        static_cast<char const*>(request.name), static_cast<char const*>(Quote(text, s_quotedBytes)));
+        static_cast<char const*>(request.name),
+        static_cast<char const*>(Quote(FailureText(response, text), s_quotedBytes)));
     ShowMessage("Error", message);
+}
+
+ClsString ClsDataManager::FailureText(ClsHttpResponse const* response, ClsString const& body) const
+{
+    if (body.HasContent())
+        return body;
+    if (response && response->status != 0) {
+        ClsString status;
+        status.Format("%d %s", response->status, static_cast<char const*>(response->reason));
+        status.Trim(false);
+        return status;
+    }
+    ClsString why;
+    if (m_socket.ReceiveTimedOut())
+        why.Format("No answer from the server within %lu seconds.", ClsSocketData::s_transferTimeout / 1000);
+    else
+        why = "The connection to the server ended before it answered.";
+    return why;
 }

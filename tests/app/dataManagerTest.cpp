@@ -482,6 +482,56 @@ TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsT
     EXPECT_EQ(host.messages, Lines { "Error: Failed to update \n\nError; Broken" });
 }
 
+// A failed request says why after "Error; ": the start of the server's answer, else its status, else that no answer
+// came within the connection's 60 s or that the connection ended first. A server that refuses the connection is
+// the offline case: the batch ends without a word.
+TEST_F(DataManagerTest, ARequestWithoutAnAnswerSaysWhy)
+{
+    ManualSocketClock clock;
+    RefusingPort refusing;
+    FakeServer::Reply held { 200, "[]" };
+    held.held = true;
+    FakeServer::Reply closed;
+    closed.close = true;
+    struct {
+        char const* what;
+        std::optional<FakeServer::Reply> reply; // to the session check; none: the connection is refused
+        Lines messages;
+    } const cases[] = {
+        { "an answer without a body", FakeServer::Reply { 503, "" },
+            { "Error: Failed to retrieve sessions\n\nError; 503 Scripted" } },
+        { "no answer", held,
+            { "Error: Failed to retrieve sessions\n\nError; No answer from the server within 60 seconds." } },
+        { "the connection ended", closed,
+            { "Error: Failed to retrieve sessions\n\nError; The connection to the server ended before it answered." } },
+        { "the connection refused", std::nullopt, {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StoreCurrentClient();
+        StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+        if (c.reply)
+            server->Script("GET", "/sessions/", *c.reply);
+        else
+            g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str();
+        ASSERT_TRUE(Manager().Init());
+        if (c.reply && c.reply->held) {
+            // The 60 s decide: a minute of silence is still a wait, a millisecond more is none.
+            ASSERT_TRUE(PollUntil([&] { return server->Lines() == Lines { "GET /sessions/" }; }));
+            clock.Advance(ClsSocketData::s_transferTimeout);
+            PollFor(50);
+            EXPECT_EQ(listener->changes, 0);
+            EXPECT_TRUE(host.messages.empty());
+            clock.Advance(1);
+        }
+        ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+    }
+}
+
 TEST_F(DataManagerTest, TiersTheDeleteLimitHoldsBackAreDeletedOnASecondPassOnce)
 {
     StoreCurrentClient();
