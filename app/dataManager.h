@@ -146,6 +146,8 @@ private:
     // Why a request failed, for the operator: the server's answer, else its status line, else why none came (read
     // from the connection, so only while the failure is the latest).
     ClsString FailureText(ClsHttpResponse const* response, ClsString const& body) const;
+    // The program's own report of its use (request "app event").
+    static bool IsUsageEvent(Request const& request);
     template <typename Set>
     void SyncReply(ClsString const& body, ClsString const& where, int flags, char const* failure);
 

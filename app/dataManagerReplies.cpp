@@ -106,6 +106,11 @@ void ClsDataManager::OnReceivedResponse(
         } else if (clientCheck && response && response->status == 404) {
             // The server holds this computer as the one it registered, but shows its row only to a session of
             // it: nothing to store, and the batch goes on.
+        } else if (IsUsageEvent(request)) {
+            // The program's own report, not the church's work: refused (an account past its hourly count, a
+            // server at its disk reserve) or unanswered, it is lost without a word over the live service, and
+            // the church's requests behind it still go.
+            Trace("Usage event not stored: %s\n", static_cast<char const*>(FailureText(response, ClsString())));
         } else {
             HandleResponseError(request, response, body, length);
             m_queue.RemoveAll();
@@ -117,9 +122,13 @@ void ClsDataManager::OnReceivedResponse(
     if (m_queue.IsEmpty()) {
         m_socket.Close(s_replyCloseTimeout);
         NotifyDataChange();
-    } else {
+    } else if (m_socket.IsConnected()) {
         OnConnect(user, 0);
+    } else if (!ConnectionOpen()) {
+        StartRequests();
     }
+    // Otherwise a connection that failed or that the server ended is closing: its OnClose starts the rest on a
+    // new one.
     Trace("\t%lld\n", static_cast<long long>(ClsTime::GetMilliseconds() - started));
 }
 
@@ -390,4 +399,9 @@ ClsString ClsDataManager::FailureText(ClsHttpResponse const* response, ClsString
     else
         why = "The connection to the server ended before it answered.";
     return why;
+}
+
+bool ClsDataManager::IsUsageEvent(Request const& request)
+{
+    return request.request.method == "POST" && request.request.path == "/appEvents/";
 }

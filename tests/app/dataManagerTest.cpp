@@ -482,6 +482,39 @@ TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsT
     EXPECT_EQ(host.messages, Lines { "Error: Failed to update \n\nError; Broken" });
 }
 
+// Usage events are the program's own reports: whatever becomes of one (the account past its hourly count, the server
+// at its disk reserve, a connection ended without an answer) shows nothing, and the start-up batch queued behind it
+// still goes, on a new connection where the old one ended.
+TEST_F(DataManagerTest, AFailedUsageEventShowsNothingAndTheRequestsBehindItGo)
+{
+    FakeServer::Reply closed;
+    closed.close = true;
+    struct {
+        char const* what;
+        FakeServer::Reply reply;
+        int connections;
+    } const cases[] = {
+        { "past the hourly count", { 429, "Too Many Requests" }, 1 },
+        { "at the disk reserve", { 507, "Insufficient Storage" }, 1 },
+        { "no answer", closed, 2 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StoreCurrentClient();
+        server->Script("POST", "/appEvents/", c.reply);
+        server->Script("GET", "/settings/", { 200, "{\"news\":\"Choir at six\"}" });
+        ASSERT_TRUE(Manager().RecordAppEvent("song_played", "", ClsDateTime()));
+        RunStartUp();
+        EXPECT_EQ(server->Lines(), Concat({ "POST /appEvents/", "GET " + clientPath }, s_common));
+        EXPECT_EQ(server->Connections(), c.connections);
+        EXPECT_EQ(host.messages, Lines { "News: Choir at six" }) << "nothing of the event";
+        EXPECT_EQ(Setting("news"), "Choir at six");
+        EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+    }
+}
+
 // A failed request says why after "Error; ": the start of the server's answer, else its status, else that no answer
 // came within the connection's 60 s or that the connection ended first. A server that refuses the connection is
 // the offline case: the batch ends without a word.
