@@ -553,6 +553,10 @@ TEST_F(DataManagerTest, ARequestWithoutAnAnswerSaysWhy)
         if (c.reply && c.reply->held) {
             // The 60 s decide: a minute of silence is still a wait, a millisecond more is none.
             ASSERT_TRUE(PollUntil([&] { return server->Lines() == Lines { "GET /sessions/" }; }));
+            // What the server sent before it read the request (its TLS session tickets) is read first: the wait
+            // for the answer then counts from the clock as it stands.
+            for (int poll = 0; poll < 10; poll++)
+                ClsSocket::Poll(1);
             clock.Advance(ClsSocketData::s_transferTimeout);
             PollFor(50);
             EXPECT_EQ(listener->changes, 0);
