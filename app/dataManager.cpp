@@ -348,9 +348,7 @@ bool ClsDataManager::Cancel()
 
 void ClsDataManager::OnConnect(void*, int result)
 {
-    if (m_queue.IsEmpty())
-        return;
-    if (result == 0) {
+    if (result == 0 && !m_queue.IsEmpty()) {
         Request const& head = m_queue.GetHead()->data;
         unsigned char* body = nullptr;
         if (head.data.HasContent()) {
@@ -364,6 +362,11 @@ void ClsDataManager::OnConnect(void*, int result)
             return;
         }
     }
+    // A connection that failed, or has nothing to carry, is let go: kept, it would count as open, and no later
+    // request would go.
+    m_socket.Close(s_closeTimeout);
+    if (m_queue.IsEmpty())
+        return;
     m_queue.RemoveAll();
     NotifyDataChange();
     // Offline the batch fails quietly; a server that cannot be trusted needs the operator to act.

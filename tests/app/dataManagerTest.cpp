@@ -294,6 +294,22 @@ TEST_F(DataManagerTest, AConnectionThatFailsDropsTheBatchTellsTheListenersOnceAn
     }
 }
 
+// A server that refused the connection (stopped, or not yet started) is asked again by the next request, once it is
+// back.
+TEST_F(DataManagerTest, AfterARefusedConnectionTheNextRequestConnectsAnew)
+{
+    RefusingPort refusing;
+    ClsString const serving = g_host;
+    g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str();
+    RunStartUp();
+    EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+    g_host = serving;
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 1; }));
+    EXPECT_EQ(server->Lines(), Lines { "POST /appEvents/" });
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(DataManagerTest, OfflineTheQueueWaitsWithoutASocketOrAMessage)
 {
     g_hostConfigured = false;
