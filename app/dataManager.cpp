@@ -357,10 +357,10 @@ void ClsDataManager::OnConnect(void*, int result)
                 memcpy(body, static_cast<char const*>(head.data), head.data.Length());
         }
         ClsHttpRequest request = head.request;
-        if ((body || head.data.IsEmpty()) && m_socket.SendRequest(request, body, head.data.Length())) {
-            (void)m_socket.ReceiveResponse(nullptr, nullptr, nullptr);
+        // The connection reads the reply by itself, and may have handed it over (and this object may have opened
+        // the connection anew) before SendRequest returns.
+        if ((body || head.data.IsEmpty()) && m_socket.SendRequest(request, body, head.data.Length()))
             return;
-        }
     }
     // A connection that failed, or has nothing to carry, is let go: kept, it would count as open, and no later
     // request would go.
