@@ -320,22 +320,35 @@ bool ClsDataManager::RecordAppEvent(ClsString const& name, ClsString const& data
     if (ClsSession::GetCurrentSession()->value.HasContent())
         SetSessionCookie(request);
     Queue("app event", request, text);
-    return StartRequests();
+    // Started for the program's own report, a connection that cannot be made is no news to put over the live
+    // service: the requests wait for the next start.
+    if (char const* const failure = OpenConnection()) {
+        Trace("%s\n", failure);
+        return false;
+    }
+    return true;
 }
 
 bool ClsDataManager::StartRequests()
 {
-    if (m_queue.IsEmpty() || !networkAvailable() || ConnectionOpen())
-        return true;
-    char const* failure = nullptr;
-    if (!m_socket.Open(true, true))
-        failure = "Cannot open connection to PsalmLantern server";
-    else if (!m_socket.Connect(g_host, true))
-        failure = "Cannot create connection to PsalmLantern server";
+    char const* const failure = OpenConnection();
     if (!failure)
         return true;
     ShowMessage("Error", failure);
     return false;
+}
+
+char const* ClsDataManager::OpenConnection()
+{
+    if (m_queue.IsEmpty() || !networkAvailable() || ConnectionOpen())
+        return nullptr;
+    if (!m_socket.Open(true, true))
+        return "Cannot open connection to PsalmLantern server";
+    if (m_socket.Connect(g_host, true))
+        return nullptr;
+    // Let go, so that the next start tries again rather than finding a connection open.
+    m_socket.Close(s_closeTimeout);
+    return "Cannot create connection to PsalmLantern server";
 }
 
 bool ClsDataManager::Cancel()

@@ -91,7 +91,8 @@ public:
     bool OnChangeSong();
     // Queues the session check, to go with the next batch.
     bool CheckStillLoggedIn();
-    // Queues a usage event and starts the queue; false for an empty name.
+    // Queues a usage event and starts the queue; false for an empty name, and, without a word to the operator, when
+    // the connection cannot be made.
     bool RecordAppEvent(ClsString const& name, ClsString const& data, ClsDateTime const& when);
     // Opens the connection when requests wait.
     bool StartRequests();
@@ -130,6 +131,9 @@ private:
     void ShowMessage(ClsString const& title, ClsString const& message);
     void ShowQuestion(ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons);
     bool ConnectionOpen() const { return m_socket.GetDescriptor() != -1; }
+    // Opens the connection when requests wait and none is open; null then (or when nothing needs doing), else why
+    // it could not be made.
+    char const* OpenConnection();
 
     // dataManagerReplies.cpp
     void HandleReply(Request const& request, ClsString const& body);

@@ -310,6 +310,18 @@ TEST_F(DataManagerTest, AfterARefusedConnectionTheNextRequestConnectsAnew)
     EXPECT_TRUE(host.messages.empty());
 }
 
+// A connection that cannot even be started (a host without a port to connect to) is told to the operator when the
+// church's requests start it, and never when a usage event does.
+TEST_F(DataManagerTest, AConnectionThatCannotBeStartedIsToldOnlyForTheChurchsRequests)
+{
+    g_host = "127.0.0.1:0";
+    EXPECT_FALSE(Manager().RecordAppEvent("song_played", "", ClsDateTime()));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(Manager().Init());
+    EXPECT_EQ(host.messages, Lines { "Error: Cannot create connection to PsalmLantern server" });
+    EXPECT_EQ(Manager().GetQueue().GetCount(), s_common.size() + 2) << "waiting for the next start";
+}
+
 TEST_F(DataManagerTest, OfflineTheQueueWaitsWithoutASocketOrAMessage)
 {
     g_hostConfigured = false;
