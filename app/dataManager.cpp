@@ -333,22 +333,35 @@ bool ClsDataManager::RecordAppEvent(ClsString const& name, ClsString const& data
     if (ClsSession::GetCurrentSession()->value.HasContent())
         SetSessionCookie(request);
     Queue("app event", request, text);
-    return StartRequests();
+    // Started for the program's own report, a connection that cannot be made is no news to put over the live
+    // service: the requests wait for the next start.
+    if (char const* const failure = OpenConnection()) {
+        Trace("%s\n", failure);
+        return false;
+    }
+    return true;
 }
 
 bool ClsDataManager::StartRequests()
 {
-    if (m_queue.IsEmpty() || !networkAvailable() || ConnectionOpen())
-        return true;
-    char const* failure = nullptr;
-    if (!m_socket.Open(true, true))
-        failure = "Cannot open connection to PsalmLantern server";
-    else if (!m_socket.Connect(g_host, true))
-        failure = "Cannot create connection to PsalmLantern server";
+    char const* const failure = OpenConnection();
     if (!failure)
         return true;
     ShowMessage("Error", failure);
     return false;
+}
+
+char const* ClsDataManager::OpenConnection()
+{
+    if (m_queue.IsEmpty() || !networkAvailable() || ConnectionOpen())
+        return nullptr;
+    if (!m_socket.Open(true, true))
+        return "Cannot open connection to PsalmLantern server";
+    if (m_socket.Connect(g_host, true))
+        return nullptr;
+    // Let go, so that the next start tries again rather than finding a connection open.
+    m_socket.Close(s_closeTimeout);
+    return "Cannot create connection to PsalmLantern server";
 }
 
 bool ClsDataManager::Cancel()
@@ -362,9 +375,7 @@ bool ClsDataManager::Cancel()
 
 void ClsDataManager::OnConnect(void*, int result)
 {
-    if (m_queue.IsEmpty())
-        return;
-    if (result == 0) {
+    if (result == 0 && !m_queue.IsEmpty()) {
         Request const& head = m_queue.GetHead()->data;
         unsigned char* body = nullptr;
         if (head.data.HasContent()) {
@@ -373,11 +384,16 @@ void ClsDataManager::OnConnect(void*, int result)
                 memcpy(body, static_cast<char const*>(head.data), head.data.Length());
         }
         ClsHttpRequest request = head.request;
-        if ((body || head.data.IsEmpty()) && m_socket.SendRequest(request, body, head.data.Length())) {
-            (void)m_socket.ReceiveResponse(nullptr, nullptr, nullptr);
+        // The connection reads the reply by itself, and may have handed it over (and this object may have opened
+        // the connection anew) before SendRequest returns.
+        if ((body || head.data.IsEmpty()) && m_socket.SendRequest(request, body, head.data.Length()))
             return;
-        }
     }
+    // A connection that failed, or has nothing to carry, is let go: kept, it would count as open, and no later
+    // request would go.
+    m_socket.Close(s_closeTimeout);
+    if (m_queue.IsEmpty())
+        return;
     m_queue.RemoveAll();
     TellLoggedOut();
     NotifyDataChange();

@@ -91,7 +91,8 @@ public:
     bool OnChangeSong();
     // Queues the session check, to go with the next batch.
     bool CheckStillLoggedIn();
-    // Queues a usage event and starts the queue; false for an empty name.
+    // Queues a usage event and starts the queue; false for an empty name, and, without a word to the operator, when
+    // the connection cannot be made.
     bool RecordAppEvent(ClsString const& name, ClsString const& data, ClsDateTime const& when);
     // Opens the connection when requests wait.
     bool StartRequests();
@@ -110,7 +111,8 @@ public:
         bool& release) override;
     void OnClose(void* user, int result) override;
 
-    // Reports a failed request: "Failed to update/retrieve <name>" with the start of the server's answer.
+    // Reports a failed request: "Failed to update/retrieve <name>" with the start of the server's answer, or,
+    // without one, its status or why no answer came.
     void HandleResponseError(
         Request const& request, ClsHttpResponse* response, unsigned char* body, unsigned long length);
 
@@ -137,6 +139,9 @@ private:
     void ShowMessage(ClsString const& title, ClsString const& message);
     void ShowQuestion(ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons);
     bool ConnectionOpen() const { return m_socket.GetDescriptor() != -1; }
+    // Opens the connection when requests wait and none is open; null then (or when nothing needs doing), else why
+    // it could not be made.
+    char const* OpenConnection();
 
     // dataManagerReplies.cpp
     void HandleReply(Request const& request, ClsString const& body);
@@ -154,6 +159,11 @@ private:
     void HandleUnknownClient();
     // The copy and the changes of HandleUnknownClient; false, with the reason, when nothing was changed.
     bool SaveCopyAndForget(ClsString const& copy, ClsString& failure);
+    // Why a request failed, for the operator: the server's answer, else its status line, else why none came (read
+    // from the connection, so only while the failure is the latest).
+    ClsString FailureText(ClsHttpResponse const* response, ClsString const& body) const;
+    // The program's own report of its use (request "app event").
+    static bool IsUsageEvent(Request const& request);
     template <typename Set>
     void SyncReply(ClsString const& body, ClsString const& where, int flags, char const* failure);
 

@@ -113,6 +113,11 @@ void ClsDataManager::OnReceivedResponse(
         } else if (clientCheck && response && response->status == 404) {
             // The server holds this computer as the one it registered, but shows its row only to a session of
             // it: nothing to store, and the batch goes on.
+        } else if (IsUsageEvent(request)) {
+            // The program's own report, not the church's work: refused (an account past its hourly count, a
+            // server at its disk reserve) or unanswered, it is lost without a word over the live service, and
+            // the church's requests behind it still go.
+            Trace("Usage event not stored: %s\n", static_cast<char const*>(FailureText(response, ClsString())));
         } else {
             HandleResponseError(request, response, body, length);
             m_queue.RemoveAll();
@@ -126,9 +131,13 @@ void ClsDataManager::OnReceivedResponse(
     if (m_queue.IsEmpty()) {
         m_socket.Close(s_replyCloseTimeout);
         NotifyDataChange();
-    } else {
+    } else if (m_socket.IsConnected()) {
         OnConnect(user, 0);
+    } else if (!ConnectionOpen()) {
+        StartRequests();
     }
+    // Otherwise a connection that failed or that the server ended is closing: its OnClose starts the rest on a
+    // new one.
     Trace("\t%lld\n", static_cast<long long>(ClsTime::GetMilliseconds() - started));
 }
 
@@ -405,12 +414,36 @@ bool ClsDataManager::SaveCopyAndForget(ClsString const& copy, ClsString& failure
 }
 
 void ClsDataManager::HandleResponseError(
-    Request const& request, ClsHttpResponse*, unsigned char* body, unsigned long length)
+    Request const& request, ClsHttpResponse* response, unsigned char* body, unsigned long length)
 {
     ClsString const text = body ? ClsString(reinterpret_cast<char const*>(body), length) : ClsString();
     bool const update = request.request.method == "POST" || request.request.method == "PUT";
     ClsString message;
     message.Format(update ? "Failed to update %s\n\nError; %s" : "Failed to retrieve %s\n\nError; %s",
-        static_cast<char const*>(request.name), static_cast<char const*>(Quote(text, s_quotedBytes)));
+        static_cast<char const*>(request.name),
+        static_cast<char const*>(Quote(FailureText(response, text), s_quotedBytes)));
     ShowMessage("Error", message);
+}
+
+ClsString ClsDataManager::FailureText(ClsHttpResponse const* response, ClsString const& body) const
+{
+    if (body.HasContent())
+        return body;
+    if (response && response->status != 0) {
+        ClsString status;
+        status.Format("%d %s", response->status, static_cast<char const*>(response->reason));
+        status.Trim(false);
+        return status;
+    }
+    ClsString why;
+    if (m_socket.ReceiveTimedOut())
+        why.Format("No answer from the server within %lu seconds.", ClsSocketData::s_transferTimeout / 1000);
+    else
+        why = "The connection to the server ended before it answered.";
+    return why;
+}
+
+bool ClsDataManager::IsUsageEvent(Request const& request)
+{
+    return request.request.method == "POST" && request.request.path == "/appEvents/";
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr unsigned long s_transferTimeout = 60000;
 constexpr unsigned long long s_firstBlock = 65536;
 // A delimited read is a header block or a protocol line, mostly well under a kilobyte. Freeing a 64 KB block
 // for each of them made the allocator hand memory back to the system and take it again on every request.
@@ -118,6 +117,8 @@ bool ClsSocketData::BeginTransfer(eDirection d, unsigned char* buffer, bool owne
     m_size[d] = size;
     m_done[d] = 0;
     m_state[d] = eStart;
+    if (d == eReceive)
+        m_receiveTimedOut = false;
     return Cycle(d);
 }
 
@@ -187,6 +188,9 @@ bool ClsSocketData::Cycle(eDirection d)
             if (result < 0) {
                 m_state[d] = eFinished;
                 ok = false;
+                // The socket's own word for a receive whose wait passed (OnReceive's -2).
+                if (d == eReceive)
+                    m_receiveTimedOut = result == -2;
             } else if (result == 0) {
                 m_state[d] = eFinished;
                 if (!(d == eReceive && m_untilClose))

@@ -18,6 +18,8 @@ public:
     // What a delimiter or until-close receive keeps at most unless told otherwise: the peer does not decide
     // how much memory is spent.
     static constexpr unsigned long s_defaultReceiveLimit = 1UL << 30;
+    // How long each socket wait of a transfer may last, in milliseconds.
+    static constexpr unsigned long s_transferTimeout = 60000;
 
     ClsSocketData();
     ~ClsSocketData() override;
@@ -35,6 +37,10 @@ public:
     bool ReceiveDataUntilClose(unsigned long limit = s_defaultReceiveLimit);
     bool IsSending() const { return m_state[eSend] != eIdle; }
     bool IsReceiving() const { return m_state[eReceive] != eIdle; }
+    // Whether the last receive failed because nothing arrived within its wait: a peer that did not answer, as
+    // against one that ended the connection or an error. Kept through the close that may follow, until the next
+    // receive starts.
+    bool ReceiveTimedOut() const { return m_receiveTimedOut; }
 
     // The first occurrence of the delimiter in the data: start is the index of its first byte, end the index
     // behind its last. False for empty or null input or when it does not occur.
@@ -106,6 +112,7 @@ private:
     bool m_running[2] = { false, false };
 
     bool m_untilClose = false;
+    bool m_receiveTimedOut = false;
     unsigned char* m_delimiter = nullptr; // the caller's, not owned
     unsigned long long m_delimiterLength = 0;
     unsigned long long m_limit = 0;

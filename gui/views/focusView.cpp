@@ -47,6 +47,16 @@ ClsFocusView::~ClsFocusView()
         previous->m_pNext = m_pNext;
 }
 
+ClsFocusView* ClsFocusView::LastFocusWithin(ClsView const& form)
+{
+    ClsFocusView* const last = s_pLastFocus.Get();
+    for (ClsView const* view = last; view; view = view->GetParent().Get()) {
+        if (view == &form)
+            return last;
+    }
+    return nullptr;
+}
+
 ClsPointer<ClsFocusView> ClsFocusView::Self() const
 {
     return ClsPointer<ClsFocusView>(GetThis());

@@ -46,6 +46,9 @@ public:
     // The view that took the focus last, whether it has it still or gave it up (Return in a form's field gives
     // it up on its way to the form), so a form can give it back; empty once that view went. Holds no reference.
     static ClsPointer<ClsFocusView> s_pLastFocus;
+    // That view when it lies inside the form (a view holding it at any depth), so a form gives the focus back
+    // only to a field or button of its own; null otherwise.
+    static ClsFocusView* LastFocusWithin(ClsView const& form);
 
 private:
     ClsPointer<ClsFocusView> Self() const;

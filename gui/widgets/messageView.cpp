@@ -93,8 +93,11 @@ bool ClsMessageView::Show(char const* title, char const* format, ...)
         ClsKeyboardManager::GetSingleton()->AddResponder(&box, false);
     }
     box.m_title = ClsString(title ? title : "");
-    // A link belongs to the message it was set for: a later message must not open an earlier one's page.
+    // A link belongs to the message it was set for: a later message must not open an earlier one's page, nor
+    // hand the keys to an earlier form.
     box.m_url = ClsString();
+    box.m_pReturnForm.Free();
+    box.m_pReturnField = nullptr;
     // A box pushed again with the text it had would otherwise stay unlaid: a 0 × 0 modal that swallows input.
     if (message != box.m_message.GetText() || pushed) {
         box.m_message = message;
@@ -146,6 +149,15 @@ bool ClsMessageView::SetUrl(ClsString const& url)
     return true;
 }
 
+bool ClsMessageView::ReturnFocusTo(ClsPointer<ClsView> form, ClsFocusView* field)
+{
+    if (!s_pSingleton)
+        return false;
+    s_pSingleton->m_pReturnForm = form.Weak();
+    s_pSingleton->m_pReturnField = field;
+    return true;
+}
+
 bool ClsMessageView::isShown()
 {
     return s_pSingleton && s_pSingleton->GetParent();
@@ -164,6 +176,12 @@ void ClsMessageView::Dismiss()
 bool ClsMessageView::OnOK(ClsPointer<ClsView>)
 {
     Dismiss();
+    ClsPointer<ClsView> const form = m_pReturnForm;
+    ClsFocusView* const field = m_pReturnField;
+    m_pReturnForm.Free();
+    m_pReturnField = nullptr;
+    if (form && form->GetParent() && field)
+        field->SetFocus();
     return true;
 }
 

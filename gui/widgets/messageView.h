@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/graphics/displayFont.h"
+#include "gui/views/focusView.h"
 #include "gui/views/keyboardManager.h"
 #include "gui/views/view.h"
 #include "gui/widgets/buttonView.h"
@@ -25,6 +26,12 @@ public:
     static bool SetCallback(ClsPointer<ClsView> target, ClsViewCallback callback);
     // The message shown works as a link to the URL; an empty one turns the link off. Show drops the link.
     static bool SetUrl(ClsString const& url);
+    // Once the message shown is read (OK, Return or Escape), the field or button has the keys again, while the
+    // form that holds it is still up (has a parent): while the box was up the form took no keys, and a form's
+    // failed attempt ends in a message after which the operator types on where they were. The form is held
+    // weakly (unowned for a form held by value, which must outlive the box's answer); the field is the form's.
+    // Show forgets both.
+    static bool ReturnFocusTo(ClsPointer<ClsView> form, ClsFocusView* field);
     static bool isShown();
 
     // OK's own handler: takes the box down and keeps it for the next Show. True.
@@ -66,6 +73,8 @@ private:
     ClsDisplayFont m_titleFont;
     ClsDisplayFont m_messageFont;
     ClsButtonView m_ok; // a member: its own pointer owns nothing
+    ClsPointer<ClsView> m_pReturnForm; // holds no reference
+    ClsFocusView* m_pReturnField = nullptr; // the form's, not owned
 };
 
 // The formatted text cut to fit maxBytes (the terminator included) at a character boundary.

@@ -4,14 +4,8 @@
 #include "app/dataManager.h"
 #include "app/appVersion.h"
 #include "app/serverRequest.h"
-#include "core/formats/jsonPrinter.h"
 #include "core/net/socket.h"
 #include "data/client.h"
-#include "data/country.h"
-#include "data/countryRegion.h"
-#include "data/currency.h"
-#include "data/plan.h"
-#include "data/priceBand.h"
 #include "data/service.h"
 #include "data/settings.h"
 #include "data/subscribable.h"
@@ -22,6 +16,7 @@
 #include "tests/support/core/networkTest.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
+#include "tests/support/data/catalogueReplies.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,13 +27,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Set> std::string ReplyOf(Set& set)
-{
-    ClsString text;
-    EXPECT_TRUE(ClsJsonPrinter().Print(set.ToJson(), text, false));
-    return std::string(text);
-}
 
 class DataManagerTest : public AppFixture {
 protected:
@@ -52,7 +40,7 @@ protected:
         host = Host();
         Manager().SetHost(&host);
         listener.emplace();
-        ScriptCatalogueAsStored();
+        ScriptCatalogueAsStored(*server);
     }
     void TearDown() override
     {
@@ -72,23 +60,6 @@ protected:
     }
 
     static ClsDataManager& Manager() { return *ClsDataManager::GetSingleton(); }
-
-    // The catalogue a new database is seeded with, as the server would list it.
-    void ScriptCatalogueAsStored()
-    {
-        ScriptAsStored<ClsCurrencySet>("/currencies/");
-        ScriptAsStored<ClsCountrySet>("/countries/");
-        ScriptAsStored<ClsCountryRegionSet>("/countryRegions/");
-        ScriptAsStored<ClsSubscribableSet>("/subscribables/");
-        ScriptAsStored<ClsPriceBandSet>("/priceBands/");
-        ScriptAsStored<ClsPlanSet>("/plans/");
-    }
-    template <typename Set> void ScriptAsStored(std::string const& path)
-    {
-        Set stored;
-        ASSERT_TRUE(stored.Load(ClsString()));
-        server->Script("GET", path, { 200, stored.IsEmpty() ? "[]" : ReplyOf(stored) });
-    }
 
     // Runs the start-up batch until the listeners hear that it has ended.
     void RunStartUp()
@@ -324,6 +295,34 @@ TEST_F(DataManagerTest, AConnectionThatFailsDropsTheBatchTellsTheListenersOnceAn
     }
 }
 
+// A server that refused the connection (stopped, or not yet started) is asked again by the next request, once it is
+// back.
+TEST_F(DataManagerTest, AfterARefusedConnectionTheNextRequestConnectsAnew)
+{
+    RefusingPort refusing;
+    ClsString const serving = g_host;
+    g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str();
+    RunStartUp();
+    EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+    g_host = serving;
+    ASSERT_TRUE(Manager().RecordAppEvent("app_started", "", ClsDateTime()));
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 1; }));
+    EXPECT_EQ(server->Lines(), Lines { "POST /appEvents/" });
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// A connection that cannot even be started (a host without a port to connect to) is told to the operator when the
+// church's requests start it, and never when a usage event does.
+TEST_F(DataManagerTest, AConnectionThatCannotBeStartedIsToldOnlyForTheChurchsRequests)
+{
+    g_host = "127.0.0.1:0";
+    EXPECT_FALSE(Manager().RecordAppEvent("song_played", "", ClsDateTime()));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(Manager().Init());
+    EXPECT_EQ(host.messages, Lines { "Error: Cannot create connection to PsalmLantern server" });
+    EXPECT_EQ(Manager().GetQueue().GetCount(), s_common.size() + 2) << "waiting for the next start";
+}
+
 TEST_F(DataManagerTest, OfflineTheQueueWaitsWithoutASocketOrAMessage)
 {
     g_hostConfigured = false;
@@ -555,6 +554,93 @@ TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsT
     server->Script("POST", "/clients/", { 500, "Broken" });
     RunStartUp();
     EXPECT_EQ(host.messages, Lines { "Error: Failed to update \n\nError; Broken" });
+}
+
+// Usage events are the program's own reports: whatever becomes of one (the account past its hourly count, the server
+// at its disk reserve, a connection ended without an answer) shows nothing, and the start-up batch queued behind it
+// still goes, on a new connection where the old one ended.
+TEST_F(DataManagerTest, AFailedUsageEventShowsNothingAndTheRequestsBehindItGo)
+{
+    FakeServer::Reply closed;
+    closed.close = true;
+    struct {
+        char const* what;
+        FakeServer::Reply reply;
+        int connections;
+    } const cases[] = {
+        { "past the hourly count", { 429, "Too Many Requests" }, 1 },
+        { "at the disk reserve", { 507, "Insufficient Storage" }, 1 },
+        { "no answer", closed, 2 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StoreCurrentClient();
+        server->Script("POST", "/appEvents/", c.reply);
+        server->Script("GET", "/settings/", { 200, "{\"news\":\"Choir at six\"}" });
+        ASSERT_TRUE(Manager().RecordAppEvent("song_played", "", ClsDateTime()));
+        RunStartUp();
+        EXPECT_EQ(server->Lines(), Concat({ "POST /appEvents/", "GET " + clientPath }, s_common));
+        EXPECT_EQ(server->Connections(), c.connections);
+        EXPECT_EQ(host.messages, Lines { "News: Choir at six" }) << "nothing of the event";
+        EXPECT_EQ(Setting("news"), "Choir at six");
+        EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+    }
+}
+
+// A failed request says why after "Error; ": the start of the server's answer, else its status, else that no answer
+// came within the connection's 60 s or that the connection ended first. A server that refuses the connection is
+// the offline case: the batch ends without a word.
+TEST_F(DataManagerTest, ARequestWithoutAnAnswerSaysWhy)
+{
+    ManualSocketClock clock;
+    RefusingPort refusing;
+    FakeServer::Reply held { 200, "[]" };
+    held.held = true;
+    FakeServer::Reply closed;
+    closed.close = true;
+    struct {
+        char const* what;
+        std::optional<FakeServer::Reply> reply; // to the session check; none: the connection is refused
+        Lines messages;
+    } const cases[] = {
+        { "an answer without a body", FakeServer::Reply { 503, "" },
+            { "Error: Failed to retrieve sessions\n\nError; 503 Scripted" } },
+        { "no answer", held,
+            { "Error: Failed to retrieve sessions\n\nError; No answer from the server within 60 seconds." } },
+        { "the connection ended", closed,
+            { "Error: Failed to retrieve sessions\n\nError; The connection to the server ended before it answered." } },
+        { "the connection refused", std::nullopt, {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        StoreCurrentClient();
+        StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+        if (c.reply)
+            server->Script("GET", "/sessions/", *c.reply);
+        else
+            g_host = ("127.0.0.1:" + std::to_string(refusing.Port())).c_str();
+        ASSERT_TRUE(Manager().Init());
+        if (c.reply && c.reply->held) {
+            // The 60 s decide: a minute of silence is still a wait, a millisecond more is none.
+            ASSERT_TRUE(PollUntil([&] { return server->Lines() == Lines { "GET /sessions/" }; }));
+            // What the server sent before it read the request (its TLS session tickets) is read first: the wait
+            // for the answer then counts from the clock as it stands.
+            for (int poll = 0; poll < 10; poll++)
+                ClsSocket::Poll(1);
+            clock.Advance(ClsSocketData::s_transferTimeout);
+            PollFor(50);
+            EXPECT_EQ(listener->changes, 0);
+            EXPECT_TRUE(host.messages.empty());
+            clock.Advance(1);
+        }
+        ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_TRUE(Manager().GetQueue().IsEmpty());
+    }
 }
 
 TEST_F(DataManagerTest, TiersTheDeleteLimitHoldsBackAreDeletedOnASecondPassOnce)

@@ -46,6 +46,7 @@ protected:
         m_savedHost = g_host;
         g_host = server->Host().c_str();
         g_hostConfigured = true;
+        m_answered = 0;
     }
     void TearDown() override
     {
@@ -236,6 +237,48 @@ TEST_F(ServerSyncTest, AMinimumVersionAboveThisOneSignsOutAndAsksForTheUpdate)
     EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
     ClsString session;
     EXPECT_FALSE(ClsSettings::GetSingleton()->Get("session", session));
+}
+
+// A server that refuses the account's usage events, past their hourly count or at its disk reserve, puts nothing in
+// front of the operator, and the account's own requests queued behind the events still go.
+TEST_F(ServerSyncTest, RefusedUsageEventsShowNothingAndTheAccountsRequestsBehindThemGo)
+{
+    struct {
+        char const* what;
+        char const* key;
+        char const* value;
+        char const* first; // the status of the first event: the second is refused as well
+        char const* refused;
+    } const cases[] = {
+        { "past the account's hourly count", "app_events_account_hourly_count", "1", "200", "429" },
+        { "at the disk reserve", "uploads_disk_reserve_mb", "100000000", "507", "507" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        ASSERT_EQ(server->Stop(), 0);
+        ASSERT_TRUE(server->Set(c.key, c.value));
+        ASSERT_TRUE(server->Start());
+        g_host = server->Host().c_str();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        Answered();
+
+        ClsDataManager* manager = ClsDataManager::GetSingleton();
+        int const before = listener->changes;
+        ASSERT_TRUE(manager->RecordAppEvent("app_started", "", ClsDateTime()));
+        ASSERT_TRUE(manager->RecordAppEvent("song_played", "", ClsDateTime()));
+        // As a sign-in queues them, while the events are on their way.
+        ASSERT_TRUE(manager->OnChangeUser());
+        ASSERT_TRUE(PollUntil([&] { return listener->changes > before + 1; }));
+        EXPECT_EQ(Answered(),
+            (std::vector<std::string> { std::string("POST /appEvents/ ") + c.first,
+                std::string("POST /appEvents/ ") + c.refused, "GET /users/ 200", "GET /subscriptions/ 200",
+                "GET /services/ 200" }));
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+        EXPECT_TRUE(manager->GetQueue().IsEmpty());
+    }
 }
 
 TEST_F(ServerSyncTest, ASessionTheServerDeletedBacksUpAndSignsOut)

@@ -29,6 +29,7 @@
 #include "view/output/externalView.h"
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -303,16 +304,21 @@ protected:
         return Run([&] { return List().GetCurrent().IsSet(); });
     }
 
-    // Writes a setting into the support folder's database before the core opens it.
-    template <typename T> void WriteSettingBeforeStart(char const* key, T const& value)
+    // Runs fn with the support folder's database open, made and upgraded, before the core opens it.
+    void BeforeStart(std::function<void()> const& fn)
     {
         ClsDatabase::FreeSingleton();
         ASSERT_TRUE(ClsDatabase::GetSingleton()->Connect(File("client.db").c_str(), 30000));
         ClsString error;
         ASSERT_TRUE(UpgradeDatabase(error)) << error;
-        ASSERT_TRUE(ClsSettings::GetSingleton()->Set(key, value));
+        fn();
         ClsSettings::Free();
         ClsDatabase::FreeSingleton();
+    }
+    // Writes a setting into the support folder's database before the core opens it.
+    template <typename T> void WriteSettingBeforeStart(char const* key, T const& value)
+    {
+        BeforeStart([&] { ASSERT_TRUE(ClsSettings::GetSingleton()->Set(key, value)); });
     }
 
     static ClsColour Accent()

@@ -22,6 +22,7 @@ constexpr int kFeedbackTextSize = 16;
 // The text alignment ClsFontWrappedDraw reads as left.
 constexpr int kFeedbackAlignLeft = 3;
 constexpr unsigned char kFeedbackWhite = 255;
+constexpr char s_couldNotSend[] = "Could not send feedback.";
 
 } // namespace
 
@@ -113,6 +114,8 @@ bool ClsFeedbackView::OnButton(ClsPointer<ClsView> sender)
     }
     if (sender.Get() != &m_buttonSend || !Validate())
         return true;
+    ClsFocusView* const last = ClsFocusView::LastFocusWithin(*this);
+    m_pAttemptFocus = last ? last : &m_edit;
     // Disarmed until the attempt ends, so a second press sends nothing.
     m_buttonSend.SetCallback(ClsPointer<ClsView>(), nullptr);
     if (!m_spinner.GetParent())
@@ -121,10 +124,8 @@ bool ClsFeedbackView::OnButton(ClsPointer<ClsView> sender)
     // Each message has a connection of its own: the last one's may still be closing.
     ClsServerRequest::eStart const started = ClsServerRequest::StartToServer(
         this, [this](ClsServerRequest& request, int result) { OnConnected(request, result); });
-    if (started != ClsServerRequest::eStarted) {
-        EndAttempt();
-        ClsMessageView::Show("Error", "%s", ClsServerRequest::StartError(started));
-    }
+    if (started != ClsServerRequest::eStarted)
+        Fail(ClsServerRequest::StartError(started));
     return true;
 }
 
@@ -136,11 +137,18 @@ void ClsFeedbackView::EndAttempt()
     SetChanged(true);
 }
 
+void ClsFeedbackView::Fail(ClsString const& message)
+{
+    EndAttempt();
+    ClsMessageView::Show("Error", "%s", static_cast<char const*>(message));
+    // The message is kept for another try: once the failure is read the keys go back to where the operator was.
+    ClsMessageView::ReturnFocusTo(GetThis(), m_pAttemptFocus);
+}
+
 void ClsFeedbackView::OnConnected(ClsServerRequest& request, int result)
 {
     if (result != 0) {
-        EndAttempt();
-        ClsMessageView::Show("Error", "%s", static_cast<char const*>(ClsServerRequest::ConnectionError(result)));
+        Fail(ClsServerRequest::ConnectionError(result));
         return;
     }
     ClsSession const* session = ClsSession::GetCurrentSession();
@@ -156,21 +164,19 @@ void ClsFeedbackView::OnConnected(ClsServerRequest& request, int result)
     auto const replied = [this](ClsServerRequest&, bool ok, ClsHttpResponse const* response, ClsString const&) {
         OnReply(ok, response);
     };
-    if (PostJson(request, "/feedbacks/", json, replied, session->value))
-        return;
-    EndAttempt();
-    ClsMessageView::Show("Error", "Could not send feedback.");
+    if (!PostJson(request, "/feedbacks/", json, replied, session->value))
+        Fail(s_couldNotSend);
 }
 
 void ClsFeedbackView::OnReply(bool ok, ClsHttpResponse const* response)
 {
-    EndAttempt();
-    if (ok && response && response->status >= 200 && response->status <= 299) {
-        Close();
-        ClsMessageView::Show("Feedback", "Thank you for your feedback.");
-    } else {
-        ClsMessageView::Show("Error", "Could not send feedback.");
+    if (!ok || !response || response->status < 200 || response->status > 299) {
+        Fail(s_couldNotSend);
+        return;
     }
+    EndAttempt();
+    Close();
+    ClsMessageView::Show("Feedback", "Thank you for your feedback.");
 }
 
 bool ClsFeedbackView::OnDraw(ClsViewDraw& node)

@@ -41,6 +41,8 @@ private:
     void ArmSend();
     // The spinner goes and "Send" is armed again.
     void EndAttempt();
+    // The attempt ends in an "Error" message with the text.
+    void Fail(ClsString const& message);
     // The message's connection is up (result 0) or could not be made.
     void OnConnected(ClsServerRequest& request, int result);
     void OnReply(bool ok, ClsHttpResponse const* response);
@@ -54,4 +56,6 @@ private:
     ClsFormKeys m_keys { *this, m_buttonSend, m_buttonCancel };
     ClsSpinnerView m_spinner;
     bool m_bLaidOut = false; // the field and buttons were initialised and added
+    // Where the operator was when Send was pressed; held, not owned: the form's own field or one of its buttons.
+    ClsFocusView* m_pAttemptFocus = nullptr;
 };

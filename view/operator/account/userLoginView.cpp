@@ -233,26 +233,13 @@ bool ClsUserLoginView::OnButton(ClsPointer<ClsView> sender)
 
 ClsFocusView& ClsUserLoginView::ViewInUse()
 {
-    ClsFocusView* const last = ClsFocusView::s_pLastFocus.Get();
-    for (ClsView const* view = last; view; view = view->GetParent().Get()) {
-        if (view == this)
-            return *last;
-    }
-    return m_editUsername;
+    ClsFocusView* const last = ClsFocusView::LastFocusWithin(*this);
+    return last ? *last : m_editUsername;
 }
 
 void ClsUserLoginView::ReturnFocusAfterMessage()
 {
-    ClsMessageView::SetCallback(GetThis(), ViewCallback(&ClsUserLoginView::OnMessageRead));
-}
-
-bool ClsUserLoginView::OnMessageRead(ClsPointer<ClsView>)
-{
-    ClsMessageView::Free();
-    // While the message was up the form took no keys; the operator types again where they were.
-    if (GetParent() && m_pAttemptFocus)
-        m_pAttemptFocus->SetFocus();
-    return true;
+    ClsMessageView::ReturnFocusTo(GetThis(), m_pAttemptFocus);
 }
 
 bool ClsUserLoginView::Validate()

@@ -91,10 +91,9 @@ private:
     // The field or button of the form the operator was in last (Return in a field has already taken the focus
     // from it), else the user name field.
     ClsFocusView& ViewInUse();
-    // The message just shown ends the attempt: its OK (or Return or Escape) takes it down and gives the focus
-    // back to where the operator was when the attempt began.
+    // The message just shown ends the attempt: once it is read the focus goes back to where the operator was
+    // when the attempt began.
     void ReturnFocusAfterMessage();
-    bool OnMessageRead(ClsPointer<ClsView> sender);
 
     bool m_bRegister = false;
     int m_nHeight = 0;

@@ -7,6 +7,7 @@
 #include "tests/view/operator/account/accountFixture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,46 @@ TEST_F(FeedbackViewTest, FailuresKeepTheFormAndItsText)
     }
     ClickOn([&]() -> ClsView& { return Feedback(Pane()).GetCancelButton(); });
     EXPECT_FALSE(FormUp());
+}
+
+// A message that could not be sent stays in the form for another try: once the failure is read, by OK, Return or
+// Escape, the message has the keys again and typing goes on in it.
+TEST_F(FeedbackViewTest, AFailureMessageReadGivesTheFocusBackToTheMessage)
+{
+    UseFakeServer();
+    m_server->Script("POST", "/feedbacks/", { 500, "" });
+    RefusingPort refusing;
+    struct Case {
+        char const* what;
+        std::string host;
+        std::optional<eKey> read; // none: OK clicked
+    };
+    Case const cases[] = {
+        { "refused by the server, OK clicked", m_server->Host(), std::nullopt },
+        { "no connection, Return on the message", "127.0.0.1:" + std::to_string(refusing.Port()), keyReturn },
+        { "refused by the server, Escape on the message", m_server->Host(), keyEscape },
+    };
+    OpenFeedback();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_host = c.host.c_str();
+        Run([&] { Feedback(Pane()).GetEdit().SetText(""); });
+        ClickOn([&]() -> ClsView& { return Feedback(Pane()).GetEdit(); });
+        Type("Hello");
+        ClickOn([&]() -> ClsView& { return Feedback(Pane()).GetSendButton(); });
+        ASSERT_TRUE(Until([] { return ClsMessageView::isShown(); }));
+        ASSERT_TRUE(Until([&] { return !Feedback(Pane()).GetSpinner().GetParent(); }));
+        if (c.read)
+            Key(*c.read);
+        else
+            ASSERT_TRUE(Press("OK"));
+        EXPECT_FALSE(Run([] { return ClsMessageView::isShown(); }));
+        ASSERT_TRUE(FormUp());
+        EXPECT_TRUE(Run([&] { return Feedback(Pane()).GetEdit().HasFocus(); }));
+        Type(" again");
+        EXPECT_EQ(Run([&] { return std::string(Feedback(Pane()).GetEdit().GetText()); }), "Hello again")
+            << "typing reaches the message";
+    }
 }
 
 TEST_F(FeedbackViewTest, TheLayoutFollowsTheInvitationsHeight)

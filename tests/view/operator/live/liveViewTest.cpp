@@ -1,11 +1,15 @@
 // The live screen in the running core: what adding does while idle and while a song plays, copies that come
 // fresh from the database, its keys and when it takes them, the cross-fade between the welcome pane and the
-// playing list, the player's events reaching the list, its layout, and the Songs tab handing songs to it.
+// playing list, the player's events reaching the list, its layout, the Songs tab handing songs to it, and a server
+// that refuses the usage events of a service.
 #include "view/operator/live/liveView.h"
 
+#include "app/dataManager.h"
+#include "tests/support/data/catalogueReplies.h"
 #include "tests/support/view/liveFixture.h"
 #include "view/operator/internalView.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -256,6 +260,46 @@ TEST_F(LiveViewTest, TheSongsTabHandsASongToTheLiveSideFromItsDetail)
     EXPECT_EQ(Sections(), std::vector<std::string> { "joy" });
     EXPECT_TRUE(Run([&] { return Root().GetLeftRight().IsShowingRight(); }));
     EXPECT_EQ(Positions(), "c- f0.0 p- s-");
+}
+
+// The live screen with a server standing in for the product's, started by the test once it has said how the server
+// answers.
+class LiveServerTest : public LiveTest {
+protected:
+    // Once the server has been sent that many usage events and every reply has been handled.
+    bool EventsAnswered(FakeServer& server, size_t count)
+    {
+        return Until([&] {
+            std::vector<std::string> const lines = server.Lines();
+            return size_t(std::count(lines.begin(), lines.end(), "POST /appEvents/")) >= count
+                && ClsDataManager::GetSingleton()->GetQueue().IsEmpty();
+        });
+    }
+};
+
+// Usage events are the program's own reports: a server that refuses them while a service runs (an account past its
+// hourly count) puts nothing over the live side when a song stops, so the operator's next Return reaches the playing
+// list; a request of the church's own that fails still says so.
+TEST_F(LiveServerTest, ARefusedUsageEventShowsNothingAndReturnReachesThePlayingList)
+{
+    FakeServer& server = Serve();
+    BeforeStart([&] { ScriptCatalogueAsStored(server); });
+    StartLive();
+    ASSERT_TRUE(EventsAnswered(server, 1)) << "the start's";
+    server.Script("POST", "/appEvents/", { 429, "Too Many Requests" });
+
+    ASSERT_TRUE(AddSong(StoreSong("Joy", "Joy to the world\n\nThe Lord is come", 300)));
+    DoAll({ "Return", "tick 300", "Escape", "Escape", "Escape", "Escape" });
+    ASSERT_EQ(Positions(), "c- f0.0 p- s-") << "stopped";
+    ASSERT_TRUE(EventsAnswered(server, 2)) << "the song's";
+    EXPECT_EQ(TopModal().kind, "");
+    Do("Return");
+    EXPECT_EQ(Positions(), "c0.0 f0.0 p0 s-") << "the Return reached the playing list";
+
+    server.Script("GET", "/plans/", { 404, "Not Found" });
+    Run([] { ClsDataManager::GetSingleton()->GetCommonData(); });
+    ASSERT_TRUE(Until([] { return ClsMessageView::isShown(); }));
+    EXPECT_EQ(TopModal().message, "Failed to retrieve plans\n\nError; Not Found");
 }
 
 } // namespace
