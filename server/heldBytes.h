@@ -1,6 +1,7 @@
 // ClsHeldBytes, bytes the request server counts against an address's share and against its bound in all while a
 // connection holds them: a request's head, from its first growth to the reply's end, and its body, from its head to
-// its answer (requestServerBodies.cpp). One of each per connection, on the server's one thread.
+// its answer (requestServerBodies.cpp), and what it still holds of a reply (ClsReplyPieces). On the server's one
+// thread.
 #pragma once
 
 class ClsHeldBytes {
@@ -23,6 +24,15 @@ public:
         *m_allBytes += bytes;
     }
     unsigned long long Held() const { return m_held; }
+    // Counts the bytes, of those held, no more.
+    void Drop(unsigned long long bytes)
+    {
+        m_held -= bytes;
+        if (m_addressBytes) {
+            *m_addressBytes -= bytes;
+            *m_allBytes -= bytes;
+        }
+    }
     // Counts nothing any more, the counters going down by as much.
     void Release()
     {
