@@ -125,9 +125,8 @@ bool ClsRequestServer::MakeRoomForRequest(ClsConnection const& arrived, unsigned
         return false;
     for (int given = 0; !HasRoomForRequest(share, bytes); given++) {
         unsigned long long const after = share.requestBytes + bytes;
-        ClsConnection* const slowest = given >= s_nGiveWayBodies
-            ? nullptr
-            : SlowestLately([&](ClsConnection const& connection) {
+        ClsConnection* const slowest
+            = given >= s_nGiveWayBodies ? nullptr : SlowestLately([&](ClsConnection const& connection) {
                   return connection.stage == ClsConnection::eReadingBody && connection.share->requestBytes > after
                       ? connection.heldBody.Held()
                       : 0;
