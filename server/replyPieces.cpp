@@ -19,13 +19,9 @@ bool ClsReplyPieces::Hold(
         memcpy(piece->Bytes(), body + at, size);
         (m_last ? m_last->next : m_first) = piece;
         m_last = piece;
-        m_held += size;
+        m_count.Add(size, addressBytes, allBytes);
         at += size;
     }
-    m_addressBytes = &addressBytes;
-    m_allBytes = &allBytes;
-    addressBytes += m_held;
-    allBytes += m_held;
     return true;
 }
 
@@ -34,8 +30,7 @@ void ClsReplyPieces::Release()
     while (m_first)
         DropFirst();
     m_sending = false;
-    m_addressBytes = nullptr;
-    m_allBytes = nullptr;
+    m_count.Release();
 }
 
 unsigned char* ClsReplyPieces::Next(unsigned long& length)
@@ -53,10 +48,6 @@ void ClsReplyPieces::DropFirst()
     m_first = first->next;
     if (!m_first)
         m_last = nullptr;
-    m_held -= first->length;
-    if (m_addressBytes) {
-        *m_addressBytes -= first->length;
-        *m_allBytes -= first->length;
-    }
+    m_count.Drop(first->length);
     free(first);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/net/socketHttp.h"
+#include "server/heldBytes.h"
 
 class ClsReplyPieces final : public ClsHttpBodySource {
 public:
@@ -21,7 +22,7 @@ public:
     [[nodiscard]] bool Hold(
         char const* body, unsigned long length, unsigned long long& addressBytes, unsigned long long& allBytes);
     // The bytes held: of the piece being sent and those after it.
-    unsigned long long Held() const { return m_held; }
+    unsigned long long Held() const { return m_count.Held(); }
     // Lets go of every piece, the counters going down by as much.
     void Release();
 
@@ -40,7 +41,5 @@ private:
     Piece* m_first = nullptr; // malloc'd with its bytes behind it; owned, as is the chain
     Piece* m_last = nullptr;
     bool m_sending = false; // the first piece is handed out
-    unsigned long long m_held = 0;
-    unsigned long long* m_addressBytes = nullptr;
-    unsigned long long* m_allBytes = nullptr;
+    ClsHeldBytes m_count;
 };

@@ -45,6 +45,9 @@ ClsConnectionLimits ClsConnectionLimits::FromSettings()
     limits.repliesPerAddress
         = MegabytesSetting("replies_per_address_mb", static_cast<long>(limits.repliesPerAddress >> 20));
     limits.repliesInAll = MegabytesSetting("replies_mb", static_cast<long>(limits.repliesInAll >> 20));
+    limits.bodiesPerAddress
+        = MegabytesSetting("bodies_per_address_mb", static_cast<long>(limits.bodiesPerAddress >> 20));
+    limits.bodiesInAll = MegabytesSetting("bodies_mb", static_cast<long>(limits.bodiesInAll >> 20));
     return limits;
 }
 
@@ -93,6 +96,7 @@ void ClsRequestServer::OnListen(void*, int result)
     auto* connection = new ClsConnection;
     connection->SetTarget(this, connection);
     connection->SetBodyLimit(ClsServerDispatcher::s_nUploadLimit);
+    connection->SetHeadLimit(s_nHeadBytes);
     connection->SetIdleSeconds(static_cast<unsigned long>(s_nIdleMs / 1000));
     // A request waits for its turn after it has arrived; the next one stays with the client meanwhile.
     connection->SetOneRequestAtATime(true);
@@ -252,31 +256,6 @@ void ClsRequestServer::Rest(unsigned long long now)
     Trace("Error: Out of file descriptors with %lu connections: new connections wait\n", Connections());
 }
 
-void ClsRequestServer::OnReceivedRequestHead(
-    void* user, ClsHttpRequest const& request, long long length, ClsHttpBodyPlan& plan)
-{
-    auto* connection = static_cast<ClsConnection*>(user);
-    unsigned long long const now = ClsTime::GetMilliseconds();
-    connection->stage = ClsConnection::eReadingBody;
-    EndUpload(*connection);
-    plan.limit = ClsServerDispatcher::BodyLimit(request.path);
-    if (length > static_cast<long long>(plan.limit)) {
-        plan.refusal = 413;
-        plan.reason = "Payload Too Large";
-    } else if (ClsServerDispatcher::TakesBodyFile(request)) {
-        connection->upload = m_intake.Admit(connection->address, length, plan);
-    }
-    if (plan.refusal != 0) {
-        NoteRequest(request, plan.refusal);
-        connection->stage = ClsConnection::eEnding;
-        connection->deadline = now + s_nClosingMs;
-        return;
-    }
-    // Chunks tell no size to give them a time by; they, like any body, end when they stand still (Tick).
-    connection->deadline = length >= 0 ? TransferDeadline(now, static_cast<unsigned long long>(length)) : 0;
-    BeginTransfer(*connection, now);
-}
-
 void ClsRequestServer::EndUpload(ClsConnection& connection)
 {
     if (!connection.upload)
@@ -290,6 +269,7 @@ void ClsRequestServer::Forget(ClsConnection& connection)
 {
     EndUpload(connection);
     ReleaseReply(connection);
+    ReleaseRequest(connection);
     if (connection.waiting) {
         m_waiting.Remove(connection.waiting);
         connection.waiting = nullptr;

@@ -16,6 +16,7 @@ void ClsRequestServer::OnReceivedRequest(
     // A request that could not be read whole ends its connection, which the connection does itself.
     if (!ok || !request) {
         EndUpload(*connection);
+        ReleaseRequest(*connection);
         connection->stage = ClsConnection::eEnding;
         connection->deadline = ClsTime::GetMilliseconds() + s_nClosingMs;
         return;
@@ -110,6 +111,7 @@ void ClsRequestServer::Answer(ClsConnection& connection)
     free(connection.body);
     connection.body = nullptr;
     connection.length = 0;
+    connection.heldBody.Release();
     Reply(connection, response, text);
 }
 
@@ -148,6 +150,8 @@ void ClsRequestServer::OnSentResponse(void* user, bool, ClsHttpResponse*, unsign
 {
     auto* connection = static_cast<ClsConnection*>(user);
     ReleaseReply(*connection);
+    // The connection lets go of the request's head as it waits for the next.
+    connection->heldHead.Release();
     connection->stage = ClsConnection::eAwaitingHead;
     connection->deadline = ClsTime::GetMilliseconds() + s_nIdleMs;
 }
@@ -178,30 +182,18 @@ bool ClsRequestServer::GiveWay(unsigned long long now)
     if (!longest || now - longest->heldSince < s_nGiveWayMs)
         return false;
     ClsAddressShare const* share = longest->share;
-    ClsConnection* slowest = SlowestLately(share->replyBytes >= m_limits.repliesPerAddress ? share : nullptr);
+    bool const atShare = share->replyBytes >= m_limits.repliesPerAddress;
+    ClsConnection* slowest = SlowestLately([&](ClsConnection const& connection) {
+        return connection.stage == ClsConnection::eReplying && (!atShare || connection.share == share)
+            ? connection.reply.Held()
+            : 0;
+    });
     if (!slowest)
         return false;
     Trace("A reply to %s gave way to a request waiting for room\n", static_cast<char const*>(slowest->address));
     Reset(*slowest);
     ReleaseReply(*slowest);
     return true;
-}
-
-// Of the replies under way that the server holds some of, of the address's share or of all (null), the one that moved
-// least lately as looks found it.
-ClsRequestServer::ClsConnection* ClsRequestServer::SlowestLately(ClsAddressShare const* share) const
-{
-    ClsConnection* slowest = nullptr;
-    for (ClsConnection* connection : m_connections) {
-        if (connection->GetDescriptor() < 0 || connection->stage != ClsConnection::eReplying
-            || connection->reply.Held() == 0 || !connection->pace.IsLookedAt() || (share && connection->share != share))
-            continue;
-        if (!slowest || connection->pace.IsSlowerLatelyThan(slowest->pace)
-            || (!slowest->pace.IsSlowerLatelyThan(connection->pace)
-                && connection->reply.Held() > slowest->reply.Held()))
-            slowest = connection;
-    }
-    return slowest;
 }
 
 void ClsRequestServer::NoteRequest(ClsHttpRequest const& request, int status)

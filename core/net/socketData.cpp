@@ -296,6 +296,10 @@ bool ClsSocketData::Grow(bool& ok)
     }
     // Doubling keeps the copies of a growing block linear in what arrives.
     unsigned long long grown = m_limit - size < size ? m_limit : size * 2;
+    if (!MayGrow(grown - size)) {
+        ok = false;
+        return false;
+    }
     auto* buffer = static_cast<unsigned char*>(realloc(m_buffer[eReceive], grown));
     if (!buffer) {
         ok = false;

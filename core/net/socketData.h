@@ -63,6 +63,14 @@ protected:
     // next transfer or delete the socket.
     virtual void OnSentData(bool ok, unsigned long length, unsigned char* data) = 0;
     virtual void OnReceivedData(bool ok, unsigned long length, unsigned char* data) = 0;
+    // A delimiter or until-close receive's block is about to grow by the bytes, beyond its first: false refuses,
+    // and the receive fails as one past its limit does. Here it always may; a server counts what its peers make it
+    // hold.
+    virtual bool MayGrow(unsigned long long bytes)
+    {
+        (void)bytes;
+        return true;
+    }
 
     // Tells a caller whether the socket survived the calls it made: a slot may delete the socket, after which
     // nothing of it may be touched. Guards nest; deleting the socket marks every one of them.

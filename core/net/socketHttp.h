@@ -56,6 +56,8 @@ struct ClsHttpBodyPlan {
     // Not 0: the request is answered with this status at once, its body unread, and the connection closes.
     int refusal = 0;
     ClsString reason;
+    // Not 0 with a refusal: the seconds after which the client may ask again ("Retry-After").
+    unsigned long retryAfter = 0;
     // Not owned, null for the memory block; it must last until the request is delivered. The delivered body is
     // then empty.
     ClsHttpBodySink* sink = nullptr;
@@ -91,6 +93,14 @@ public:
         void* user, bool ok, ClsHttpRequest* request, unsigned char* body, unsigned long length, bool& release)
     {
         (void)user, (void)ok, (void)request, (void)body, (void)length, (void)release;
+    }
+    // Server side: what the connection holds in memory of the request being read is about to grow by the bytes: its
+    // head's block past the first 4 KiB, a chunk's size line past as much, or the body's block (which, for a body of
+    // known length, never passes that length). A refusal set in the plan answers the request with it at once and
+    // closes the connection, as a refusal by the head does; the growth does not happen.
+    virtual void OnReceiveGrows(void* user, unsigned long long bytes, ClsHttpBodyPlan& plan)
+    {
+        (void)user, (void)bytes, (void)plan;
     }
     virtual void OnSentResponse(
         void* user, bool ok, ClsHttpResponse* response, unsigned char* body, unsigned long length, bool& release)
@@ -164,6 +174,9 @@ public:
     // Server side: how long a kept connection waits for the next request, as its replies' Keep-Alive header
     // tells the client (0, the default: as long as any wait of the connection).
     void SetIdleSeconds(unsigned long seconds) { m_idleSeconds = seconds; }
+    // Server side: the largest request head taken, at most s_headerLimit (the default); a longer one ends the
+    // connection.
+    void SetHeadLimit(unsigned long limit) { m_headLimit = limit < s_headerLimit ? limit : s_headerLimit; }
     // Server side: on, the next request's head is read only once the reply to the last has gone, so the listener
     // may answer a request later than its delivery, and requests a client sends ahead wait in the client's own
     // connection, not in the server's memory. Off (the default), it is read as the request is delivered.
@@ -181,6 +194,7 @@ protected:
     void OnClose(int result) override;
     void OnSentData(bool ok, unsigned long length, unsigned char* data) override;
     void OnReceivedData(bool ok, unsigned long length, unsigned char* data) override;
+    bool MayGrow(unsigned long long bytes) override;
 
 private:
     static constexpr unsigned long s_timeout = 60000; // of every wait of a connection
@@ -212,7 +226,8 @@ private:
     void SendContinue();
     bool SettleFraming(bool chunked, bool keepAliveNamed);
     bool PlanBody();
-    void RefuseBody(int status, ClsString const& reason);
+    bool MayHold(unsigned long long bytes, ClsHttpBodyPlan& refusal);
+    void RefuseBody(int status, ClsString const& reason, unsigned long retryAfter = 0);
     bool FlushToSink();
     void StartBody();
     bool ReceiveBodyBytes(unsigned long long count);
@@ -243,6 +258,10 @@ private:
     int m_nPort = 0; // of a "host:port" Connect; 0 for the scheme's own
     unsigned long m_bodyLimit = s_bodyLimit;
     unsigned long m_idleSeconds = 0;
+    unsigned long m_headLimit = s_headerLimit;
+    // Set when the listener refused a delimited receive's growth (MayGrow): the receive fails, and the refusal is
+    // the reply.
+    ClsHttpBodyPlan m_growthRefusal;
     unsigned long m_messageLimit = s_bodyLimit; // of the body being read: the connection's, or a request's plan
     unsigned long long m_bodyTaken = 0; // chunk bytes of the body being read, to hold it to the limit
     ClsHttpBodySink* m_sink = nullptr; // the request's plan's, not owned

@@ -66,7 +66,12 @@ bool ClsSocketHttp::StartHeaderBlock()
     m_bodyTaken = 0;
     m_sink = nullptr;
     m_expectContinue = false;
-    return ReceiveDataUntilDelimiter(s_headerEnd, sizeof s_headerEnd, s_headerLimit);
+    m_growthRefusal = ClsHttpBodyPlan();
+    // The request answered last has had its reply; what was parsed of its head goes now, not when the next head
+    // comes, which may be long or never.
+    if (m_server)
+        m_request = ClsHttpRequest();
+    return ReceiveDataUntilDelimiter(s_headerEnd, sizeof s_headerEnd, m_server ? m_headLimit : s_headerLimit);
 }
 
 bool ClsSocketHttp::ReceiveResponse(ClsHttpResponse* response, unsigned char** body, unsigned long* length)
@@ -103,6 +108,14 @@ bool ClsSocketHttp::ReceiveRequest()
 
 void ClsSocketHttp::OnReceivedData(bool ok, unsigned long length, unsigned char* data)
 {
+    // A head or a chunk's line whose growth the listener refused: only delimited receives grow through MayGrow, and
+    // their blocks are the connection's own.
+    if (m_growthRefusal.refusal != 0) {
+        free(data);
+        ClsHttpBodyPlan const refusal = m_growthRefusal;
+        RefuseBody(refusal.refusal, refusal.reason, refusal.retryAfter);
+        return;
+    }
     if (m_receivePhase == 0) {
         ReceiveHeaderBlock(ok, length, data);
         return;
@@ -264,7 +277,7 @@ bool ClsSocketHttp::PlanBody()
         plan.reason = "Payload Too Large";
     }
     if (plan.refusal != 0) {
-        RefuseBody(plan.refusal, plan.reason);
+        RefuseBody(plan.refusal, plan.reason, plan.retryAfter);
         return false;
     }
     m_messageLimit = plan.limit < m_bodyLimit ? plan.limit : m_bodyLimit;
@@ -274,19 +287,36 @@ bool ClsSocketHttp::PlanBody()
     return true;
 }
 
+// Whether the listener lets the message being read hold the bytes more; a client's own messages always may.
+bool ClsSocketHttp::MayHold(unsigned long long bytes, ClsHttpBodyPlan& refusal)
+{
+    if (!m_server || !m_pTarget || !m_async)
+        return true;
+    m_pTarget->OnReceiveGrows(m_pUser, bytes, refusal);
+    return refusal.refusal == 0;
+}
+
+bool ClsSocketHttp::MayGrow(unsigned long long bytes)
+{
+    return MayHold(bytes, m_growthRefusal);
+}
+
 // The refusal is the last reply of the connection: what the client still sends is read and dropped by the
 // orderly close, which is what lets the client read the refusal instead of a reset.
-void ClsSocketHttp::RefuseBody(int status, ClsString const& reason)
+void ClsSocketHttp::RefuseBody(int status, ClsString const& reason, unsigned long retryAfter)
 {
     m_receivePhase = 0;
     m_chunked = false;
     m_close = true;
     m_sink = nullptr;
+    m_growthRefusal = ClsHttpBodyPlan();
     FreeIncoming();
     m_request = ClsHttpRequest();
     ClsHttpResponse response;
     response.status = status;
     response.reason = reason;
+    if (retryAfter != 0)
+        response.setHeader("Retry-After", ClsString(static_cast<unsigned long long>(retryAfter)));
     Alive alive(*this);
     if (IsSending() || !SendResponse(response, nullptr, 0)) {
         if (alive)
@@ -369,6 +399,12 @@ bool ClsSocketHttp::ReceiveBodyPiece()
         unsigned long long grown = std::max<unsigned long long>(2ULL * m_inCapacity, m_inLength + s_firstBodyBlock);
         if (grown > wanted)
             grown = wanted;
+        // Refused, the body is answered at once; the refusal is then what is under way.
+        ClsHttpBodyPlan refusal;
+        if (!MayHold(grown - m_inCapacity, refusal)) {
+            RefuseBody(refusal.refusal, refusal.reason, refusal.retryAfter);
+            return true;
+        }
         auto* block = static_cast<unsigned char*>(realloc(m_inBody, static_cast<size_t>(grown)));
         if (!block)
             return false;

@@ -34,6 +34,10 @@
     hostileClients.py readers <ca> <port> <cookie> <first> <probe,...> <group>...  large replies read slowly by groups
                                                          ('address:count:pace'), then probes asking one by one, each
                                                          looked at on SIGUSR1; at SIGUSR2 how the replies ended
+    hostileClients.py bodies <ca> <port> <claim> <probe> <group>...  bodies claimed and begun by groups
+                                                         ('address:count'), then at SIGUSR1 one as large from the probe
+    hostileClients.py heads <ca> <port> <count> <bytes>  heads begun on as many connections from one address, each of
+                                                         so many bytes; at SIGUSR1 what the server made of them
 """
 import fcntl
 import os
@@ -438,9 +442,9 @@ def turns(ca, port, cookie, count, log):
 
 
 def crowd(ca, port, probe_source, groups):
-    """Idle connections send nothing; busy ones send a head claiming a body, wait until the server has read it (its
-    "100 Continue") and send nothing more. Each group then reports how many of its connections the server ended, and
-    whether those were its oldest."""
+    """Idle connections send nothing; busy ones send a head claiming a small body, within what an address's requests
+    may hold together, wait until the server has read it (its "100 Continue") and send nothing more. Each group then
+    reports how many of its connections the server ended, and whether those were its oldest."""
     held = []
     for group in groups:
         address, count, kind = group.split(':')
@@ -451,7 +455,7 @@ def crowd(ca, port, probe_source, groups):
                     connections.append(socket.create_connection(('127.0.0.1', port), source_address=(address, 0)))
                     continue
                 connection = secure(ca, port, address)
-                connection.sendall(b'POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n'
+                connection.sendall(b'POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n'
                                    b'Expect: 100-continue\r\n\r\n')
                 if status_line(connection) == 'HTTP/1.1 100 Continue':
                     connections.append(connection)
@@ -849,6 +853,66 @@ def honest(ca, port, cookie, before, after):
     print('slow ended %d of %d' % (len(ended(taken_slow)), len(slow)))
 
 
+def bodies(ca, port, claim, probe_source, groups):
+    """Each group ('address:count') sends as many heads claiming a body of claim bytes to "/settings/", one after the
+    other, each waiting to be taken ("100 Continue") or turned away; a body taken is begun with a byte and left so.
+    Then how many bodies an address had taken at most, how many all had, and how many were turned away. At SIGUSR1
+    (blocked from the start, so none is lost) a body as large, sent whole, from the probe address: its status, and how
+    many of the crowd's bodies the server had ended by its answer."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    head = ('POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n' % claim).encode()
+    taken = {}
+    refused = 0
+    for group in groups:
+        address, count = group.split(':')
+        taken[address] = []
+        for _ in range(int(count)):
+            connection = secure(ca, port, address)
+            connection.sendall(head + b'Expect: 100-continue\r\n\r\n')
+            if status_line(connection) != 'HTTP/1.1 100 Continue':
+                refused += 1
+                continue
+            connection.sendall(b'x')
+            taken[address].append(connection)
+    everyone = [c for group in taken.values() for c in group]
+    print('held at most %d per address, %d in all; %d turned away'
+          % (max(len(group) for group in taken.values()), len(everyone), refused), flush=True)
+    signal.sigwait({signal.SIGUSR1})
+    probe = secure(ca, port, probe_source)
+    try:
+        probe.sendall(head + b'\r\n' + b'{' * claim)
+    except OSError:
+        pass
+    print('probe %s' % status_line(probe))
+    print('crowd ended %d' % len(ended(everyone)), flush=True)
+
+
+def heads(ca, port, count, size):
+    """As many connections from 127.0.0.2 each send the first size bytes of a head, one long header, and no more;
+    once the server's system has taken them all, 'sent'. At SIGUSR1 (blocked from the start, so none is lost; the test
+    has let the server take a turn past them) how many the server left open, answered (how), or closed unanswered."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    line = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: '
+    connections = []
+    for _ in range(count):
+        connection = secure(ca, port, '127.0.0.2')
+        connection.sendall(line + b'x' * (size - len(line)))
+        connections.append(connection)
+    for connection in connections:
+        sent_whole(connection)
+    print('sent', flush=True)
+    signal.sigwait({signal.SIGUSR1})
+    outcomes = {}
+    for connection in connections:
+        try:
+            early = arrived(connection)
+        except OSError:
+            early = b'closed'
+        outcome = 'open' if not early else 'closed' if early == b'closed' else status_line(connection, early)
+        outcomes[outcome] = outcomes.get(outcome, 0) + 1
+    print(', '.join('%s %d' % (outcome, n) for outcome, n in sorted(outcomes.items())), flush=True)
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -881,6 +945,10 @@ if __name__ == '__main__':
         reader(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
     elif command == 'honest':
         honest(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
+    elif command == 'bodies':
+        bodies(ca, port, int(sys.argv[4]), sys.argv[5], sys.argv[6:])
+    elif command == 'heads':
+        heads(ca, port, int(sys.argv[4]), int(sys.argv[5]))
     elif command == 'readers':
         readers(ca, port, sys.argv[4], int(sys.argv[5]), sys.argv[6].split(','), sys.argv[7:])
     else:

@@ -1,0 +1,111 @@
+// What requests cost the program's server in memory as they arrive, with the server as a process and
+// hostileClients.py as its clients: bodies claimed and left coming slowly from many addresses, heads that grow, and
+// bodies in chunks, each bounded per address and in all while a fresh address still finds room.
+#include "tests/support/core/childProcess.h"
+#include "tests/support/core/serverProcess.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RequestBodiesTest : public testing::Test {
+protected:
+    std::vector<std::string> Hostile(std::string const& command) const
+    {
+        return { kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", command,
+            certificates.caFile, Port() };
+    }
+    std::string Port() const { return server->Host().substr(server->Host().find(':') + 1); }
+    std::string Log() const { return RunCommand("cat " + server->File("server.log")); }
+
+    TempFolder certificateFolder;
+    TestCertificates certificates { certificateFolder.Path() };
+    std::optional<ServerProcess> server { std::in_place, PSALMLANTERN_PROGRAM, certificates.localhost,
+        certificates.caFile };
+};
+
+// Bodies of 1 MB claimed and begun slowly, from many addresses one connection after another: an address's share of
+// 2 MiB takes two, and the bound of 8 MiB in all takes eight, its last eighth kept from addresses that hold some
+// already; the rest are turned away. A body as large from a fresh address still finds room: in the reserve where the
+// crowd left it, else by the body under way that moved least lately, of an address holding more, giving way. The
+// clock stands still but for the test, so no body stands still long enough to end, and none moves before the clock
+// does: until then none has been looked at, and none may give way.
+TEST_F(RequestBodiesTest, BodiesFromManyAddressesHoldTheirSharesAndAFreshAddressFindsRoom)
+{
+    struct {
+        char const* what;
+        int addresses;
+        int each;
+        int moveMs; // before the probe
+        char const* crowd;
+        char const* ended;
+    } const cases[] = {
+        // The fourth address's second body would take the reserve.
+        { "the reserve", 4, 2, 0, "held at most 2 per address, 7 in all; 1 turned away", "crowd ended 0" },
+        // Fresh addresses of the crowd took the reserve too.
+        { "giving way", 6, 3, 1, "held at most 2 per address, 8 in all; 10 turned away", "crowd ended 1" },
+    };
+    int network = 10;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.emplace(PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile);
+        ASSERT_TRUE(server->Set("bodies_per_address_mb", "2"));
+        ASSERT_TRUE(server->Set("bodies_mb", "8"));
+        server->DriveClock();
+        ASSERT_TRUE(server->Start());
+        std::vector<std::string> arguments = Hostile("bodies");
+        std::string const prefix = "127." + std::to_string(network++) + ".0.";
+        arguments.insert(arguments.end(), { "1000000", prefix + "100" });
+        for (int address = 1; address <= c.addresses; address++)
+            arguments.push_back(prefix + std::to_string(address) + ":" + std::to_string(c.each));
+        ChildProcess client(arguments);
+        EXPECT_EQ(client.ReadLine(), c.crowd);
+        ASSERT_TRUE(server->MoveClock(c.moveMs));
+        ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+        EXPECT_EQ(client.ReadLine(), "probe HTTP/1.1 400 Bad Request");
+        EXPECT_EQ(client.ReadLine(), c.ended);
+        EXPECT_EQ(server->Stop(), 0);
+    }
+    EXPECT_NE(Log().find("gave way to a request from an address holding less"), std::string::npos) << Log();
+}
+
+// A head counts as it grows, past its first 4 KiB: an address's heads of 60 KiB fill its share of 1 MiB at 17, and
+// those past it are answered 503 while they arrive; one longer than 64 KiB ends its connection. A body in chunks
+// counts as its block grows: at 1 MiB, its resource's limit, it is past the share. Another address is answered.
+TEST_F(RequestBodiesTest, HeadsAndChunksCountAsTheyArrive)
+{
+    ASSERT_TRUE(server->Set("bodies_per_address_mb", "1"));
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    // What the server made of so many heads of so many bytes.
+    auto const heads = [&](int count, int bytes) {
+        std::vector<std::string> arguments = Hostile("heads");
+        arguments.insert(arguments.end(), { std::to_string(count), std::to_string(bytes) });
+        ChildProcess client(arguments);
+        if (client.ReadLine() != "sent")
+            return std::string("not sent");
+        // A turn of the server's past all the client sent: it has read every byte of it.
+        if (!server->MoveClock(0) || !client.Signal(SIGUSR1, 0))
+            return std::string("no turn");
+        return client.ReadLine();
+    };
+    // Which heads are turned away depends on the order their bytes are read in, not how many stay.
+    std::string const many = heads(20, 60 << 10);
+    std::string const refused = "HTTP/1.1 503 Service Unavailable ";
+    ASSERT_EQ(many.rfind(refused, 0), 0u) << many;
+    size_t const open = many.find(", open ");
+    ASSERT_NE(open, std::string::npos) << many;
+    EXPECT_EQ(std::stoi(many.substr(open + 7)), 17) << many;
+    EXPECT_EQ(std::stoi(many.substr(refused.size())), 3) << many;
+    EXPECT_EQ(heads(1, 70 << 10), "closed 1");
+    std::vector<std::string> chunks = Hostile("chunks");
+    chunks.insert(chunks.end(), { "/settings/", std::to_string(1 << 20) });
+    EXPECT_EQ(ChildProcess(chunks).ReadLine(), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(server->Curl("/settings/", "--interface 127.0.0.3 -o /dev/null -w '%{http_code}'"), "200");
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+} // namespace
