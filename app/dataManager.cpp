@@ -123,14 +123,26 @@ void ClsDataManager::RemoveTarget(ClsDataManagerTarget* target)
     }
 }
 
-void ClsDataManager::NotifyDataChange()
+void ClsDataManager::TellTargets(void (ClsDataManagerTarget::*slot)())
 {
     // A listener may unregister itself from its own slot: the next entry is taken before the call.
     for (auto* node = m_targets.GetHead(); node;) {
         auto* next = node->next;
-        node->data->OnDataChange();
+        (node->data->*slot)();
         node = next;
     }
+}
+
+void ClsDataManager::NotifyDataChange()
+{
+    // Every way an account comes or goes ends here (a sign-in, a sign-out, a session the server no longer holds,
+    // a computer it no longer knows), so the change of account is told once, whichever it was.
+    long long const user = ClsSession::GetCurrentSession()->idUser;
+    if (user != m_idToldUser) {
+        m_idToldUser = user;
+        TellTargets(&ClsDataManagerTarget::OnUserChange);
+    }
+    TellTargets(&ClsDataManagerTarget::OnDataChange);
 }
 
 void ClsDataManager::ShowMessage(ClsString const& title, ClsString const& message)
@@ -207,11 +219,7 @@ bool ClsDataManager::GetCommonData()
 
 bool ClsDataManager::GetUserData()
 {
-    for (auto* node = m_targets.GetHead(); node;) {
-        auto* next = node->next;
-        node->data->OnUserDataRequested();
-        node = next;
-    }
+    TellTargets(&ClsDataManagerTarget::OnUserDataRequested);
     QueueClientVersions();
     static constexpr char const* s_user[][2] = {
         { "users", "/users/" },

@@ -22,6 +22,9 @@ public:
     virtual void OnUserDataRequested() { }
     // A batch of requests has finished or was abandoned, or the user changed: reload from the database.
     virtual void OnDataChange() = 0;
+    // Just before OnDataChange when another account, or none, is signed in since the listeners were last told,
+    // the library given to it: a screen that lists the account's library builds it again for that account.
+    virtual void OnUserChange() { }
 
 protected:
     ~ClsDataManagerTarget();
@@ -136,6 +139,8 @@ private:
     // The signed-out message the session reply held back until the client check told why the session went.
     void TellLoggedOut();
     void NotifyDataChange();
+    // Calls the slot on every listener in registration order; a listener may unregister itself from it.
+    void TellTargets(void (ClsDataManagerTarget::*slot)());
     void ShowMessage(ClsString const& title, ClsString const& message);
     void ShowQuestion(ClsString const& title, ClsString const& message, ClsList<ClsQuestionButton> const& buttons);
     bool ConnectionOpen() const { return m_socket.GetDescriptor() != -1; }
@@ -173,6 +178,7 @@ private:
     ClsDataManagerHostTarget* m_pHost = nullptr; // not owned
     bool m_bSubscribablesRepeated = false; // the subscribables request went a second time this run
     bool m_bLoggedOutUntold = false; // signed out by the session reply, the client check not yet answered
+    long long m_idToldUser = 0; // the account signed in when the listeners were last told of a change
 };
 
 // Logs a request text with the value of any "password" member hidden.

@@ -2,8 +2,6 @@
 
 #include "gui/graphics/draw.h"
 
-#include <algorithm>
-
 int ClsTableView::s_title_height = 40;
 int ClsTableView::s_title_font_size = 18;
 int ClsTableView::s_title_button_room = 100;
@@ -184,8 +182,6 @@ bool ClsTableView::RepositionRows()
             }
         }
         m_nContentBottom = y + TitleRoom();
-        int const largestScroll = std::max(0, m_nContentBottom - FinalHeight(*this));
-        Scroll().SetScrollY(std::min(Scroll().GetScrollY(), largestScroll));
         m_list.SetContentHeight(y);
         Scroll().Resize();
         if (Scroll().GetCX() == cx)

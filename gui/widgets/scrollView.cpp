@@ -130,6 +130,11 @@ void ClsScrollView::StartTimer(int id)
 bool ClsScrollView::Resize()
 {
     m_content.SetSize(m_nMaxX, m_nMaxY, 0, kScrollType, kAtOnceBase);
+    // Content rebuilt shorter would otherwise stay scrolled past its new end, showing nothing where its rows are.
+    if (int const y = Clamp(m_nScrollY); y != m_nScrollY) {
+        m_nScrollY = y;
+        m_content.SetYPosition(-m_nScrollY, 0, kScrollType, kAtOnceBase);
+    }
     m_bar.SetSize(s_bar_width, ThumbHeight(Height()), 0, kScrollType, kAtOnceBase);
     PlaceThumb(Width(), Height(), 0, kAtOnceBase);
     return OnBarHide();

@@ -40,7 +40,7 @@ public:
     // The width the owner may give its rows.
     int GetCX() const { return m_nMaxX; }
     // After the content size changed: sizes the content and the thumb and hides a shown thumb; the offsets
-    // stay.
+    // stay, but for one past the new end, which comes back to it at once.
     bool Resize();
     bool SetScrollX(int x);
     // Animates the content to the offset, held within the content.

@@ -29,5 +29,7 @@ public:
 class Listener : public ClsDataManagerTarget {
 public:
     void OnDataChange() override { changes++; }
+    void OnUserChange() override { userChanges.push_back(changes); }
     int changes = 0;
+    std::vector<int> userChanges; // the data changes heard before each change of account
 };

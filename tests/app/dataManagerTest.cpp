@@ -479,6 +479,25 @@ TEST_F(DataManagerTest, AServerThatNoLongerKnowsTheSessionSignsOutAfterABackup)
     EXPECT_EQ(FilesStartingWith("before_logged_out_"), 1);
 }
 
+// A change of account is told once, before the data change of the batch that brought it: the screens that list the
+// account's library rebuild on it alone, since a batch ends often (a usage event is one).
+TEST_F(DataManagerTest, TheListenersHearOfAChangeOfAccountOnceBeforeItsDataChange)
+{
+    StoreCurrentClient();
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    RunStartUp();
+    EXPECT_EQ(listener->userChanges, std::vector<int> { 0 }) << "signed in by the stored session";
+    RunStartUp();
+    ASSERT_TRUE(Manager().OnChangeSong());
+    EXPECT_EQ(listener->userChanges, std::vector<int> { 0 }) << "the same account";
+
+    server->Script("GET", "/sessions/", { 200, "[]" });
+    server->Script("GET", clientPath, { 404, "Not Found" });
+    RunStartUp();
+    EXPECT_EQ(listener->userChanges, (std::vector<int> { 0, 3 })) << "signed out by the server";
+}
+
 // A server that no longer holds this computer (its database rebuilt) is told once, and truly, whether or not it
 // still held the session: the database stays, a copy of it as it was is saved, the registration and the
 // sessions go, and the computer registers again at once under the id the server gives.

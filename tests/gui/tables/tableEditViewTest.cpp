@@ -86,6 +86,22 @@ protected:
     static constexpr int kHandle = 300 - 44;
 };
 
+TEST_F(TableEditViewTest, ARebuildWithFewerRowsPullsAnOffsetPastTheNewEndBack)
+{
+    ClsPointer<ReorderTable> table = MakeTable({ 20 });
+    ClsScrollView& scroll = table->GetScrollView();
+    scroll.SetScrollY(1000);
+    ASSERT_GT(scroll.GetScrollY(), 250) << "scrolled past where the shorter rows will end";
+    table->RemoveAllRows();
+    for (int r = 0; r < 5; r++)
+        table->AddRow(Row(50, true));
+    table->FinishedRows();
+    int const largest = 250 - Height(scroll);
+    ASSERT_GT(largest, 0);
+    EXPECT_EQ(scroll.GetScrollY(), largest);
+    EXPECT_EQ(Top(scroll.GetContent()), -largest);
+}
+
 TEST_F(TableEditViewTest, OnlyAPressInsideTheRightmost45PixelsPicksARowUp)
 {
     for (int x : { 300 - 45, 300 - 44 }) {

@@ -253,6 +253,35 @@ TEST_F(ScrollViewTest, ANewContentSizeShowsOnlyAfterResize)
     EXPECT_EQ(ThumbHeight(), 100);
 }
 
+TEST_F(ScrollViewTest, ContentMadeShorterNeverKeepsAnOffsetPastItsEnd)
+{
+    struct Case {
+        char const* what;
+        int maxY;
+        int scrollY; // after the resize, from 600 of 1200
+        int thumbY;
+    };
+    Case const cases[] = {
+        { "shorter, still taller than the view: its end at the bottom", 700, 300, 400 - 228 },
+        { "as tall as the view: the top", 400, 0, 0 },
+        { "emptied: the top", 0, 0, 300 },
+        { "shorter, the offset still inside: kept", 1000, 600, 240 },
+        { "taller: kept", 2000, 600, 112 },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout(400, 1200);
+        view().SetScrollY(600);
+        Layout(400, c.maxY);
+        EXPECT_EQ(view().GetScrollY(), c.scrollY);
+        EXPECT_EQ(ContentY(), -c.scrollY);
+        if (c.scrollY != 600) {
+            EXPECT_EQ((int)view().GetContent().GetY().CurrentValue(), -c.scrollY) << "at once, without a glide";
+        }
+        EXPECT_EQ(ThumbY(), c.thumbY);
+    }
+}
+
 TEST_F(ScrollViewTest, TheTimerMessagesShowAndHideTheThumb)
 {
     Layout(400, 1000);

@@ -68,9 +68,10 @@ bool ClsServiceListView::OnRowSelected(unsigned long section, unsigned long row)
 
 bool ClsServiceListView::OnPopView(ClsPointer<ClsStackableView> popped)
 {
-    ClsPointer<ClsServiceView> const editor(popped);
-    if (editor && (editor->hasDataChanged() || editor->IsServiceDeleted()))
-        ReloadAll();
+    (void)popped;
+    // The editor stores a new service, a new name and a deletion at once, signed in or not; and the server, which
+    // is never sent a service, has nothing to tell of them.
+    ReloadAll();
     return true;
 }
 

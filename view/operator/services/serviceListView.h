@@ -1,7 +1,8 @@
 // ClsServiceListView: the Services tab of the prepare side: the signed-in user's services (signed out, those of
 // nobody) by name, each opening its editor on the tab's stack, and "Create New Service..." to start one. It
-// rebuilds whenever the server synchronisation changed data, so that downloaded services appear. The prepare
-// side holds it by value. Loop thread only.
+// rebuilds on coming back from an editor and whenever the server synchronisation changed data or the account, so
+// that downloaded services appear and the account signed in sees its own. The prepare side holds it by value.
+// Loop thread only.
 #pragma once
 
 #include "app/dataManager.h"
@@ -17,7 +18,8 @@ public:
     // A list that cannot be read shows no services.
     void ReloadAll();
 
-    // Signed out, or after the editor's service was deleted, the list is built again. True.
+    // Coming back from the editor the list is built again, so that it shows what the editor made, renamed or
+    // deleted. True.
     bool OnPopView(ClsPointer<ClsStackableView> popped) override;
     // A service opens its editor; the create row stores a new, unnamed service and opens its editor. True.
     bool OnRowSelected(unsigned long section, unsigned long row) override;

@@ -334,10 +334,8 @@ bool ClsServiceView::OnDelete(ClsPointer<ClsView> sender)
     (void)sender;
     if (!m_pService->Delete()) {
         ClsMessageView::Show("Error", "Failed to delete service.");
-    } else {
-        m_bDeleted = true;
-        if (auto* stack = ClsStackView::Of(*this))
-            stack->PopView(GetThis());
+    } else if (auto* stack = ClsStackView::Of(*this)) {
+        stack->PopView(GetThis());
     }
     SetChanged(true);
     return true;

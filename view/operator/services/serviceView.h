@@ -26,10 +26,8 @@ public:
     void ReloadAll();
     bool Free();
 
-    // Whether the list below should be built again on coming back: while nobody is signed in.
+    // True exactly while nobody is signed in; the service itself is not examined.
     bool hasDataChanged() const;
-    // Whether the service was deleted here; the list below then drops it.
-    bool IsServiceDeleted() const { return m_bDeleted; }
 
     // The delete question's answers. True.
     bool OnDelete(ClsPointer<ClsView> sender);
@@ -77,5 +75,4 @@ private:
     ClsSongSelectView m_songSelectView;
     ClsSlideSelectView m_slideSelectView;
     ClsArray<ClsPointer<ClsServiceItem>> m_items; // the items of the item rows of the last build
-    bool m_bDeleted = false;
 };

@@ -70,6 +70,14 @@ bool ClsSlideFolderSelectView::SelectFolder(long long idFolder)
     return stack && stack->PopToView(m_pReturnView);
 }
 
+void ClsSlideFolderSelectView::OnUserChange()
+{
+    if (!ClsStackView::Of(*this))
+        return;
+    FindSlideFolderOfAccount(m_idFolder, m_pFolder);
+    ReloadAll();
+}
+
 bool ClsSlideFolderSelectView::OnRowSelected(unsigned long section, unsigned long row)
 {
     ClsPointer<ClsTableRowView> shown;

@@ -5,6 +5,7 @@
 // the top level each time. Loop thread only.
 #pragma once
 
+#include "app/dataManager.h"
 #include "data/slideFolder.h"
 #include "gui/tables/tableView.h"
 
@@ -16,7 +17,7 @@ public:
     virtual bool OnSlideFolderClicked(long long idFolder) = 0;
 };
 
-class ClsSlideFolderSelectView : public ClsTableView {
+class ClsSlideFolderSelectView : public ClsTableView, public ClsDataManagerTarget {
 public:
     // Row kinds, in ClsTableRowView::m_nTag.
     enum eRow : int { rowHere = 1, rowFolder = 2 };
@@ -43,6 +44,11 @@ public:
     ClsSlideFolderList const& GetFolders() const { return m_folders; }
 
     bool OnRowSelected(unsigned long section, unsigned long row) override;
+    // The server sends no folders: only a change of account changes what a level lists.
+    void OnDataChange() override { }
+    // A shown level is built again for the account now signed in; inside another account's folder it shows the
+    // top level. The one the slide editor holds unshown is built at its next opening.
+    void OnUserChange() override;
 
 private:
     long long m_idFolder = 0;

@@ -148,6 +148,15 @@ bool ClsSlideListView::OnPopView(ClsPointer<ClsStackableView> popped)
     return true;
 }
 
+void ClsSlideListView::OnUserChange()
+{
+    // One that has left its stack is no longer shown.
+    if (!ParentStack())
+        return;
+    FindSlideFolderOfAccount(m_idFolder, m_pFolder);
+    ReloadAll();
+}
+
 bool ClsSlideListView::OnRowSelected(unsigned long section, unsigned long row)
 {
     ClsPointer<ClsTableRowView> shown;

@@ -2,10 +2,12 @@
 // level's folders and slides, the actions that create a text slide, import pictures as picture slides, copy a
 // slide through the slide picker and create a folder, and inside a folder its name, its deletion and "Play
 // Folder". Slides are reordered by dragging, only among the slides of the level. Every change is stored at
-// once. It is the Slides tab's root (the top level) and the service editor opens it on a folder; a folder row
-// pushes a further list above this one. Loop thread only; the file chooser blocks it while it runs.
+// once, and a change of account shows that account's library at once. It is the Slides tab's root (the top
+// level) and the service editor opens it on a folder; a folder row pushes a further list above this one. Loop
+// thread only; the file chooser blocks it while it runs.
 #pragma once
 
+#include "app/dataManager.h"
 #include "data/slide.h"
 #include "data/slideFolder.h"
 #include "gui/tables/tableEditView.h"
@@ -13,7 +15,7 @@
 #include "gui/widgets/stackView.h"
 #include "view/operator/slides/slideSelectView.h"
 
-class ClsSlideListView : public ClsTableEditView, public ClsSlideSelectViewTarget {
+class ClsSlideListView : public ClsTableEditView, public ClsSlideSelectViewTarget, public ClsDataManagerTarget {
 public:
     // Row kinds, in ClsTableRowView::m_nTag.
     enum eRow : int {
@@ -65,6 +67,11 @@ public:
     bool CanDropRow(unsigned long section, unsigned long row, bool& copy) override;
     void DroppedRow(unsigned long section, unsigned long row, bool copy) override;
     bool OnSlideClicked(ClsPointer<ClsSlide> slide) override;
+    // The server sends no slides or folders: only a change of account changes what a level lists.
+    void OnDataChange() override { }
+    // The level is built again for the account now signed in; inside another account's folder it shows the top
+    // level.
+    void OnUserChange() override;
 
     bool OnCreateFolderDialog(ClsPointer<ClsView> sender);
     bool OnDeleteFolder(ClsPointer<ClsView> sender);

@@ -87,6 +87,14 @@ bool ClsSlideSelectView::OnPopView(ClsPointer<ClsStackableView> popped)
     return true;
 }
 
+void ClsSlideSelectView::OnUserChange()
+{
+    if (!ClsStackView::Of(*this))
+        return;
+    FindSlideFolderOfAccount(m_idFolder, m_pFolder);
+    ReloadAll();
+}
+
 bool ClsSlideSelectView::OnRowSelected(unsigned long section, unsigned long row)
 {
     ClsPointer<ClsTableRowView> shown;

@@ -5,6 +5,7 @@
 // slide) and the service editor (to add a slide or a folder) open it. Loop thread only.
 #pragma once
 
+#include "app/dataManager.h"
 #include "data/slide.h"
 #include "data/slideFolder.h"
 #include "gui/tables/tableView.h"
@@ -23,7 +24,7 @@ public:
     }
 };
 
-class ClsSlideSelectView : public ClsTableView {
+class ClsSlideSelectView : public ClsTableView, public ClsDataManagerTarget {
 public:
     // Row kinds, in ClsTableRowView::m_nTag.
     enum eRow : int { rowFolder = 1, rowSlide = 2, rowAddFolder = 3, rowAddSlides = 4 };
@@ -50,6 +51,11 @@ public:
     // A screen above was popped (a slides list may have added slides here): the level is loaded again.
     bool OnPopView(ClsPointer<ClsStackableView> popped) override;
     bool OnRowSelected(unsigned long section, unsigned long row) override;
+    // The server sends no slides or folders: only a change of account changes what a level lists.
+    void OnDataChange() override { }
+    // A shown level is built again for the account now signed in; inside another account's folder it shows the
+    // top level. One its opener holds unshown is built at its next opening.
+    void OnUserChange() override;
 
 private:
     ClsSlideList m_slides;

@@ -36,6 +36,15 @@ void FindSlideFolder(long long& idFolder, ClsPointer<ClsSlideFolder>& folder)
         idFolder = 0;
 }
 
+void FindSlideFolderOfAccount(long long& idFolder, ClsPointer<ClsSlideFolder>& folder)
+{
+    FindSlideFolder(idFolder, folder);
+    if (folder && folder->idUser != SlideOwner()) {
+        idFolder = 0;
+        folder = ClsPointer<ClsSlideFolder>();
+    }
+}
+
 long long SlideOwner()
 {
     return ClsSession::GetCurrentSession()->idUser;

@@ -14,5 +14,8 @@ ClsString SlideFilter(long long idFolder);
 // The folder whose id idFolder holds; a folder that is gone turns idFolder to 0, the top level. The folder is
 // empty at the top level.
 void FindSlideFolder(long long& idFolder, ClsPointer<ClsSlideFolder>& folder);
+// As FindSlideFolder, after a change of account: a folder of another account than the one signed in (signed out,
+// any account's) is out of the library shown, and idFolder turns to 0 as for a folder that is gone.
+void FindSlideFolderOfAccount(long long& idFolder, ClsPointer<ClsSlideFolder>& folder);
 // The user new slides and folders belong to: the signed-in one, or 0 (nobody) when signed out.
 long long SlideOwner();

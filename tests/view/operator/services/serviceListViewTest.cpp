@@ -1,5 +1,5 @@
 // The services list: the create row, a new service stored at once and opened, the rebuilds on coming back from
-// an editor (signed out always; signed in only after a deletion) and after every data change.
+// an editor (signed in or not) and after every data change.
 #include "view/operator/services/serviceListView.h"
 #include "app/dataManager.h"
 #include "tests/support/view/libraryFixture.h"
@@ -30,6 +30,23 @@ protected:
             editor.OnRowChanged(1, 0);
         });
     }
+    // Types into the editor's name field as the operator does: a click into it, the keys, and the pause after
+    // them that stores the name.
+    void TypeName(char const* text)
+    {
+        ClsServiceView* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(ClickRow(*editor, 1, 0));
+        Type(text);
+        Settle();
+    }
+    // The stack's Back button, pressed where it is shown.
+    void Back()
+    {
+        ClsStackView& stack = TabStack(kServicesTab);
+        ASSERT_TRUE(ClickOn([&] { return &stack.GetButton(); }));
+        Settle();
+    }
     void DeleteService()
     {
         ClsServiceView* editor = Editor();
@@ -58,29 +75,30 @@ TEST_F(ServiceListViewTest, CreatingStoresAnUnnamedServiceAtOnceAndOpensItsEdito
     EXPECT_EQ(Lines(List()), (Texts { "0.0 1 Create New Service...", "1.0 2  >" })) << "kept without a name";
 }
 
-TEST_F(ServiceListViewTest, SignedOutComingBackRebuildsSignedInOnlyAfterADeletion)
+TEST_F(ServiceListViewTest, ComingBackShowsWhatTheEditorMadeRenamedOrDeletedSignedInOrNot)
 {
-    StoreService("Sunday");
-    Run([&] { List().ReloadAll(); });
-    ASSERT_TRUE(ClickRow(List(), 1, 0));
-    ASSERT_NE(Editor(), nullptr);
-    Rename(*Editor(), "Easter");
-    Pop(TabStack(kServicesTab));
-    EXPECT_EQ(Lines(List())[1], "1.0 2 Easter >") << "signed out: rebuilt";
+    for (bool const signedIn : { false, true }) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        if (signedIn) {
+            SignIn();
+            Run([] { ClsDataManager::GetSingleton()->OnChangeUser(); });
+        }
+        ASSERT_EQ(Lines(List()), Texts { "0.0 1 Create New Service..." });
+        ASSERT_TRUE(ClickRow(List(), 0, 0));
+        TypeName("Harvest");
+        Back();
+        EXPECT_EQ(Lines(List()), (Texts { "0.0 1 Create New Service...", "1.0 2 Harvest >" })) << "made";
 
-    long long const user = SignIn();
-    StoreService("Advent", {}, user);
-    Run([&] { List().ReloadAll(); });
-    ASSERT_EQ(Lines(List()), (Texts { "0.0 1 Create New Service...", "1.0 2 Advent >" })) << "the user's own";
-    ASSERT_TRUE(ClickRow(List(), 1, 0));
-    Rename(*Editor(), "Christmas");
-    Pop(TabStack(kServicesTab));
-    EXPECT_EQ(Lines(List())[1], "1.0 2 Advent >") << "signed in: a rename waits for the next rebuild";
+        ASSERT_TRUE(ClickRow(List(), 1, 0));
+        TypeName(" Festival");
+        Back();
+        EXPECT_EQ(Lines(List()), (Texts { "0.0 1 Create New Service...", "1.0 2 Harvest Festival >" })) << "renamed";
 
-    ASSERT_TRUE(ClickRow(List(), 1, 0));
-    DeleteService();
-    EXPECT_EQ(Depth(TabStack(kServicesTab)), 1u);
-    EXPECT_EQ(Lines(List()), Texts { "0.0 1 Create New Service..." }) << "a deleted service leaves the list";
+        ASSERT_TRUE(ClickRow(List(), 1, 0));
+        DeleteService();
+        EXPECT_EQ(Depth(TabStack(kServicesTab)), 1u);
+        EXPECT_EQ(Lines(List()), Texts { "0.0 1 Create New Service..." }) << "deleted";
+    }
 }
 
 TEST_F(ServiceListViewTest, ADataChangeRebuildsWhateverScreenIsOnTop)

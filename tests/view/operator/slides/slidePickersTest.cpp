@@ -1,4 +1,6 @@
-// The slide and folder pickers over real folders and slides: what each level lists, and where each choice goes.
+// The slide and folder pickers over real folders and slides: what each level lists, where each choice goes, and
+// what a shown one lists once the account changes.
+#include "app/dataManager.h"
 #include "tests/view/operator/slides/slidesFixture.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +193,29 @@ TEST_F(SlidePickersTest, SignedInThePickersListOnlyTheUsersOwnFolders)
 
     Run([&] { ClsSession::SetCurrentSession(ClsSession()); });
     EXPECT_EQ(Texts(*SlidePicker(0, false)), WithRows(s_seededFolders, { "Add your own slides here..." }));
+}
+
+TEST_F(SlidePickersTest, ShownPickersListTheLibraryOfTheAccountNowSignedIn)
+{
+    long long const user = SignIn();
+    long long const mine = AddFolder("Mine", 0, user);
+    AddFolder("Inside", mine, user);
+    auto tell = [&] { Run([] { ClsDataManager::GetSingleton()->OnChangeUser(); }); };
+    tell();
+    ClsPointer<ClsSlideSelectView> slides = SlidePicker(mine, false);
+    PushOverOpener(slides);
+    ClsPointer<ClsSlideFolderSelectView> folders = FolderPicker(mine);
+    PushOverOpener(folders);
+    ASSERT_EQ(Texts(*slides), (TextList { "Inside", "Add your own slides here..." }));
+    ASSERT_EQ(Texts(*folders), (TextList { "(Here)", "Inside" }));
+
+    Run([&] { ClsSession::SetCurrentSession(ClsSession()); });
+    tell();
+    // The account's folder is no level of the signed-out library: each shows the top level.
+    EXPECT_EQ(Texts(*slides), WithRows(s_seededFolders, { "Add your own slides here..." }));
+    EXPECT_EQ(Run([&] { return slides->GetFolderId(); }), 0);
+    EXPECT_EQ(Texts(*folders), WithRows({ "(Top Level)" }, s_seededFolders));
+    EXPECT_EQ(Run([&] { return folders->GetFolderId(); }), 0);
 }
 
 } // namespace
