@@ -308,6 +308,23 @@ TEST_F(SongViewTest, APlayedSongIsDeletedWithItsLyricsAndItsPlayStays)
     EXPECT_EQ(plays(), played);
 }
 
+// A song a service holds stays, and the refusal says where it is used.
+TEST_F(SongViewTest, ASongAServiceHoldsIsRefusedWithTheServicesName)
+{
+    ClsPointer<ClsSong> const song = StoreSong("Grace", "Grace verse");
+    StoreService("Sunday morning", { Item(song->id) });
+    ClsStackView& stack = TabStack(kSongsTab);
+    ASSERT_TRUE(DeleteFirstSongOfTheTab());
+    ScreenModal const modal = TopModal();
+    EXPECT_EQ(modal.title, "Error");
+    EXPECT_EQ(modal.message,
+        "Failed to delete song. It is used in the service \"Sunday morning\": remove it from that service first.");
+    Press("OK");
+    Settle();
+    EXPECT_EQ(Depth(stack), 2u) << "the detail stays";
+    EXPECT_STREQ(Stored(song->id).title, "Grace");
+}
+
 TEST_F(SongViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)
 {
     StoreSong("Grace", "Grace verse");
