@@ -161,10 +161,10 @@ private:
 enum DeletePath { eachOnItsOwn, inOneSync };
 
 // 100 songs deleted, while Plays holds range(0) rows of 100 other songs. Foreign keys are on, so every
-// deleted song makes SQLite look for plays (and service and product items) that still name it; without an
-// index on the child column that is a scan of the child table. range(1): each song's Delete() in its own
+// deleted song makes SQLite look for service and product items that still name it; plays keep a deleted song's
+// id and name it by no foreign key, so their count should cost nothing. range(1): each song's Delete() in its own
 // transaction, as a screen deletes one, or all in one transaction through a set's Sync with syncDelete, as a
-// download does. range(2) = 1 adds an index on Plays(idSong), to measure what one would change.
+// download does. range(2) = 1 adds an index on Plays(idSong), which no delete should need any more.
 void SongDelete(benchmark::State& state)
 {
     long long const plays = state.range(0);

@@ -8,7 +8,7 @@
 #include <span>
 
 // The version a successful upgrade leaves.
-constexpr long s_nDatabaseVersion = 8;
+constexpr long s_nDatabaseVersion = 9;
 
 enum class ClsUpgradeRuns : unsigned char { always, serverOnly };
 

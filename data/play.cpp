@@ -23,8 +23,23 @@ constexpr char const* s_playCreate[] = {
     "NULL,FOREIGN KEY(idUser) REFERENCES Users(id),FOREIGN KEY(idSong) REFERENCES Songs(id))",
 };
 
+// A play is the log of what was sung, so it outlives the song: with the song as its foreign key, a song once played
+// while signed in could never be deleted. The play keeps the song's id, as the usage event sent for it does. SQLite
+// cannot drop a constraint in place, so the table is rebuilt with every row.
+constexpr char const* s_playOutlivesSong[] = {
+    "DROP TABLE IF EXISTS TempPlays",
+    "ALTER TABLE Plays RENAME TO TempPlays",
+    ("CREATE TABLE Plays (id INTEGER PRIMARY KEY,idUser INTEGER NULL,idSong INTEGER NOT NULL,datetime REAL NOT "
+     "NULL,length REAL NOT NULL,externalScreen INTEGER NOT NULL,subscribed INTEGER NOT NULL,uploaded REAL NOT "
+     "NULL,FOREIGN KEY(idUser) REFERENCES Users(id))"),
+    ("INSERT INTO Plays (id, idUser, idSong, datetime, length, externalScreen, subscribed, uploaded) SELECT id, "
+     "idUser, idSong, datetime, length, externalScreen, subscribed, uploaded FROM TempPlays"),
+    "DROP TABLE TempPlays",
+};
+
 constexpr ClsSchemaStep s_playSchema[] = {
     { 0, 1, s_playCreate },
+    { 8, 9, s_playOutlivesSong },
 };
 
 constexpr ClsFilterRule s_playFilters[] = {

@@ -1,6 +1,7 @@
 // ClsPlay, the log of song plays: one row each time a signed-in user has played a song, with when, how long,
 // and whether the output screen was showing. The presentation core writes them; the plays report of the
-// settings screens lists the signed-in user's through ClsPlayList. Every load sees only that user's plays.
+// settings screens lists the signed-in user's through ClsPlayList. Every load sees only that user's plays. A play
+// outlives its song: it keeps the id of a song deleted since.
 #pragma once
 
 #include "core/storage/dataObject.h"

@@ -36,6 +36,12 @@ constexpr ClsFilterRule s_serviceFilters[] = {
 // The ids of client 0 (1 to 2^32 - 1): the server's, and this computer's from before it was registered.
 constexpr char const* s_serverRange = "id > 0 AND id < 4294967296";
 
+// The services the lists show: the signed-in account's, or signed out those that have no owner.
+ClsString ListScope()
+{
+    return ClsSession::GetCurrentSession()->idUser != 0 ? ClsSession::UserScope() : ClsString("idUser IS NULL");
+}
+
 ClsList<long long> Ids(ClsString const& sql)
 {
     ClsList<long long> ids;
@@ -187,6 +193,27 @@ bool ClsService::Sync(ClsService const& other)
         [this, &other] { return other.UpdateInternal() && s_serviceDescription.items.sync(*this, other); });
 }
 
+bool ClsService::Holding(char const* itemColumn, long long id, ClsServiceUse& use)
+{
+    use = ClsServiceUse();
+    // Another account's services on this computer are counted but not named.
+    ClsString sql;
+    sql.Format("SELECT name, (%s) IS 1 FROM Services WHERE id IN (SELECT idService FROM ServiceItems WHERE %s = "
+               "%lld) ORDER BY name, id",
+        static_cast<char const*>(ListScope()), itemColumn, id);
+    ClsRecordset rows;
+    if (!rows.Prepare(sql))
+        return false;
+    while (rows.GetNextRow(true)) {
+        use.count++;
+        ClsString name;
+        bool listed = false;
+        if (rows.GetColumn(0, name) && rows.GetColumn(1, listed) && listed)
+            use.names.AddTail(name);
+    }
+    return true;
+}
+
 bool ClsServiceSet::Load(ClsString const& where)
 {
     // Signed out, the user id 0 matches no service.
@@ -195,7 +222,5 @@ bool ClsServiceSet::Load(ClsString const& where)
 
 bool ClsServiceList::Load(ClsString const& where, ClsString const& order)
 {
-    ClsString const scope
-        = ClsSession::GetCurrentSession()->idUser != 0 ? ClsSession::UserScope() : ClsString("idUser IS NULL");
-    return ClsDataObjectList::Load(SqlScoped(scope, where), order);
+    return ClsDataObjectList::Load(SqlScoped(ListScope(), where), order);
 }

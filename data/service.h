@@ -7,6 +7,12 @@
 #include "core/storage/dataObject.h"
 #include "data/serviceItem.h"
 
+// The services whose items hold one song or slide: what a delete of it that the database refused was stopped by.
+struct ClsServiceUse {
+    long count = 0; // every service holding it, whoever's
+    ClsList<ClsString> names; // of those ClsServiceList would list, by name
+};
+
 class ClsService : public ClsDataObject<ClsService> {
 public:
     static ClsRecordDescription<ClsService> const& Description();
@@ -37,6 +43,8 @@ public:
     // computer has its number, the services made signed out there move into its range with their items (the
     // server's own rows always have an owner). True when nothing needed moving; false leaves every row as it was.
     [[nodiscard]] static bool MoveOutOfServerRange();
+    // The services whose items name id in itemColumn ("idSong" or "idSlide"). False when they cannot be read.
+    [[nodiscard]] static bool Holding(char const* itemColumn, long long id, ClsServiceUse& use);
 
     long long idUser = 0; // the owner; 0 = none
     ClsString name;

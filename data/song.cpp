@@ -153,6 +153,19 @@ bool ClsSong::Insert()
     });
 }
 
+bool ClsSong::Delete()
+{
+    return InTransaction([this] {
+        if (!Table::DeleteRow(*this))
+            return false;
+        // Left behind, the lyrics would no longer be a song's: they would stand as a nameless free slide.
+        ClsString sql;
+        sql.Format("DELETE FROM Slides WHERE id = %lld AND NOT EXISTS (SELECT 1 FROM Songs WHERE idSlide = %lld)",
+            idSlide, idSlide);
+        return ClsDatabase::GetSingleton()->ExecuteSQL(sql);
+    });
+}
+
 ClsString ClsSong::FilePath() const
 {
     return g_directoryContent + cache_directory + filename;

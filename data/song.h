@@ -19,6 +19,9 @@ public:
     bool canChange() override;
     // Inserts the song's slide first when it is new, in the same transaction.
     [[nodiscard]] bool Insert() override;
+    // Removes the song and its lyric slide together, or neither (a service that holds the song keeps both). A
+    // lyric slide another song also names stays. The plays of the song stay, naming its id.
+    [[nodiscard]] bool Delete() override;
 
     // Fills the song from its audio file: the ID3 tags (the lyrics into its slide, when it has one) and the
     // duration. False, with the song unchanged, only when the file cannot be read whole; damaged tags give

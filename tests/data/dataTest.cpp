@@ -88,22 +88,23 @@ TEST_F(UpgradeDatabaseTest, StepsRunInRowOrderFromTheStoredVersion)
     DriverCase const cases[] = {
         { "new database", -1, false, "",
             { "a 0", "b 0", "a 1", "b 1", "a 2", "b 2", "a 3", "b 3", "a 4", "b 4", "a 5", "b 5", "a 6", "b 6", "a 7",
-                "b 7" },
-            true, "8", "",
+                "b 7", "a 8", "b 8" },
+            true, "9", "",
             "Upgraded to version = 1\nUpgraded to version = 2\nUpgraded to version = 3\n"
             "Upgraded to version = 4\nUpgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n"
-            "Upgraded to version = 8\n" },
-        { "stopped at 3", 3, false, "", { "a 3", "b 3", "a 4", "b 4", "a 5", "b 5", "a 6", "b 6", "a 7", "b 7" }, true,
-            "8", "",
+            "Upgraded to version = 8\nUpgraded to version = 9\n" },
+        { "stopped at 3", 3, false, "",
+            { "a 3", "b 3", "a 4", "b 4", "a 5", "b 5", "a 6", "b 6", "a 7", "b 7", "a 8", "b 8" }, true, "9", "",
             "Upgraded to version = 4\nUpgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n"
-            "Upgraded to version = 8\n" },
-        { "current", 8, false, "", {}, true, "8", "", "" },
-        { "written by a newer program", 9, false, "", {}, true, "9", "", "" },
+            "Upgraded to version = 8\nUpgraded to version = 9\n" },
+        { "current", 9, false, "", {}, true, "9", "", "" },
+        { "written by a newer program", 10, false, "", {}, true, "10", "", "" },
         { "server mode", 3, true, "",
-            { "a 3", "s 3", "b 3", "a 4", "s 4", "b 4", "a 5", "s 5", "b 5", "a 6", "s 6", "b 6", "a 7", "s 7", "b 7" },
-            true, "8", "",
+            { "a 3", "s 3", "b 3", "a 4", "s 4", "b 4", "a 5", "s 5", "b 5", "a 6", "s 6", "b 6", "a 7", "s 7", "b 7",
+                "a 8", "s 8", "b 8" },
+            true, "9", "",
             "Upgraded to version = 4\nUpgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\n"
-            "Upgraded to version = 8\n" },
+            "Upgraded to version = 8\nUpgraded to version = 9\n" },
         { "a failing step", -1, false, "b 2", { "a 0", "b 0", "a 1", "b 1", "a 2", "b 2" }, false, "2",
             "Failed to upgrade betas from 2 to 3\n", "Upgraded to version = 1\nUpgraded to version = 2\n" },
         { "a failing server step", 4, true, "s 4", { "a 4", "s 4" }, false, "4",
@@ -150,7 +151,7 @@ TEST_F(UpgradeDatabaseTest, ANewDatabaseGetsEveryTableAndForeignKeysOn)
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(Version(), "8");
+    EXPECT_EQ(Version(), "9");
     EXPECT_EQ(Tables(),
         "Addresses Clients Countries CountryRegions Currencies OrderItems Orders Plans Plays "
         "PriceBandItems PriceBands ProductItems Products ServiceItems Services Sessions Settings "
@@ -187,8 +188,8 @@ TEST_F(UpgradeDatabaseTest, ADatabaseStoppedAtAnEarlierVersionIsCompletedLater)
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
     EXPECT_EQ(traced,
         "Upgraded to version = 3\nUpgraded to version = 4\nUpgraded to version = 5\nUpgraded to version = 6\n"
-        "Upgraded to version = 7\nUpgraded to version = 8\n");
-    EXPECT_EQ(Version(), "8");
+        "Upgraded to version = 7\nUpgraded to version = 8\nUpgraded to version = 9\n");
+    EXPECT_EQ(Version(), "9");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Countries"), "194");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Settings"), "5"); // four seeds and the version
 }
@@ -206,7 +207,7 @@ TEST_F(UpgradeDatabaseTest, TheServersIndexStepKeepsAnIndexMadeByHand)
 
     ClsSettings::Free();
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
-    EXPECT_EQ(Version(), "8");
+    EXPECT_EQ(Version(), "9");
     EXPECT_EQ(Database().Scalar("SELECT GROUP_CONCAT(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
                                 "'index' AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'AppEvents%' ORDER BY name)"),
         "ServiceItems_idService ServiceItems_idService_sequence Services_idUser Sessions_idClient Sessions_idUser "
@@ -246,7 +247,7 @@ TEST_F(UpgradeDatabaseTest, AProgramKilledInsideAStepLeavesTheVersionBeforeItWho
     ClsString error;
     std::string traced;
     ASSERT_TRUE(Upgrade(DatabaseUpgradeRows(), error, traced)) << error;
-    EXPECT_EQ(Version(), "8");
+    EXPECT_EQ(Version(), "9");
     EXPECT_EQ(Database().Scalar("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Countries"), "194");
 }

@@ -1,6 +1,7 @@
 // Plays: the log of the signed-in user's song plays, its filter, the plays report's query, and the upload
 // time the server stamps.
 #include "data/play.h"
+#include "data/song.h"
 #include "tests/data/accountFixture.h"
 #include "tests/data/schemaTables.h"
 #include "tests/support/core/httpParameters.h"
@@ -84,6 +85,29 @@ TEST_F(PlayTest, ThePlaysReportListsTheUsersLongerPlaysNewestFirst)
     ClsPlaySet set;
     ASSERT_TRUE(set.Load(ClsString()));
     EXPECT_TRUE(set.IsEmpty());
+}
+
+// A play is the log of what was sung: deleting the song leaves its plays, which the report still counts under the
+// song's id, and a play of a song deleted while it sang is still stored when it ends.
+TEST_F(PlayTest, APlayOutlivesItsSongAndStillCountsInTheReport)
+{
+    for (ClsPlay play : { Play(m_user, 3, 240.5), Play(m_user, 12, 31.0) })
+        ASSERT_TRUE(play.Insert());
+    SignIn(m_user);
+    ClsSongSet songs;
+    ClsPointer<ClsSong> played;
+    ASSERT_TRUE(songs.Load(40, played));
+    ASSERT_TRUE(played->Delete());
+    EXPECT_EQ(Database().Scalar("SELECT COUNT(*) FROM Songs WHERE id = 40"), "0");
+
+    ClsPlay lastOne = Play(m_user, 14, 200.0);
+    EXPECT_TRUE(lastOne.Insert());
+
+    ClsPlayList report;
+    ASSERT_TRUE(report.Load("length > 30.0", "datetime DESC"));
+    EXPECT_EQ(Days(report), (std::vector<int> { 14, 12, 3 }));
+    for (ClsPointer<ClsPlay> const& play : report)
+        EXPECT_EQ(play->idSong, 40);
 }
 
 struct PlayFilterCase {

@@ -138,7 +138,8 @@ TEST_P(NewDatabaseSchemaTest, ReachesTheCurrentVersionWithTheSchemaOfTheSnapshot
     ClsDataObjectBase::setServer(GetParam().server);
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 1\nUpgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\nUpgraded to version = 8\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\nUpgraded to version = 8\n"
+        "Upgraded to version = 9\n");
     long version = 0;
     EXPECT_TRUE(ClsSettings::GetSingleton()->Get("version", version));
     EXPECT_EQ(version, s_nDatabaseVersion);
@@ -192,12 +193,13 @@ TEST_F(SchemaUpgradeTest, AVersionOneFileKeepsItsRowsThroughEveryStepAndEndsWith
 
     EXPECT_EQ(Upgrade(),
         "Upgraded to version = 2\nUpgraded to version = 3\nUpgraded to version = 4\n"
-        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\nUpgraded to version = 8\n");
+        "Upgraded to version = 5\nUpgraded to version = 6\nUpgraded to version = 7\nUpgraded to version = 8\n"
+        "Upgraded to version = 9\n");
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
 
     EXPECT_EQ(Rows("Settings", { "key", "value" }),
         "'backgroundSmall','' | 'background','sky.jpg' | 'colourFrom','-16777216' | 'colourTo','255' | "
-        "'version','8' | 'fadeTime','4'");
+        "'version','9' | 'fadeTime','4'");
     EXPECT_EQ(Rows("Users",
                   { "id", "username", "email", "password", "salt", "name", "idAddress", "stripeID", "paddleID",
                       "maxClients" }),
@@ -281,7 +283,7 @@ TEST_F(SchemaUpgradeTest, AVersionSixFileGainsTheIndexOfTheSongsSlidesWithItsRow
     std::string const songs = Rows("Songs", { "id", "title", "idSlide" });
     ClsSettings::Free();
 
-    EXPECT_EQ(Upgrade(), "Upgraded to version = 7\nUpgraded to version = 8\n");
+    EXPECT_EQ(Upgrade(), "Upgraded to version = 7\nUpgraded to version = 8\nUpgraded to version = 9\n");
     EXPECT_EQ(Database().Scalar("SELECT sql FROM sqlite_master WHERE name = 'Songs_idSlide'"),
         "CREATE INDEX Songs_idSlide ON Songs(idSlide)");
     EXPECT_EQ(Rows("Slides", { "id", "name", "content" }), slides);
@@ -296,6 +298,39 @@ TEST_F(SchemaUpgradeTest, AVersionSixFileGainsTheIndexOfTheSongsSlidesWithItsRow
     ASSERT_TRUE(others.Load(ids)) << others.GetError();
     EXPECT_TRUE(songSlides.Lookup(10) && !songSlides.Lookup(11));
     EXPECT_TRUE(others.Lookup(11) && !others.Lookup(10));
+
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->Disconnect());
+    EXPECT_EQ(CheckedBySqliteTool(Database().Path()), "ok\n");
+}
+
+// Version 8 left the plays naming their song by a foreign key, so a song once played could never be deleted: its
+// file keeps every play, and a played song then goes with its lyrics while its plays stay.
+TEST_F(SchemaUpgradeTest, AVersionEightFileKeepsItsPlaysAndLetsAPlayedSongGo)
+{
+    Upgrade();
+    Database().Execute(std::string("DROP TABLE Plays; ") + s_version1Plays
+        + "; UPDATE Settings SET value = '8' WHERE key = 'version'; "
+          "INSERT INTO Slides (id, idUser, idFolder, sequence, name, content, font, fontSize, lines, align, "
+          "background, colourFrom, colourTo) VALUES (10, NULL, NULL, 0, '', 'Holy, holy, holy', '', 0, 0, 0, '', 0, "
+          "0);");
+    ASSERT_TRUE(InsertSongRows(20, 20, 10));
+    Database().Execute("INSERT INTO Plays VALUES (50, NULL, 20, '2024-02-04 10:30:00', 245.5, 1, 0, ''), (51, NULL, "
+                       "20, '2024-02-11 10:30:00', 12.0, 0, 1, '')");
+    std::vector<std::string> const columns { "id", "idUser", "idSong", "datetime", "length", "externalScreen",
+        "subscribed", "uploaded" };
+    std::string const plays = Rows("Plays", columns);
+    ClsSettings::Free();
+
+    EXPECT_EQ(Upgrade(), "Upgraded to version = 9\n");
+    EXPECT_EQ(Rows("Plays", columns), plays);
+    EXPECT_EQ(Database().Scalar("SELECT group_concat(\"table\") FROM pragma_foreign_key_list('Plays')"), "Users");
+
+    ClsSongSet songs;
+    ClsPointer<ClsSong> holy;
+    ASSERT_TRUE(songs.Load(20, holy)) << songs.GetError();
+    EXPECT_TRUE(holy->Delete());
+    EXPECT_EQ(Database().Scalar("SELECT (SELECT COUNT(*) FROM Songs) || ',' || (SELECT COUNT(*) FROM Slides)"), "0,0");
+    EXPECT_EQ(Rows("Plays", columns), plays);
 
     ASSERT_TRUE(ClsDatabase::GetSingleton()->Disconnect());
     EXPECT_EQ(CheckedBySqliteTool(Database().Path()), "ok\n");

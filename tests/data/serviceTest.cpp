@@ -345,6 +345,50 @@ TEST_F(ServiceTest, ItemsOfAnOlderDatabaseKeepEverythingAndNameNoFolder)
     EXPECT_EQ(Database().Scalar("PRAGMA foreign_keys"), "1");
 }
 
+// What stops the delete of a song or a slide: every service holding it counts, and those the lists show (the
+// signed-in account's, or signed out the unowned ones) are named, by name.
+TEST_F(ServiceTest, HoldingCountsEveryServiceOfTheRecordAndNamesThoseTheListsShow)
+{
+    auto store = [](long long idUser, char const* name, ClsPointer<ClsServiceItem> item) {
+        ClsService service;
+        service.idUser = idUser;
+        service.name = name;
+        service.items.AddTail(item);
+        ASSERT_TRUE(service.Insert()) << service.GetError();
+    };
+    ASSERT_TRUE(Morning().Insert());
+    store(m_user, "Easter", ServiceItemOf(s_song));
+    store(m_other, "Their Sunday", ServiceItemOf(s_song));
+    store(0, "Shared evening", ServiceItemOf(0, m_slide));
+
+    struct Case {
+        char const* name;
+        long long signedIn;
+        char const* column;
+        long long id;
+        std::string used; // count: names
+    } const cases[] = {
+        { "a song, signed in", m_user, "idSong", s_song, "3: Easter, Sunday morning" },
+        { "a slide, signed in", m_user, "idSlide", m_slide, "2: Sunday morning" },
+        { "a song in none", m_user, "idSong", s_otherSong, "0: " },
+        { "a song, signed out", 0, "idSong", s_song, "3: " },
+        { "a slide, signed out", 0, "idSlide", m_slide, "2: Shared evening" },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignIn(c.signedIn);
+        ClsServiceUse use;
+        use.count = 99;
+        ASSERT_TRUE(ClsService::Holding(c.column, c.id, use));
+        std::string used = std::to_string(use.count) + ":";
+        for (ClsString const& name : use.names)
+            used += std::string(used.back() == ':' ? " " : ", ") + static_cast<char const*>(name);
+        if (use.names.IsEmpty())
+            used += " ";
+        EXPECT_EQ(used, c.used);
+    }
+}
+
 TEST_F(ServiceTest, AServiceBelongsToItsUser)
 {
     ClsDataObjectBase::setServer(true);

@@ -1,5 +1,6 @@
 #include "data/song.h"
 #include "core/base/directories.h"
+#include "data/service.h"
 #include "data/session.h"
 #include "tests/data/schemaTables.h"
 #include "tests/support/core/assertions.h"
@@ -8,6 +9,7 @@
 #include "tests/support/core/statementLog.h"
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/data/recordFixture.h"
+#include "tests/support/data/serviceItems.h"
 
 #include <filesystem>
 #include <fstream>
@@ -256,7 +258,7 @@ TEST_F(SongTest, InsertStoresANewSlideFirstInTheSameTransaction)
     EXPECT_EQ(second.idSlide, song.idSlide);
     EXPECT_EQ(Count("Slides"), "1");
 
-    // Deleting a song keeps its slide.
+    // Deleting a song keeps a slide another song names.
     ASSERT_TRUE(second.Delete());
     EXPECT_EQ(Count("Songs"), "1");
     EXPECT_EQ(Count("Slides"), "1");
@@ -268,6 +270,48 @@ TEST_F(SongTest, InsertStoresANewSlideFirstInTheSameTransaction)
     failing.slide->SetText("Lost");
     StderrDuring([&] { EXPECT_FALSE(failing.Insert()); });
     EXPECT_EQ(Count("Slides"), "1");
+}
+
+// A song goes with its lyric slide, or neither goes: a service holding the song (or, against all sense, its lyric
+// slide) keeps both, and a lyric slide another song names stays with that song.
+TEST_F(SongTest, DeleteTakesTheLyricsAlongOrNothing)
+{
+    ASSERT_TRUE(StepTables({ &ClsService::Upgrade, &ClsServiceItem::Upgrade }));
+    struct Case {
+        char const* name;
+        bool lyricsShared, songInService, lyricsInService;
+        bool deleted;
+        char const* left; // songs, slides
+    } const cases[] = {
+        { "its own lyrics", false, false, false, true, "0,0" },
+        { "lyrics another song names", true, false, false, true, "1,1" },
+        { "a song a service holds", false, true, false, false, "1,1" },
+        { "lyrics a service holds", false, false, true, false, "1,1" },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database().Execute("DELETE FROM ServiceItems; DELETE FROM Services; DELETE FROM Songs; DELETE FROM Slides;");
+        ClsSong song;
+        song.title = "Holy, Holy, Holy";
+        song.slide = ClsPointer<ClsSlide>(new ClsSlide);
+        song.slide->SetText("Holy, holy, holy");
+        ASSERT_TRUE(song.Insert());
+        if (c.lyricsShared) {
+            ClsSong other;
+            other.slide = song.slide;
+            ASSERT_TRUE(other.Insert());
+        }
+        if (c.songInService || c.lyricsInService) {
+            ClsService service;
+            service.name = "Trinity Sunday";
+            service.items.AddTail(c.songInService ? ServiceItemOf(song.id) : ServiceItemOf(0, song.idSlide));
+            ASSERT_TRUE(service.Insert()) << service.GetError();
+        }
+
+        StderrDuring([&] { EXPECT_EQ(song.Delete(), c.deleted); });
+        EXPECT_EQ(
+            Database().Scalar("SELECT (SELECT COUNT(*) FROM Songs) || ',' || (SELECT COUNT(*) FROM Slides)"), c.left);
+    }
 }
 
 // Two songs with their slides, one of them owned; the third song's slide is missing.

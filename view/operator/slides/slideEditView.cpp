@@ -15,6 +15,7 @@
 #include "gui/widgets/stackView.h"
 #include "media/audioMP3Unit.h"
 #include "media/multiPlayer.h"
+#include "view/operator/deleteFailure.h"
 #include "view/operator/operatorWindow.h"
 #include "view/operator/pickers/backgroundChoiceView.h"
 #include "view/operator/rows.h"
@@ -620,7 +621,8 @@ bool ClsSlideEditView::OnDelete(ClsPointer<ClsView> sender)
         if (auto* stack = ClsStackView::Of(*this))
             stack->PopView(GetThis());
     } else {
-        ClsMessageView::Show("Error", "Failed to delete slide.");
+        ClsMessageView::Show(
+            "Error", "%s", static_cast<char const*>(DeleteFailedMessage("slide", "idSlide", m_pSlide->id)));
     }
     SetChanged(true);
     return true;

@@ -6,6 +6,7 @@
 #include "gui/widgets/questionView.h"
 #include "gui/widgets/stackView.h"
 #include "media/multiPlayer.h"
+#include "view/operator/deleteFailure.h"
 #include "view/operator/operatorWindow.h"
 #include "view/operator/rows.h"
 #include "view/operator/slides/slideEditView.h"
@@ -238,7 +239,8 @@ bool ClsSongView::OnDelete(ClsPointer<ClsView> sender)
 {
     (void)sender;
     if (!m_pSong->Delete())
-        ClsMessageView::Show("Error", "Failed to delete song.");
+        ClsMessageView::Show(
+            "Error", "%s", static_cast<char const*>(DeleteFailedMessage("song", "idSong", m_pSong->id)));
     else if (ClsStackView* stack = Stack())
         stack->PopView(GetThis());
     SetChanged(true);

@@ -24,7 +24,7 @@ public:
     // Stores an edit (or, temporary, plays a slider's change); a failed store says so. True.
     bool OnRowChanged(unsigned long section, unsigned long row) override;
 
-    // The delete question's answers. True.
+    // The delete question's answers: Yes deletes the song with its lyrics, or says why it cannot go. True.
     bool OnDelete(ClsPointer<ClsView> sender);
     bool OnCancelDelete(ClsPointer<ClsView> sender);
 

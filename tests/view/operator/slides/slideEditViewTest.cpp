@@ -3,6 +3,7 @@
 // current, of each kind), the background and folder changes, and the lyrics transport, also while a song is live.
 #include "view/operator/slides/slideEditView.h"
 
+#include "data/service.h"
 #include "gui/tables/tableControlRowView.h"
 #include "media/multiPlayer.h"
 #include "tests/support/view/liveFixture.h"
@@ -231,6 +232,33 @@ TEST_F(SlideEditViewTest, TheNameIsStoredAsTypedAndDeletingAsksFirst)
     Settle();
     EXPECT_FALSE(Stored(slide->id));
     EXPECT_EQ(Top(), nullptr) << "the editor is gone";
+}
+
+// A slide services hold stays, and the refusal says which services, as the lists show them.
+TEST_F(SlideEditViewTest, ASlideServicesHoldIsRefusedWithTheServicesNames)
+{
+    ClsPointer<ClsSlide> const slide = NewSlide("Notices", "", kFirstSeededFolder);
+    Run([&] {
+        for (char const* name : { "Sunday morning", "Easter" }) {
+            ClsService service;
+            service.name = name;
+            service.items.AddTail(Item(0, slide->id));
+            ASSERT_TRUE(service.Insert()) << service.GetError();
+        }
+    });
+    ClsSlideEditView* editor = Open(slide);
+    ClickRowOf(*editor, EditRow::rowDelete);
+    ASSERT_TRUE(Press("Yes"));
+    Settle();
+    ScreenModal const modal = TopModal();
+    EXPECT_EQ(modal.title, "Error");
+    EXPECT_EQ(modal.message,
+        "Failed to delete slide. It is used in the services \"Easter\" and \"Sunday morning\": remove it from those "
+        "services first.");
+    ASSERT_TRUE(Press("OK"));
+    Settle();
+    EXPECT_TRUE(Stored(slide->id));
+    EXPECT_EQ(Top(), editor) << "the editor stays";
 }
 
 TEST_F(SlideEditViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)

@@ -2,6 +2,7 @@
 // temporary mode of the playing list, which changes only the playing copy and the audio and never stores a
 // temporary value; "Play Song" with the audio missing, and deleting.
 #include "view/operator/songs/songView.h"
+#include "data/play.h"
 #include "tests/support/view/libraryFixture.h"
 #include "view/operator/slides/slideEditView.h"
 
@@ -48,6 +49,17 @@ protected:
         if (!ClickRow(Root().GetPrepare().GetSongs(), 1, 0))
             return nullptr;
         return TopOf<ClsSongView>(TabStack(kSongsTab));
+    }
+    // The Songs tab's first song opened and its Delete answered Yes, as the operator does; false when no detail
+    // opened.
+    bool DeleteFirstSongOfTheTab()
+    {
+        ClsSongView* detail = OpenFirstSongOfTheTab();
+        if (!detail || !ClickRow(*detail, 5, 0))
+            return false;
+        Press("Yes");
+        Settle();
+        return true;
     }
     // A detail of the song object, not on any stack.
     ClsSongView& Detail(ClsPointer<ClsSong> const& song, bool temporary)
@@ -256,6 +268,61 @@ TEST_F(SongViewTest, PlaySongWithoutItsAudioSaysSoAndDeletingAsksFirst)
         return songs.GetCount();
     }),
         0u);
+}
+
+// As a signed-in church: a song played once (in no service) and stopped is deleted with its lyrics, which would
+// otherwise stand as a nameless loose slide, and the play stays for the report.
+TEST_F(SongViewTest, APlayedSongIsDeletedWithItsLyricsAndItsPlayStays)
+{
+    SignIn();
+    ClsPointer<ClsSong> const song = StoreSong("Holy Holy Holy", "Holy, holy, holy");
+    ASSERT_TRUE(AddSong(song));
+    DoAll({ "Return", "tick 300", "Escape", "Escape", "Escape", "Escape" });
+    auto plays = [&] {
+        return Run([] {
+            ClsPlayList list;
+            EXPECT_TRUE(list.Load(ClsString(), ClsString()));
+            std::string songs;
+            for (ClsPointer<ClsPlay> const& play : list)
+                songs += std::to_string(play->idSong) + " ";
+            return songs;
+        });
+    };
+    std::string const played = std::to_string(song->id) + " ";
+    ASSERT_EQ(plays(), played);
+
+    ClsStackView& stack = TabStack(kSongsTab);
+    ASSERT_TRUE(DeleteFirstSongOfTheTab());
+    EXPECT_EQ(TopModal().kind, "") << TopModal().message;
+    EXPECT_EQ(Depth(stack), 1u) << "popped";
+    EXPECT_EQ(Lines(Root().GetPrepare().GetSongs()), Texts { "0.0 1 Import New Song..." });
+    EXPECT_EQ(Run([] {
+        ClsSlideList loose(false);
+        EXPECT_TRUE(loose.Load("idFolder IS NULL", "id"));
+        ClsSlideSet lyrics(true);
+        EXPECT_TRUE(lyrics.Load(ClsString()));
+        return loose.GetCount() + lyrics.GetCount();
+    }),
+        0u)
+        << "no slide left behind";
+    EXPECT_EQ(plays(), played);
+}
+
+// A song a service holds stays, and the refusal says where it is used.
+TEST_F(SongViewTest, ASongAServiceHoldsIsRefusedWithTheServicesName)
+{
+    ClsPointer<ClsSong> const song = StoreSong("Grace", "Grace verse");
+    StoreService("Sunday morning", { Item(song->id) });
+    ClsStackView& stack = TabStack(kSongsTab);
+    ASSERT_TRUE(DeleteFirstSongOfTheTab());
+    ScreenModal const modal = TopModal();
+    EXPECT_EQ(modal.title, "Error");
+    EXPECT_EQ(modal.message,
+        "Failed to delete song. It is used in the service \"Sunday morning\": remove it from that service first.");
+    Press("OK");
+    Settle();
+    EXPECT_EQ(Depth(stack), 2u) << "the detail stays";
+    EXPECT_STREQ(Stored(song->id).title, "Grace");
 }
 
 TEST_F(SongViewTest, TheDeleteQuestionAnswersEscapeAndReturnWithNo)
