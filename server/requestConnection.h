@@ -28,21 +28,22 @@ public:
     eStage stage = eAwaitingHead;
     unsigned long long deadline = 0; // when the connection is ended unless it moves on; 0 none
     std::unique_ptr<ClsUploadPart> upload; // the body on its way to disk
-    // The request waiting for its turn (the connection's own, valid until the reply has gone), its body (malloc'd,
-    // owned) and its entry among the waiting.
+    // The request waiting for its turn (the connection's own, valid until it is answered), its body (malloc'd, owned)
+    // and its entry among the waiting.
     ClsHttpRequest const* request = nullptr;
     unsigned char* body = nullptr;
     unsigned long length = 0;
     ClsListNode<ClsConnection*>* waiting = nullptr;
     // When its request was first found waiting at a bound on replies, while it still does; 0 when it does not.
     unsigned long long heldSince = 0;
-    // What it holds of its request, as counted against the bounds on requests: its head (growing as it comes, then
-    // what it was parsed into) and its body (the claimed length, or the block of a body sent in chunks as it grows).
+    // What it holds of its request until it is answered, as counted against the bounds on requests: its head (growing
+    // as it comes, then what it was parsed into) and its body (the claimed length, or the block of a body sent in
+    // chunks as it grows).
     ClsHeldBytes heldHead;
     ClsHeldBytes heldBody;
     bool claimed = false; // the body under way has a known length, counted as its head came
     ClsReplyPieces reply; // what the server holds of the reply being sent
-    // The body under way, or the reply the system's buffers could not take at once, as looks found it moving
+    // The head or body under way, or the reply the system's buffers could not take at once, as looks found it moving
     // (ClsRequestServer::Moved).
     ClsTransferPace pace;
     bool spared = false; // while room is made at the cap: its transfer keeps the floor

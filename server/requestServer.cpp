@@ -132,8 +132,11 @@ void ClsRequestServer::OnConnect(void* user, int result)
 // one address keeps its computers' idle connections open; the oldest of them makes way for a new one.
 bool ClsRequestServer::Admit(ClsConnection& connection)
 {
+    unsigned long long const now = ClsTime::GetMilliseconds();
     connection.address = ClientNetwork(connection.GetAddress(ClsSocket::eLocalOrPeer));
-    connection.deadline = ClsTime::GetMilliseconds() + s_nHeadMs;
+    connection.deadline = now + s_nHeadMs;
+    // How fast its first head comes counts from here, should it grow to give way.
+    BeginTransfer(connection, now);
     ClsAddressShare* share = m_shares.Lookup(connection.address);
     if (!share && m_shares.SetAt(connection.address, ClsAddressShare()))
         share = m_shares.Lookup(connection.address);
@@ -279,8 +282,8 @@ void ClsRequestServer::Forget(ClsConnection& connection)
     connection.share = nullptr;
 }
 
-// How far the connection's body has come, or its reply: a body by the bytes read, a reply by those its client's
-// window has let through, whatever the system's buffers still hold of it.
+// How far the connection's head or body has come, or its reply: a head or body by the bytes read, a reply by those its
+// client's window has let through, whatever the system's buffers still hold of it.
 unsigned long long ClsRequestServer::Moved(ClsConnection const& connection)
 {
     if (connection.stage == ClsConnection::eReplying)

@@ -12,12 +12,13 @@
 // reply by its size, and for idleness between requests, and a body or reply that stands still ends it. What the
 // server holds of replies the system has not yet taken is bounded per address and in all, the last part of the bound
 // in all kept for addresses holding none: past the bound, requests wait, and one that waits long has the reply that
-// moved least lately give way. What it holds of requests as they arrive, their heads and the bodies not on their way to
-// disk, is bounded likewise: a body's claimed length counts from its head, chunks as they come, and a request past a
-// bound is answered 503 at once, but for one from an address holding less than others, for which the body under way
-// that moved least lately, of an address holding more, gives way. A read's statements share one time limit
-// (ClsServerDispatcher). A body beyond its resource's limit is refused as its head arrives, and uploads go to disk as
-// they come (ClsUploadIntake).
+// moved least lately give way. What it holds of requests until they are answered, their heads and the bodies not on
+// their way to disk, is bounded likewise: a body's claimed length counts from its head, chunks as they come, and a
+// request past a bound is answered 503 at once, but for one from an address holding less than others, for which the
+// request under way that moved least lately, of an address holding more, gives way (a head or body arriving, or a
+// request waiting for its turn). A read's statements share one time limit (ClsServerDispatcher). A body beyond its
+// resource's limit, or a head of too many parts, is refused as its head arrives, and uploads go to disk as they come
+// (ClsUploadIntake).
 #pragma once
 
 #include "core/base/list.h"
@@ -37,10 +38,10 @@ struct ClsConnectionLimits {
     // While it holds this many of all replies, every request waits; from the bound less its reserve
     // (ClsRequestServer::s_nReservePart), those of an address holding any.
     unsigned long long repliesInAll = 128ULL << 20;
-    // What the server may hold of an address's requests as they arrive (their heads, and their bodies but uploads,
-    // each counted for its claimed length from its head on), and of all requests, the last part of the bound in all
-    // kept for addresses holding none (ClsRequestServer::s_nReservePart): a church's computers send a handful of
-    // small bodies at once, feedback forms of 1 MiB at most.
+    // What the server may hold of an address's requests until they are answered (their heads, and their bodies but
+    // uploads, each counted for its claimed length from its head on), and of all requests, the last part of the bound
+    // in all kept for addresses holding none (ClsRequestServer::s_nReservePart): a church's computers send a handful
+    // of small bodies at once, feedback forms of 1 MiB at most.
     unsigned long long bodiesPerAddress = 16ULL << 20;
     unsigned long long bodiesInAll = 128ULL << 20;
 
@@ -76,10 +77,14 @@ public:
     // The largest request head taken; the program's own are well under a kilobyte, and a head's every line costs
     // some hundreds of bytes once parsed.
     static constexpr unsigned long s_nHeadBytes = 64UL << 10;
+    // The most parts a request head may hold, its header lines, their attributes and its query's parameters together,
+    // each of which costs some hundreds of bytes parsed however short it is: the program's own heads hold about a
+    // dozen, a browser's under a hundred. A head of more is answered 431.
+    static constexpr unsigned long s_nHeadParts = 256;
     // A request past a bound on what requests hold is told to come back after so many seconds.
     static constexpr unsigned long s_nRetryAfterS = 2;
-    // At most so many bodies under way give way to one arriving request; past them it is refused.
-    static constexpr int s_nGiveWayBodies = 4;
+    // At most so many requests under way give way to one arriving request; past them it is refused.
+    static constexpr int s_nGiveWayRequests = 4;
     // A request waiting this long at a bound on replies has the reply under way that moved least lately, of its
     // address at the address's bound, of all at the bound in all, give way: its connection ends.
     static constexpr unsigned long long s_nGiveWayMs = 2000;
@@ -132,7 +137,7 @@ private:
     struct ClsAddressShare {
         unsigned long connections = 0; // not yet deleted; the entry goes with the last of them
         unsigned long long replyBytes = 0; // held of its replies, what the system has not yet taken
-        unsigned long long requestBytes = 0; // held of its requests as they arrive (ClsHeldBytes)
+        unsigned long long requestBytes = 0; // held of its requests until they are answered (ClsHeldBytes)
         // The turn of its last request answered; before that, the turns taken when its first request arrived.
         unsigned long long lastTurn = 0;
         bool joined = false; // whether a request of it has arrived
@@ -155,6 +160,7 @@ private:
     // requestServerBodies.cpp
     static void TurnAway(ClsHttpBodyPlan& plan);
     bool MakeRoomForRequest(ClsConnection const& arrived, unsigned long long bytes);
+    ClsConnection* SlowestRequest(unsigned long long after) const;
     bool HasRoomForRequest(ClsAddressShare const& share, unsigned long long bytes) const;
     static void ReleaseRequest(ClsConnection& connection);
     void Queue(ClsConnection& connection, ClsHttpRequest const& request, unsigned char* body, unsigned long length);
@@ -179,7 +185,7 @@ private:
     ClsConnectionLimits m_limits;
     unsigned long m_nCapacity;
     unsigned long long m_replyBytes = 0; // held of all replies, what the system has not yet taken
-    unsigned long long m_requestBytes = 0; // held of all requests as they arrive
+    unsigned long long m_requestBytes = 0; // held of all requests until they are answered
     unsigned long long m_turns = 0; // requests taken in turn so far
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;

@@ -1,10 +1,10 @@
-// ClsRequestServer's requests as they arrive: a body beyond its resource's limit is refused as its head arrives, an
-// upload goes to the intake, and what the server holds of requests in memory, their heads and the other bodies, counts
-// against the address's share and the bound in all from its first growth until the request is answered (its head
-// until the reply has gone). A body of known length counts for its claimed length from its head on, so that a body
-// admitted never finds the memory it needs taken meanwhile, though none is reserved for it; a body in chunks counts as
-// its block grows. Past a bound the request is answered 503 at once: the server holds nothing of it for long, and no
-// body waits half read for room that others hold.
+// ClsRequestServer's requests as they arrive: a body beyond its resource's limit, or a head of too many parts, is
+// refused as its head arrives, an upload goes to the intake, and what the server holds of requests in memory, their
+// heads and the other bodies, counts against the address's share and the bound in all from its first growth until the
+// request is answered; its reply then counts with the replies. A body of known length counts for its claimed length
+// from its head on, so that a body admitted never finds the memory it needs taken meanwhile, though none is reserved
+// for it; a body in chunks counts as its block grows. Past a bound the request is answered 503 at once: the server
+// holds nothing of it for long, and no body waits half read for room that others hold.
 #include "core/base/trace.h"
 #include "core/system/time2.h"
 #include "server/requestConnection.h"
@@ -29,20 +29,27 @@ unsigned long long ItemBytes(ClsHttpParameter const& item)
     return s_itemBytes + TextBytes(item.name) + TextBytes(item.value);
 }
 
-// What the server holds of the request's head once parsed, until its reply has gone: a head's size alone would miss
-// the most of it, as a megabyte of short header lines takes some 60 MB parsed.
-unsigned long long HeadBytes(ClsHttpRequest const& request)
+// What the server holds of the request's head once parsed, until the request is answered: a head's size alone would
+// miss the most of it, as a megabyte of short header lines takes some 60 MB parsed. parts: how many header lines,
+// attributes and query parameters it holds.
+unsigned long long HeadBytes(ClsHttpRequest const& request, unsigned long& parts)
 {
     unsigned long long bytes = s_requestBytes + TextBytes(request.method) + TextBytes(request.scheme)
         + TextBytes(request.host) + TextBytes(request.port) + TextBytes(request.path) + TextBytes(request.fragment)
         + TextBytes(request.version);
+    parts = 0;
     for (ClsHttpHeader const& header : request.headers) {
         bytes += s_headerBytes + TextBytes(header.name) + TextBytes(header.value);
-        for (ClsHttpParameter const& attribute : header.attributes)
+        parts++;
+        for (ClsHttpParameter const& attribute : header.attributes) {
             bytes += ItemBytes(attribute);
+            parts++;
+        }
     }
-    for (ClsHttpParameter const& parameter : request.parameters)
+    for (ClsHttpParameter const& parameter : request.parameters) {
         bytes += ItemBytes(parameter);
+        parts++;
+    }
     return bytes;
 }
 
@@ -59,11 +66,15 @@ void ClsRequestServer::OnReceivedRequestHead(
     ReleaseRequest(*connection);
     plan.limit = ClsServerDispatcher::BodyLimit(request.path);
     bool const toDisk = ClsServerDispatcher::TakesBodyFile(request);
-    unsigned long long const head = HeadBytes(request);
+    unsigned long parts = 0;
+    unsigned long long const head = HeadBytes(request, parts);
     unsigned long long const claimed = length > 0 && !toDisk ? static_cast<unsigned long long>(length) : 0;
     if (length > static_cast<long long>(plan.limit)) {
         plan.refusal = 413;
         plan.reason = "Payload Too Large";
+    } else if (parts > s_nHeadParts) {
+        plan.refusal = 431;
+        plan.reason = "Request Header Fields Too Large";
     } else if (!MakeRoomForRequest(*connection, head + claimed)) {
         TurnAway(plan);
     } else {
@@ -114,31 +125,44 @@ void ClsRequestServer::TurnAway(ClsHttpBodyPlan& plan)
 }
 
 // Whether the arrived connection's request may hold the bytes more. Past its address's share it may not. Where it
-// would pass the bound in all, the body under way that moved least lately, of an address that would still hold more
+// would pass the bound in all, the request under way that moved least lately, of an address that would still hold more
 // than the arrived one's, gives way (its connection ends), a few at most: an address holding less than others is
 // never turned away for what they hold, and a fresh one's small request always finds room, however many addresses
-// fill their shares.
+// fill their shares with heads, bodies or requests waiting for their turn.
 bool ClsRequestServer::MakeRoomForRequest(ClsConnection const& arrived, unsigned long long bytes)
 {
     ClsAddressShare const& share = *arrived.share;
     if (share.requestBytes + bytes > m_limits.bodiesPerAddress)
         return false;
     for (int given = 0; !HasRoomForRequest(share, bytes); given++) {
-        unsigned long long const after = share.requestBytes + bytes;
         ClsConnection* const slowest
-            = given >= s_nGiveWayBodies ? nullptr : SlowestLately([&](ClsConnection const& connection) {
-                  return connection.stage == ClsConnection::eReadingBody && connection.share->requestBytes > after
-                      ? connection.heldBody.Held()
-                      : 0;
-              });
+            = given >= s_nGiveWayRequests ? nullptr : SlowestRequest(share.requestBytes + bytes);
         if (!slowest)
             return false;
-        Trace("A body from %s gave way to a request from an address holding less\n",
+        Trace("A request from %s gave way to a request from an address holding less\n",
             static_cast<char const*>(slowest->address));
         Reset(*slowest);
         ReleaseRequest(*slowest);
     }
     return true;
+}
+
+// Of the connections holding some of a request, of addresses holding more than after, the one that moved least lately:
+// a head or a body arriving, or a request waiting for its turn, which moves nothing. A body is looked at every tick;
+// the others are looked at here, which costs them no system call.
+ClsRequestServer::ClsConnection* ClsRequestServer::SlowestRequest(unsigned long long after) const
+{
+    unsigned long long const now = ClsTime::GetMilliseconds();
+    auto const held = [after](ClsConnection const& connection) {
+        return connection.share && connection.share->requestBytes > after
+            ? connection.heldHead.Held() + connection.heldBody.Held()
+            : 0;
+    };
+    for (ClsConnection* connection : m_connections) {
+        if (connection->GetDescriptor() >= 0 && connection->stage != ClsConnection::eReplying && held(*connection) != 0)
+            Look(*connection, now);
+    }
+    return SlowestLately(held);
 }
 
 // Whether all requests together leave room for the bytes, less the reserve where the address holds some already.

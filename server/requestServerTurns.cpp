@@ -111,7 +111,9 @@ void ClsRequestServer::Answer(ClsConnection& connection)
     free(connection.body);
     connection.body = nullptr;
     connection.length = 0;
-    connection.heldBody.Release();
+    // The request has its answer, which holds what it needs of it: however slowly its client reads, what is left
+    // counts with the replies.
+    ReleaseRequest(connection);
     Reply(connection, response, text);
 }
 
@@ -150,10 +152,11 @@ void ClsRequestServer::OnSentResponse(void* user, bool, ClsHttpResponse*, unsign
 {
     auto* connection = static_cast<ClsConnection*>(user);
     ReleaseReply(*connection);
-    // The connection lets go of the request's head as it waits for the next.
-    connection->heldHead.Release();
+    unsigned long long const now = ClsTime::GetMilliseconds();
     connection->stage = ClsConnection::eAwaitingHead;
-    connection->deadline = ClsTime::GetMilliseconds() + s_nIdleMs;
+    connection->deadline = now + s_nIdleMs;
+    // How fast the next head comes counts from here, should it grow to give way.
+    BeginTransfer(*connection, now);
 }
 
 void ClsRequestServer::ReleaseReply(ClsConnection& connection)

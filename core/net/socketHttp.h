@@ -69,7 +69,7 @@ struct ClsHttpBodyPlan {
 // Bodies: release is true on entry, and the connection frees the malloc'd body after the call unless the
 // slot sets it to false and so takes the block. The message pointer is valid during the call only, but for a
 // request delivered on a connection taking one request at a time (SetOneRequestAtATime), which stays valid until
-// its reply has been sent or the connection ends.
+// its reply is given to SendResponse or the connection ends.
 class ClsSocketHttpTarget {
 public:
     // 0 when connected (and, for HTTPS, the handshake done, through the tunnel when there is a proxy);

@@ -67,10 +67,6 @@ bool ClsSocketHttp::StartHeaderBlock()
     m_sink = nullptr;
     m_expectContinue = false;
     m_growthRefusal = ClsHttpBodyPlan();
-    // The request answered last has had its reply; what was parsed of its head goes now, not when the next head
-    // comes, which may be long or never.
-    if (m_server)
-        m_request = ClsHttpRequest();
     return ReceiveDataUntilDelimiter(s_headerEnd, sizeof s_headerEnd, m_server ? m_headLimit : s_headerLimit);
 }
 

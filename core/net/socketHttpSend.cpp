@@ -99,6 +99,9 @@ bool ClsSocketHttp::SendResponse(ClsHttpResponse& response, ClsHttpBodySource& s
 // The response's header, then its body as SendResponse set it.
 bool ClsSocketHttp::Respond(ClsHttpResponse& response)
 {
+    // The request has its answer: what was parsed of its head goes now, not once a reply read slowly has gone, nor
+    // when the next head comes, which may be long or never.
+    m_request = ClsHttpRequest();
     m_response = ClsHttpResponse();
     m_response.version = m_version.ToString();
     m_response.status = response.status;

@@ -38,6 +38,10 @@
                                                          ('address:count'), then at SIGUSR1 one as large from the probe
     hostileClients.py heads <ca> <port> <count> <bytes>  heads begun on as many connections from one address, each of
                                                          so many bytes; at SIGUSR1 what the server made of them
+    hostileClients.py padded <ca> <port> <cookie> <lines> <width> <most>  large replies asked for with padded heads,
+                                                         each from a fresh address and left unread, then one more
+    hostileClients.py halfheads <ca> <port> <claim> <probe> <group>...  heads begun by groups ('address:count') and
+                                                         left unfinished, then at SIGUSR1 a body from the probe address
 """
 import fcntl
 import os
@@ -913,6 +917,71 @@ def heads(ca, port, count, size):
     print(', '.join('%s %d' % (outcome, n) for outcome, n in sorted(outcomes.items())), flush=True)
 
 
+def padded(ca, port, cookie, lines, width, most):
+    """GETs of the account's services, each from an address not seen before with its head padded by so many header
+    lines of width bytes, asked one after another: each is left unread once its reply has begun, the reply standing
+    in the system's buffers (a small receive buffer keeps the client's share small), until one is turned away or most
+    have been answered. Then one as large from another fresh address: 'answered <n> of <asked>, probe <status>'."""
+    padding = b''.join(b'X-Pad-%d: %s\r\n' % (line, b'p' * width) for line in range(lines))
+    request = (('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n' % cookie).encode()
+               + padding + b'\r\n')
+
+    def ask(source):
+        connection = secure(ca, port, source, 65536)
+        try:
+            connection.sendall(request)
+        except OSError:
+            pass
+        return connection, status_line(connection)
+
+    standing = []
+    asked = 0
+    while asked < most:
+        connection, status = ask(fresh_address(asked, 8))
+        asked += 1
+        if status != 'HTTP/1.1 200 OK':
+            break
+        standing.append(connection)
+    _, probe = ask(fresh_address(most, 8))
+    print('answered %d of %d, probe %s' % (len(standing), asked, probe), flush=True)
+
+
+def halfheads(ca, port, claim, probe_source, groups):
+    """Each group ('address:count') begins as many heads, their first 60 KiB with one long header, and sends no more;
+    once the server's system has taken them all, 'sent'. At SIGUSR1 (blocked from the start, so none is lost; the test
+    has let the server take a turn past them) a body of claim bytes, sent whole with its head from the probe address:
+    its status, then how many of the heads the server had not turned away it ended by its answer."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    line = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: '
+    begun = []
+    for group in groups:
+        address, count = group.split(':')
+        for _ in range(int(count)):
+            connection = secure(ca, port, address)
+            connection.sendall(line + b'x' * ((60 << 10) - len(line)))
+            begun.append(connection)
+    for connection in begun:
+        sent_whole(connection)
+    print('sent', flush=True)
+    signal.sigwait({signal.SIGUSR1})
+    # Those turned away have their answer by now, as the server took its turn past them.
+    held = []
+    for connection in begun:
+        try:
+            if not arrived(connection):
+                held.append(connection)
+        except OSError:
+            pass
+    probe = secure(ca, port, probe_source)
+    try:
+        probe.sendall(('POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % claim).encode()
+                      + b'{' * claim)
+    except OSError:
+        pass
+    print('probe %s' % status_line(probe))
+    print('heads ended %d of %d' % (len(ended(held)), len(held)), flush=True)
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -949,6 +1018,10 @@ if __name__ == '__main__':
         bodies(ca, port, int(sys.argv[4]), sys.argv[5], sys.argv[6:])
     elif command == 'heads':
         heads(ca, port, int(sys.argv[4]), int(sys.argv[5]))
+    elif command == 'padded':
+        padded(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]), int(sys.argv[7]))
+    elif command == 'halfheads':
+        halfheads(ca, port, int(sys.argv[4]), sys.argv[5], sys.argv[6:])
     elif command == 'readers':
         readers(ca, port, sys.argv[4], int(sys.argv[5]), sys.argv[6].split(','), sys.argv[7:])
     else:

@@ -72,6 +72,66 @@ TEST_F(RequestBodiesTest, BodiesFromManyAddressesHoldTheirSharesAndAFreshAddress
     EXPECT_NE(Log().find("gave way to a request from an address holding less"), std::string::npos) << Log();
 }
 
+// Heads left unfinished count as they grow, and give way as bodies do: from two addresses they fill the bound of 1 MiB
+// in all less its reserve, and a body of 300 KB from a fresh address, more than the reserve, has heads of the addresses
+// holding more give way, those that moved least lately. The clock stands still but for a millisecond, so that the
+// heads have been under way a while when the body comes, and none of them ends meanwhile.
+TEST_F(RequestBodiesTest, UnfinishedHeadsGiveWayToAFreshAddressHoldingLess)
+{
+    ASSERT_TRUE(server->Set("bodies_per_address_mb", "1"));
+    ASSERT_TRUE(server->Set("bodies_mb", "1"));
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    std::vector<std::string> arguments = Hostile("halfheads");
+    arguments.insert(arguments.end(), { "300000", "127.9.0.100", "127.9.0.1:8", "127.9.0.2:8" });
+    ChildProcess client(arguments);
+    ASSERT_EQ(client.ReadLine(), "sent");
+    // A turn of the server's past all the client sent, a millisecond on.
+    ASSERT_TRUE(server->MoveClock(1));
+    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+    EXPECT_EQ(client.ReadLine(), "probe HTTP/1.1 400 Bad Request");
+    std::string const ended = client.ReadLine();
+    ASSERT_EQ(ended.rfind("heads ended ", 0), 0u) << ended;
+    EXPECT_GE(std::stoi(ended.substr(12)), 1) << ended;
+    EXPECT_EQ(server->Stop(), 0);
+    EXPECT_NE(Log().find("gave way to a request from an address holding less"), std::string::npos) << Log();
+}
+
+// A head of more parts than any client's, header lines, their attributes and its query's parameters together, is
+// answered 431 as it arrives, however short: each part costs the server some hundreds of bytes parsed.
+TEST_F(RequestBodiesTest, AHeadOfMorePartsThanAnyClientsIsAnswered431)
+{
+    ASSERT_TRUE(server->Start());
+    auto const lines = [](int count) {
+        std::string headers;
+        for (int line = 0; line < count; line++)
+            headers += " -H 'X-Part-" + std::to_string(line) + ": a'";
+        return headers;
+    };
+    auto const repeated = [](int count, std::string const& text) {
+        std::string all;
+        for (int time = 0; time < count; time++)
+            all += text;
+        return all;
+    };
+    struct {
+        char const* what;
+        std::string path;
+        std::string headers;
+        char const* status;
+    } const cases[] = {
+        { "header lines", "/settings/", lines(300), "431" },
+        { "attributes", "/settings/", " -H 'X-Parts: " + repeated(300, "a;") + "'", "431" },
+        { "query parameters", "/settings/", " -G -d '" + repeated(300, "a=1&") + "b=1'", "431" },
+        { "a hundred header lines", "/settings/", lines(100), "200" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(server->Curl(c.path, c.headers + " -o /dev/null -w '%{http_code}'"), c.status);
+    }
+    EXPECT_EQ(server->Stop(), 0);
+}
+
 // A head counts as it grows, past its first 4 KiB: an address's heads of 60 KiB fill its share of 1 MiB at 17, and
 // those past it are answered 503 while they arrive; one longer than 64 KiB ends its connection. A body in chunks
 // counts as its block grows: at 1 MiB, its resource's limit, it is past the share. Another address is answered.

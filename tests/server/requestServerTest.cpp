@@ -265,6 +265,21 @@ TEST_F(RequestServerTest, AFreshAddressFindsTheRoomThatAddressesHoldingRepliesLe
     EXPECT_EQ(server->Stop(), 0);
 }
 
+// A request answered lets go of its head, however slowly its client reads the reply, which counts with the replies.
+// GETs whose heads are padded to some 300 KB parsed, each from a fresh address and its large reply left standing,
+// filled the bound on requests of 1 MiB when their heads stayed counted until their replies had gone, and a fresh
+// address's request as large was turned away at once. The clock stands still, so nothing ends or gives way.
+TEST_F(RequestServerTest, ARequestLetsGoOfItsHeadOnceAnsweredHoweverSlowlyItsReplyIsRead)
+{
+    ASSERT_TRUE(server->Set("bodies_mb", "1"));
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    // Replies of some 6 MB, more than the system's buffers take.
+    std::string const anna = AccountWithServices(6, 1000000);
+    EXPECT_EQ(Hostile("padded", anna + " 100 600 5"), "answered 5 of 5, probe HTTP/1.1 200 OK\n");
+    EXPECT_EQ(server->Stop(), 0);
+}
+
 // A body that stops coming ends its connection once it has stood still for the stall time, whatever its claimed
 // length or its resource's limit would allow, and nothing of an upload stays. Only the stall ends them: no other
 // deadline comes near on a clock that moves at the test's word.

@@ -857,6 +857,8 @@ class LaterService : public EchoService {
 public:
     std::vector<std::pair<ClsSocketHttp*, std::string>> unanswered;
     size_t mostUnanswered = 0;
+    // The requests delivered, as their connections hold them.
+    std::vector<ClsHttpRequest const*> delivered;
 
     void OnListen(void*, int) override
     {
@@ -871,6 +873,7 @@ public:
             return;
         unanswered.emplace_back(static_cast<ClsSocketHttp*>(user), static_cast<char const*>(request->path));
         mostUnanswered = std::max(mostUnanswered, unanswered.size());
+        delivered.push_back(request);
     }
     void AnswerAll()
     {
@@ -900,6 +903,35 @@ TEST_F(HttpTest, AServerTakingOneRequestAtATimeReadsTheNextAfterTheReply)
     size_t const first = output.find("/first");
     ASSERT_NE(first, std::string::npos) << output;
     EXPECT_NE(output.find("/second", first), std::string::npos) << output;
+}
+
+// What was parsed of a request's head goes as its reply is given, not once the reply has gone, which takes as long as
+// its client takes to read it: a head of many short lines costs the server far more than its size.
+TEST_F(HttpTest, AServerTakingOneRequestAtATimeLetsGoOfTheRequestAsItReplies)
+{
+    LaterService service;
+    ASSERT_TRUE(service.Listen());
+    // A client that asks with a head of a hundred lines and reads nothing of the reply.
+    ChildProcess client({ kPython, "-c",
+        "import signal, socket, sys\n"
+        "s = socket.socket()\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)\n"
+        "s.connect(('127.0.0.1', int(sys.argv[1])))\n"
+        "s.sendall(b'GET / HTTP/1.1\\r\\nHost: h\\r\\n' + b''.join(b'X-Line-%d: a\\r\\n' % i for i in range(100))"
+        " + b'\\r\\n')\n"
+        "signal.pause()\n",
+        std::to_string(service.listener.GetLocalPort()) });
+    ASSERT_TRUE(PollUntil([&] { return !service.unanswered.empty(); }));
+    ClsSocketHttp* const connection = service.unanswered.back().first;
+    ClsHttpRequest const* const request = service.delivered.back();
+    EXPECT_GT(request->headers.GetCount(), 100u);
+    std::string const reply(8 << 20, 'x');
+    ClsHttpResponse response;
+    response.status = 200;
+    response.reason = "OK";
+    ASSERT_TRUE(connection->SendResponse(response, MallocBlock(reply), reply.size()));
+    ASSERT_TRUE(connection->IsSending());
+    EXPECT_TRUE(request->headers.IsEmpty());
 }
 
 } // namespace
