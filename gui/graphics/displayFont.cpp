@@ -5,6 +5,7 @@
 #include "gui/graphics/font.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -145,6 +146,11 @@ int ClsDisplayFont::Width(unsigned long codePoint) const
 int ClsDisplayFont::Height(ClsString const& text) const
 {
     return m_pFont ? int(m_pFont->Height(text)) : 0;
+}
+
+int ClsDisplayFont::Depth(ClsString const& text) const
+{
+    return m_pFont ? int(std::ceil(m_pFont->Depth(text))) : 0;
 }
 
 int ClsDisplayFont::Height() const

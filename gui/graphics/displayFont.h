@@ -66,6 +66,8 @@ public:
     int Width(unsigned long codePoint) const;
     // The tallest character of the text.
     int Height(ClsString const& text) const;
+    // How far the text's characters reach below the baseline, rounded up: drawn rows are whole.
+    int Depth(ClsString const& text) const;
     // The line height, size × 1.2.
     int Height() const;
     int HeightWrapped(ClsString const& text, int width) const;

@@ -205,7 +205,9 @@ ClsFont::Metrics const* ClsFont::Measure(unsigned long codePoint)
     if (error)
         Trace("Error: Could not load font char: 0x%02lx", static_cast<unsigned long>(error));
     FT_GlyphSlot const glyph = face->glyph;
-    m_metrics.SetAt(codePoint, Metrics { glyph->metrics.height / 64.0f, glyph->advance.x / 64.0f });
+    FT_Glyph_Metrics const& metrics = glyph->metrics;
+    m_metrics.SetAt(codePoint,
+        Metrics { metrics.height / 64.0f, glyph->advance.x / 64.0f, (metrics.height - metrics.horiBearingY) / 64.0f });
     return m_metrics.Lookup(codePoint);
 }
 
@@ -228,6 +230,17 @@ float ClsFont::Height(ClsString const& text)
     while (unsigned long const c = text.NextCodePoint(pos))
         tallest = std::max(tallest, Height(c));
     return tallest;
+}
+
+float ClsFont::Depth(ClsString const& text)
+{
+    float deepest = 0;
+    unsigned long pos = 0;
+    while (unsigned long const c = text.NextCodePoint(pos)) {
+        if (Metrics const* metrics = Measure(c))
+            deepest = std::max(deepest, metrics->depth);
+    }
+    return deepest;
 }
 
 float ClsFont::Height() const

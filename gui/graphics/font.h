@@ -62,6 +62,8 @@ public:
     float Width(ClsString const& text);
     // The tallest character of the text; 0 for an empty text.
     float Height(ClsString const& text);
+    // How far the text's characters reach below the baseline: the deepest descender; 0 when none reaches below.
+    float Depth(ClsString const& text);
     // The line height: size × 1.2.
     float Height() const;
     // The height of the text wrapped to width as SplitIntoLines wraps it: a line height for the first line and
@@ -85,8 +87,10 @@ public:
     void Draw(ClsSurface const& surface, unsigned long codePoint, float x, float y, colourRGB const& colour,
         unsigned char alpha, bool shadow, float& width, float& height);
 
-    // The shadow: offset right and down (3), colour (black), blur radius (3) and opacity (164 of 255, taken
-    // with the text's own). Shadows cached at the old blur are made again at the next draw.
+    // The shadow: offset right and down (3), colour (black), blur radius (kInitialShadowBlur) and opacity (164
+    // of 255, taken with the text's own). Shadows cached at the old blur are made again at the next draw. The
+    // blur spreads the shadow past its offset: it reaches offset + blur below the character.
+    static constexpr int kInitialShadowBlur = 3;
     void SetShadowOffset(int offset) { m_nShadowOffset = offset; }
     void SetShadowColour(colourRGB const& colour) { m_shadowColour = colour; }
     void SetShadowAlpha(int alpha) { m_nShadowAlpha = alpha; }
@@ -98,6 +102,7 @@ private:
     struct Metrics {
         float height;
         float advance;
+        float depth; // below the baseline; negative for a character that stands above it
     };
     // A rendered character. The advance and height are in logical units of the surface it was first drawn
     // on: a font is drawn at one scale.
@@ -151,6 +156,6 @@ private:
     ClsMap<unsigned long, std::unique_ptr<Glyph>> m_glyphs;
     int m_nShadowOffset = 3;
     colourRGB m_shadowColour { 0, 0, 0 };
-    int m_nShadowBlur = 3;
+    int m_nShadowBlur = kInitialShadowBlur;
     int m_nShadowAlpha = 164;
 };

@@ -98,6 +98,11 @@ void ClsFontDrawCache::Free()
     tls_nGeneration = 0;
 }
 
+int ClsFontDrawCache::ShadowDepth(int shadowOffset)
+{
+    return shadowOffset != 0 ? shadowOffset + ClsFont::kInitialShadowBlur : 0;
+}
+
 ClsFontDrawCache::ClsFontDrawCache(
     ClsDisplayFont const& font, ClsColour const& colour, ClsAnimatedValue const& alpha, int shadowOffset)
     : m_name(font.GetName())

@@ -22,6 +22,9 @@ public:
     // Deletes the calling thread's fonts. A render thread calls it as its loop ends; a thread that ends
     // without it leaves its fonts allocated.
     static void Free();
+    // How far below its characters a text node with that shadow offset draws: the shadow's offset and the blur
+    // its fonts spread it by. 0 without a shadow.
+    static int ShadowDepth(int shadowOffset);
 
 protected:
     // Copies the handle's file name and size (the handle itself stays with its view) and the look every text

@@ -151,6 +151,31 @@ bool ClsTextView::setText(ClsString const& text, bool fit)
         source = stripChords(text);
         source.Trim(true);
     }
+    Layout(source);
+    // Font sizes are whole pixels and so are line heights, and the shadow does not grow with the font: the
+    // layout scaled by the factor is not the one drawn at the sizes it gives, and could end a few rows below
+    // the view. The page is laid out again at those sizes instead, until it fits or cannot shrink.
+    while (fit) {
+        int const width = Width();
+        int const height = Height();
+        float factor = m_nMaximumWidth > width ? float(width) / float(m_nMaximumWidth) : 1.0f;
+        if (m_nHeight > height)
+            factor = std::min(factor, float(height) / float(m_nHeight));
+        if (factor == 0 || factor == 1.0f)
+            break;
+        int const main = Scaled(m_mainFont.GetSize(), factor);
+        int const second = Scaled(m_secondFont.GetSize(), factor);
+        if (main == m_mainFont.GetSize() && second == m_secondFont.GetSize())
+            break;
+        SetFontSizes(main, second);
+        Layout(source);
+    }
+    SetChanged(true);
+    return true;
+}
+
+void ClsTextView::Layout(ClsString const& source)
+{
     m_lines.RemoveAll();
     m_nMaximumWidth = 0;
     m_nHeight = 0;
@@ -193,21 +218,15 @@ bool ClsTextView::setText(ClsString const& text, bool fit)
         }
         segment = pos;
     }
-    m_nHeight += 5;
+    m_nHeight += BelowLastLine();
+}
 
-    if (fit) {
-        int const width = Width();
-        int const height = Height();
-        float factor = m_nMaximumWidth > width ? float(width) / float(m_nMaximumWidth) : 1.0f;
-        if (m_nHeight > height)
-            factor = std::min(factor, float(height) / float(m_nHeight));
-        if (factor != 0 && factor != 1.0f) {
-            SetFontSizes(Scaled(m_mainFont.GetSize(), factor), Scaled(m_secondFont.GetSize(), factor));
-            ScaleLayout(factor);
-        }
-    }
-    SetChanged(true);
-    return true;
+int ClsTextView::BelowLastLine() const
+{
+    ClsDisplayFont const& lyricFont = m_bShowChords ? m_mainFont : m_secondFont;
+    int const depth = m_lines.IsEmpty() ? 0 : lyricFont.Depth(m_lines.GetTail()->data.text);
+    int const roomBelowBaseline = lyricFont.Height() - lyricFont.GetSize();
+    return std::max(0, depth + ClsFontDraw::ShadowDepth(kShadowOffset) - roomBelowBaseline);
 }
 
 void ClsTextView::EndLine(Line& line, int width)

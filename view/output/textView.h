@@ -62,7 +62,8 @@ public:
     // width) unless the pages fit only smaller, whatever the scale, 0 included. A view without area keeps its
     // fonts.
     bool setTextSize(ClsList<ClsString> const& pages, float scale);
-    // Lays the text out; with fit, shrinks the fonts (never grows them) in one step so that it fits.
+    // Lays the text out; with fit, shrinks the fonts (never grows them) so that it fits, its last line's
+    // descenders and shadow included.
     bool setText(ClsString const& text, bool fit);
 
     // One run of text as drawn: which font, where in the view.
@@ -91,8 +92,13 @@ private:
     bool SetFontSizes(int main, int second);
     // The chord font's size beside a lyric font of the size.
     static int SecondSize(int mainSize);
+    // Lays the source (chords already stripped when hidden) out at the fonts' sizes now.
+    void Layout(ClsString const& source);
     // The words and chords of one line are complete: measures its chords and keeps it when it shows anything.
     void EndLine(Line& line, int width);
+    // The rows the page draws below its last line's height: the characters of that line that reach deeper than
+    // the line leaves room for below the baseline, and their shadow.
+    int BelowLastLine() const;
     // Multiplies the fonts and the whole layout by the factor, each result truncated.
     void ScaleLayout(float factor);
     ClsString ChordName(ChordEntry const& chord) const;
@@ -110,7 +116,7 @@ private:
     bool m_bSharp = false;
     ClsList<Line> m_lines;
     int m_nMaximumWidth = 0;
-    int m_nHeight = 0;
+    int m_nHeight = 0; // to the last row drawn: the last line's descenders and shadow included
 };
 
 class ClsNextTextView : public ClsView {

@@ -216,4 +216,46 @@ TEST_F(TextDrawTest, AnimatedTextReportsItsOwnExtentAndAsksForFrames)
     EXPECT_EQ(results[2].dirty, ClsRect(10, 20, 90, 20 + int(lines.GetCount()) * int(m_measure.Height())));
 }
 
+// A view that lays text out in lines below one another keeps its last line whole by the rows these measures
+// give: the lowest row a node draws is its characters' depth below the baseline, one size down from the top,
+// and its shadow's depth below that.
+TEST_F(TextDrawTest, ANodeDrawsDownToItsCharactersDepthAndItsShadowsBelowThat)
+{
+    struct Case {
+        char const* text;
+        int size;
+    };
+    Case const cases[] = {
+        { "praying", 20 }, // a preview's size
+        { "praying", 31 }, // the last size blended in linear light
+        { "Amazing grace", 92 }, // an output's size
+        { "gjpqy", 123 }, // every descender, large
+        { "Was blind", 47 }, // no descender
+        { "奇异恩典", 40 }, // from a fallback face
+    };
+    for (Case const& c : cases) {
+        for (int shadow : { 0, 5 }) {
+            SCOPED_TRACE(testing::Message() << c.text << " at " << c.size << ", shadow " << shadow);
+            ClsDisplayFont font;
+            font.Init(g_regularFont, c.size);
+            int const y = 3;
+            int const height = y + 2 * c.size + 20;
+            TestSurface surface(30 + font.Width(ClsString(c.text)), height, 1, g_white);
+            ClsFontDraw node(font, c.text, Fixed(4), y, g_blackText, Fixed(255), shadow, 0);
+            ClsRect dirty;
+            int nextMs = 0;
+            node.Draw(surface.Surface(), 255, ClsRect(0, 0, surface.Width(), height), dirty, nextMs);
+            int lowest = -1;
+            for (int py = 0; py < height; py++) {
+                for (int px = 0; px < surface.Width(); px++) {
+                    if (!(surface.At(px, py) == g_white))
+                        lowest = py;
+                }
+            }
+            int const baseline = y + c.size;
+            EXPECT_EQ(lowest, baseline + font.Depth(c.text) + ClsFontDrawCache::ShadowDepth(shadow) - 1);
+        }
+    }
+}
+
 } // namespace

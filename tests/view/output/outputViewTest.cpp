@@ -560,4 +560,82 @@ TEST_F(OutputViewTest, NoPageAtAnyTextSizeIsDrawnOverTheCredit)
     EXPECT_EQ(Frame(*m_output->GetTexts().GetTail()->data), (Rect { 12, 7, 1256, 660 }));
 }
 
+// The text's rectangle ends where the credit starts, and the view clips what it draws to it. At every size of
+// the slider, on the output and on the preview, a page that fills the rectangle keeps its last line whole
+// above that edge: the "p", "g" and "y" down to their tips, and their shadow. The bottom of the text child is
+// drawn with that edge let go: whatever shows below it is what the output's clip cuts off.
+TEST_F(OutputViewTest, EveryTextSizeKeepsThePagesLastLineWholeAboveTheCredit)
+{
+    constexpr int kAbove = 40; // rows above the edge, where a page that fills its rectangle ends
+    constexpr int kBelow = 40;
+    struct Bottom {
+        int rowsCut = 0; // drawn rows below the edge
+        bool nearEdge = false; // anything drawn in the rows above it
+    };
+    // Drawn as a display draws, on the test thread, which keeps its fonts from one page to the next.
+    auto bottomOf = [](ClsTextViewEx& text) {
+        Rect const frame = Frame(text);
+        ClsAnimatedValue opaque, top, width, height;
+        opaque = 1;
+        top = -(frame.height - kAbove);
+        width = frame.width;
+        height = frame.height + kBelow;
+        ClsViewDraw node(opaque, ClsAnimatedValue(), top, width, height);
+        text.Draw(node);
+        TestSurface surface(frame.width, kAbove + kBelow, 1);
+        ClsRect dirty;
+        int nextMs = 0;
+        node.Draw(surface.Surface(), 255, ClsRect(0, 0, frame.width, kAbove + kBelow), dirty, nextMs);
+        Bottom bottom;
+        for (int y = 0; y < kAbove + kBelow; y++) {
+            for (int x = 0; x < frame.width; x++) {
+                if (surface.At(x, y) == Rgba {})
+                    continue;
+                if (y < kAbove)
+                    bottom.nearEdge = true;
+                else
+                    bottom.rowsCut = y - kAbove + 1;
+            }
+        }
+        return bottom;
+    };
+    ClsList<ClsString> pages;
+    pages.AddTail("Amazing grace\nHow sweet the sound\nThat saved a wretch\nLike me\nI once was lost\n"
+                  "But now I see, praying");
+    pages.AddTail("Through many dangers\nToils and snares\nI have already come\nTis grace\nMy hope, my joy");
+    ClsString const credit = "Amazing Grace\nJohn Newton\nCCLI #22025";
+
+    ClsOutputView external;
+    external.Init(true);
+    external.setSmoothChanges(0);
+    external.SetSize(1920, 1080, 0, animationEaseOut, 1.2);
+    external.OnResize(1920, 1080);
+    m_output->SetSize(480, 270, 0, animationEaseOut, 1.2);
+    m_output->OnResize(480, 270);
+    constexpr float kSliderStored = 1.494845f; // where a church's slider stopped near 1.5
+    std::vector<float> scales { kSliderStored };
+    for (int step = 0; step <= 20; step++)
+        scales.push_back(float(step) / 10.0f);
+    for (ClsOutputView* view : { &external, m_output.Get() }) {
+        view->ccliChanged(credit);
+        for (float const scale : scales) {
+            view->textChanged(ClsString());
+            view->OnMessage(0, nullptr);
+            view->foregroundChanged(colourRGB { 255, 255, 255 }, ClsString(), 0, scale);
+            view->setTextSize(pages);
+            for (ClsString const& page : pages) {
+                SCOPED_TRACE(testing::Message() << (view == &external ? "output" : "preview") << " at size " << scale
+                                                << ", the page of \"" << std::string(page.Left(13)) << "\"");
+                view->textChanged(page);
+                Bottom const bottom = bottomOf(*view->GetTexts().GetTail()->data);
+                EXPECT_EQ(bottom.rowsCut, 0) << "rows drawn below the rectangle's edge";
+                // There each page is fitted on its own and fills its rectangle down to the credit.
+                if (scale == kSliderStored) {
+                    EXPECT_TRUE(bottom.nearEdge) << "the page ends within " << kAbove << " rows of the edge";
+                }
+            }
+        }
+    }
+}
+
 } // namespace

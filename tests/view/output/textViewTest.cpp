@@ -81,7 +81,9 @@ TEST_F(TextViewTest, HiddenChordsLeaveTheWordsMeasuredInTheSecondFont)
     EXPECT_EQ(line.text, "Amazing grace");
     EXPECT_TRUE(line.chords.IsEmpty());
     EXPECT_EQ(line.width, m_bold.Width(ClsString("Amazing grace")));
-    EXPECT_EQ(m_view.GetLayoutHeight(), m_bold.Height() + 5);
+    int const oneLine = m_view.GetLayoutHeight();
+    m_view.setText("Amazing grace\n" + Chord("G") + "Amazing grace", false);
+    EXPECT_EQ(m_view.GetLayoutHeight() - oneLine, m_bold.Height()) << "a line more";
 }
 
 TEST_F(TextViewTest, LineBreaksAndBracketsAreReadAsWritten)
