@@ -125,26 +125,33 @@ def chunks(ca, port, path, total):
 
 def send_chunks(connection, total, end=True):
     """Chunks of 64 KiB up to the total, then the last one when end is true, until the server answers early or the
-    connection breaks: what the server sent early, None when the connection broke before it did. Nothing more is
-    sent once it broke: a send then could lose the reply the server had sent."""
+    connection breaks: what the server sent early, None when the connection broke before it did (its reply, if it sent
+    one, is still there to read). Nothing is sent once the server has answered: it refuses what follows."""
     chunk = b'%x\r\n' % 65536 + b'x' * 65536 + b'\r\n'
-    sent = 0
-    early = b''
+    pieces = [chunk] * ((total + 65535) // 65536) + ([b'0\r\n\r\n'] if end else [])
+    for piece in pieces:
+        early = arrived(connection)
+        if early:
+            return early
+        if not send(connection, piece):
+            return None
+    return arrived(connection)
+
+
+def send(connection, data):
+    """Sends the bytes; False once the server refused them or ended the connection before it took them all. That is
+    the connection's outcome, not the client's failure: the reply the server sent before it can still be read
+    (status_line), and nothing more is to be sent on the connection."""
     try:
-        while sent < total and not early:
-            early = arrived(connection)
-            connection.sendall(chunk)
-            sent += 65536
-        if end and not early:
-            connection.sendall(b'0\r\n\r\n')
+        connection.sendall(data)
+        return True
     except OSError:
-        return early or None
-    return early
+        return False
 
 
 def arrived(connection):
-    """What the server has sent so far, without waiting; TLS messages of its own (session tickets) make the socket
-    readable with nothing for the application."""
+    """What the server has sent so far, without waiting, 'closed' once it has ended the connection; TLS messages of
+    its own (session tickets) make the socket readable with nothing for the application."""
     if not select.select([connection], [], [], 0)[0]:
         return b''
     connection.setblocking(False)
@@ -152,6 +159,8 @@ def arrived(connection):
         return connection.recv(4096) or b'closed'
     except ssl.SSLWantReadError:
         return b''
+    except OSError:
+        return b'closed'
     finally:
         connection.settimeout(PATIENCE)
 
@@ -216,10 +225,7 @@ def early(port, length):
         reply += connection.recv(4096)
     print(reply.split(b'\r\n')[0].decode(), flush=True)
     # The next upload on the connection, whose head the server reads long after it took the connection.
-    try:
-        connection.sendall(head + b'x' * length)
-    except OSError:
-        pass
+    send(connection, head + b'x' * length)
     print(status_line(connection, reply.split(b'\r\n\r\n', 1)[1]), flush=True)
 
 
@@ -229,10 +235,8 @@ def trickle(ca, port, count, seconds, rounds):
     statuses = {}
     for _ in range(rounds):
         time.sleep(seconds)
-        # Those answered are turned away; the others send their next byte.
-        trickling = [c for c in trickling if not arrived(c)]
-        for connection in trickling:
-            connection.sendall(b'1\r\nx\r\n')
+        # Those answered or ended are turned away; the others send their next byte.
+        trickling = [c for c in trickling if not arrived(c) and send(c, b'1\r\nx\r\n')]
         start = time.monotonic()
         status = probe(ca, port)
         worst = max(worst, time.monotonic() - start)
@@ -585,20 +589,24 @@ def taken_upload(ca, port, source, first):
                        b'Expect: 100-continue\r\n\r\n')
     status = status_line(connection)
     if status == 'HTTP/1.1 100 Continue':
-        connection.sendall(b'%x\r\n' % len(first) + first + b'\r\n')
+        send(connection, b'%x\r\n' % len(first) + first + b'\r\n')
     return connection, status
 
 
 def sent_whole(connection):
     """Waits until the server's system has taken every byte sent on the connection, so that the server reads them
-    all at its next turn."""
+    all at its next turn: True then. False once the server has ended the connection first: what waits is never taken
+    (a reset leaves it counted as unsent), and the connection's outcome is what the server sent."""
     count = bytearray(4)
+    poller = select.poll()
+    poller.register(connection, select.POLLRDHUP | select.POLLHUP | select.POLLERR)
     deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         fcntl.ioctl(connection.fileno(), termios.TIOCOUTQ, count)
         if int.from_bytes(count, sys.byteorder) == 0:
             return True
-        select.select([], [], [], 0.01)
+        if poller.poll(10):
+            return False
     return False
 
 
@@ -883,35 +891,31 @@ def bodies(ca, port, claim, probe_source, groups):
           % (max(len(group) for group in taken.values()), len(everyone), refused), flush=True)
     signal.sigwait({signal.SIGUSR1})
     probe = secure(ca, port, probe_source)
-    try:
-        probe.sendall(head + b'\r\n' + b'{' * claim)
-    except OSError:
-        pass
+    send(probe, head + b'\r\n' + b'{' * claim)
     print('probe %s' % status_line(probe))
     print('crowd ended %d' % len(ended(everyone)), flush=True)
 
 
 def heads(ca, port, count, size):
     """As many connections from 127.0.0.2 each send the first size bytes of a head, one long header, and no more;
-    once the server's system has taken them all, 'sent'. At SIGUSR1 (blocked from the start, so none is lost; the test
-    has let the server take a turn past them) how many the server left open, answered (how), or closed unanswered."""
+    once the server's system has taken them all, or the server has ended those it refused, 'sent'. At SIGUSR1 (blocked
+    from the start, so none is lost; the test has let the server take a turn past them) how many the server left open,
+    answered (how), or closed unanswered. A small send buffer keeps each head arriving while the server reads it, so
+    that the server refuses one while its client still sends, as on a busy machine."""
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
     line = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: '
     connections = []
     for _ in range(count):
         connection = secure(ca, port, '127.0.0.2')
-        connection.sendall(line + b'x' * (size - len(line)))
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
+        if send(connection, line + b'x' * (size - len(line))):
+            sent_whole(connection)
         connections.append(connection)
-    for connection in connections:
-        sent_whole(connection)
     print('sent', flush=True)
     signal.sigwait({signal.SIGUSR1})
     outcomes = {}
     for connection in connections:
-        try:
-            early = arrived(connection)
-        except OSError:
-            early = b'closed'
+        early = arrived(connection)
         outcome = 'open' if not early else 'closed' if early == b'closed' else status_line(connection, early)
         outcomes[outcome] = outcomes.get(outcome, 0) + 1
     print(', '.join('%s %d' % (outcome, n) for outcome, n in sorted(outcomes.items())), flush=True)
