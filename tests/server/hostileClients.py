@@ -932,10 +932,7 @@ def padded(ca, port, cookie, lines, width, most):
 
     def ask(source):
         connection = secure(ca, port, source, 65536)
-        try:
-            connection.sendall(request)
-        except OSError:
-            pass
+        send(connection, request)
         return connection, status_line(connection)
 
     standing = []
@@ -962,7 +959,7 @@ def halfheads(ca, port, claim, probe_source, groups):
         address, count = group.split(':')
         for _ in range(int(count)):
             connection = secure(ca, port, address)
-            connection.sendall(line + b'x' * ((60 << 10) - len(line)))
+            send(connection, line + b'x' * ((60 << 10) - len(line)))
             begun.append(connection)
     for connection in begun:
         sent_whole(connection)
@@ -977,11 +974,8 @@ def halfheads(ca, port, claim, probe_source, groups):
         except OSError:
             pass
     probe = secure(ca, port, probe_source)
-    try:
-        probe.sendall(('POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % claim).encode()
-                      + b'{' * claim)
-    except OSError:
-        pass
+    send(probe, ('POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % claim).encode()
+         + b'{' * claim)
     print('probe %s' % status_line(probe))
     print('heads ended %d of %d' % (len(ended(held)), len(held)), flush=True)
 
