@@ -169,6 +169,13 @@ bool ClsDataManager::GetCommonData()
     (void)clients.Load(ClsString());
     if (auto const* first = clients.GetFirst()) {
         ClsDatabase::GetSingleton()->SetClientId(long(first->value->id));
+        // A registration from before identities existed: a sign-in needs one, and the server takes this one for
+        // the computer's row at the check below while the computer is signed in.
+        if (first->value->identity.IsEmpty()) {
+            first->value->identity = ClsSession::generateToken();
+            if (!first->value->Update())
+                Trace("Storing the computer's identity failed\n");
+        }
         // Before any screen holds one of them.
         if (!ClsService::MoveOutOfServerRange())
             Trace("Moving the services made before registration failed\n");

@@ -150,7 +150,7 @@ private:
 
     // dataManagerReplies.cpp
     void HandleReply(Request const& request, ClsString const& body);
-    void HandleClients(ClsString const& body);
+    void HandleClients(Request const& request, ClsString const& body);
     void HandleServices(ClsString const& body);
     void HandleSessions(ClsString const& body);
     void HandleSettings(ClsString const& body);

@@ -145,7 +145,7 @@ void ClsDataManager::HandleReply(Request const& request, ClsString const& body)
 {
     ClsString const& path = request.request.path;
     if (path.Left(9) == "/clients/")
-        HandleClients(body);
+        HandleClients(request, body);
     else if (path == "/sessions/")
         HandleSessions(body);
     else if (path == "/settings/")
@@ -194,13 +194,24 @@ void ClsDataManager::HandleServices(ClsString const& body)
     SyncReply<ClsServiceSet>(body, ClsString(), syncInsert | syncUpdate, "Failed to save services");
 }
 
-void ClsDataManager::HandleClients(ClsString const& body)
+void ClsDataManager::HandleClients(Request const& request, ClsString const& body)
 {
     ClsClientSet local;
     ClsClientSet received;
     (void)local.Load(ClsString());
     if (!received.FromJson(body))
         return;
+    // The server shows no computer's identity: this computer keeps the one it registered with.
+    ClsClient registered;
+    ClsJson sent;
+    ClsString error;
+    if (request.request.method == "POST" && ClsJsonParser().Parse(request.data, sent, error))
+        (void)registered.FromJson(sent);
+    received.ForEach([&local, &registered](long long id, ClsPointer<ClsClient> const& client) {
+        ClsPointer<ClsClient> const* kept = local.Lookup(id);
+        client->identity = kept ? (*kept)->identity : registered.identity;
+        return true;
+    });
     // The server's record is the one that counts; a failure leaves the stored one, which the next start sends
     // again.
     (void)SyncSet(local, received, syncAll);

@@ -179,15 +179,18 @@ private:
         Require(m_own->Start(), "start the server");
         g_host = m_own->Host().c_str();
         ClsClient client;
-        Require(client.FromJson(Parse(m_own->Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"))),
-            "register the computer");
-        Require(client.id != 0 && client.Insert(), "store the client");
+        client.id = m_own->Register("Linux Computer");
+        client.name = "Linux Computer";
+        client.identity = ServerProcess::Identity("Linux Computer").c_str();
+        Require(client.id != 0 && client.Insert(), "register and store the computer");
         m_idClient = client.id;
         // The server's ids of the user and session lie outside the range of client 0, as a registered
         // computer's own do.
         ClsDatabase::GetSingleton()->SetClientId(long(client.id));
         ClsSession session;
-        Require(session.FromJson(Parse(m_own->SignUpAndIn("operator", "password", client.id))), "sign in");
+        Require(session.FromJson(
+                    Parse(m_own->SignUpAndIn("operator", "password", client.id, std::string(client.identity)))),
+            "sign in");
         Require(session.Insert(), "store the session");
         Require(ClsSettings::GetSingleton()->Set("session", long(session.id)), "store the session's id");
         m_nPreparing = m_own->Answered().size();

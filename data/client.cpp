@@ -106,6 +106,14 @@ bool ClsClient::FromJson(ClsJson const& json)
     return true;
 }
 
+bool ClsClient::ToJson(ClsJson& json)
+{
+    Table::ToJson(*this, json);
+    if (isServer())
+        json.GetMap().RemoveKey("identity");
+    return true;
+}
+
 bool ClsClient::IsStored(long long clientId, bool& stored)
 {
     ClsRecordset rows;
@@ -116,12 +124,40 @@ bool ClsClient::IsStored(long long clientId, bool& stored)
     return stored || !rows.IsOpen();
 }
 
+bool ClsClient::IsProvedBy(long long clientId, ClsString const& claimed, bool& proved)
+{
+    proved = false;
+    if (claimed.IsEmpty())
+        return true;
+    ClsRecordset rows;
+    if (!rows.Prepare("SELECT 1 FROM Clients WHERE id = ? AND identity = ?") || !rows.Bind(0, clientId, false)
+        || !rows.Bind(1, claimed))
+        return false;
+    proved = rows.GetNextRow(true);
+    return proved || !rows.IsOpen();
+}
+
+bool ClsClient::AdoptIdentity(long long clientId, ClsString const& adopted)
+{
+    ClsRecordset rows;
+    return rows.Prepare("UPDATE Clients SET identity = ? WHERE id = ? AND identity = ''") && rows.Bind(0, adopted)
+        && rows.Bind(1, clientId, false) && rows.Execute(true);
+}
+
 bool ClsClient::ForgetRegistration()
 {
     ClsDatabase* database = ClsDatabase::GetSingleton();
     return database->InTransaction([database] {
         return database->ExecuteSQL("DELETE FROM Sessions") && database->ExecuteSQL("DELETE FROM Clients");
     });
+}
+
+ClsString ClsClient::OwnIdentity()
+{
+    ClsClient own;
+    if (!Table::LoadRow(ClsDatabase::GetSingleton()->GetClientId(), own))
+        return ClsString();
+    return own.identity;
 }
 
 ClsClient* ClsClient::GetCurrentClient()

@@ -21,13 +21,25 @@ public:
     // On the server a stored computer's name changes only through a request of that computer's own session;
     // any other request reading onto it keeps the name it held and brings only the versions.
     [[nodiscard]] bool FromJson(ClsJson const& json) override;
+    // The server writes no identity: it is what a computer proves itself with, and a reply may reach any account.
+    bool ToJson(ClsJson& json) override;
 
     // Whether a row of that id is stored, whoever's it is; false when that cannot be told.
     [[nodiscard]] static bool IsStored(long long id, bool& stored);
+    // Whether the row of that id is stored under that identity. An empty one proves nothing, so that nobody can
+    // pass for a computer registered before identities existed. False when that cannot be told.
+    [[nodiscard]] static bool IsProvedBy(long long id, ClsString const& identity, bool& proved);
+    // Gives the row of that id the identity when it has none yet; one it has stays. False when the row cannot
+    // be written.
+    [[nodiscard]] static bool AdoptIdentity(long long id, ClsString const& identity);
     // For a server that no longer holds this computer: its registration goes, every stored client and every
     // session signed in on it, so that the next start-up batch registers the computer anew. Joins the caller's
     // transaction.
     [[nodiscard]] static bool ForgetRegistration();
+
+    // On a computer, the identity of its own registration, the one its client id names: what its sign-in carries.
+    // Empty when it has none.
+    static ClsString OwnIdentity();
 
     // The current client: blank until set; nothing in this program sets it.
     static ClsClient* GetCurrentClient();

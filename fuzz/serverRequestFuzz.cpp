@@ -59,6 +59,7 @@ void StoreAccount(char const* username, char const* token)
     long long const user = StoreUser(username);
     ClsClient client;
     client.name = (std::string(username) + " computer").c_str();
+    client.identity = ("COMPUTER" + std::string(token).substr(0, 12)).c_str();
     Require(client.Insert());
     Execute("INSERT INTO Sessions(value, idUser, idClient, timeout) VALUES('" + std::string(token) + "', "
         + std::to_string(user) + ", " + std::to_string(client.id) + ", '2100-01-01 00:00:00')");

@@ -56,6 +56,22 @@ bool TakePaymentWrites(ClsHttpRequest const& request, ClsString const& body, Cls
     return false;
 }
 
+// A computer registered before identities existed makes one and sends it with its start-up check. While it is
+// signed in, its own session shows that the row is its, and the row takes the identity, with which the computer
+// signs in from then on; signed out, nothing shows whose the row is. False when the row cannot be written.
+bool AdoptOwnIdentity(ClsClient& stored, ClsString const& identity)
+{
+    ClsClient claimed;
+    claimed.identity = identity;
+    if (stored.identity.HasContent() || identity.IsEmpty() || TooLongText(claimed).HasContent()
+        || stored.id != ClsSession::GetCurrentSession()->idClient)
+        return true;
+    if (!ClsClient::AdoptIdentity(stored.id, identity))
+        return false;
+    stored.identity = identity;
+    return true;
+}
+
 } // namespace
 
 bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
@@ -270,6 +286,10 @@ bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString 
     // check naming another identity than the row's is answered as one of a computer the server does not hold.
     ClsString identity;
     (void)request.getHeader("identity", identity);
+    if (!AdoptOwnIdentity(*stored, identity)) {
+        Fail(response, text, 500, "Internal Server Error");
+        return true;
+    }
     if (identity != stored->identity) {
         Fail(response, text, 401, "Unauthorized");
         return true;

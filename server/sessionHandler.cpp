@@ -46,13 +46,17 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     ClsString username;
     ClsString password;
     ClsString client;
+    ClsString identity;
     request.getHeader("username", username);
     request.getHeader("password", password);
     request.getHeader("client", client);
+    request.getHeader("identity", identity);
     ClsSession::SetCurrentSession(ClsSession());
     // Refused before the credentials are looked at: whoever sends it, a computer cannot be stored under it.
     ClsClient named;
     named.name = newClient = ComputerToRegister(request);
+    if (newClient.HasContent())
+        named.identity = identity;
     ClsString const tooLong = TooLongText(named);
     if (tooLong.HasContent()) {
         Fail(response, text, 400, tooLong);
@@ -84,15 +88,16 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     long number = 0;
     (void)client.Scan("%ld", &number);
     // A session of an unknown client would stand outside the limit of clients, and that computer's next start
-    // would be told it is unknown. A computer another account is signed in on is theirs: taking it would sign
-    // them out, and client ids are small numbers anyone can count through; it is answered as an unknown one.
-    bool exists = false;
+    // would be told it is unknown. Client ids are small numbers anyone can count through: only the computer
+    // itself knows the identity it registered with, and without it the computer is answered as an unknown one.
+    // A computer another account is signed in on is theirs: taking it would sign them out.
+    bool proved = false;
     bool held = false;
-    if (!ClsClient::IsStored(number, exists) || !ClsSession::IsClientHeldByAnother(number, idUser, held)) {
+    if (!ClsClient::IsProvedBy(number, identity, proved) || !ClsSession::IsClientHeldByAnother(number, idUser, held)) {
         Fail(response, text, 400, "Server error");
         return false;
     }
-    if (!exists || held) {
+    if (!proved || held) {
         Fail(response, text, 400, "Client not found");
         return false;
     }
@@ -113,6 +118,8 @@ void SignIn(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& 
         if (newClient.HasContent()) {
             ClsClient client;
             client.name = newClient;
+            // What the computer signs in with from then on.
+            (void)request.getHeader("identity", client.identity);
             if (!client.Insert()) {
                 Fail(response, text, 400, client.GetError());
                 return false;

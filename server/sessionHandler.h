@@ -11,11 +11,12 @@
 // The cookie's name.
 inline constexpr char sessionCookieName[] = "SESSIONID";
 
-// Sign-in reads the headers "username", "password" and "client" (a client id, or the name of a computer to
-// register once the sign-in has passed every check). A client id the server does not hold, or one another
-// account is signed in on, is refused; so is a name longer than a computer's takes, a sign-in while the account or
-// the peer's address is throttled (server/signInThrottle.h), and one past the account's or the address's hourly
-// count of sign-ins or the address's of new computers (server/writeLimits.h).
+// Sign-in reads the headers "username", "password", "client" (a client id, or the name of a computer to
+// register once the sign-in has passed every check) and "identity" (the one the computer registered with, or the
+// one a computer it registers takes). A client id the server does not hold, one named without its identity, and one
+// another account is signed in on are refused alike; so is a name longer than a computer's takes, a sign-in while the
+// account or the peer's address is throttled (server/signInThrottle.h), and one past the account's or the address's
+// hourly count of sign-ins or the address's of new computers (server/writeLimits.h).
 bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);
 

@@ -143,10 +143,10 @@ class Worker:
         account = self.accounts.take()
         if not account:
             return
-        username, client = account
+        username, client, identity = account
         try:
             status, body = self.send("POST", "/sessions/", {"username": username, "password": "benchPassword1",
-                                                             "client": client})
+                                                             "client": client, "identity": identity})
         except Died:
             write("session %s - -" % username)
             return

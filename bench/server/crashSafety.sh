@@ -182,7 +182,8 @@ end_program
 request -o /dev/null -d '{"username":"crashchurch","email":"crashchurch@example.org","password":"crashPassword1","name":"Crash Church"}' \
   "https://$host/users/"
 request -X POST -H "username: crashchurch" -H "password: crashPassword1" \
-  -H "client: $(sqlite3 "$support/client.db" "SELECT id FROM Clients")" "https://$host/sessions/" >"$folder/session.json"
+  -H "client: $(sqlite3 "$support/client.db" "SELECT id FROM Clients")" \
+  -H "identity: $(sqlite3 "$support/client.db" "SELECT identity FROM Clients")" "https://$host/sessions/" >"$folder/session.json"
 "$build/bench/server/clientSignIn" "$support" "$folder/session.json"
 token=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["value"])' "$folder/session.json")
 user=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["idUser"])' "$folder/session.json")

@@ -4,8 +4,8 @@ local next = 0
 function init(args)
   for line in io.lines(args[1]) do tokens[#tokens + 1] = line end
   for line in io.lines(args[2]) do
-    local username, client = line:match("(%S+) (%S+)")
-    accounts[#accounts + 1] = { username, client }
+    local username, client, identity = line:match("(%S+) (%S+) (%S+)")
+    accounts[#accounts + 1] = { username, client, identity }
   end
   next = math.random(#accounts)
 end
@@ -24,5 +24,6 @@ function request()
       body)
   end
   local account = accounts[next % #accounts + 1]
-  return wrk.format("POST", "/sessions/", { username = account[1], password = "benchPassword1", client = account[2] })
+  return wrk.format("POST", "/sessions/", { username = account[1], password = "benchPassword1", client = account[2],
+    identity = account[3] })
 end

@@ -131,6 +131,7 @@ bool Seed(SeedCounts const& counts)
         client.name = "Linux Computer";
         client.buildVersion = 1;
         client.databaseVersion = s_nDatabaseVersion;
+        client.identity.Format("SEEDIDENTITY%08ld", i);
         if (!ClsRecordTable<ClsClient>::InsertRow(client))
             return Fail("store a client");
         ClsUser user;
@@ -145,7 +146,8 @@ bool Seed(SeedCounts const& counts)
             if (!StoreSession(user.id, client.id, now, tokens))
                 return Fail("store a session");
         } else {
-            signIns << static_cast<char const*>(user.username) << ' ' << client.id << '\n';
+            signIns << static_cast<char const*>(user.username) << ' ' << client.id << ' '
+                    << static_cast<char const*>(client.identity) << '\n';
         }
         if (i < counts.owners) {
             for (int s = 0; s < s_servicesPerOwner; s++) {

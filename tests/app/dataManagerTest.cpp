@@ -18,6 +18,7 @@
 #include "tests/support/core/testCertificates.h"
 #include "tests/support/data/catalogueReplies.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -187,6 +188,31 @@ TEST_F(DataManagerTest, TheStartUpBatchFollowsTheStateTheProgramStartsIn)
         EXPECT_EQ(server->Connections(), 1);
         EXPECT_TRUE(host.messages.empty());
     }
+}
+
+// A registration from before identities existed gets one at the start, which names the computer in its check; the
+// server's replies, which show no identity, leave it as made.
+TEST_F(DataManagerTest, ARegistrationWithoutAnIdentityMakesOneAndKeepsIt)
+{
+    StoreCurrentClient();
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("UPDATE Clients SET identity = ''"));
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    long version = 0;
+    ClsSettings::GetSingleton()->Get("version", version);
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    server->Script("GET", clientPath,
+        { 200,
+            "[{\"id\":" + std::to_string(idClient) + ",\"name\":\"Linux Computer\",\"buildVersion\":"
+                + std::to_string(kAppBuild) + ",\"databaseVersion\":" + std::to_string(version) + "}]" });
+    RunStartUp();
+    std::string const identity = Database().Scalar("SELECT identity FROM Clients");
+    EXPECT_EQ(identity.size(), ClsClient::kIdentityLength);
+    std::vector<FakeServer::Received> const requests = server->Requests();
+    auto const check = std::find_if(requests.begin(), requests.end(),
+        [&](FakeServer::Received const& request) { return request.path == clientPath; });
+    ASSERT_NE(check, requests.end());
+    EXPECT_EQ(check->Header("identity"), identity);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
 }
 
 TEST_F(DataManagerTest, ANewComputerRegistersAsALinuxComputerOfThisBuild)
@@ -512,8 +538,8 @@ TEST_F(DataManagerTest, AnUnknownClientKeepsTheDatabaseAndRegistersAgainAtOnce)
         long long const registered = idClient + 1;
         server->Script("GET", "/sessions/", { 200, sessionHeld ? SessionsReply() : "[]" });
         server->Script("GET", clientPath, { 401, "Unauthorized" });
-        server->Script("POST", "/clients/",
-            { 200, "{\"id\":" + std::to_string(registered) + ",\"name\":\"Linux Computer\",\"identity\":\"NEW\"}" });
+        server->Script(
+            "POST", "/clients/", { 200, "{\"id\":" + std::to_string(registered) + ",\"name\":\"Linux Computer\"}" });
         RunStartUp();
 
         EXPECT_EQ(server->Lines(), Concat({ "GET /sessions/", "GET " + clientPath, "POST /clients/" }, s_common));
@@ -530,7 +556,12 @@ TEST_F(DataManagerTest, AnUnknownClientKeepsTheDatabaseAndRegistersAgainAtOnce)
             RunCommand("sqlite3 " + copy + " 'SELECT id || identity FROM Clients; SELECT count(*) FROM Sessions;'"),
             std::to_string(idClient) + s_identity + (sessionHeld ? "\n1\n" : "\n0\n"));
 
-        EXPECT_EQ(Database().Scalar("SELECT id || identity FROM Clients"), std::to_string(registered) + "NEW");
+        // Registered with an identity of its own, which the server's reply leaves out.
+        std::string const identity = Database().Scalar("SELECT identity FROM Clients");
+        EXPECT_EQ(identity.size(), ClsClient::kIdentityLength);
+        EXPECT_NE(identity, s_identity);
+        EXPECT_NE(server->Requests().at(2).body.find("\"identity\":\"" + identity + "\""), std::string::npos);
+        EXPECT_EQ(Database().Scalar("SELECT id FROM Clients"), std::to_string(registered));
         EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), registered);
         EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
         EXPECT_EQ(Setting("session"), "<missing>");

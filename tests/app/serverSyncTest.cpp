@@ -81,7 +81,8 @@ protected:
         ClsClientSet clients;
         ASSERT_TRUE(clients.Load(ClsString()));
         ASSERT_EQ(clients.GetCount(), 1u);
-        std::string const reply = server->SignUpAndIn("operator", "password", clients.GetFirst()->value->id);
+        std::string const reply = server->SignUpAndIn(
+            "operator", "password", clients.GetFirst()->value->id, std::string(clients.GetFirst()->value->identity));
         ClsJson json;
         ClsString error;
         ASSERT_TRUE(ClsJsonParser().Parse(reply.c_str(), json, error)) << reply;
@@ -156,6 +157,9 @@ TEST_F(ServerSyncTest, AFirstStartRegistersTheComputerUnderTheServersId)
     ClsClient const& client = *clients.GetFirst()->value;
     EXPECT_EQ(std::to_string(client.id) + "," + std::string(client.name) + "\n", stored);
     EXPECT_STREQ(client.name, "Linux Computer");
+    // The computer keeps the identity it registered with, which the server's reply leaves out.
+    EXPECT_EQ(client.identity.Length(), ClsClient::kIdentityLength);
+    EXPECT_EQ(server->Sql("SELECT identity FROM Clients;"), std::string(client.identity) + "\n");
     EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), long(client.id));
 }
 
@@ -396,7 +400,8 @@ TEST_P(RebuiltServerTest, TheLibraryComesBackWithTheAccountUnderTheComputersNewR
             server->Curl("/clients/", "-d '{\"name\":\"Linux Computer\",\"identity\":\"ANOTHERCOMPUTERSIDEN\"}'"));
         ASSERT_EQ(computer["id"].GetInteger(), registered) << "the rebuilt server gives the id out again";
         other = std::to_string(registered);
-        ClsJson const session = ServerProcess::Parsed(server->SignUpAndIn("pastor", "password", registered));
+        ClsJson const session
+            = ServerProcess::Parsed(server->SignUpAndIn("pastor", "password", registered, "ANOTHERCOMPUTERSIDEN"));
         ASSERT_EQ(session["idClient"].GetInteger(), registered);
     } else {
         server->SignUp("pastor", "password");
@@ -445,6 +450,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, RebuiltServerTest,
         RebuiltServerCase { "signedInAnotherFirst", true, true },
         RebuiltServerCase { "signedOutAnotherFirst", false, true }),
     [](testing::TestParamInfo<RebuiltServerCase> const& info) { return std::string(info.param.what); });
+
+// A computer registered before identities existed, signed in: its next start makes it an identity, which its check
+// gives the server for the computer's row. The computer keeps its registration and, once signed out, is still held
+// by its start's check and signs in with the identity as any other computer.
+TEST_F(ServerSyncTest, ASignedInComputerRegisteredWithoutAnIdentityGivesItsRowTheOneItMakes)
+{
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    std::string const id = std::to_string(ClsDatabase::GetSingleton()->GetClientId());
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("UPDATE Clients SET identity = ''"));
+    server->Sql("UPDATE Clients SET identity = '';");
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    std::string const identity = Database().Scalar("SELECT identity FROM Clients");
+    EXPECT_EQ(identity.size(), ClsClient::kIdentityLength);
+    EXPECT_EQ(server->Sql("SELECT id || ' ' || identity FROM Clients;"), id + " " + identity + "\n");
+
+    EXPECT_EQ(server->Curl("/sessions/", "-X DELETE -o /dev/null -w '%{http_code}' -b SESSIONID=" + token), "200");
+    ASSERT_TRUE(ClsSession::GetCurrentSession()->Delete());
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Unset("session"));
+    Answered();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    std::vector<std::string> const checked = Answered();
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "GET /clients/" + id + " 404"), checked.end());
+    EXPECT_EQ(Database().Scalar("SELECT id || ' ' || identity FROM Clients"), id + " " + identity);
+    ClsJson const session = ServerProcess::Parsed(server->Curl("/sessions/",
+        "-X POST -H 'username: operator' -H 'password: password' -H 'client: " + id + "' -H 'identity: " + identity
+            + "'"));
+    EXPECT_EQ(std::to_string(session["idClient"].GetInteger()), id);
+}
+
+// Signed out, a computer registered before identities existed shows nothing that makes its row its own: its start
+// is answered as for a computer the server does not hold, and it registers again, saying so, with an identity of its
+// own. Its library is kept for the account that signs in next.
+TEST_F(ServerSyncTest, ASignedOutComputerRegisteredWithoutAnIdentityRegistersAgainKeepingItsLibrary)
+{
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    OperatorLibrary const library = MakeOperatorLibrary(ClsSession::GetCurrentSession()->idUser);
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("fadeTime", 3.5));
+    long long const registered = ClsDatabase::GetSingleton()->GetClientId();
+    EXPECT_EQ(server->Curl("/sessions/", "-X DELETE -o /dev/null -w '%{http_code}' -b SESSIONID=" + token), "200");
+    ASSERT_TRUE(ClsSession::GetCurrentSession()->Delete());
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Unset("session"));
+    ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("UPDATE Clients SET identity = ''"));
+    server->Sql("UPDATE Clients SET identity = '';");
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::string> const copies = FilesStartingWith("client_");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(host.messages,
+        std::vector<std::string> { "Login: " + std::string(ClsDataManager::strRegistersAgainMessage) + copies[0] });
+    long long const idClient = ClsDatabase::GetSingleton()->GetClientId();
+    EXPECT_NE(idClient, registered);
+    std::string const identity = Database().Scalar("SELECT identity FROM Clients");
+    EXPECT_EQ(identity.size(), ClsClient::kIdentityLength);
+    EXPECT_EQ(
+        server->Sql("SELECT identity FROM Clients WHERE id = " + std::to_string(idClient) + ";"), identity + "\n");
+
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(Database().Scalar("SELECT group_concat(idClient) FROM Sessions"), std::to_string(idClient));
+    ASSERT_NO_FATAL_FAILURE(ExpectOperatorLibraryListed(library));
+}
 
 // A subscription bought end to end: the order's checkout opened at Stripe (the provider peer), Stripe's signed
 // events delivered to the server, the payment-problem mail at the mail peer, and the client's next start

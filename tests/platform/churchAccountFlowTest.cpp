@@ -70,12 +70,11 @@ protected:
     // A computer registered and signed in from outside, as another copy of the program would; its client's id.
     std::string SignInElsewhere(std::string const& name)
     {
-        std::string const reply = m_process->Curl("/clients/", "-d '{\"name\":\"" + name + "\"}'");
-        std::smatch found;
-        EXPECT_TRUE(std::regex_search(reply, found, std::regex("\"id\":([0-9]+)"))) << reply;
+        std::string const id = std::to_string(m_process->Register(name));
         m_process->Curl("/sessions/",
-            "-X POST -H 'username: operator' -H 'password: password' -H 'client: " + found[1].str() + "'");
-        return found[1];
+            "-X POST -H 'username: operator' -H 'password: password' -H 'client: " + id
+                + "' -H 'identity: " + ServerProcess::Identity(name) + "'");
+        return id;
     }
     // Signs in on the welcome pane's form with the account's password and waits until the form has gone and
     // the account's downloads have ended.

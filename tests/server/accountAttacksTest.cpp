@@ -24,13 +24,18 @@ protected:
         server.Curl("/users/",
             "-d '{\"username\":\"bea\",\"email\":\"bea@example.org\",\"password\":\"password\",\"name\":\"Bea\"}'");
     }
-    // The status of a sign-in to bea's account (or the one named) from the address, as the sign-in form sends it.
+    // The status of a sign-in to bea's account (or the one named) from the address, as the sign-in form sends it,
+    // with the computer's identity when one is given.
     std::string SignIn(std::string const& from, std::string const& password, std::string const& client,
-        std::string const& username = "bea")
+        std::string const& username = "bea", std::string const& identity = std::string())
     {
         return server.Curl("/sessions/",
             "--interface " + from + " -X POST -o /dev/null -w '%{http_code}' -H 'username: " + username + "' -H "
-                + "'password: " + password + "' -H 'client: " + client + "'");
+                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(identity));
+    }
+    static std::string IdentityHeader(std::string const& identity)
+    {
+        return identity.empty() ? std::string() : " -H 'identity: " + identity + "'";
     }
     // The status of a reset sent from the address: a request with the address alone, a completion with a token.
     std::string Reset(std::string const& from, std::string const& token = std::string())
@@ -42,13 +47,15 @@ protected:
     }
 
     // The whole answer to a sign-in to bea's account from the address: the body, the status and "Retry-After".
-    std::string Answer(std::string const& from, std::string const& password, std::string const& client)
+    std::string Answer(std::string const& from, std::string const& password, std::string const& client,
+        std::string const& identity = std::string())
     {
         return server.Curl("/sessions/",
             "--interface " + from + " -X POST -w ' %{http_code} %header{retry-after}' -H 'username: bea' -H "
-                + "'password: " + password + "' -H 'client: " + client + "'");
+                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(identity));
     }
 
+    std::string const beas = ServerProcess::Identity("bea computer");
     TempFolder certificateFolder;
     TestCertificates certificates { certificateFolder.Path() };
     ServerProcess server { PSALMLANTERN_PROGRAM, certificates.localhost, certificates.caFile };
@@ -60,16 +67,15 @@ TEST_F(AccountAttacksTest, FailuresForAnAccountKeepNotItsOwnComputerFromSigningI
 {
     ASSERT_TRUE(server.Start());
     SignUp();
-    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"bea computer\"}'"));
-    std::string const known = std::to_string(computer["id"].GetInteger());
-    ASSERT_EQ(SignIn("127.0.0.1", "password", known), "200");
+    std::string const known = std::to_string(server.Register("bea computer"));
+    ASSERT_EQ(SignIn("127.0.0.1", "password", known, "bea", beas), "200");
 
     std::string attack;
     for (int i = 0; i < 10 && attack.find("429") == std::string::npos; i++)
         attack += SignIn("127.0.0.2", "guess", "") + " ";
     EXPECT_EQ(attack, "400 400 400 400 400 400 429 ");
     EXPECT_EQ(SignIn("127.0.0.1", "password", "bea laptop"), "429");
-    EXPECT_EQ(SignIn("127.0.0.1", "password", known), "200");
+    EXPECT_EQ(SignIn("127.0.0.1", "password", known, "bea", beas), "200");
     EXPECT_EQ(server.Stop(), 0);
 }
 
@@ -97,9 +103,8 @@ TEST_F(AccountAttacksTest, GuessesFromManyAddressesAreHeldAlikeWhateverComputerT
 {
     ASSERT_TRUE(server.Start());
     SignUp();
-    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"bea computer\"}'"));
-    std::string const known = std::to_string(computer["id"].GetInteger());
-    ASSERT_EQ(SignIn("127.0.0.1", "password", known), "200");
+    std::string const known = std::to_string(server.Register("bea computer"));
+    ASSERT_EQ(SignIn("127.0.0.1", "password", known, "bea", beas), "200");
     ASSERT_EQ(server.SignedIn("cal").size(), 20u);
     std::string const cals = server.Sql("SELECT id FROM Clients WHERE name = 'cal computer'");
     std::string const another = cals.substr(0, cals.find('\n'));
@@ -117,11 +122,11 @@ TEST_F(AccountAttacksTest, GuessesFromManyAddressesAreHeldAlikeWhateverComputerT
     std::vector<std::string> expected(30, held);
     std::fill_n(expected.begin(), 6, refused);
     EXPECT_EQ(guess({ another, "", "999", "laptop" }, 30), expected);
-    EXPECT_EQ(SignIn("127.0.0.1", "password", known), "200");
+    EXPECT_EQ(SignIn("127.0.0.1", "password", known, "bea", beas), "200");
 
     EXPECT_EQ(guess({ known, another, "", "999", "laptop" }, 30), std::vector<std::string>(30, held));
-    EXPECT_EQ(Answer("127.0.0." + std::to_string(address++), "password", known), held);
-    EXPECT_EQ(Answer("127.0.0.1", "password", known).substr(0, 2), "{\"") << "her computer keeps its tries";
+    EXPECT_EQ(Answer("127.0.0." + std::to_string(address++), "password", known, beas), held);
+    EXPECT_EQ(Answer("127.0.0.1", "password", known, beas).substr(0, 2), "{\"") << "her computer keeps its tries";
     EXPECT_EQ(server.Stop(), 0);
 }
 
@@ -185,16 +190,66 @@ TEST_F(AccountAttacksTest, FailuresForAnyNamesFromAnyAddressesEndNoHold)
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// Computer ids are small numbers anyone can count through: an account naming bea's computer without the identity it
+// registered with, or with another, gets no session on it, before her first sign-in there and after her sign-out
+// alike, and a row registered before identities existed lets nobody in. No reply shows the identity; her computer,
+// sending it, signs in.
+TEST_F(AccountAttacksTest, NoAccountSignsInOnAComputerByNamingItsNumber)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp();
+    server.SignUp("sam", "password");
+    std::string const registered
+        = server.Curl("/clients/", "-d '{\"name\":\"bea computer\",\"identity\":\"" + beas + "\"}'");
+    std::string const id = std::to_string(ServerProcess::Parsed(registered)["id"].GetInteger());
+    std::string const legacy = std::to_string(server.Register("old computer"));
+    server.Sql("UPDATE Clients SET identity = '' WHERE id = " + legacy);
+    auto const signIn = [&](std::string const& username, std::string const& client, std::string const& identity) {
+        return server.Curl("/sessions/",
+            "-X POST -w ' %{http_code}' -H 'username: " + username + "' -H 'password: password' -H 'client: " + client
+                + "'" + IdentityHeader(identity));
+    };
+    auto const squat = [&] {
+        std::string answers;
+        for (auto const& [client, identity] :
+            { std::pair { id, std::string() }, std::pair { id, std::string("ANOTHERCOMPUTERSIDEN") },
+                std::pair { legacy, std::string() }, std::pair { legacy, beas } })
+            answers += signIn("sam", client, identity) + "; ";
+        return answers;
+    };
+    std::string const refused
+        = "Client not found 400; Client not found 400; Client not found 400; Client not found 400; ";
+    auto const sessions = [&] { return server.Sql("SELECT count(*) FROM Sessions WHERE idClient IS NOT NULL"); };
+
+    EXPECT_EQ(squat(), refused) << "between the registration and the first sign-in";
+    EXPECT_EQ(sessions(), "0\n");
+    std::string const session = signIn("bea", id, beas);
+    ASSERT_EQ(session.substr(session.size() - 3), "200") << session;
+    std::string const token
+        = std::string(ServerProcess::Parsed(session.substr(0, session.size() - 4))["value"].GetString());
+    std::string const shown = registered + server.Curl("/clients/?all=true", "-b SESSIONID=" + token)
+        + server.Curl("/clients/" + id, "-b SESSIONID=" + token + IdentityHeader(beas));
+    EXPECT_NE(shown.find("bea computer"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("identity"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(beas), std::string::npos) << shown;
+    EXPECT_EQ(server.Curl("/sessions/", "-X DELETE -o /dev/null -w '%{http_code}' -b SESSIONID=" + token), "200");
+
+    EXPECT_EQ(squat(), refused) << "once signed out";
+    EXPECT_EQ(sessions(), "0\n");
+    std::string const again = signIn("bea", id, beas);
+    EXPECT_EQ(again.substr(again.size() - 3), "200") << again;
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 // A computer's row is written by a session of its own account alone: without a session or with another account's,
 // bea's computer keeps its versions.
 TEST_F(AccountAttacksTest, OnlyTheComputersOwnAccountWritesItsVersions)
 {
     ASSERT_TRUE(server.Start());
     SignUp();
-    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"bea computer\"}'"));
-    std::string const id = std::to_string(computer["id"].GetInteger());
-    std::string const session
-        = server.Curl("/sessions/", "-X POST -H 'username: bea' -H 'password: password' -H 'client: " + id + "'");
+    std::string const id = std::to_string(server.Register("bea computer"));
+    std::string const session = server.Curl("/sessions/",
+        "-X POST -H 'username: bea' -H 'password: password' -H 'client: " + id + "'" + IdentityHeader(beas));
     std::string const beas = std::string(ServerProcess::Parsed(session)["value"].GetString());
     std::string const cals = server.SignedIn("cal");
     std::string const row = "SELECT buildVersion || ',' || databaseVersion FROM Clients WHERE id = " + id;

@@ -71,8 +71,8 @@ TEST_F(FeedbackMailsTest, AnAccountsFeedbackIsMailedOnceInTheQuietTimeAndTheNext
     MailPeer mail(certificates.localhost.chain, certificates.localhost.key);
     ASSERT_TRUE(UseMailServer(mail.Host()));
     ASSERT_TRUE(server.Start());
-    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"anna computer\"}'"));
-    ClsJson const anna = ServerProcess::Parsed(server.SignUpAndIn("anna", "password", computer["id"].GetInteger()));
+    ClsJson const anna = ServerProcess::Parsed(server.SignUpAndIn(
+        "anna", "password", server.Register("anna computer"), ServerProcess::Identity("anna computer")));
     std::string const token(anna["value"].GetString());
     long long const id = anna["idUser"].GetInteger();
     ASSERT_NE(id, 0);

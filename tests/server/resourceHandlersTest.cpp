@@ -302,7 +302,7 @@ TEST_F(ResourceHandlersTest, OnlyAClientTheServerDoesNotHoldAnswers401)
 
 // A rebuilt or restored database may hold a computer's id as another computer's: the check names the computer by the
 // identity it registered with, and any other is answered as a computer the server does not hold. A row registered
-// without one (ben's) is checked as before.
+// without one (ben's) takes the identity its computer names while signed in there, and no other; no reply shows one.
 TEST_F(ResourceHandlersTest, TheClientCheckHoldsOnlyTheComputerOfTheRowsIdentity)
 {
     ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
@@ -320,21 +320,34 @@ TEST_F(ResourceHandlersTest, TheClientCheckHoldsOnlyTheComputerOfTheRowsIdentity
         { "signed out, its identity", annaClient, "", "ANNASCOMPUTERIDENTIT", 404 },
         { "signed out, another identity", annaClient, "", "ANOTHERCOMPUTERSIDEN", 401 },
         { "a row without one, signed out", benClient, "", nullptr, 404 },
-        { "a row without one, named with one", benClient, benToken, "ANNASCOMPUTERIDENTIT", 401 },
+        { "a row without one, signed out, named with one", benClient, "", "BENSCOMPUTERIDENTITY", 401 },
+        { "a row without one, another account names one", benClient, annaToken, "BENSCOMPUTERIDENTITY", 401 },
+        { "a row without one, too long a one", benClient, benToken, "BENSCOMPUTERIDENTITYX", 401 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         ServerHeaders headers;
         if (c.identity)
             headers.push_back({ "identity", c.identity });
-        EXPECT_EQ(Send("GET", ClientItem(c.client), "", c.token, headers).status, c.status);
+        ServerReply reply = Send("GET", ClientItem(c.client), "", c.token, headers);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body.find("IDENTIT"), std::string::npos) << reply.body;
     }
+    std::string const bens = "SELECT identity FROM Clients WHERE id = " + std::to_string(benClient);
+    EXPECT_EQ(Scalar(bens), "");
+    EXPECT_EQ(Send("GET", ClientItem(benClient), "", benToken, { { "identity", "BENSCOMPUTERIDENTITY" } }).status, 200);
+    EXPECT_EQ(Scalar(bens), "BENSCOMPUTERIDENTITY");
+    EXPECT_EQ(Send("GET", ClientItem(benClient), "", benToken, { { "identity", "ANNASCOMPUTERIDENTIT" } }).status, 401);
+    EXPECT_EQ(Scalar(bens), "BENSCOMPUTERIDENTITY") << "the row keeps the identity it took";
 
     // Registered with an identity, a computer keeps it whatever a later write of its row says.
     ServerReply registered
         = Send("POST", "/clients/", "{\"name\":\"Linux Computer\",\"identity\":\"NEWCOMPUTERSIDENTITY\"}");
     ASSERT_EQ(registered.status, 200) << registered.body;
-    EXPECT_STREQ(Parse(registered.body)["identity"].GetString(), "NEWCOMPUTERSIDENTITY");
+    EXPECT_EQ(registered.body.find("identity"), std::string::npos) << registered.body;
+    EXPECT_EQ(
+        Scalar("SELECT identity FROM Clients WHERE id = " + std::to_string(Parse(registered.body)["id"].GetInteger())),
+        "NEWCOMPUTERSIDENTITY");
     EXPECT_EQ(
         Send("PUT", ClientItem(annaClient),
             "{\"id\":" + std::to_string(annaClient) + ",\"name\":\"anna computer\",\"identity\":\"X\"}", annaToken)

@@ -4,6 +4,7 @@
 #include "tests/support/core/fakeClock.h"
 #include "tests/support/core/localeScope.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -13,12 +14,26 @@ constexpr char s_pastExpiry[] = "Sat, 30 Dec 1899 00:00:00 +0000";
 
 class SessionHandlerTest : public ServerFixture {
 protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        Run("UPDATE Clients SET identity = '" + std::string(annasIdentity) + "' WHERE id = " + Id(annaClient));
+        Run("UPDATE Clients SET identity = '" + std::string(bensIdentity) + "' WHERE id = " + Id(benClient));
+    }
+    // A sign-in as the program sends it from the computer: one the server holds is named with the identity it
+    // registered with, and a new one is registered with newIdentity.
     ServerReply SignIn(std::string const& username, std::string const& secret, std::string const& client,
         std::string const& body = std::string(), char const* peer = "192.0.2.7")
     {
+        bool const held = !client.empty() && std::isdigit(static_cast<unsigned char>(client[0]));
+        std::string const identity
+            = held ? Scalar("SELECT identity FROM Clients WHERE id = " + client) : std::string(newIdentity);
         return Send("POST", "/sessions/", body, "",
-            { { "username", username }, { "password", secret }, { "client", client } }, peer);
+            { { "username", username }, { "password", secret }, { "client", client }, { "identity", identity } }, peer);
     }
+    static constexpr char annasIdentity[] = "ANNASCOMPUTERIDENTIT";
+    static constexpr char bensIdentity[] = "BENSCOMPUTERIDENTITY";
+    static constexpr char newIdentity[] = "NEWCOMPUTERSIDENTITY";
     std::string Count(std::string const& table, std::string const& where = "1")
     {
         return Scalar("SELECT count(*) FROM " + table + " WHERE " + where);
@@ -125,6 +140,48 @@ TEST_F(SessionHandlerTest, AComputerAnotherAccountIsSignedInOnIsNotTaken)
     EXPECT_EQ(taken.status, 200) << taken.body;
     EXPECT_EQ(Count("Sessions", "idClient = " + Id(benClient)), "1");
     EXPECT_EQ(Count("Sessions", "idClient = " + Id(benClient) + " AND idUser = " + Id(anna)), "1");
+}
+
+// Client ids are small numbers anyone can count through: a signed-out computer is signed in on only with the identity
+// it registered with, and a row registered before identities existed with none. Refused, a sign-in is answered as
+// one naming a computer the server does not hold, and stores nothing.
+TEST_F(SessionHandlerTest, AComputerIsSignedInOnOnlyWithTheIdentityItRegisteredWith)
+{
+    Run("DELETE FROM Sessions WHERE idClient IS NOT NULL");
+    Run("UPDATE Clients SET identity = '' WHERE id = " + Id(benClient));
+    struct {
+        char const* what;
+        long long client;
+        char const* identity; // null: no header
+    } const cases[] = {
+        { "no identity", annaClient, nullptr },
+        { "an empty one", annaClient, "" },
+        { "another", annaClient, "ANOTHERCOMPUTERSIDEN" },
+        { "a row without one, named without", benClient, nullptr },
+        { "a row without one, named with one", benClient, annasIdentity },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerHeaders headers = { { "username", "ben" }, { "password", password }, { "client", Id(c.client) } };
+        if (c.identity)
+            headers.push_back({ "identity", c.identity });
+        std::string const before = Rows();
+        ServerReply refused = Send("POST", "/sessions/", "", "", headers);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.body, "Client not found");
+        EXPECT_EQ(refused.Cookie("SESSIONID"), "");
+        EXPECT_EQ(Rows(), before);
+    }
+    ServerReply own = SignIn("anna", password, Id(annaClient));
+    EXPECT_EQ(own.status, 200) << own.body;
+    EXPECT_EQ(Count("Sessions", "idClient = " + Id(annaClient) + " AND idUser = " + Id(anna)), "1");
+
+    // A computer registered by its first sign-in signs in again with the identity that sign-in carried.
+    ASSERT_EQ(SignIn("ben", password, "New Laptop").status, 200);
+    std::string const laptop = Scalar("SELECT id FROM Clients WHERE name = 'New Laptop'");
+    EXPECT_EQ(Scalar("SELECT identity FROM Clients WHERE id = " + laptop), newIdentity);
+    Run("DELETE FROM Sessions WHERE idClient = " + laptop);
+    EXPECT_EQ(SignIn("ben", password, laptop).status, 200);
 }
 
 TEST_F(SessionHandlerTest, ASignInRefusedAtTheLimitSignsNoComputerOut)

@@ -15,14 +15,22 @@ namespace {
 
 class SignInCostsTest : public testing::Test {
 protected:
-    // The reply to a sign-in from the address as the sign-in form sends it: the body, a space and the status.
+    // The reply to a sign-in from the address as the sign-in form sends it: the body, a space and the status. A
+    // computer the server holds is named with its identity.
     std::string SignIn(char const* from, std::string const& username, std::string const& client,
-        std::string const& password = "password") const
+        std::string const& password = "password", std::string const& identity = std::string()) const
     {
         return server.Curl("/sessions/",
             std::string("--interface ") + from + " -X POST -w ' %{http_code}' -H 'username: " + username
-                + "' -H 'password: " + password + "' -H 'client: " + client + "'");
+                + "' -H 'password: " + password + "' -H 'client: " + client + "'"
+                + (identity.empty() ? std::string() : " -H 'identity: " + identity + "'"));
     }
+    // A sign-in of the computer the server holds under Identity(name), as SignIn.
+    std::string SignInOn(char const* from, std::string const& username, std::string const& client) const
+    {
+        return SignIn(from, username, client, "password", ServerProcess::Identity(s_computer));
+    }
+    static constexpr char s_computer[] = "Linux Computer";
     // The session a sign-in opened, from its reply; null when it opened none.
     static ClsJson Session(std::string const& reply)
     {
@@ -128,9 +136,8 @@ TEST_F(SignInCostsTest, AComputersNameIsBoundedOnEveryPathThatStoresOne)
 {
     ASSERT_TRUE(server.Start());
     SignUp("anna");
-    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"));
-    std::string const id = std::to_string(computer["id"].GetInteger());
-    std::string const token = std::string(Session(SignIn("127.0.0.1", "anna", id))["value"].GetString());
+    std::string const id = std::to_string(server.Register(s_computer));
+    std::string const token = std::string(Session(SignInOn("127.0.0.1", "anna", id))["value"].GetString());
     ASSERT_EQ(token.size(), 20u);
 
     std::string longest;
@@ -170,8 +177,7 @@ TEST_F(SignInCostsTest, SigningInOverAndOverLeavesARowPerComputerAndAFewWithoutO
     ASSERT_TRUE(server.Set("sign_ins_account_hourly_count", "1000"));
     ASSERT_TRUE(server.Start());
     SignUp("anna");
-    ClsJson const computer = ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\":\"Linux Computer\"}'"));
-    std::string const id = std::to_string(computer["id"].GetInteger());
+    std::string const id = std::to_string(server.Register(s_computer));
     auto const rows = [&] {
         return Count("Sessions", "idClient = " + id) + " with the computer, " + Count("Sessions", "idClient IS NULL")
             + " without";
@@ -179,11 +185,11 @@ TEST_F(SignInCostsTest, SigningInOverAndOverLeavesARowPerComputerAndAFewWithoutO
     std::string const withoutComputer = std::to_string(ClsSession::kSessionsWithoutClient);
 
     for (int i = 0; i < 12; i++)
-        ASSERT_EQ(Status(SignIn("127.0.0.1", "anna", id)), "200") << i;
+        ASSERT_EQ(Status(SignInOn("127.0.0.1", "anna", id)), "200") << i;
     EXPECT_EQ(rows(), "1 with the computer, 0 without");
     std::vector<std::string> tokens;
     for (int i = 0; i < 12; i++) {
-        ClsJson const session = Session(SignIn("127.0.0.1", "anna", id));
+        ClsJson const session = Session(SignInOn("127.0.0.1", "anna", id));
         EXPECT_EQ(Send("DELETE", "/sessions/" + std::to_string(session["id"].GetInteger()), "", "127.0.0.1",
                       std::string(session["value"].GetString())),
             "200")

@@ -419,8 +419,7 @@ TEST_F(WriteLimitsTest, AtTheDisksReserveEveryWriteIsRefusedButTheWayIntoAnAccou
     std::string const anna = server.SignedIn("anna");
     std::string annasComputer = server.Sql("SELECT id FROM Clients WHERE name = 'anna computer'");
     annasComputer = annasComputer.substr(0, annasComputer.find('\n'));
-    std::string const bensComputer = std::to_string(
-        ServerProcess::Parsed(server.Curl("/clients/", "-d '{\"name\": \"ben computer\"}'"))["id"].GetInteger());
+    std::string const bensComputer = std::to_string(server.Register("ben computer"));
     ASSERT_EQ(Post("/resets/", "{\"email\":\"anna@example.org\"}"), "200");
     std::string reset = server.Sql("SELECT value FROM Resets");
     reset = reset.substr(0, reset.find('\n'));
@@ -458,9 +457,12 @@ TEST_F(WriteLimitsTest, AtTheDisksReserveEveryWriteIsRefusedButTheWayIntoAnAccou
     EXPECT_EQ(Post("/users/",
                   "{\"username\":\"ben\",\"email\":\"ben@example.org\",\"password\":\"password\",\"name\":\"Ben\"}"),
         "200");
+    // A computer the server holds is named with its identity.
     auto const signIn = [&](std::string const& username, std::string const& password, std::string const& client) {
+        std::string const computer = username + " computer";
         return server.Curl("/sessions/",
-            "-X POST -H 'username: " + username + "' -H 'password: " + password + "' -H 'client: " + client + "'");
+            "-X POST -H 'username: " + username + "' -H 'password: " + password + "' -H 'client: " + client
+                + "' -H 'identity: " + ServerProcess::Identity(computer) + "'");
     };
     // A computer's first sign-in registers it: a row more, as any other write's.
     std::string const held = Stored("Clients") + Stored("Sessions");

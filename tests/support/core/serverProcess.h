@@ -9,6 +9,7 @@
 #include "tests/support/core/tempFolder.h"
 #include "tests/support/core/testCertificates.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,20 +113,40 @@ public:
             "-d '{\"username\":\"" + username + "\",\"email\":\"" + username + "@example.org\",\"password\":\""
                 + password + "\",\"name\":\"" + username + "\"}'");
     }
-    // An account as a sign-up makes it, and a sign-in from the client with that id as the sign-in form makes it:
-    // the session's JSON.
-    std::string SignUpAndIn(std::string const& username, std::string const& password, long long client) const
+    // The identity the tests' computers register with, made of the name's letters: what the program makes for
+    // itself and keeps.
+    static std::string Identity(std::string const& name)
+    {
+        std::string identity;
+        for (char c : name + "IDENTITYIDENTITYIDENTITY") {
+            if (isalnum(static_cast<unsigned char>(c)) && identity.size() < 20)
+                identity += char(toupper(static_cast<unsigned char>(c)));
+        }
+        return identity;
+    }
+    // A computer registered as the program registers it, under the name and Identity(name): its id, 0 when it
+    // was refused.
+    long long Register(std::string const& name) const
+    {
+        ClsJson const client
+            = Parsed(Curl("/clients/", "-d '{\"name\": \"" + name + "\", \"identity\": \"" + Identity(name) + "\"}'"));
+        return client["id"].GetInteger();
+    }
+    // An account as a sign-up makes it, and a sign-in from the client with that id and identity as the sign-in form
+    // makes it: the session's JSON.
+    std::string SignUpAndIn(
+        std::string const& username, std::string const& password, long long client, std::string const& identity) const
     {
         SignUp(username, password);
         return Curl("/sessions/",
             "-X POST -H 'username: " + username + "' -H 'password: " + password
-                + "' -H 'client: " + std::to_string(client) + "'");
+                + "' -H 'client: " + std::to_string(client) + "' -H 'identity: " + identity + "'");
     }
-    // The session token of a new account signed in from a computer of its own.
+    // The session token of a new account signed in from a computer of its own, "<username> computer".
     std::string SignedIn(std::string const& username) const
     {
-        ClsJson const client = Parsed(Curl("/clients/", "-d '{\"name\": \"" + username + " computer\"}'"));
-        ClsJson const session = Parsed(SignUpAndIn(username, "password", client["id"].GetInteger()));
+        std::string const computer = username + " computer";
+        ClsJson const session = Parsed(SignUpAndIn(username, "password", Register(computer), Identity(computer)));
         return std::string(session["value"].GetString());
     }
     // The reply as JSON; null when it does not read.

@@ -7,6 +7,7 @@
 #include "core/base/trace.h"
 #include "core/formats/jsonParser.h"
 #include "core/storage/database.h"
+#include "data/client.h"
 #include "data/session.h"
 #include "data/settings.h"
 #include "data/user.h"
@@ -285,6 +286,10 @@ bool ClsUserLoginView::SendSignIn(ClsServerRequest& request)
     ClsString client;
     client.Format("%ld", ClsDatabase::GetSingleton()->GetClientId());
     signIn.addHeader("client", client);
+    // Client ids are small numbers anyone could name: the identity proves the sign-in comes from this computer.
+    ClsString const identity = ClsClient::OwnIdentity();
+    if (identity.HasContent())
+        signIn.addHeader("identity", identity);
     return request.Send(signIn, nullptr, 0, ReplyTo("/sessions/"));
 }
 

@@ -7,6 +7,7 @@
 #include "core/formats/jsonParser.h"
 #include "core/formats/jsonPrinter.h"
 #include "core/storage/recordset.h"
+#include "data/client.h"
 #include "data/user.h"
 #include "tests/support/core/assertions.h"
 #include "tests/support/core/loopback.h"
@@ -140,8 +141,18 @@ TEST_F(UserLoginViewTest, ValidateNamesTheFirstMissingFieldAndFocusesIt)
     }
 }
 
+// The sign-in names this computer by its id and, as ids are small numbers anyone could name, by the identity the
+// computer registered with.
 TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
 {
+    Run([] {
+        ClsClient own;
+        own.id = 3;
+        own.name = "Linux Computer";
+        own.identity = "THISCOMPUTERIDENTITY";
+        EXPECT_TRUE(own.Insert()) << own.GetError();
+        ClsDatabase::GetSingleton()->SetClientId(3);
+    });
     m_server->Script("POST", "/sessions/", { 200, SessionJson(41) });
     OpenLogin();
     ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
@@ -162,7 +173,8 @@ TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Header("username"), "operator");
     EXPECT_EQ(sent[0].Header("password"), "pass word");
-    EXPECT_EQ(sent[0].Header("client"), std::to_string(Run([] { return ClsDatabase::GetSingleton()->GetClientId(); })));
+    EXPECT_EQ(sent[0].Header("client"), "3");
+    EXPECT_EQ(sent[0].Header("identity"), "THISCOMPUTERIDENTITY");
     EXPECT_EQ(sent[0].host, m_server->Host());
     EXPECT_EQ(sent[0].body, "");
     EXPECT_EQ(std::string(Setting("session")), std::to_string(ServerId(41)));

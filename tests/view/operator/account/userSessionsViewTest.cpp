@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,16 +72,13 @@ TEST_F(UserSessionsViewTest, AnAccountAtItsLimitSignsAComputerOutAndGetsIn)
     ASSERT_TRUE(Until([] { return ClsDatabase::GetSingleton()->GetClientId() != 0; }));
     std::vector<std::string> const names = { "Vestry laptop", "Hall desktop", "Office tablet" };
     std::vector<std::string> ids;
-    for (std::string const& name : names) {
-        std::string const reply = server.Curl("/clients/", "-d '{\"name\":\"" + name + "\"}'");
-        std::smatch found;
-        ASSERT_TRUE(std::regex_search(reply, found, std::regex("\"id\":([0-9]+)"))) << reply;
-        ids.push_back(found[1]);
-    }
-    server.SignUpAndIn("operator", "password", std::stoll(ids[0]));
+    for (std::string const& name : names)
+        ids.push_back(std::to_string(server.Register(name)));
+    server.SignUpAndIn("operator", "password", std::stoll(ids[0]), ServerProcess::Identity(names[0]));
     for (size_t i = 1; i < ids.size(); i++) {
-        server.Curl(
-            "/sessions/", "-X POST -H 'username: operator' -H 'password: password' -H 'client: " + ids[i] + "'");
+        server.Curl("/sessions/",
+            "-X POST -H 'username: operator' -H 'password: password' -H 'client: " + ids[i]
+                + "' -H 'identity: " + ServerProcess::Identity(names[i]) + "'");
     }
 
     OpenComputers();

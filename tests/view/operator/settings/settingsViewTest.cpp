@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -81,12 +83,12 @@ protected:
             return clients.Load(ClsString()) && clients.GetCount() == 1
                 && ClsDataManager::GetSingleton()->GetQueue().IsEmpty();
         }));
-        long long const client = Run([] {
+        auto const [client, identity] = Run([] {
             ClsClientSet clients;
             EXPECT_TRUE(clients.Load(ClsString()));
-            return clients.GetFirst()->value->id;
+            return std::pair(clients.GetFirst()->value->id, std::string(clients.GetFirst()->value->identity));
         });
-        std::string const reply = m_server->SignUpAndIn("operator", "password", client);
+        std::string const reply = m_server->SignUpAndIn("operator", "password", client, identity);
         return Run([&] {
             ClsJson json;
             ClsString error;
