@@ -56,6 +56,8 @@ import time
 
 # Seconds a client waits for what it expects before calling it lost, as the tests' kPatience: a ceiling, never a pace.
 PATIENCE = 300
+# The start of a head left long by one header, as the heads clients begin them.
+LONG_HEAD = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: '
 
 
 def secure(ca, port, source='127.0.0.1', receive_buffer=0):
@@ -903,12 +905,11 @@ def heads(ca, port, count, size):
     answered (how), or closed unanswered. A small send buffer keeps each head arriving while the server reads it, so
     that the server refuses one while its client still sends, as on a busy machine."""
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
-    line = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: '
     connections = []
     for _ in range(count):
         connection = secure(ca, port, '127.0.0.2')
         connection.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
-        if send(connection, line + b'x' * (size - len(line))):
+        if send(connection, LONG_HEAD + b'x' * (size - len(LONG_HEAD))):
             sent_whole(connection)
         connections.append(connection)
     print('sent', flush=True)
@@ -953,26 +954,19 @@ def halfheads(ca, port, claim, probe_source, groups):
     has let the server take a turn past them) a body of claim bytes, sent whole with its head from the probe address:
     its status, then how many of the heads the server had not turned away it ended by its answer."""
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
-    line = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: '
     begun = []
     for group in groups:
         address, count = group.split(':')
         for _ in range(int(count)):
             connection = secure(ca, port, address)
-            send(connection, line + b'x' * ((60 << 10) - len(line)))
+            send(connection, LONG_HEAD + b'x' * ((60 << 10) - len(LONG_HEAD)))
             begun.append(connection)
     for connection in begun:
         sent_whole(connection)
     print('sent', flush=True)
     signal.sigwait({signal.SIGUSR1})
     # Those turned away have their answer by now, as the server took its turn past them.
-    held = []
-    for connection in begun:
-        try:
-            if not arrived(connection):
-                held.append(connection)
-        except OSError:
-            pass
+    held = [connection for connection in begun if not arrived(connection)]
     probe = secure(ca, port, probe_source)
     send(probe, ('POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % claim).encode()
          + b'{' * claim)

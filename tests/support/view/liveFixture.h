@@ -101,11 +101,12 @@ protected:
             return slide;
         });
     }
-    long long StoreFolder(char const* name)
+    long long StoreFolder(char const* name, long long idUser = 0)
     {
         return Run([&] {
             ClsSlideFolder folder;
             folder.name = name;
+            folder.idUser = idUser;
             EXPECT_TRUE(folder.Insert()) << folder.GetError();
             return folder.id;
         });

@@ -3,7 +3,6 @@
 // library of the account now signed in (or the one of nobody) in the Services tab, the Slides tab and a folder
 // opened on it, without a scroll offset left past a list's new end.
 #include "data/session.h"
-#include "data/slideFolder.h"
 #include "data/user.h"
 #include "tests/support/view/libraryFixture.h"
 #include "view/operator/account/userLoginView.h"
@@ -43,12 +42,12 @@ protected:
         Run([&] {
             StoreUser(kOperator, "operator");
             StoreUser(kOther, "other");
-            // Enough that the signed-out library's slides list scrolls.
-            for (char const* name : kSharedFolders)
-                StoreFolder(name, 0);
-            StoreFolder("Easter", kOperator);
-            StoreFolder("Choir", kOther);
         });
+        // Enough that the signed-out library's slides list scrolls.
+        for (char const* name : kSharedFolders)
+            StoreFolder(name);
+        StoreFolder("Easter", kOperator);
+        StoreFolder("Choir", kOther);
         StoreService("Sunday");
         StoreService("Harvest", {}, kOperator);
         StoreService("Advent", {}, kOther);
@@ -68,13 +67,6 @@ protected:
         user.name = name;
         user.maxClients = 3;
         EXPECT_TRUE(user.Insert()) << user.GetError();
-    }
-    static void StoreFolder(char const* name, long long idUser)
-    {
-        ClsSlideFolder folder;
-        folder.name = name;
-        folder.idUser = idUser;
-        EXPECT_TRUE(folder.Insert()) << folder.GetError();
     }
 
     ClsSlideListView& Slides() { return *dynamic_cast<ClsSlideListView*>(Bottom(kSlidesTab)); }
