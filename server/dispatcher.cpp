@@ -252,6 +252,14 @@ bool ClsServerDispatcher::TakesBodyFile(ClsHttpRequest const& request)
     return request.method == "POST" && BodyLimit(request.path) == s_nUploadLimit;
 }
 
+ClsArray<ClsString> ClsServerDispatcher::Resources()
+{
+    ClsArray<ClsString> names;
+    for (ClsResource const& resource : s_resources)
+        (void)names.Add(resource.name);
+    return names;
+}
+
 void ClsServerDispatcher::Handle(ClsHttpRequest const& request, unsigned char const* body, unsigned long length,
     ClsString const& peer, ClsHttpResponse& response, ClsString& text, ClsString const& bodyFile)
 {

@@ -5,6 +5,7 @@
 // process-wide.
 #pragma once
 
+#include "core/base/array.h"
 #include "core/net/httpMessage.h"
 #include "core/storage/statementDeadline.h"
 
@@ -35,6 +36,9 @@ public:
     static unsigned long BodyLimit(ClsString const& path);
     // Whether the request's body is an upload, better written to a file as it arrives than held in memory.
     static bool TakesBodyFile(ClsHttpRequest const& request);
+    // The names of the resources served, in the route table's order: what a test walks to hold every route to what
+    // it may cost.
+    static ClsArray<ClsString> Resources();
     // A request during which a statement was interrupted by the deadline (held, not owned; null: none) is
     // answered 503, whatever its handler made of the failure. The statements of a read share one limit.
     void SetStatementDeadline(ClsStatementDeadline* deadline) { m_pDeadline = deadline; }

@@ -239,7 +239,10 @@ bool ProcessRequest(
 bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
-    if (request.method == "POST" && request.path.IsEmpty() && !TakeClient(peer)) {
+    // Every computer a write of the collection carries may be a new one, a PUT's or a PATCH's as a POST's: each counts
+    // as a registration.
+    unsigned long const registrations = request.path.IsEmpty() ? RecordsWritten(request, body) : 0;
+    if (registrations > 0 && !TakeClient(peer, registrations)) {
         Fail(response, text, 429, "Too Many Requests");
         return true;
     }

@@ -50,7 +50,8 @@ bool ProcessRequest(ClsSettings& settings, ClsHttpRequest const& request, ClsStr
 // GET of a client the server does not hold answers 401, which the program reads as "this computer is unknown"
 // and no other failure of that request gives. A PUT of a stored client comes from its computer without a
 // session: it finds the row whoever asks (the client record keeps its name from all but its own session). A
-// registration (a POST of the collection) is refused past its address's count (server/writeLimits.h).
+// registration, a POST of the collection or each computer a PUT or PATCH of it carries, is refused past its address's
+// count (server/writeLimits.h).
 // Everything else is the generic handler's.
 bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);

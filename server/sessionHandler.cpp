@@ -62,6 +62,11 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
         Fail(response, text, 400, tooLong);
         return false;
     }
+    // No sign-in passes with an empty identity: a computer registered without one could never be signed in on again.
+    if (newClient.HasContent() && identity.IsEmpty()) {
+        Fail(response, text, 400, "Missing identity");
+        return false;
+    }
     long long const computer = AccountsComputer(username, client);
     if (!ClsSignInThrottle::Admit(username, peer, computer, response, text))
         return false;

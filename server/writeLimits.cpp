@@ -96,9 +96,9 @@ bool TakeSignIn(ClsString const& address, long long idUser)
     return true;
 }
 
-bool TakeClient(ClsString const& address)
+bool TakeClient(ClsString const& address, unsigned long records)
 {
-    return Take(Counts().addressClients, address, 1, "clients_hourly_count", defaultClientsHourlyCount);
+    return Take(Counts().addressClients, address, records, "clients_hourly_count", defaultClientsHourlyCount);
 }
 
 void ForgetWriteCounts()

@@ -27,8 +27,8 @@ inline constexpr long defaultSignUpsHourlyCount = 10;
 // "sign_ins_account_hourly_count" say otherwise.
 inline constexpr long defaultSignInsHourlyCount = 60;
 inline constexpr long defaultAccountSignInsHourlyCount = 30;
-// The computers one address may register within an hour, by POST or by a sign-in naming a new one, unless the setting
-// "clients_hourly_count" says otherwise.
+// The computers one address may register within an hour, by a write of the collection (each computer it carries) or by
+// a sign-in naming a new one, unless the setting "clients_hourly_count" says otherwise.
 inline constexpr long defaultClientsHourlyCount = 20;
 // The password reset requests one address may send within an hour, whatever mailboxes they name, unless the setting
 // "resets_hourly_count" says otherwise: each may store a token and mail it.
@@ -52,7 +52,7 @@ bool TakePaymentWrite(long long idUser, unsigned long records = 1);
 // Whether a sign-in of the account idUser from the address is within both their counts, and then counts it in both.
 // Asked once the credentials passed, so that nobody but the account's owner spends its count.
 bool TakeSignIn(ClsString const& address, long long idUser);
-// Whether a computer's registration from the address is within its count, and then counts it.
-bool TakeClient(ClsString const& address);
+// Whether records registrations of computers from the address are within its count, and then counts them.
+bool TakeClient(ClsString const& address, unsigned long records = 1);
 // Every address and account starts its hour anew, as a new server does; for the tests.
 void ForgetWriteCounts();

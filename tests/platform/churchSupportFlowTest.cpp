@@ -49,13 +49,13 @@ protected:
             "-o /dev/null -w '%{http_code}' -d '{\"username\":\"" + std::string(kUsername) + "\",\"email\":\"" + kEmail
                 + "\",\"password\":\"" + kPassword + "\",\"name\":\"St Marks\"}'");
     }
-    // Another computer of the church signing in as the program does there, new to the server, which registers
-    // it with the sign-in: the reply's body, a blank and its status.
+    // Another computer of the church signing in, new to the server, which registers it with the sign-in and the
+    // identity it carries: the reply's body, a blank and its status.
     static std::string SignInElsewhere(ServerProcess const& server, std::string const& computer)
     {
         return server.Curl("/sessions/",
             "-w ' %{http_code}' -X POST -H 'username: " + std::string(kUsername) + "' -H 'password: " + kPassword
-                + "' -H 'client: " + computer + "'");
+                + "' -H 'client: " + computer + "' -H 'identity: " + ServerProcess::Identity(computer) + "'");
     }
     static std::string ComputersSignedIn(ServerProcess const& server)
     {

@@ -5,6 +5,7 @@
 #include "tests/support/core/serverProcess.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
@@ -25,13 +26,19 @@ protected:
             "-d '{\"username\":\"bea\",\"email\":\"bea@example.org\",\"password\":\"password\",\"name\":\"Bea\"}'");
     }
     // The status of a sign-in to bea's account (or the one named) from the address, as the sign-in form sends it,
-    // with the computer's identity when one is given.
+    // with the computer's identity when one is given; a new computer registers with Identity(its name).
     std::string SignIn(std::string const& from, std::string const& password, std::string const& client,
         std::string const& username = "bea", std::string const& identity = std::string())
     {
         return server.Curl("/sessions/",
             "--interface " + from + " -X POST -o /dev/null -w '%{http_code}' -H 'username: " + username + "' -H "
-                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(identity));
+                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(Proof(client, identity)));
+    }
+    // The identity given, or for a new computer (named, not numbered) the one it registers with.
+    static std::string Proof(std::string const& client, std::string const& identity)
+    {
+        bool const named = !client.empty() && !isdigit(static_cast<unsigned char>(client[0]));
+        return identity.empty() && named ? ServerProcess::Identity(client) : identity;
     }
     static std::string IdentityHeader(std::string const& identity)
     {
@@ -52,7 +59,7 @@ protected:
     {
         return server.Curl("/sessions/",
             "--interface " + from + " -X POST -w ' %{http_code} %header{retry-after}' -H 'username: bea' -H "
-                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(identity));
+                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(Proof(client, identity)));
     }
 
     std::string const beas = ServerProcess::Identity("bea computer");

@@ -89,7 +89,7 @@ protected:
     {
         return server.Curl("/sessions/",
             "-X POST -o /dev/null -w '%{http_code}' -H 'username: operator' -H 'password: " + password
-                + "' -H 'client: operator computer'");
+                + "' -H 'client: operator computer' -H 'identity: OPERATORCOMPUTER'");
     }
 
     TempFolder certificateFolder;

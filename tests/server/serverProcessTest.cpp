@@ -89,13 +89,14 @@ TEST_F(ServerProcessTest, ASettingStoredWithSetIsServedAfterTheStartAndSigtermEn
     EXPECT_EQ(Curl(port, "/settings/"), "{\"news\":\"Service at ten\"}");
     EXPECT_EQ(Curl(port, "/settings/stripe_key", "-o /dev/null -w '%{http_code}'"), "404");
 
-    // An account made by curl signs in with the sign-in form's three headers.
+    // An account made by curl signs in as the sign-in form does, naming a new computer with its identity.
     std::string const account = Curl(port, "/users/",
         "-d '{\"username\":\"operator\",\"email\":\"operator@example.org\",\"password\":\"password\",\"name\":"
         "\"Operator\"}'");
     EXPECT_NE(account.find("\"username\":\"operator\""), std::string::npos) << account;
-    std::string const signIn = Curl(
-        port, "/sessions/", "-i -X POST -H 'username: operator' -H 'password: password' -H 'client: Test Computer'");
+    std::string const signIn = Curl(port, "/sessions/",
+        "-i -X POST -H 'username: operator' -H 'password: password' -H 'client: Test Computer' -H 'identity: "
+        "TESTCOMPUTER'");
     EXPECT_NE(signIn.find("HTTP/1.1 200 OK"), std::string::npos) << signIn;
     EXPECT_NE(signIn.find("Set-Cookie: SESSIONID="), std::string::npos) << signIn;
     // The database keeps a write-ahead log while the server runs, as private as the database itself.

@@ -144,7 +144,8 @@ TEST_F(SessionHandlerTest, AComputerAnotherAccountIsSignedInOnIsNotTaken)
 
 // Client ids are small numbers anyone can count through: a signed-out computer is signed in on only with the identity
 // it registered with, and a row registered before identities existed with none. Refused, a sign-in is answered as
-// one naming a computer the server does not hold, and stores nothing.
+// one naming a computer the server does not hold, and stores nothing; one naming a new computer without an identity
+// is refused as such.
 TEST_F(SessionHandlerTest, AComputerIsSignedInOnOnlyWithTheIdentityItRegisteredWith)
 {
     Run("DELETE FROM Sessions WHERE idClient IS NOT NULL");
@@ -182,6 +183,18 @@ TEST_F(SessionHandlerTest, AComputerIsSignedInOnOnlyWithTheIdentityItRegisteredW
     EXPECT_EQ(Scalar("SELECT identity FROM Clients WHERE id = " + laptop), newIdentity);
     Run("DELETE FROM Sessions WHERE idClient = " + laptop);
     EXPECT_EQ(SignIn("ben", password, laptop).status, 200);
+
+    // A new computer registered without an identity could never be signed in on again: such a sign-in is refused.
+    for (char const* identity : { static_cast<char const*>(nullptr), "" }) {
+        ServerHeaders headers = { { "username", "ben" }, { "password", password }, { "client", "Bare Laptop" } };
+        if (identity)
+            headers.push_back({ "identity", identity });
+        std::string const before = Rows();
+        ServerReply refused = Send("POST", "/sessions/", "", "", headers);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.body, "Missing identity");
+        EXPECT_EQ(Rows(), before);
+    }
 }
 
 TEST_F(SessionHandlerTest, ASignInRefusedAtTheLimitSignsNoComputerOut)

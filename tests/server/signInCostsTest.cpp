@@ -16,14 +16,16 @@ namespace {
 class SignInCostsTest : public testing::Test {
 protected:
     // The reply to a sign-in from the address as the sign-in form sends it: the body, a space and the status. A
-    // computer the server holds is named with its identity.
+    // computer the server holds is named with its identity, and a new one registers with Identity(its name) unless
+    // another is given.
     std::string SignIn(char const* from, std::string const& username, std::string const& client,
         std::string const& password = "password", std::string const& identity = std::string()) const
     {
+        std::string const proof = identity.empty() && !client.empty() ? ServerProcess::Identity(client) : identity;
         return server.Curl("/sessions/",
             std::string("--interface ") + from + " -X POST -w ' %{http_code}' -H 'username: " + username
                 + "' -H 'password: " + password + "' -H 'client: " + client + "'"
-                + (identity.empty() ? std::string() : " -H 'identity: " + identity + "'"));
+                + (proof.empty() ? std::string() : " -H 'identity: " + proof + "'"));
     }
     // A sign-in of the computer the server holds under Identity(name), as SignIn.
     std::string SignInOn(char const* from, std::string const& username, std::string const& client) const
@@ -105,24 +107,48 @@ TEST_F(SignInCostsTest, SignInsAreCountedPerAccountAndPerAddressWithinTheHour)
     EXPECT_EQ(server.Stop(), 0);
 }
 
-// The computers an address registers are counted within the hour, by POST and by sign-ins naming a new one alike:
-// past the count either is answered 429 and stores nothing, while another address registers; the next hour it is
-// taken again.
+// The computers an address registers are counted within the hour, by POST, by sign-ins naming a new one and by each
+// computer a PUT or PATCH of the collection carries alike, signed in or not: past the count each is answered 429 and
+// stores nothing (a write of more computers than are left stores none of them), while another address registers; the
+// next hour it is taken again.
 TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
 {
-    ASSERT_TRUE(server.Set("clients_hourly_count", "3"));
+    ASSERT_TRUE(server.Set("clients_hourly_count", "5"));
     server.DriveClock();
     ASSERT_TRUE(server.Start());
     SignUp("anna");
-    std::string statuses;
-    for (bool const bySignIn : { false, false, true, false })
-        statuses += (bySignIn ? Status(SignIn("127.0.0.2", "anna", "anna laptop")) : Register("127.0.0.2")) + " ";
-    EXPECT_EQ(statuses, "200 200 200 429 ");
+    // Signed in without a computer, which registers none.
+    std::string const anna(Session(SignIn("127.0.0.2", "anna", ""))["value"].GetString());
+    auto const computers = [](int count) {
+        std::string array;
+        for (int i = 0; i < count; i++)
+            array += std::string(array.empty() ? "[" : ",") + "{\"name\":\"Linux Computer\",\"identity\":\"PUT"
+                + std::to_string(i) + "\"}";
+        return array + "]";
+    };
+    struct {
+        char const* what;
+        std::function<std::string()> registration;
+        char const* status;
+    } const registrations[] = {
+        { "POST", [&] { return Register("127.0.0.2"); }, "200" },
+        { "a sign-in", [&] { return Status(SignIn("127.0.0.2", "anna", "anna laptop")); }, "200" },
+        { "PATCH signed out", [&] { return Send("PATCH", "/clients/", computers(1), "127.0.0.2"); }, "200" },
+        { "PUT signed out", [&] { return Send("PUT", "/clients/", computers(1), "127.0.0.2"); }, "200" },
+        { "PATCH of two, one left", [&] { return Send("PATCH", "/clients/", computers(2), "127.0.0.2", anna); },
+            "429" },
+        { "PATCH of one", [&] { return Send("PATCH", "/clients/", computers(1), "127.0.0.2", anna); }, "200" },
+        { "POST past the count", [&] { return Register("127.0.0.2"); }, "429" },
+        { "PATCH past the count", [&] { return Send("PATCH", "/clients/", computers(1), "127.0.0.2"); }, "429" },
+        { "PUT past the count", [&] { return Send("PUT", "/clients/", computers(1), "127.0.0.2", anna); }, "429" },
+    };
+    for (auto const& registration : registrations)
+        EXPECT_EQ(registration.registration(), registration.status) << registration.what;
     EXPECT_EQ(SignIn("127.0.0.2", "anna", "anna tablet"),
         "Too many new computers within the hour; please try again later 429");
     EXPECT_EQ(Register("127.0.0.3"), "200");
-    EXPECT_EQ(Count("Clients"), "4");
-    EXPECT_EQ(Count("Sessions"), "1");
+    EXPECT_EQ(Count("Clients"), "6");
+    EXPECT_EQ(Count("Sessions"), "2");
 
     ASSERT_TRUE(server.MoveClock(3600 * 1000));
     EXPECT_EQ(Status(SignIn("127.0.0.2", "anna", "anna tablet")), "200");
