@@ -1,7 +1,7 @@
 // ClsHeldBytes, bytes the request server counts against an address's share and against its bound in all while a
 // connection holds them: a request's head, from its first growth, and its body, from its head, both until the request
-// is answered (requestServerBodies.cpp), and what it still holds of a reply (ClsReplyPieces). On the server's one
-// thread.
+// is answered (an upload's head only until it is parsed, requestServerBodies.cpp), and what it still holds of a reply
+// (ClsReplyPieces). On the server's one thread.
 #pragma once
 
 class ClsHeldBytes {

@@ -37,8 +37,8 @@ public:
     // When its request was first found waiting at a bound on replies, while it still does; 0 when it does not.
     unsigned long long heldSince = 0;
     // What it holds of its request until it is answered, as counted against the bounds on requests: its head (growing
-    // as it comes, then what it was parsed into) and its body (the claimed length, or the block of a body sent in
-    // chunks as it grows).
+    // as it comes, then what it was parsed into, but an upload's) and its body (the claimed length, or the block of a
+    // body sent in chunks as it grows; an upload's goes to disk).
     ClsHeldBytes heldHead;
     ClsHeldBytes heldBody;
     bool claimed = false; // the body under way has a known length, counted as its head came

@@ -12,13 +12,13 @@
 // reply by its size, and for idleness between requests, and a body or reply that stands still ends it. What the
 // server holds of replies the system has not yet taken is bounded per address and in all, the last part of the bound
 // in all kept for addresses holding none: past the bound, requests wait, and one that waits long has the reply that
-// moved least lately give way. What it holds of requests until they are answered, their heads and the bodies not on
-// their way to disk, is bounded likewise: a body's claimed length counts from its head, chunks as they come, and a
-// request past a bound is answered 503 at once, but for one from an address holding less than others, for which the
-// request under way that moved least lately, of an address holding more, gives way (a head or body arriving, or a
-// request waiting for its turn). A read's statements share one time limit (ClsServerDispatcher). A body beyond its
-// resource's limit, or a head of too many parts, is refused as its head arrives, and uploads go to disk as they come
-// (ClsUploadIntake).
+// moved least lately give way. What it holds of requests until they are answered, their heads and bodies but those of
+// uploads (their bodies go to disk, and their slots bound their heads), is bounded likewise: a body's claimed length
+// counts from its head, chunks as they come, and a request past a bound is answered 503 at once, but for one from an
+// address holding less than others, for which the request under way that moved least lately, of an address holding
+// more, gives way (a head or body arriving, or a request waiting for its turn). A read's statements share one time
+// limit (ClsServerDispatcher). A body beyond its resource's limit, or a head of too many parts, is refused as its head
+// arrives, and uploads go to disk as they come (ClsUploadIntake).
 #pragma once
 
 #include "core/base/list.h"
@@ -38,8 +38,8 @@ struct ClsConnectionLimits {
     // While it holds this many of all replies, every request waits; from the bound less its reserve
     // (ClsRequestServer::s_nReservePart), those of an address holding any.
     unsigned long long repliesInAll = 128ULL << 20;
-    // What the server may hold of an address's requests until they are answered (their heads, and their bodies but
-    // uploads, each counted for its claimed length from its head on), and of all requests, the last part of the bound
+    // What the server may hold of an address's requests until they are answered (their heads and bodies but uploads',
+    // a body counted for its claimed length from its head on), and of all requests, the last part of the bound
     // in all kept for addresses holding none (ClsRequestServer::s_nReservePart): a church's computers send a handful
     // of small bodies at once, feedback forms of 1 MiB at most.
     unsigned long long bodiesPerAddress = 16ULL << 20;
@@ -77,9 +77,10 @@ public:
     // The largest request head taken; the program's own are well under a kilobyte, and a head's every line costs
     // some hundreds of bytes once parsed.
     static constexpr unsigned long s_nHeadBytes = 64UL << 10;
-    // The most parts a request head may hold, its header lines, their attributes and its query's parameters together,
-    // each of which costs some hundreds of bytes parsed however short it is: the program's own heads hold about a
-    // dozen, a browser's under a hundred. A head of more is answered 431.
+    // The most parts a request head may hold, its header lines, each of their values or attributes (a plain value is
+    // one: "a: b" holds two parts) and its query's parameters together, each of which costs some hundreds of bytes
+    // parsed however short it is: the program's own heads hold about a dozen, a browser's under a hundred. A head of
+    // more is answered 431.
     static constexpr unsigned long s_nHeadParts = 256;
     // A request past a bound on what requests hold is told to come back after so many seconds.
     static constexpr unsigned long s_nRetryAfterS = 2;

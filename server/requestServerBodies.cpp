@@ -1,10 +1,11 @@
 // ClsRequestServer's requests as they arrive: a body beyond its resource's limit, or a head of too many parts, is
-// refused as its head arrives, an upload goes to the intake, and what the server holds of requests in memory, their
-// heads and the other bodies, counts against the address's share and the bound in all from its first growth until the
-// request is answered; its reply then counts with the replies. A body of known length counts for its claimed length
-// from its head on, so that a body admitted never finds the memory it needs taken meanwhile, though none is reserved
-// for it; a body in chunks counts as its block grows. Past a bound the request is answered 503 at once: the server
-// holds nothing of it for long, and no body waits half read for room that others hold.
+// refused as its head arrives, an upload goes to the intake, and what the server holds of the other requests in memory,
+// their heads and bodies, counts against the address's share and the bound in all from its first growth until the
+// request is answered; its reply then counts with the replies. An upload's head counts only as it grows, until it is
+// parsed: the uploads' slots bound the rest. A body of known length counts for its claimed length from its head on, so
+// that a body admitted never finds the memory it needs taken meanwhile, though none is reserved for it; a body in
+// chunks counts as its block grows. Past a bound the request is answered 503 at once: the server holds nothing of it
+// for long, and no body waits half read for room that others hold.
 #include "core/base/trace.h"
 #include "core/system/time2.h"
 #include "server/requestConnection.h"
@@ -31,7 +32,7 @@ unsigned long long ItemBytes(ClsHttpParameter const& item)
 
 // What the server holds of the request's head once parsed, until the request is answered: a head's size alone would
 // miss the most of it, as a megabyte of short header lines takes some 60 MB parsed. parts: how many header lines,
-// attributes and query parameters it holds.
+// values or attributes of theirs (a plain value is one) and query parameters it holds.
 unsigned long long HeadBytes(ClsHttpRequest const& request, unsigned long& parts)
 {
     unsigned long long bytes = s_requestBytes + TextBytes(request.method) + TextBytes(request.scheme)
@@ -68,20 +69,23 @@ void ClsRequestServer::OnReceivedRequestHead(
     bool const toDisk = ClsServerDispatcher::TakesBodyFile(request);
     unsigned long parts = 0;
     unsigned long long const head = HeadBytes(request, parts);
-    unsigned long long const claimed = length > 0 && !toDisk ? static_cast<unsigned long long>(length) : 0;
+    unsigned long long const claimed = length > 0 ? static_cast<unsigned long long>(length) : 0;
     if (length > static_cast<long long>(plan.limit)) {
         plan.refusal = 413;
         plan.reason = "Payload Too Large";
     } else if (parts > s_nHeadParts) {
         plan.refusal = 431;
         plan.reason = "Request Header Fields Too Large";
+    } else if (toDisk) {
+        // An upload holds nothing of the bounds on requests: its body goes to disk, and its head is one of the few the
+        // uploads' slots admit. Counted, the head would make the upload a request to give way, which ending frees a few
+        // bytes at the cost of the whole upload, to any bare request from an address holding less.
+        connection->upload = m_intake.Admit(connection->address, length, plan);
     } else if (!MakeRoomForRequest(*connection, head + claimed)) {
         TurnAway(plan);
     } else {
         connection->heldHead.Add(head, connection->share->requestBytes, m_requestBytes);
         connection->heldBody.Add(claimed, connection->share->requestBytes, m_requestBytes);
-        if (toDisk)
-            connection->upload = m_intake.Admit(connection->address, length, plan);
     }
     if (plan.refusal != 0) {
         ReleaseRequest(*connection);

@@ -42,6 +42,8 @@
                                                          each from a fresh address and left unread, then one more
     hostileClients.py halfheads <ca> <port> <claim> <probe> <group>...  heads begun by groups ('address:count') and
                                                          left unfinished, then at SIGUSR1 a body from the probe address
+    hostileClients.py beside <ca> <port> <cookie>        an upload under way beside bodies filling the bound on
+                                                         requests, then at SIGUSR1 a bare GET and the upload's end
 """
 import fcntl
 import os
@@ -974,6 +976,51 @@ def halfheads(ca, port, claim, probe_source, groups):
     print('heads ended %d of %d' % (len(ended(held)), len(held)), flush=True)
 
 
+def beside(ca, port, cookie):
+    """An upload as the program sends it, from 127.14.0.1, taken ("100 Continue") and begun with its first 16 bytes.
+    Then bodies claimed to "/settings/" from fresh addresses fill the bound on requests as closely as the server's
+    answers tell: claims halving from 512 KiB to 2 bytes, each size again until one is turned away, each body taken
+    begun with up to 4 KiB, more than the upload has sent, and left so; 'filled <n>, turned away <n>'. At SIGUSR1
+    (blocked from the start, so none is lost; the test has moved the server's clock, so every body has been under way
+    a while) a bare GET from a fresh address, its head larger than the smallest filler's and smaller than the
+    upload's: its status; then the rest of the upload: its status."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+    length = 1 << 18
+    upload = secure(ca, port, '127.14.0.1')
+    upload.sendall(('POST /emailFile?filename=diagnostics.zip&subject=Application%%20Diagnostics&contentType=application'
+                    '/zip HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\nContent-Length: %d\r\n'
+                    'Expect: 100-continue\r\n\r\n' % (cookie, length)).encode())
+    if status_line(upload) != 'HTTP/1.1 100 Continue':
+        print('upload not taken', flush=True)
+        return
+    upload.sendall(b'u' * 16)
+    sent_whole(upload)
+    fillers = []
+    refused = 0
+    claim = 1 << 19
+    while claim >= 2:
+        filler = secure(ca, port, fresh_address(len(fillers) + refused, 15))
+        filler.sendall(('POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n'
+                        'Expect: 100-continue\r\n\r\n' % claim).encode())
+        if status_line(filler) != 'HTTP/1.1 100 Continue':
+            refused += 1
+            claim //= 2
+            continue
+        send(filler, b'{' * min(claim - 1, 4096))
+        sent_whole(filler)
+        fillers.append(filler)
+    print('filled %d, turned away %d' % (len(fillers), refused), flush=True)
+    signal.sigwait({signal.SIGUSR1})
+    probe = secure(ca, port, fresh_address(len(fillers) + refused, 15))
+    send(probe, b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nUser-Agent: probe\r\n'
+                b'Connection: close\r\n\r\n')
+    print('probe %s' % status_line(probe), flush=True)
+    early = arrived(upload)
+    if early == b'':
+        send(upload, b'u' * (length - 16))
+    print('upload %s' % status_line(upload, b'' if early == b'closed' else early), flush=True)
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -1014,6 +1061,8 @@ if __name__ == '__main__':
         padded(ca, port, sys.argv[4], int(sys.argv[5]), int(sys.argv[6]), int(sys.argv[7]))
     elif command == 'halfheads':
         halfheads(ca, port, int(sys.argv[4]), sys.argv[5], sys.argv[6:])
+    elif command == 'beside':
+        beside(ca, port, sys.argv[4])
     elif command == 'readers':
         readers(ca, port, sys.argv[4], int(sys.argv[5]), sys.argv[6].split(','), sys.argv[7:])
     else:

@@ -4,6 +4,7 @@
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/serverProcess.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -97,13 +98,39 @@ TEST_F(RequestBodiesTest, UnfinishedHeadsGiveWayToAFreshAddressHoldingLess)
     EXPECT_NE(Log().find("gave way to a request from an address holding less"), std::string::npos) << Log();
 }
 
-// A head of more parts than any client's, header lines, their attributes and its query's parameters together, is
-// answered 431 as it arrives, however short: each part costs the server some hundreds of bytes parsed.
+// An upload's body goes to disk and its head is one of the few its slots admit: it holds nothing of the bound on
+// requests, and no request gives it way, however full the bound. Bodies from fresh addresses fill the bound of 1 MiB
+// beside an upload under way, and a bare GET from another fresh address, its head more than the room they left, has a
+// body give way; the upload, which has moved least lately, goes on to its end. The clock stands still but for a
+// millisecond, so that the bodies and the upload have been under way a while when the GET comes.
+TEST_F(RequestBodiesTest, AnUploadNeverGivesWayToABareRequest)
+{
+    ASSERT_TRUE(server->Set("bodies_per_address_mb", "1"));
+    ASSERT_TRUE(server->Set("bodies_mb", "1"));
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    std::vector<std::string> arguments = Hostile("beside");
+    arguments.push_back(server->SignedIn("church"));
+    ChildProcess client(arguments);
+    std::string const filled = client.ReadLine();
+    ASSERT_EQ(filled.rfind("filled ", 0), 0u) << filled;
+    ASSERT_TRUE(server->MoveClock(1));
+    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
+    EXPECT_EQ(client.ReadLine(), "probe HTTP/1.1 200 OK");
+    EXPECT_EQ(client.ReadLine(), "upload HTTP/1.1 200 OK");
+    EXPECT_EQ(server->Stop(), 0);
+    EXPECT_NE(Log().find("gave way to a request from an address holding less"), std::string::npos) << Log();
+}
+
+// A head of more parts than any client's is answered 431 as it arrives, however short: each part costs the server some
+// hundreds of bytes parsed. A header line is a part, and each of its values or attributes another ("a: b" two,
+// "a: b;c;d" four), and each parameter of its query one: at the bound a head is read, one part past it refused. Curl
+// sends no header of its own but Host, two parts.
 TEST_F(RequestBodiesTest, AHeadOfMorePartsThanAnyClientsIsAnswered431)
 {
     ASSERT_TRUE(server->Start());
     auto const lines = [](int count) {
-        std::string headers;
+        std::string headers = " -H 'User-Agent:' -H 'Accept:'";
         for (int line = 0; line < count; line++)
             headers += " -H 'X-Part-" + std::to_string(line) + ": a'";
         return headers;
@@ -116,19 +143,41 @@ TEST_F(RequestBodiesTest, AHeadOfMorePartsThanAnyClientsIsAnswered431)
     };
     struct {
         char const* what;
-        std::string path;
         std::string headers;
         char const* status;
     } const cases[] = {
-        { "header lines", "/settings/", lines(300), "431" },
-        { "attributes", "/settings/", " -H 'X-Parts: " + repeated(300, "a;") + "'", "431" },
-        { "query parameters", "/settings/", " -G -d '" + repeated(300, "a=1&") + "b=1'", "431" },
-        { "a hundred header lines", "/settings/", lines(100), "200" },
+        { "128 plain header lines", lines(127), "200" },
+        { "129 plain header lines", lines(128), "431" },
+        { "a line of 253 attributes", lines(0) + " -H 'X-Parts: " + repeated(253, "a;") + "'", "200" },
+        { "a line of 254 attributes", lines(0) + " -H 'X-Parts: " + repeated(254, "a;") + "'", "431" },
+        { "254 query parameters", lines(0) + " -G -d '" + repeated(253, "a=1&") + "b=1'", "200" },
+        { "255 query parameters", lines(0) + " -G -d '" + repeated(254, "a=1&") + "b=1'", "431" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(server->Curl(c.path, c.headers + " -o /dev/null -w '%{http_code}'"), c.status);
+        EXPECT_EQ(server->Curl("/settings/", c.headers + " -o /dev/null -w '%{http_code}'"), c.status);
     }
+    EXPECT_EQ(server->Stop(), 0);
+}
+
+// A head counts with its body for what it was parsed into, some hundreds of bytes a line: a body claimed as large as an
+// address's share of 1 MiB takes less, is read, and is answered by its resource; with a hundred and twenty header
+// lines of some 200 bytes it is past the share and answered 503 as its head arrives.
+TEST_F(RequestBodiesTest, AHeadCountsWithItsBodyAsParsed)
+{
+    ASSERT_TRUE(server->Set("bodies_per_address_mb", "1"));
+    ASSERT_TRUE(server->Start());
+    std::ofstream(server->File("body.json"), std::ios::binary) << std::string(1000000, '{');
+    std::string padding;
+    for (int line = 0; line < 120; line++)
+        padding += " -H 'X-Pad-" + std::to_string(line) + ": " + std::string(190, 'p') + "'";
+    auto const post = [&](std::string const& headers) {
+        return server->Curl("/settings/",
+            "-H 'Expect: 100-continue' --data-binary @" + server->File("body.json") + headers
+                + " -o /dev/null -w '%{http_code}'");
+    };
+    EXPECT_EQ(post(""), "400") << "read, and refused by the settings, which take no POST";
+    EXPECT_EQ(post(padding), "503");
     EXPECT_EQ(server->Stop(), 0);
 }
 
