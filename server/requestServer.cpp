@@ -126,6 +126,8 @@ void ClsRequestServer::OnConnect(void* user, int result)
     // which it delays, the body would wait some 40 ms.
     int on = 1;
     setsockopt(connection->GetDescriptor(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (m_sendBuffer > 0)
+        setsockopt(connection->GetDescriptor(), SOL_SOCKET, SO_SNDBUF, &m_sendBuffer, sizeof m_sendBuffer);
 }
 
 // The new connection is held when its address has room and the server has, or each can make it. A church behind

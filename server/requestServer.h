@@ -106,6 +106,9 @@ public:
     // Test seam, before Listen: plain HTTP in place of TLS, for a test that places a client's bytes where the
     // server finds them as it takes the connection.
     void ListenPlainForTesting() { m_secure = false; }
+    // Test seam (0: the system's own, which it grows as it sees fit): each connection's send buffer, so that a test's
+    // reply outlasts what the system's buffers take however much the host lets them grow.
+    void SetSendBufferForTesting(int bytes) { m_sendBuffer = bytes; }
     // The port listened on.
     unsigned short Port() const { return m_listener.GetLocalPort(); }
     // The connections held now, and how many may be held.
@@ -191,4 +194,5 @@ private:
     unsigned long long m_restUntil = 0; // accepting rests until then; 0 when it does not
     unsigned long long m_lastRestReport = 0;
     bool m_secure = true;
+    int m_sendBuffer = 0;
 };

@@ -168,6 +168,13 @@ int Serve(ClsString const& address, int port)
         return 1;
     ClsSignInThrottle::Start();
     bool const driven = StartDrivenClock();
+    char const* sendBuffer = getenv("PSALMLANTERN_TEST_SEND_BUFFER");
+    if (int const bytes = sendBuffer ? atoi(sendBuffer) : 0; bytes > 0) {
+        // Set by mistake on a real server, it would hold every reply back.
+        Trace("Warning: PSALMLANTERN_TEST_SEND_BUFFER is set: each connection sends through %d bytes of the system's\n",
+            bytes);
+        server.SetSendBufferForTesting(bytes);
+    }
     ClsStatementDeadline deadline(
         ClsDatabase::GetSingleton()->GetConnection(), static_cast<unsigned long long>(StatementLimit()), &s_stop);
     server.SetStatementDeadline(&deadline);

@@ -273,9 +273,11 @@ TEST_F(RequestServerTest, ARequestLetsGoOfItsHeadOnceAnsweredHoweverSlowlyItsRep
 {
     ASSERT_TRUE(server->Set("bodies_mb", "1"));
     server->DriveClock();
+    // Replies of some 2 MB, far more than what the system buffers for a connection of the server's, 128 KiB, and the
+    // client's: a reply that left at once would let go of its head as soon, whenever the server did.
+    server->SendBuffers(64 << 10);
     ASSERT_TRUE(server->Start());
-    // Replies of some 6 MB, more than the system's buffers take.
-    std::string const anna = AccountWithServices(6, 1000000);
+    std::string const anna = AccountWithServices(2, 1000000);
     EXPECT_EQ(Hostile("padded", anna + " 100 600 5"), "answered 5 of 5, probe HTTP/1.1 200 OK\n");
     EXPECT_EQ(server->Stop(), 0);
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <utility>
 #include <vector>
 
@@ -925,7 +926,11 @@ TEST_F(HttpTest, AServerTakingOneRequestAtATimeLetsGoOfTheRequestAsItReplies)
     ClsSocketHttp* const connection = service.unanswered.back().first;
     ClsHttpRequest const* const request = service.delivered.back();
     EXPECT_GT(request->headers.GetCount(), 100u);
-    std::string const reply(8 << 20, 'x');
+    // A reply far beyond what the system buffers for the connection, its sending side held to 128 KiB whatever the
+    // host lets it grow to: one that left at once would let go of the request as soon, whenever the connection did.
+    int const buffer = 64 << 10;
+    ASSERT_EQ(setsockopt(connection->GetDescriptor(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
+    std::string const reply(4 << 20, 'x');
     ClsHttpResponse response;
     response.status = 200;
     response.reason = "OK";

@@ -37,9 +37,11 @@ public:
         // Its traces go to its log alone; the shell hands the process over to it, so SIGTERM reaches the server.
         // The peers it calls (the mail server, the payment services) present leaves of the test CA too.
         std::string const clock = m_drivenClock ? "PSALMLANTERN_TEST_CLOCK=1 " : "";
+        std::string const buffers
+            = m_sendBuffer > 0 ? "PSALMLANTERN_TEST_SEND_BUFFER=" + std::to_string(m_sendBuffer) + " " : "";
         m_process.emplace(std::vector<std::string> { "sh", "-c",
-            shell + "exec env " + clock + "PSALMLANTERN_CA_FILE='" + m_caFile + "' '" + m_program + "' --serve '"
-                + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
+            shell + "exec env " + clock + buffers + "PSALMLANTERN_CA_FILE='" + m_caFile + "' '" + m_program
+                + "' --serve '" + m_folder.Path() + "' --listen 127.0.0.1:0 2>/dev/null" });
         std::string const line = m_process->ReadLine();
         std::string const prefix = "Listening on ";
         if (line.rfind(prefix, 0) != 0)
@@ -50,6 +52,9 @@ public:
     // From the next Start on, the server's clock stands still but for MoveClock: its deadlines, stalls, waits and
     // hourly counts then pass at the test's word, not at the machine's speed.
     void DriveClock() { m_drivenClock = true; }
+    // From the next Start on, each connection of the server sends through a system buffer of so many bytes (the
+    // system doubles it), whatever the host would let it grow to: a reply larger than a few of them outlasts them.
+    void SendBuffers(int bytes) { m_sendBuffer = bytes; }
     // Moves the driven clock on and returns once a tick of the server has seen the new time; false when the server
     // did not say so within kPatience.
     bool MoveClock(int milliseconds)
@@ -187,4 +192,5 @@ private:
     std::optional<ChildProcess> m_process;
     std::string m_host;
     bool m_drivenClock = false;
+    int m_sendBuffer = 0;
 };
