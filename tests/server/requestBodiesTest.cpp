@@ -1,6 +1,7 @@
 // What requests cost the program's server in memory as they arrive, with the server as a process and
-// hostileClients.py as its clients: bodies claimed and left coming slowly from many addresses, heads that grow, and
-// bodies in chunks, each bounded per address and in all while a fresh address still finds room.
+// hostileClients.py as its clients: bodies claimed and left coming slowly from many addresses, heads that grow, heads
+// of many parts or counted with their bodies, and bodies in chunks, each bounded per address and in all while a fresh
+// address still finds room, and an upload beside them is never the one to give way.
 #include "tests/support/core/childProcess.h"
 #include "tests/support/core/serverProcess.h"
 
