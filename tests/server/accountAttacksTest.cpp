@@ -5,7 +5,6 @@
 #include "tests/support/core/serverProcess.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
@@ -32,13 +31,8 @@ protected:
     {
         return server.Curl("/sessions/",
             "--interface " + from + " -X POST -o /dev/null -w '%{http_code}' -H 'username: " + username + "' -H "
-                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(Proof(client, identity)));
-    }
-    // The identity given, or for a new computer (named, not numbered) the one it registers with.
-    static std::string Proof(std::string const& client, std::string const& identity)
-    {
-        bool const named = !client.empty() && !isdigit(static_cast<unsigned char>(client[0]));
-        return identity.empty() && named ? ServerProcess::Identity(client) : identity;
+                + "'password: " + password + "' -H 'client: " + client + "'"
+                + IdentityHeader(ServerProcess::SignInIdentity(client, identity)));
     }
     static std::string IdentityHeader(std::string const& identity)
     {
@@ -59,7 +53,8 @@ protected:
     {
         return server.Curl("/sessions/",
             "--interface " + from + " -X POST -w ' %{http_code} %header{retry-after}' -H 'username: bea' -H "
-                + "'password: " + password + "' -H 'client: " + client + "'" + IdentityHeader(Proof(client, identity)));
+                + "'password: " + password + "' -H 'client: " + client + "'"
+                + IdentityHeader(ServerProcess::SignInIdentity(client, identity)));
     }
 
     std::string const beas = ServerProcess::Identity("bea computer");

@@ -21,7 +21,7 @@ protected:
     std::string SignIn(char const* from, std::string const& username, std::string const& client,
         std::string const& password = "password", std::string const& identity = std::string()) const
     {
-        std::string const proof = identity.empty() && !client.empty() ? ServerProcess::Identity(client) : identity;
+        std::string const proof = ServerProcess::SignInIdentity(client, identity);
         return server.Curl("/sessions/",
             std::string("--interface ") + from + " -X POST -w ' %{http_code}' -H 'username: " + username
                 + "' -H 'password: " + password + "' -H 'client: " + client + "'"

@@ -129,6 +129,13 @@ public:
         }
         return identity;
     }
+    // The identity a sign-in naming the client carries: the one given, or for a new computer (named, not numbered) the
+    // one it registers with, Identity(its name).
+    static std::string SignInIdentity(std::string const& client, std::string const& identity)
+    {
+        bool const named = !client.empty() && !isdigit(static_cast<unsigned char>(client[0]));
+        return identity.empty() && named ? Identity(client) : identity;
+    }
     // A computer registered as the program registers it, under the name and Identity(name): its id, 0 when it
     // was refused.
     long long Register(std::string const& name) const
