@@ -370,12 +370,13 @@ bool ClsDatabase::GenerateId(char const* table, long long& id, ClsPointer<long l
     }
     long long& last = *lastId;
     if (last == 0) {
-        // Unsigned, so that the largest client numbers wrap instead of overflowing.
+        // Unsigned, so that the largest client numbers wrap instead of overflowing; the range's last id, not the
+        // next range's first, so that the highest client's range ends on the largest id rather than past it.
         unsigned long long low = static_cast<unsigned long long>(m_nClientId) << 32;
-        unsigned long long high = low + 4294967296ULL;
+        unsigned long long end = low + 0xFFFFFFFFULL;
         ClsString sql;
-        sql.Format("SELECT MAX(id) FROM %s WHERE id >= %lld AND id < %lld", table, static_cast<long long>(low),
-            static_cast<long long>(high));
+        sql.Format("SELECT MAX(id) FROM %s WHERE id >= %lld AND id <= %lld", table, static_cast<long long>(low),
+            static_cast<long long>(end));
         ClsRecordset recordset(this);
         if (!recordset.Prepare(sql)) {
             Assert("false", __FILE__, __LINE__);

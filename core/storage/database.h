@@ -90,6 +90,11 @@ public:
     // so the next id of each table is looked up again in the new client's range.
     void SetClientId(long clientId);
     long GetClientId() const { return m_nClientId; }
+    // The highest client number whose ids, (client << 32) + n, stay positive: past it they would wrap into the
+    // range of another client. The server gives no higher one, and a computer takes none.
+    static constexpr long kHighestClientId = 0x7FFFFFFF;
+    // Whether a number can be a client's: 1 to kHighestClientId.
+    static bool IsClientNumber(long long clientId) { return clientId > 0 && clientId <= kHighestClientId; }
     static long GetClientIdFromId(long long id);
     // The id unchanged: ids are compared and stored whole.
     static long long GetObjectIdFromId(long long id) { return id; }
