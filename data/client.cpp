@@ -49,6 +49,26 @@ constexpr ClsRecordDescription<ClsClient> s_clientDescription {
     .generateIds = false,
 };
 
+// The number the server gives a new computer: one past the highest at most ClsDatabase::kHighestClientId, or, once
+// that one is taken, the lowest free. SQLite's own choice would follow the highest row whatever its id, and a row
+// past the bound would then move every later computer's number past it. 0 when every number is taken or the table
+// cannot be read.
+long long FreeNumber()
+{
+    ClsString sql;
+    sql.Format("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM Clients WHERE id = %ld) "
+               "THEN COALESCE((SELECT MAX(id) FROM Clients WHERE id BETWEEN 1 AND %ld), 0) + 1 "
+               "WHEN NOT EXISTS (SELECT 1 FROM Clients WHERE id = 1) THEN 1 "
+               "ELSE (SELECT MIN(id) + 1 FROM Clients AS c WHERE id BETWEEN 1 AND %ld "
+               "AND NOT EXISTS (SELECT 1 FROM Clients WHERE id = c.id + 1)) END",
+        ClsDatabase::kHighestClientId, ClsDatabase::kHighestClientId, ClsDatabase::kHighestClientId - 1);
+    ClsRecordset rows;
+    long long number = 0;
+    if (!rows.Prepare(sql) || !rows.GetNextRow(true) || !rows.GetColumn(0, number, true))
+        return 0;
+    return number;
+}
+
 } // namespace
 
 ClsRecordDescription<ClsClient> const& ClsClient::Description()
@@ -64,6 +84,15 @@ bool ClsClient::Load()
 bool ClsClient::Insert()
 {
     return InTransaction([this] {
+        // A computer's number numbers the ranges of its ids: on the server it is the server's alone, whatever id
+        // the write carried.
+        if (isServer()) {
+            id = FreeNumber();
+            if (id == 0) {
+                m_strError = "Failed to insert client";
+                return false;
+            }
+        }
         ClsRowStep failed = ClsRowStep::none;
         if (Table::InsertRow(*this, &failed))
             return true;

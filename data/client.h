@@ -14,7 +14,9 @@ public:
 
     // Reloads this client's row, but only when it is the current session's client.
     [[nodiscard]] bool Load();
-    // A client of id 0 is stored under the id SQLite chooses, which the record then takes.
+    // On the server a new computer takes the server's next free number (at most ClsDatabase::kHighestClientId),
+    // whatever id it carries; elsewhere a client of id 0 is stored under the id SQLite chooses. The record then
+    // takes the number.
     [[nodiscard]] bool Insert() override;
     [[nodiscard]] bool Update() const override;
     [[nodiscard]] bool Delete() override;

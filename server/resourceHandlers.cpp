@@ -239,16 +239,14 @@ bool ProcessRequest(
 bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text)
 {
-    // Every computer a write of the collection carries may be a new one, a PUT's or a PATCH's as a POST's: each counts
-    // as a registration.
-    unsigned long const registrations = request.path.IsEmpty() ? RecordsWritten(request, body) : 0;
-    if (registrations > 0 && !TakeClient(peer, registrations)) {
-        Fail(response, text, 429, "Too Many Requests");
-        return true;
-    }
+    // Every computer a write of the collection adds, a PUT's or a PATCH's as a POST's, counts as a registration of
+    // the address, once the write has passed its checks: a computer's own changes and a write refused register none.
+    ClsTakeAdded const registrations = [&peer](unsigned long added) { return TakeClient(peer, added); };
     long long id = 0;
     bool const check = request.method == "GET" || request.method == "PUT";
-    if (request.path.IsEmpty() || !check || !ReadItemId(request.path, id))
+    if (request.path.IsEmpty())
+        return ProcessRequest<ClsClientSet>(set, request, body, response, text, registrations);
+    if (!check || !ReadItemId(request.path, id))
         return ProcessRequest<ClsClientSet>(set, request, body, response, text);
     // A computer's versions are its account's to write: the program sends them with its session. Another
     // account's computer is answered as one the server does not hold, so the ids tell nobody whose is whose.

@@ -19,6 +19,10 @@
 // A list, what a collection's GET answers and the stored rows a collection's PUT or PATCH works on, holds at most
 // ListRows() records of at most ListBytes() with their items (server/restReply.h); a request that selects more is
 // refused 400 saying so.
+//
+// A resource whose new records an hourly count holds (server/writeLimits.h) hands the handler what takes them: a
+// collection's write asks it once it has passed every check, before anything is stored, with the records it adds, so
+// that a write refused or one changing only stored records spends nothing.
 #pragma once
 
 #include "core/base/trace.h"
@@ -28,6 +32,11 @@
 #include "core/storage/loadBound.h"
 #include "data/session.h"
 #include "server/restReply.h"
+
+#include <functional>
+
+// Whether the hour has room for so many new records of the resource, then counted; false answers the write 429.
+using ClsTakeAdded = std::function<bool(unsigned long added)>;
 
 // The refusal of a record with a text longer than its field allows (ClsRecordField::longest); empty when all fit.
 template <typename T> ClsString TooLongText(T const& record)
@@ -118,6 +127,27 @@ template <typename Set> bool ReadReceived(ClsJson const& array, Set const& store
         received.SetAt(record->id, record);
     }
     return true;
+}
+
+// Whether takeAdded, where the resource has one, takes the records a write adds; otherwise false with the reply made.
+inline bool TakeAdded(ClsTakeAdded const& takeAdded, unsigned long added, ClsHttpResponse& response, ClsString& text)
+{
+    if (!takeAdded || added == 0 || takeAdded(added))
+        return true;
+    Fail(response, text, 429, "Too Many Requests");
+    return false;
+}
+
+// The records of received that the stored set does not hold: what a sync of them inserts.
+template <typename Set> unsigned long Added(Set const& stored, Set const& received)
+{
+    unsigned long added = 0;
+    received.ForEach([&stored, &added](long long id, ClsPointer<typename Set::Record> const&) {
+        if (!stored.Lookup(id))
+            added++;
+        return true;
+    });
+    return added;
 }
 
 // The same for the first record of the set that has such a text.
@@ -256,8 +286,8 @@ void HandleItem(
 // A PUT brings the stored rows the parameters select in line with the body's (inserts, updates, up to five
 // deletions); a PATCH only inserts and updates. Either answers the rows as committed.
 template <typename Set>
-void SyncCollection(
-    Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+void SyncCollection(Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
+    ClsString& text, ClsTakeAdded const& takeAdded)
 {
     bool const patch = request.method == "PATCH";
     int const flags = patch ? syncInsert | syncUpdate : syncAll;
@@ -280,6 +310,8 @@ void SyncCollection(
     refusal = setHandlerDetail::FirstTooLongText(received);
     if (refusal.HasContent())
         return Fail(response, text, 400, refusal);
+    if (!setHandlerDetail::TakeAdded(takeAdded, setHandlerDetail::Added(set, received), response, text))
+        return;
     if (!setHandlerDetail::WriteWithinBounds<typename Set::Record>([&] { return set.Sync(received, flags); }, refusal))
         return setHandlerDetail::FailWrite(response, text, refusal, 401, set.GetError());
     // Committed is answered as committed: a client that read a failure here would send the rows again.
@@ -291,8 +323,8 @@ void SyncCollection(
 }
 
 template <typename Set>
-void HandleCollection(
-    Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+void HandleCollection(Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
+    ClsString& text, ClsTakeAdded const& takeAdded)
 {
     using T = typename Set::Record;
     ClsString const& method = request.method;
@@ -315,12 +347,14 @@ void HandleCollection(
         ClsString refusal = TooLongText(record);
         if (refusal.HasContent())
             return Fail(response, text, 400, refusal);
+        if (!setHandlerDetail::TakeAdded(takeAdded, 1, response, text))
+            return;
         if (!setHandlerDetail::WriteWithinBounds<T>([&record] { return record.Insert(); }, refusal))
             return setHandlerDetail::FailWrite(response, text, refusal, 400, record.GetError());
         return ReplyRecord(record, response, text);
     }
     if (method == "PUT" || method == "PATCH")
-        return SyncCollection(set, request, body, response, text);
+        return SyncCollection(set, request, body, response, text, takeAdded);
     if (method == "DELETE")
         return Fail(response, text, 403, "Forbidden");
     if (method == "OPTIONS") {
@@ -333,11 +367,11 @@ void HandleCollection(
 
 // The generic handler: item or collection by the path, then the cache header.
 template <typename Set>
-bool ProcessRequest(
-    Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response, ClsString& text)
+bool ProcessRequest(Set& set, ClsHttpRequest const& request, ClsString const& body, ClsHttpResponse& response,
+    ClsString& text, ClsTakeAdded const& takeAdded = ClsTakeAdded())
 {
     if (request.path.IsEmpty())
-        HandleCollection(set, request, body, response, text);
+        HandleCollection(set, request, body, response, text, takeAdded);
     else
         HandleItem(set, request, body, response, text);
     MarkUncached(request, response);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,47 @@ TEST_F(ClientTest, ANewClientTakesTheIdSQLiteChoosesAndAReceivedOneKeepsItsOwn)
     ClsDatabase* database = ClsDatabase::GetSingleton();
     ASSERT_TRUE(database->BeginTransaction());
     EXPECT_TRUE(database->Commit());
+}
+
+// On the server a new computer's number is the server's, whatever id it carries: one past the highest within the
+// bound, a row past it (as a write that chose its own id left) moving nothing, and once the bound itself is taken the
+// lowest free one.
+TEST_F(ClientTest, OnTheServerANewComputerTakesTheNextNumberWithinTheBound)
+{
+    long long const highest = ClsDatabase::kHighestClientId;
+    struct {
+        char const* what;
+        std::vector<long long> held;
+        long long carried;
+        long long number;
+    } const cases[] = {
+        { "the first", {}, 0, 1 },
+        { "after others", { 1, 2, 3 }, 0, 4 },
+        { "carrying an id of its own", { 1, 2 }, 5, 3 },
+        { "carrying a held one", { 1, 2 }, 2, 3 },
+        { "beside rows past the bound", { 1, 2, (3LL << 32) + 1, 1LL << 62 }, 0, 3 },
+        { "carrying one past the bound", { 1 }, (2LL << 32) + 1, 2 },
+        { "below the bound's own row", { 1, highest - 1 }, 0, highest },
+        { "once the bound is taken", { 1, 2, 4, highest }, 0, 3 },
+        { "the first free number", { 2, highest }, 0, 1 },
+    };
+    ClsDataObjectBase::setServer(true);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL("DELETE FROM Clients"));
+        for (long long id : c.held) {
+            ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
+                ("INSERT INTO Clients (id, name, buildVersion, databaseVersion) VALUES (" + std::to_string(id)
+                    + ", 'held', 0, 0)")
+                    .c_str()));
+        }
+        ClsClient client;
+        client.id = c.carried;
+        client.name = "new";
+        ASSERT_TRUE(client.Insert()) << client.GetError();
+        EXPECT_EQ(client.id, c.number);
+        EXPECT_EQ(Database().Scalar("SELECT name FROM Clients WHERE id = " + std::to_string(c.number)), "new");
+    }
 }
 
 // A server that no longer holds this computer: every registration stored and every session signed in on one go.

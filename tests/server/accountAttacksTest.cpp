@@ -1,12 +1,14 @@
 // What an anonymous client can do to another's account, against the program's server as a process with curl as
 // every client: fail for the account to keep it from signing in, guess its reset tokens, flood the throttle with
 // other names, and ask for its password reset again and again.
+#include "core/storage/database.h"
 #include "tests/support/core/patience.h"
 #include "tests/support/core/serverProcess.h"
 
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,59 @@ TEST_F(AccountAttacksTest, OnlyTheComputersOwnAccountWritesItsVersions)
     EXPECT_EQ(server.Sql(row), before);
     EXPECT_EQ(put("-b SESSIONID=" + beas), "200");
     EXPECT_EQ(server.Sql(row), "9,9\n");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// Sam's computer, signed in on a free account, writes registrations under ids of its own range by POST and by PATCH, on
+// a server whose database already holds a row that such a write stored before the server chose every number. The
+// church's computers registered after it, by the program's registration and by a sign-in naming a new one, each take
+// a number of their own whose ids the program can hold, and save their first services under their first ids.
+TEST_F(AccountAttacksTest, NoWriteChoosesTheNumberOfTheNextComputer)
+{
+    ASSERT_TRUE(server.Start());
+    server.Sql("INSERT INTO Clients (id, name, buildVersion, databaseVersion, identity) VALUES (4294967297, 'left', 3, "
+               "8, 'LEFTBYANEARLIERWRITE')");
+    std::string const sams = server.SignedIn("sam");
+    unsigned long long const range = std::stoull(server.Sql("SELECT id FROM Clients WHERE name = 'sam computer'"))
+        << 32;
+    for (unsigned long long const id : { range + 1, range + 0xFFFFFFFFULL }) {
+        std::string const squat
+            = "{\"id\":" + std::to_string(id) + ",\"name\":\"squat\",\"identity\":\"SQUATTINGCOMPUTERID\"}";
+        for (auto const& [method, body] : { std::pair { "POST", squat }, std::pair { "PATCH", "[" + squat + "]" } }) {
+            EXPECT_EQ(server.Curl("/clients/",
+                          std::string("-X ") + method + " -o /dev/null -w '%{http_code}' -b SESSIONID=" + sams + " -d '"
+                              + body + "'"),
+                "200")
+                << method << " " << id;
+        }
+    }
+    EXPECT_EQ(server.Sql("SELECT group_concat(id) FROM Clients WHERE id NOT BETWEEN 1 AND 2147483647"), "4294967297\n");
+
+    SignUp();
+    std::string const computer = std::to_string(server.Register("bea computer"));
+    std::string const signIns[] = { server.Curl("/sessions/",
+                                        "-X POST -H 'username: bea' -H 'password: password' -H 'client: " + computer
+                                            + "'" + IdentityHeader(beas)),
+        server.Curl("/sessions/",
+            "-X POST -H 'username: bea' -H 'password: password' -H 'client: bea laptop'"
+                + IdentityHeader(ServerProcess::Identity("bea laptop"))) };
+    std::set<long long> numbers;
+    for (std::string const& signIn : signIns) {
+        ClsJson const session = ServerProcess::Parsed(signIn);
+        long long const number = session["idClient"].GetInteger();
+        EXPECT_TRUE(ClsDatabase::IsClientNumber(number)) << signIn;
+        EXPECT_TRUE(numbers.insert(number).second) << signIn;
+        // Unsigned, as the program's own ids are made: a number past the bound wraps.
+        std::string const first
+            = std::to_string(static_cast<long long>(static_cast<unsigned long long>(number) << 32) + 1);
+        EXPECT_EQ(server.Curl("/services/",
+                      "-o /dev/null -w '%{http_code}' -b SESSIONID=" + std::string(session["value"].GetString())
+                          + " -d '{\"id\":" + first + ",\"idUser\":" + std::to_string(session["idUser"].GetInteger())
+                          + ",\"name\":\"Funeral of J.\"}'"),
+            "200")
+            << signIn;
+        EXPECT_EQ(server.Sql("SELECT count(*) FROM Services WHERE id = " + first), "1\n");
+    }
     EXPECT_EQ(server.Stop(), 0);
 }
 

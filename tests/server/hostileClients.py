@@ -44,6 +44,8 @@
                                                          left unfinished, then at SIGUSR1 a body from the probe address
     hostileClients.py beside <ca> <port> <cookie>        an upload under way beside bodies filling the bound on
                                                          requests, then at SIGUSR1 a bare GET and the upload's end
+    hostileClients.py weighed <ca> <port> <claim> <lines> <width>  a body claimed with a padded head, taken and left
+                                                         unsent, then one as large with a plain head from the address
 """
 import fcntl
 import os
@@ -1021,6 +1023,22 @@ def beside(ca, port, cookie):
     print('upload %s' % status_line(upload, b'' if early == b'closed' else early), flush=True)
 
 
+def weighed(ca, port, claim, lines, width):
+    """From 127.17.0.1, a head claiming a body of claim bytes to "/settings/", padded by so many header lines of width
+    bytes: its status ("100 Continue" once taken), its body left unsent. Then, from the same address, a plain head
+    claiming as much: its status, and whether the first was still open by then."""
+    head = ('POST /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\nExpect: 100-continue\r\n'
+            % claim).encode()
+    padding = b''.join(b'X-Pad-%d: %s\r\n' % (line, b'p' * width) for line in range(lines))
+    first = secure(ca, port, '127.17.0.1')
+    send(first, head + padding + b'\r\n')
+    taken = status_line(first)
+    second = secure(ca, port, '127.17.0.1')
+    send(second, head + b'\r\n')
+    answer = status_line(second)
+    print('first %s, second %s, first %s' % (taken, answer, 'ended' if arrived(first) else 'open'), flush=True)
+
+
 if __name__ == '__main__':
     command, ca, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if command == 'idle':
@@ -1063,6 +1081,8 @@ if __name__ == '__main__':
         halfheads(ca, port, int(sys.argv[4]), sys.argv[5], sys.argv[6:])
     elif command == 'beside':
         beside(ca, port, sys.argv[4])
+    elif command == 'weighed':
+        weighed(ca, port, int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]))
     elif command == 'readers':
         readers(ca, port, sys.argv[4], int(sys.argv[5]), sys.argv[6].split(','), sys.argv[7:])
     else:

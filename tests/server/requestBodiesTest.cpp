@@ -182,6 +182,22 @@ TEST_F(RequestBodiesTest, AHeadCountsWithItsBodyAsParsed)
     EXPECT_EQ(server->Stop(), 0);
 }
 
+// A head stays counted for what it was parsed into while its body comes, as the body's claimed length does: a body of
+// 500,000 bytes taken with 120 padded header lines holds, with its head, enough of its address's share of 1 MiB that a
+// second as large with a plain head is turned away, the first still open. The clock stands still, so the first never
+// stands still long enough to end.
+TEST_F(RequestBodiesTest, AHeadStaysCountedWhileItsBodyComes)
+{
+    ASSERT_TRUE(server->Set("bodies_per_address_mb", "1"));
+    server->DriveClock();
+    ASSERT_TRUE(server->Start());
+    std::vector<std::string> arguments = Hostile("weighed");
+    arguments.insert(arguments.end(), { "500000", "120", "190" });
+    EXPECT_EQ(ChildProcess(arguments).ReadLine(),
+        "first HTTP/1.1 100 Continue, second HTTP/1.1 503 Service Unavailable, first open");
+    EXPECT_EQ(server->Stop(), 0);
+}
+
 // A head counts as it grows, past its first 4 KiB: an address's heads of 60 KiB fill its share of 1 MiB at 17, and
 // those past it are answered 503 while they arrive; one longer than 64 KiB ends its connection. A body in chunks
 // counts as its block grows: at 1 MiB, its resource's limit, it is past the share. Another address is answered.

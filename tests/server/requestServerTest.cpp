@@ -277,6 +277,10 @@ TEST_F(RequestServerTest, ARequestLetsGoOfItsHeadOnceAnsweredHoweverSlowlyItsRep
     // client's: a reply that left at once would let go of its head as soon, whenever the server did.
     server->SendBuffers(64 << 10);
     ASSERT_TRUE(server->Start());
+    // Without it the system may take a whole reply at once, and the test would pass whatever the server held.
+    ASSERT_NE(Log().find("PSALMLANTERN_TEST_SEND_BUFFER is set: each connection sends through 65536 bytes"),
+        std::string::npos)
+        << Log();
     std::string const anna = AccountWithServices(2, 1000000);
     EXPECT_EQ(Hostile("padded", anna + " 100 600 5"), "answered 5 of 5, probe HTTP/1.1 200 OK\n");
     EXPECT_EQ(server->Stop(), 0);

@@ -1,13 +1,16 @@
 // What every route of the server may add to its database: each resource the dispatcher serves, written by every
 // method on its collection and on an item, signed out and signed in, from two addresses, with bodies of one record
-// and of several. Each table grows by no more than the hourly count, or the fixed bound, that the costs table of the
-// README names for it, per address or per account; a route not listed here fails the test until its bounds are.
+// and of several. No table takes more rows than the hourly count, or the fixed bound, that the costs table of the
+// README names for it, per address or per account; a route not listed here fails the test until its bounds are. Nor
+// does any write move the numbers the server hands out: the computers registered after it, and their ids, are theirs.
+#include "core/formats/jsonParser.h"
 #include "data/settings.h"
 #include "tests/server/serverFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,66 +42,10 @@ constexpr char const* s_counts[] = { "app_events_hourly_count", "app_events_acco
     "sign_ins_account_hourly_count", "clients_hourly_count", "resets_hourly_count",
     "payment_writes_account_hourly_count" };
 
-class RouteInsertsTest : public ServerFixture {
-protected:
-    void SetUp() override
-    {
-        ServerFixture::SetUp();
-        for (char const* count : s_counts)
-            ASSERT_TRUE(ClsSettings::GetSingleton()->Set(count, std::to_string(s_count).c_str()));
-    }
-
-    // The rows of every table of the database.
-    std::map<std::string, long> Counts()
-    {
-        std::vector<std::string> names;
-        ClsRecordset tables;
-        EXPECT_TRUE(tables.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        while (tables.GetNextRow(true)) {
-            ClsString name;
-            tables.GetColumn(0, name);
-            names.emplace_back(name);
-        }
-        std::map<std::string, long> counts;
-        for (std::string const& name : names)
-            counts[name] = std::stol(Scalar("SELECT count(*) FROM \"" + name + "\""));
-        return counts;
-    }
-
-    // A write of so many of the route's records, each numbered anew, to the target from the address, in an array for a
-    // collection's PUT or PATCH; a sign-in's headers name a new computer where the route's writes sign in.
-    void Write(Route const& route, std::string const& method, std::string const& target, int records,
-        std::string const& token, char const* address)
-    {
-        std::string body;
-        ServerHeaders headers;
-        for (int i = 0; i < records; i++) {
-            std::string const n = std::to_string(++m_nNext);
-            body += (body.empty() ? "" : ",") + Numbered(route.record, n);
-            headers = { { "username", "ben" }, { "password", password }, { "client", "laptop " + n },
-                { "identity", "LAPTOP" + n } };
-        }
-        if (method != "POST" && target.back() == '/')
-            body = "[" + body + "]";
-        (void)Send(method, target, body, token, route.signsIn ? headers : ServerHeaders(), address);
-    }
-
-    std::string Numbered(std::string record, std::string const& n) const
-    {
-        for (auto const& [mark, value] : { std::pair<std::string, std::string> { "#", n },
-                 std::pair<std::string, std::string> { "$ben", std::to_string(ben) } }) {
-            for (size_t at = record.find(mark); at != std::string::npos; at = record.find(mark, at + value.size()))
-                record.replace(at, mark.size(), value);
-        }
-        return record;
-    }
-
-    int m_nNext = 0;
-};
-
-TEST_F(RouteInsertsTest, NoRouteAddsRowsBeyondTheBoundsOfItsCosts)
+// Every route the dispatcher serves, with what its writes may add.
+std::vector<Route> const& Routes()
 {
-    std::vector<Route> const routes = {
+    static std::vector<Route> const s_routes = {
         { "clients", R"({"name":"computer #","identity":"IDENTITY#"})",
             { { "Clients", s_count, Allowance::perAddress } }, { { "Clients", s_count, Allowance::perAddress } } },
         { "sessions", "{}",
@@ -133,6 +80,97 @@ TEST_F(RouteInsertsTest, NoRouteAddsRowsBeyondTheBoundsOfItsCosts)
         { "emailFile", "an upload #", {}, {} },
         { "events", R"({"type":"customer.created","id":"evt_#"})", {}, {} },
     };
+    return s_routes;
+}
+
+class RouteInsertsTest : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        for (char const* count : s_counts)
+            ASSERT_TRUE(ClsSettings::GetSingleton()->Set(count, std::to_string(s_count).c_str()));
+        // Every row inserted, whatever a write deletes beside it, is noted by a trigger of the test's connection, which
+        // the server's writes share; an insert rolled back takes its note with it.
+        Sql("CREATE TEMP TABLE InsertedRows (tableName TEXT NOT NULL)");
+        for (std::string const& table : Tables()) {
+            Sql("CREATE TEMP TRIGGER \"noteInserted" + table + "\" AFTER INSERT ON main.\"" + table
+                + "\" BEGIN INSERT INTO InsertedRows VALUES ('" + table + "'); END");
+        }
+    }
+
+    // The tables of the database.
+    std::vector<std::string> Tables()
+    {
+        std::vector<std::string> names;
+        ClsRecordset tables;
+        EXPECT_TRUE(tables.Prepare("SELECT name FROM main.sqlite_master WHERE type = 'table'"));
+        while (tables.GetNextRow(true)) {
+            ClsString name;
+            tables.GetColumn(0, name);
+            names.emplace_back(name);
+        }
+        return names;
+    }
+    // The rows inserted into each table since the last call.
+    std::map<std::string, long> Inserted()
+    {
+        std::map<std::string, long> counts;
+        for (std::string const& table : Tables())
+            counts[table] = std::stol(Scalar("SELECT count(*) FROM InsertedRows WHERE tableName = '" + table + "'"));
+        Sql("DELETE FROM InsertedRows");
+        return counts;
+    }
+    static ClsJson Json(std::string const& text)
+    {
+        ClsJson json;
+        ClsString error;
+        EXPECT_TRUE(ClsJsonParser().Parse(text.c_str(), json, error)) << text;
+        return json;
+    }
+    static void Sql(std::string const& sql)
+    {
+        EXPECT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(sql.c_str())) << sql;
+    }
+
+    // A write of so many of the route's records, each numbered anew and carrying the id when one is given, to the
+    // target from the address, in an array for a collection's PUT or PATCH; a sign-in's headers name a new computer
+    // where the route's writes sign in.
+    void Write(Route const& route, std::string const& method, std::string const& target, int records,
+        std::string const& token, char const* address, long long id = 0)
+    {
+        std::string body;
+        ServerHeaders headers;
+        for (int i = 0; i < records; i++) {
+            std::string const n = std::to_string(++m_nNext);
+            std::string record = Numbered(route.record, n);
+            if (id != 0 && record[0] == '{')
+                record.insert(1, "\"id\":" + std::to_string(id) + ",");
+            body += (body.empty() ? "" : ",") + record;
+            headers = { { "username", "ben" }, { "password", password }, { "client", "laptop " + n },
+                { "identity", "LAPTOP" + n } };
+        }
+        if (method != "POST" && target.back() == '/')
+            body = "[" + body + "]";
+        (void)Send(method, target, body, token, route.signsIn ? headers : ServerHeaders(), address);
+    }
+
+    std::string Numbered(std::string record, std::string const& n) const
+    {
+        for (auto const& [mark, value] : { std::pair<std::string, std::string> { "#", n },
+                 std::pair<std::string, std::string> { "$ben", std::to_string(ben) } }) {
+            for (size_t at = record.find(mark); at != std::string::npos; at = record.find(mark, at + value.size()))
+                record.replace(at, mark.size(), value);
+        }
+        return record;
+    }
+
+    int m_nNext = 0;
+};
+
+TEST_F(RouteInsertsTest, NoRouteAddsRowsBeyondTheBoundsOfItsCosts)
+{
+    std::vector<Route> const& routes = Routes();
     ClsArray<ClsString> const served = ClsServerDispatcher::Resources();
     for (ClsString const& resource : served) {
         auto const route
@@ -142,6 +180,7 @@ TEST_F(RouteInsertsTest, NoRouteAddsRowsBeyondTheBoundsOfItsCosts)
     EXPECT_EQ(served.GetCount(), routes.size());
 
     char const* const addresses[] = { "192.0.2.10", "192.0.2.11" };
+    long inserted = 0;
     for (Route const& route : routes) {
         for (bool const signedIn : { false, true }) {
             for (std::string const method : { "POST", "PUT", "PATCH" }) {
@@ -150,25 +189,75 @@ TEST_F(RouteInsertsTest, NoRouteAddsRowsBeyondTheBoundsOfItsCosts)
                     SCOPED_TRACE(method + " " + target + (signedIn ? " signed in" : " signed out"));
                     ForgetWriteCounts();
                     ClsSignInThrottle::Clear();
-                    std::map<std::string, long> const before = Counts();
-                    // One record at a time past the count, then several where a collection's write carries them.
-                    int const several = method != "POST" && item.empty() ? 3 : 1;
+                    (void)Inserted();
+                    // Where a collection's write carries several records, more than are left first, then one, more
+                    // than the one left, and one at a time past the count.
+                    int const several = method != "POST" && item.empty() ? s_count + 1 : 1;
                     for (char const* address : addresses) {
-                        for (int records : { 1, 1, 1, several, several })
+                        for (int records : { several, 1, several, 1, 1 })
                             Write(route, method, target, records, signedIn ? benToken : "", address);
                     }
                     std::vector<Allowance> const& allowed = signedIn ? route.signedIn : route.signedOut;
-                    for (auto const& [table, rows] : Counts()) {
+                    for (auto const& [table, rows] : Inserted()) {
                         long bound = 0;
                         for (Allowance const& allowance : allowed) {
                             if (table == allowance.table)
                                 bound = allowance.rows * (allowance.scope == Allowance::perAddress ? 2 : 1);
                         }
-                        EXPECT_LE(rows - before.at(table), bound) << table;
+                        EXPECT_LE(rows, bound) << table;
+                        inserted += rows;
                     }
                 }
             }
         }
+    }
+    EXPECT_GT(inserted, 0) << "no write inserted a row: the rows inserted go uncounted";
+}
+
+// Signed in, ben writes every route by every method with an id at the bottom and at the top of his computer's range
+// (his account's name among them). Then a computer registers and another signs in naming itself new: each has a number
+// of its own, one whose ids (number << 32) + n the program can hold, and saves its first service under its first id.
+TEST_F(RouteInsertsTest, NoWriteMovesTheNumbersTheServerHandsOut)
+{
+    long long const bottom = benClient << 32;
+    for (Route const& route : Routes()) {
+        for (long long const id : { bottom, bottom + 0xFFFFFFFFLL }) {
+            for (std::string const method : { "POST", "PUT", "PATCH" }) {
+                for (std::string const item : { "", "1" }) {
+                    ForgetWriteCounts();
+                    ClsSignInThrottle::Clear();
+                    Write(route, method, "/" + std::string(route.resource) + "/" + item, 1, benToken, "192.0.2.10", id);
+                }
+            }
+        }
+    }
+    ForgetWriteCounts();
+    ClsSignInThrottle::Clear();
+    auto const signIn = [this](char const* username, std::string const& client, char const* identity) {
+        return Send("POST", "/sessions/", "", "",
+            { { "username", username }, { "password", password }, { "client", client }, { "identity", identity } });
+    };
+    ServerReply const registered
+        = Send("POST", "/clients/", R"({"name":"registered","identity":"REGISTEREDCOMPUTERID"})");
+    ASSERT_EQ(registered.status, 200) << registered.body;
+    std::string const registeredNumber = std::to_string(Json(registered.body)["id"].GetInteger());
+    std::set<long long> numbers = { annaClient, benClient };
+    for (ServerReply const& signedIn :
+        { signIn("anna", registeredNumber, "REGISTEREDCOMPUTERID"), signIn("anna", "named", "NAMEDCOMPUTERSIDENTI") }) {
+        ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+        ClsJson const session = Json(signedIn.body);
+        long long const number = session["idClient"].GetInteger();
+        EXPECT_TRUE(ClsDatabase::IsClientNumber(number)) << number;
+        EXPECT_TRUE(numbers.insert(number).second) << number << " is another computer's";
+        // Unsigned, as the program's own ids are made: a number past the bound wraps.
+        std::string const first
+            = std::to_string(static_cast<long long>(static_cast<unsigned long long>(number) << 32) + 1);
+        ServerReply const saved = Send("POST", "/services/",
+            R"({"id":)" + first + R"(,"idUser":)" + std::to_string(session["idUser"].GetInteger())
+                + R"(,"name":"first service"})",
+            std::string(session["value"].GetString()));
+        EXPECT_EQ(saved.status, 200) << saved.body;
+        EXPECT_EQ(Scalar("SELECT name FROM Services WHERE id = " + first), "first service");
     }
 }
 

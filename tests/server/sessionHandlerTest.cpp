@@ -184,9 +184,15 @@ TEST_F(SessionHandlerTest, AComputerIsSignedInOnOnlyWithTheIdentityItRegisteredW
     Run("DELETE FROM Sessions WHERE idClient = " + laptop);
     EXPECT_EQ(SignIn("ben", password, laptop).status, 200);
 
-    // A new computer registered without an identity could never be signed in on again: such a sign-in is refused.
-    for (char const* identity : { static_cast<char const*>(nullptr), "" }) {
-        ServerHeaders headers = { { "username", "ben" }, { "password", password }, { "client", "Bare Laptop" } };
+    // A new computer registered without an identity could never be signed in on again: such a sign-in is refused,
+    // before its credentials are looked at.
+    struct {
+        char const* identity; // null: no header
+        char const* secret;
+    } const bare[] = { { nullptr, password }, { "", password }, { nullptr, "wrong password" } };
+    for (auto const& [identity, secret] : bare) {
+        SCOPED_TRACE(secret);
+        ServerHeaders headers = { { "username", "ben" }, { "password", secret }, { "client", "Bare Laptop" } };
         if (identity)
             headers.push_back({ "identity", identity });
         std::string const before = Rows();

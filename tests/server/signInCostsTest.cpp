@@ -108,9 +108,9 @@ TEST_F(SignInCostsTest, SignInsAreCountedPerAccountAndPerAddressWithinTheHour)
 }
 
 // The computers an address registers are counted within the hour, by POST, by sign-ins naming a new one and by each
-// computer a PUT or PATCH of the collection carries alike, signed in or not: past the count each is answered 429 and
+// computer a PUT or PATCH of the collection adds alike, signed in or not: past the count each is answered 429 and
 // stores nothing (a write of more computers than are left stores none of them), while another address registers; the
-// next hour it is taken again.
+// next hour it is taken again. A computer's writes of its own row and writes refused register nothing.
 TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
 {
     ASSERT_TRUE(server.Set("clients_hourly_count", "5"));
@@ -126,13 +126,36 @@ TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
                 + std::to_string(i) + "\"}";
         return array + "]";
     };
+    // The laptop's session once its sign-in has registered it, and a write of its own row.
+    ClsJson laptop;
+    auto const ownRow = [&](char const* method) {
+        std::string const id = std::to_string(laptop["idClient"].GetInteger());
+        std::string const body = "{\"id\":" + id + ",\"name\":\"anna laptop\",\"buildVersion\":2}";
+        return Send(method, "/clients/", "[" + body + "]", "127.0.0.2", std::string(laptop["value"].GetString()));
+    };
     struct {
         char const* what;
         std::function<std::string()> registration;
         char const* status;
     } const registrations[] = {
         { "POST", [&] { return Register("127.0.0.2"); }, "200" },
-        { "a sign-in", [&] { return Status(SignIn("127.0.0.2", "anna", "anna laptop")); }, "200" },
+        { "a sign-in",
+            [&] {
+                std::string const reply = SignIn("127.0.0.2", "anna", "anna laptop");
+                laptop = Session(reply);
+                return Status(reply);
+            },
+            "200" },
+        { "its own row, five times",
+            [&] { return ownRow("PATCH") + ownRow("PATCH") + ownRow("PUT") + ownRow("PATCH") + ownRow("PUT"); },
+            "200200200200200" },
+        { "a name too long", [&] { return Register("127.0.0.2", std::string(ClsClient::kLongestName + 1, 'n')); },
+            "400" },
+        { "a PUT deleting its own row",
+            [&] {
+                return Send("PUT", "/clients/", computers(1), "127.0.0.2", std::string(laptop["value"].GetString()));
+            },
+            "403" },
         { "PATCH signed out", [&] { return Send("PATCH", "/clients/", computers(1), "127.0.0.2"); }, "200" },
         { "PUT signed out", [&] { return Send("PUT", "/clients/", computers(1), "127.0.0.2"); }, "200" },
         { "PATCH of two, one left", [&] { return Send("PATCH", "/clients/", computers(2), "127.0.0.2", anna); },

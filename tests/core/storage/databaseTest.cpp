@@ -275,7 +275,7 @@ TEST(DatabaseIds, AClientsFirstIdsCostOneMaxQuery)
     EXPECT_EQ(first, 21474836481LL);
     EXPECT_EQ(second, 21474836482LL);
     EXPECT_EQ(log.StartingWith("SELECT MAX(id)"),
-        std::vector<std::string> { "SELECT MAX(id) FROM Songs WHERE id >= 21474836480 AND id < 25769803776" });
+        std::vector<std::string> { "SELECT MAX(id) FROM Songs WHERE id >= 21474836480 AND id <= 25769803775" });
 
     // A caller without a cache of its own shares the table's cell.
     ClsPointer<long long> other;
@@ -299,12 +299,15 @@ TEST(DatabaseIds, ANewIdFollowsTheHighestIdInTheClientsRange)
     TestDatabase db;
     ASSERT_TRUE(db.IsConnected());
     db.Execute("CREATE TABLE Songs (id INTEGER PRIMARY KEY);"
-               "INSERT INTO Songs VALUES (3), (21474836490), (25769803777);");
+               "INSERT INTO Songs VALUES (3), (21474836490), (25769803777), (9223372032559808519);");
     struct Case {
         long client;
         long long expected;
     };
-    for (Case const& c : { Case { 5, 21474836491LL }, Case { 0, 4 }, Case { 9, (9LL << 32) + 1 } }) {
+    // The highest client's range ends on the largest id there is.
+    long long const highest = static_cast<long long>(ClsDatabase::kHighestClientId) << 32;
+    for (Case const& c : { Case { 5, 21474836491LL }, Case { 0, 4 }, Case { 9, (9LL << 32) + 1 },
+             Case { ClsDatabase::kHighestClientId, highest + 8 } }) {
         db.Get().SetClientId(c.client);
         ClsPointer<long long> cache;
         long long id = 0;
