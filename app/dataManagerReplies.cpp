@@ -201,11 +201,18 @@ void ClsDataManager::HandleClients(Request const& request, ClsString const& body
     (void)local.Load(ClsString());
     if (!received.FromJson(body))
         return;
+    bool const registration = request.request.method == "POST";
+    if (registration && !local.IsEmpty()) {
+        // A sign-in registered this computer while this registration was on its way: the session names that
+        // computer, which stays this one.
+        Trace("The computer was registered by a sign-in meanwhile; this registration is not taken\n");
+        return;
+    }
     // The server shows no computer's identity: this computer keeps the one it registered with.
     ClsClient registered;
     ClsJson sent;
     ClsString error;
-    if (request.request.method == "POST" && ClsJsonParser().Parse(request.data, sent, error))
+    if (registration && ClsJsonParser().Parse(request.data, sent, error))
         (void)registered.FromJson(sent);
     received.ForEach([&local, &registered](long long id, ClsPointer<ClsClient> const& client) {
         ClsPointer<ClsClient> const* kept = local.Lookup(id);

@@ -587,6 +587,29 @@ TEST_F(DataManagerTest, AnUnknownClientWhoseCopyCannotBeSavedChangesNothing)
     EXPECT_EQ(Database().Scalar("SELECT id FROM Clients"), std::to_string(idClient));
 }
 
+// A sign-in registers a computer that has none stored when the start-up batch's registration has not reached the
+// server; the batch's registration answered after it is not taken, as the session names the sign-in's computer.
+TEST_F(DataManagerTest, ARegistrationAnsweredAfterASignInRegisteredTheComputerIsNotTaken)
+{
+    FakeServer::Reply held { 200, "{\"id\":12,\"name\":\"Linux Computer\"}" };
+    held.held = true;
+    server->Script("POST", "/clients/", held);
+    ASSERT_TRUE(Manager().Init());
+    ASSERT_TRUE(PollUntil([&] { return server->Lines().size() == 1; }));
+    ClsClient signedIn;
+    signedIn.id = 11;
+    signedIn.name = kClientName;
+    signedIn.identity = s_identity;
+    ASSERT_TRUE(signedIn.Insert()) << signedIn.GetError();
+    ClsDatabase::GetSingleton()->SetClientId(11);
+    server->Release();
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+
+    EXPECT_EQ(Database().Scalar("SELECT id || identity FROM Clients"), std::string("11") + s_identity);
+    EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), 11);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+}
+
 TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsTheRest)
 {
     StoreCurrentClient();
