@@ -1,6 +1,7 @@
 #include "app/computerRegistration.h"
 
 #include "app/appVersion.h"
+#include "core/storage/database.h"
 #include "data/session.h"
 
 #include <string_view>
@@ -13,6 +14,16 @@ ClsClient NewComputer()
     computer.name = kClientName;
     computer.identity = ClsSession::generateToken();
     return computer;
+}
+
+bool CanTakeNumber(long long number, ClsString& refusal)
+{
+    if (ClsDatabase::IsClientNumber(number))
+        return true;
+    refusal.Format("The server gave this computer the number %lld, which it cannot use: a computer's number lies "
+                   "between 1 and %ld.",
+        number, ClsDatabase::kHighestClientId);
+    return false;
 }
 
 bool StoreRegistration(ClsClient const& computer)

@@ -9,6 +9,11 @@
 // A computer as this one registers: the program's name for it and a new identity of random letters.
 ClsClient NewComputer();
 
+// Whether this computer can take the number a server's reply gives it: past ClsDatabase::kHighestClientId, or
+// below 1, its ids, (number << 32) + n, would fall in the range of another computer or of the server. When it
+// cannot, refusal says so in words for the operator.
+bool CanTakeNumber(long long number, ClsString& refusal);
+
 // Stores the computer a sign-in registered as this computer's one registration: one the start-up batch stored
 // while the sign-in was under way gives way to it, as the session names the sign-in's. Joins the caller's
 // transaction; false when it cannot be stored.

@@ -367,7 +367,8 @@ void ClsUserLoginView::OnReply(
             FailWith(ClsServerRequest::strCouldNotConnect);
         }
     } else if (path == "/sessions/") {
-        if (char const* failure = TakeSession(json))
+        ClsString const failure = TakeSession(json);
+        if (failure.HasContent())
             FailWith(failure);
         else
             Succeed();
@@ -377,7 +378,7 @@ void ClsUserLoginView::OnReply(
     }
 }
 
-char const* ClsUserLoginView::TakeSession(ClsJson const& json)
+ClsString ClsUserLoginView::TakeSession(ClsJson const& json)
 {
     ClsJson const* record = &json;
     if (json.GetType() == ClsJson::jsonArray) {
@@ -391,6 +392,9 @@ char const* ClsUserLoginView::TakeSession(ClsJson const& json)
     if (!session.FromJson(*record))
         return kNoSession;
     bool const registered = m_newComputer.identity.HasContent();
+    ClsString refusal;
+    if (registered && !CanTakeNumber(session.idClient, refusal))
+        return refusal;
     ClsDatabase* database = ClsDatabase::GetSingleton();
     long const heldNumber = database->GetClientId();
     if (registered) {
@@ -411,7 +415,7 @@ char const* ClsUserLoginView::TakeSession(ClsJson const& json)
     }
     ClsSession::SetCurrentSession(session);
     long const id = long(session.id);
-    return ClsSettings::GetSingleton()->Set("session", id) ? nullptr : kUnstoredSession;
+    return ClsSettings::GetSingleton()->Set("session", id) ? ClsString() : ClsString(kUnstoredSession);
 }
 
 void ClsUserLoginView::Succeed()
@@ -441,7 +445,7 @@ void ClsUserLoginView::Fail(ClsString const& text)
     ShowFailure(text);
 }
 
-void ClsUserLoginView::FailWith(char const* reason)
+void ClsUserLoginView::FailWith(ClsString const& reason)
 {
     EndAttempt();
     ShowFailure(reason);

@@ -82,13 +82,13 @@ private:
     // The sign-in request of the field texts, sent on the attempt's connection; false when it could not be.
     bool SendSignIn(ClsServerRequest& request);
     // Stores the session the reply holds and makes it current, with the computer the sign-in registered under the
-    // number the session gives it; null then, else why it could not.
-    char const* TakeSession(ClsJson const& json);
+    // number the session gives it; empty then, else why it could not.
+    ClsString TakeSession(ClsJson const& json);
     void Succeed();
     // A refusal: the server's text in a message, or the signed-in computers when it speaks of sessions.
     void Fail(ClsString const& text);
     // A reply the server gave as a success that ends the attempt all the same, for the reason given.
-    void FailWith(char const* reason);
+    void FailWith(ClsString const& reason);
     void ShowFailure(ClsString reason);
     void EndAttempt();
     // The field or button of the form the operator was in last (Return in a field has already taken the focus

@@ -221,6 +221,10 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
     std::string const account = "https://" + m_server->Host() + "/account";
     std::string const object = SessionJson(51);
     std::string const array = "[" + SessionJson(52) + "]";
+    // Ids are (client << 32) + n: past 2^31 - 1, or below 1, this computer's would fall in another's range.
+    std::string const pastTheHighest = SessionJson(53, "ABCDEFGHIJKLMNOPQRST", 4294967298LL);
+    std::string const negative = SessionJson(54, "ABCDEFGHIJKLMNOPQRST", -3);
+    std::string const highest = SessionJson(55, "ABCDEFGHIJKLMNOPQRST", 2147483647LL);
     struct Case {
         char const* what;
         int status;
@@ -242,6 +246,15 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
         { "a dropped connection", 200, "", true, "Login failed; ''.", false, 0 },
         { "too many computers", 400,
             "Maximum number of sessions reached.\nPlease logout of another client to continue.", false, "", true, 0 },
+        { "a number past the highest", 200, pastTheHighest.c_str(), false,
+            "Login failed; 'The server gave this computer the number 4294967298, which it cannot use: a computer's "
+            "number lies between 1 and 2147483647.'.",
+            false, 0 },
+        { "a negative number", 200, negative.c_str(), false,
+            "Login failed; 'The server gave this computer the number -3, which it cannot use: a computer's number "
+            "lies between 1 and 2147483647.'.",
+            false, 0 },
+        { "the highest number", 200, highest.c_str(), false, "", false, 2147483647LL },
     };
     // Each reply answers the sign-in of a computer that has no number yet, which names itself by its identity.
     for (Case const& c : cases) {
