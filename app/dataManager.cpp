@@ -1,6 +1,7 @@
 #include "app/dataManager.h"
 
 #include "app/appVersion.h"
+#include "app/computerRegistration.h"
 #include "app/serverRequest.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
@@ -15,7 +16,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -180,13 +180,8 @@ bool ClsDataManager::GetCommonData()
         if (!ClsService::MoveOutOfServerRange())
             Trace("Moving the services made before registration failed\n");
     } else {
-        ClsClient client;
-        // The server refuses a longer name, which would leave this computer unregistered.
-        static_assert(std::string_view(kClientName).size() <= ClsClient::kLongestName);
-        client.name = kClientName;
-        client.identity = ClsSession::generateToken();
         ClsString text;
-        if (ClientWithVersions(client, text))
+        if (ClientWithVersions(NewComputer(), text))
             Queue(ClsString(), ServerRequest("POST", "/clients/"), text);
     }
 

@@ -1,6 +1,7 @@
 // The data manager's handling of the server's replies: each reply answers the head of the queue, is stored,
 // and then the next request goes on the same connection.
 #include "app/appVersion.h"
+#include "app/computerRegistration.h"
 #include "app/dataManager.h"
 #include "core/base/directories.h"
 #include "core/base/trace.h"
@@ -201,11 +202,25 @@ void ClsDataManager::HandleClients(Request const& request, ClsString const& body
     (void)local.Load(ClsString());
     if (!received.FromJson(body))
         return;
+    bool const registration = request.request.method == "POST";
+    if (registration && !local.IsEmpty()) {
+        // A sign-in registered this computer while this registration was on its way: the session names that
+        // computer, which stays this one.
+        Trace("The computer was registered by a sign-in meanwhile; this registration is not taken\n");
+        return;
+    }
+    ClsString refusal;
+    bool const usable = received.ForEach(
+        [&refusal](long long id, ClsPointer<ClsClient> const&) { return CanTakeNumber(id, refusal); });
+    if (!usable) {
+        ShowMessage("Error", refusal);
+        return;
+    }
     // The server shows no computer's identity: this computer keeps the one it registered with.
     ClsClient registered;
     ClsJson sent;
     ClsString error;
-    if (request.request.method == "POST" && ClsJsonParser().Parse(request.data, sent, error))
+    if (registration && ClsJsonParser().Parse(request.data, sent, error))
         (void)registered.FromJson(sent);
     received.ForEach([&local, &registered](long long id, ClsPointer<ClsClient> const& client) {
         ClsPointer<ClsClient> const* kept = local.Lookup(id);
@@ -225,7 +240,15 @@ void ClsDataManager::HandleSessions(ClsString const& body)
     if (!received.FromJson(body))
         return;
     if (auto const* first = received.GetFirst()) {
-        ClsDatabase::GetSingleton()->SetClientId(long(first->value->idClient));
+        long long const number = first->value->idClient;
+        // A session that names no computer leaves this one's number as it is.
+        if (number == 0)
+            return;
+        ClsString refusal;
+        if (CanTakeNumber(number, refusal))
+            ClsDatabase::GetSingleton()->SetClientId(long(number));
+        else
+            ShowMessage("Error", refusal);
         return;
     }
     ClsString const backup

@@ -587,6 +587,68 @@ TEST_F(DataManagerTest, AnUnknownClientWhoseCopyCannotBeSavedChangesNothing)
     EXPECT_EQ(Database().Scalar("SELECT id FROM Clients"), std::to_string(idClient));
 }
 
+// Ids are (client << 32) + n: a number past 2^31 - 1, or below 1, would number this computer's records in the range
+// of another computer or of the server. Whichever reply gives it, it is refused and told, and nothing of it stored.
+TEST_F(DataManagerTest, ANumberTheComputerCannotUseIsRefusedToldAndStoredNowhere)
+{
+    enum Reply { registration, check, session };
+    char const* const replies[] = { "the registration", "the client check", "the session check" };
+    for (Reply const reply : { registration, check, session }) {
+        for (long long const number : { 4294967298LL, -5LL, 2147483647LL }) {
+            SCOPED_TRACE(std::string(replies[reply]) + " giving " + std::to_string(number));
+            TearDown();
+            SetUp();
+            std::string const client = "{\"id\":" + std::to_string(number) + ",\"name\":\"Linux Computer\"}";
+            if (reply == registration) {
+                server->Script("POST", "/clients/", { 200, client });
+            } else {
+                StoreCurrentClient();
+                if (reply == check)
+                    server->Script("GET", clientPath, { 200, "[" + client + "]" });
+                if (reply == session) {
+                    StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+                    server->Script("GET", "/sessions/",
+                        { 200,
+                            "[{\"id\":1,\"idUser\":1,\"idClient\":" + std::to_string(number) + ",\"value\":\"x\"}]" });
+                }
+            }
+            RunStartUp();
+
+            bool const usable = number == 2147483647LL;
+            EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), usable ? number : idClient);
+            std::string const stored = reply == session || !usable ? std::to_string(idClient) : std::to_string(number);
+            EXPECT_EQ(Database().Scalar("SELECT ifnull(group_concat(id), '') FROM Clients"),
+                reply == registration && !usable ? "" : stored);
+            Lines const told = { "Error: The server gave this computer the number " + std::to_string(number)
+                + ", which it cannot use: a computer's number lies between 1 and 2147483647." };
+            EXPECT_EQ(host.messages, usable ? Lines {} : told);
+        }
+    }
+}
+
+// A sign-in registers a computer that has none stored when the start-up batch's registration has not reached the
+// server; the batch's registration answered after it is not taken, as the session names the sign-in's computer.
+TEST_F(DataManagerTest, ARegistrationAnsweredAfterASignInRegisteredTheComputerIsNotTaken)
+{
+    FakeServer::Reply held { 200, "{\"id\":12,\"name\":\"Linux Computer\"}" };
+    held.held = true;
+    server->Script("POST", "/clients/", held);
+    ASSERT_TRUE(Manager().Init());
+    ASSERT_TRUE(PollUntil([&] { return server->Lines().size() == 1; }));
+    ClsClient signedIn;
+    signedIn.id = 11;
+    signedIn.name = kClientName;
+    signedIn.identity = s_identity;
+    ASSERT_TRUE(signedIn.Insert()) << signedIn.GetError();
+    ClsDatabase::GetSingleton()->SetClientId(11);
+    server->Release();
+    ASSERT_TRUE(PollUntil([&] { return listener->changes > 0; }));
+
+    EXPECT_EQ(Database().Scalar("SELECT id || identity FROM Clients"), std::string("11") + s_identity);
+    EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), 11);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+}
+
 TEST_F(DataManagerTest, AFailedRequestIsReportedWithTheStartOfTheAnswerAndDropsTheRest)
 {
     StoreCurrentClient();

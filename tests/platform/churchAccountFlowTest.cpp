@@ -4,6 +4,7 @@
 // with curl, the operator's with the pointer on the welcome pane, the sign-in form and the Settings tab, and
 // every later start of the program a new start of the core over the same support folder. A second computer is
 // a second support folder started in the same way.
+#include "app/appVersion.h"
 #include "app/dataManager.h"
 #include "data/client.h"
 #include "data/service.h"
@@ -266,6 +267,69 @@ TEST_F(ChurchAccountFlowTest, ServicesMadeBeforeRegistrationAndTheAccountsWebSer
     ASSERT_TRUE(Press("Yes"));
     ASSERT_TRUE(Until([] { return CurrentSessionId() == 0; }));
     EXPECT_EQ(ListedServices(), std::vector<std::string> { "Sunday" });
+}
+
+TEST_F(ChurchAccountFlowTest, AComputerFirstStartedOfflineGetsItsNumberAtLogIn)
+{
+    // The server is down as the new computer first starts: its registration fails without a word, and offline the
+    // church plans "Sunday" before the computer has a number.
+    ServerProcess& server = ServeProcess();
+    ASSERT_EQ(server.Stop(), 0);
+    Start();
+    ASSERT_TRUE(Until([] { return ClsDataManager::GetSingleton()->GetQueue().IsEmpty(); }));
+    EXPECT_EQ(TopModal().kind, "") << TopModal().message;
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Clients"), "0\n");
+    ASSERT_TRUE(Run([] {
+        ClsService sunday;
+        sunday.name = "Sunday";
+        sunday.items.AddTail(ClsPointer<ClsServiceItem>(new ClsServiceItem));
+        return sunday.Insert();
+    }));
+
+    // The server comes up, at a port of its own choosing, which the program is given on its loop, where it reads
+    // it; the church's account is made on the web, and Log In on the welcome pane signs in at the first try.
+    ASSERT_TRUE(server.Start());
+    Run([&] { g_host = server.Host().c_str(); });
+    ASSERT_NE(SignUp().find("\"username\":\"operator\""), std::string::npos);
+    OpenLogin();
+    LogIn("operator", "password");
+    ASSERT_TRUE(AttemptEnded());
+    ASSERT_EQ(TopModal().kind, "") << TopModal().message;
+    ASSERT_NE(CurrentSessionId(), 0);
+    ASSERT_TRUE(Until([&] { return TopView() == nullptr; }));
+    ASSERT_TRUE(Until([] { return ClsDataManager::GetSingleton()->GetQueue().IsEmpty(); }));
+
+    // The computer holds the number its session names, registered at the server under the identity it keeps.
+    long long const client = Run([] { return (long long)ClsDatabase::GetSingleton()->GetClientId(); });
+    ASSERT_NE(client, 0);
+    EXPECT_EQ(Run([] { return ClsSession::GetCurrentSession()->idClient; }), client);
+    std::string const number = std::to_string(client);
+    std::string const identity = Scalar("SELECT identity FROM Clients WHERE id = " + number);
+    EXPECT_EQ(identity.size(), ClsClient::kIdentityLength + 1) << identity;
+    EXPECT_EQ(server.Sql("SELECT id || ',' || name || ',' || identity FROM Clients;"),
+        number + ",Linux Computer," + identity);
+    // The session brought this build's versions to the computer's row.
+    EXPECT_EQ(server.Sql("SELECT buildVersion FROM Clients;"), std::to_string(kAppBuild) + "\n");
+
+    // Sunday has moved into the computer's range, and a service saved now takes an id of that range too.
+    ASSERT_TRUE(Run([] {
+        ClsService harvest;
+        harvest.name = "Harvest";
+        harvest.items.AddTail(ClsPointer<ClsServiceItem>(new ClsServiceItem));
+        return harvest.Insert();
+    }));
+    EXPECT_EQ(Scalar("SELECT s.name, s.id >> 32, i.id >> 32 FROM Services s JOIN ServiceItems i ON i.idService = s.id "
+                     "ORDER BY s.name"),
+        "Harvest|" + number + "|" + number + "\nSunday|" + number + "|" + number + "\n");
+
+    // The next start checks the computer and the session at the server and keeps both.
+    Restart(m_support);
+    ASSERT_TRUE(Until([] { return ClsDataManager::GetSingleton()->GetQueue().IsEmpty(); }));
+    EXPECT_EQ(TopModal().kind, "") << TopModal().message;
+    EXPECT_EQ(Run([] { return (long long)ClsDatabase::GetSingleton()->GetClientId(); }), client);
+    EXPECT_NE(CurrentSessionId(), 0);
+    EXPECT_EQ(Scalar("SELECT id FROM Clients"), number + "\n");
+    EXPECT_TRUE(Until([&] { return !Pane().GetLogInButton().GetParent(); })) << "still signed in";
 }
 
 TEST_F(ChurchAccountFlowTest, AFourthComputerSignsOneOutAndThatOneFindsItselfSignedOutAtItsNextStart)

@@ -109,7 +109,8 @@ protected:
         });
     }
 
-    // Signs in from the welcome pane with the account's name, the server answering with a session of it.
+    // Signs in from the welcome pane with the account's name, the server answering with a session of it on the
+    // computer numbered 2, which the first sign-in registers.
     void LogIn(long long idUser, char const* name, long long idSession)
     {
         std::string const user = "{\"id\":" + std::to_string(idUser) + ",\"username\":\"" + name + "\",\"email\":\""
@@ -117,7 +118,7 @@ protected:
         m_server->Script("POST", "/sessions/",
             { 200,
                 "{\"id\":" + std::to_string((1LL << 32) + idSession) + ",\"value\":\"token" + std::to_string(idSession)
-                    + "\",\"idUser\":" + std::to_string(idUser) + ",\"idClient\":0,\"user\":" + user + "}" });
+                    + "\",\"idUser\":" + std::to_string(idUser) + ",\"idClient\":2,\"user\":" + user + "}" });
         Run([&] { Root().GetLeftRight().ShowRight(ClsPointer<ClsView>()); });
         Settle();
         ASSERT_TRUE(ClickOn([&] { return &Root().GetLive().GetEmptyView().GetLogInButton(); }));

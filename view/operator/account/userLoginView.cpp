@@ -1,5 +1,6 @@
 #include "view/operator/account/userLoginView.h"
 
+#include "app/computerRegistration.h"
 #include "app/dataManager.h"
 #include "app/jsonPost.h"
 #include "app/serverRequest.h"
@@ -283,13 +284,23 @@ bool ClsUserLoginView::SendSignIn(ClsServerRequest& request)
     signIn.path = "/sessions/";
     signIn.addHeader("username", m_editUsername.GetText());
     signIn.addHeader("password", m_editPassword.GetText());
-    ClsString client;
-    client.Format("%ld", ClsDatabase::GetSingleton()->GetClientId());
-    signIn.addHeader("client", client);
-    // Client ids are small numbers anyone could name: the identity proves the sign-in comes from this computer.
-    ClsString const identity = ClsClient::OwnIdentity();
-    if (identity.HasContent())
-        signIn.addHeader("identity", identity);
+    m_newComputer = ClsClient();
+    ClsClientSet stored;
+    if (stored.Load(ClsString()) && stored.IsEmpty()) {
+        // The registration of this computer's first start did not reach the server: the sign-in names a new
+        // computer, which the server registers under that name and identity and numbers in the session.
+        m_newComputer = NewComputer();
+        signIn.addHeader("client", m_newComputer.name);
+        signIn.addHeader("identity", m_newComputer.identity);
+    } else {
+        ClsString client;
+        client.Format("%ld", ClsDatabase::GetSingleton()->GetClientId());
+        signIn.addHeader("client", client);
+        // Client ids are small numbers anyone could name: the identity proves the sign-in comes from this computer.
+        ClsString const identity = ClsClient::OwnIdentity();
+        if (identity.HasContent())
+            signIn.addHeader("identity", identity);
+    }
     return request.Send(signIn, nullptr, 0, ReplyTo("/sessions/"));
 }
 
@@ -356,7 +367,8 @@ void ClsUserLoginView::OnReply(
             FailWith(ClsServerRequest::strCouldNotConnect);
         }
     } else if (path == "/sessions/") {
-        if (char const* failure = TakeSession(json))
+        ClsString const failure = TakeSession(json);
+        if (failure.HasContent())
             FailWith(failure);
         else
             Succeed();
@@ -366,7 +378,7 @@ void ClsUserLoginView::OnReply(
     }
 }
 
-char const* ClsUserLoginView::TakeSession(ClsJson const& json)
+ClsString ClsUserLoginView::TakeSession(ClsJson const& json)
 {
     ClsJson const* record = &json;
     if (json.GetType() == ClsJson::jsonArray) {
@@ -379,14 +391,31 @@ char const* ClsUserLoginView::TakeSession(ClsJson const& json)
     ClsSession session;
     if (!session.FromJson(*record))
         return kNoSession;
-    if (!session.Insert()) {
+    bool const registered = m_newComputer.identity.HasContent();
+    ClsString refusal;
+    if (registered && !CanTakeNumber(session.idClient, refusal))
+        return refusal;
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    long const heldNumber = database->GetClientId();
+    if (registered) {
+        // First: the session's user comes with an id of the server's range, which a computer without a number
+        // would take for one of its own.
+        m_newComputer.id = session.idClient;
+        database->SetClientId(long(session.idClient));
+    }
+    // The computer and its session are stored together, so that a computer never holds a number without the
+    // sign-in that gave it, nor a session of a computer it does not hold.
+    if (!database->InTransaction(
+            [&] { return (!registered || StoreRegistration(m_newComputer)) && session.Insert(); })) {
         Trace("Error: Cannot store the session: %s\n",
             static_cast<char const*>(session.user ? session.user->GetError() : session.GetError()));
+        database->SetClientId(heldNumber);
+        ClsSession::SetCurrentSession(ClsSession());
         return kUnstoredSession;
     }
     ClsSession::SetCurrentSession(session);
     long const id = long(session.id);
-    return ClsSettings::GetSingleton()->Set("session", id) ? nullptr : kUnstoredSession;
+    return ClsSettings::GetSingleton()->Set("session", id) ? ClsString() : ClsString(kUnstoredSession);
 }
 
 void ClsUserLoginView::Succeed()
@@ -416,7 +445,7 @@ void ClsUserLoginView::Fail(ClsString const& text)
     ShowFailure(text);
 }
 
-void ClsUserLoginView::FailWith(char const* reason)
+void ClsUserLoginView::FailWith(ClsString const& reason)
 {
     EndAttempt();
     ShowFailure(reason);

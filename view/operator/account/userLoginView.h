@@ -9,12 +9,14 @@
 //
 // The callers pop the form themselves, from their callbacks, when it still has a parent. A sign-in that the
 // server refuses for the account's number of signed-in computers opens the signed-in computers view, from
-// which the form tries again. Credentials go only to the web host, over verified TLS, and are never traced.
+// which the form tries again. A computer whose first start could not register it is registered by its sign-in,
+// under the number the session gives. Credentials go only to the web host, over verified TLS, and are never traced.
 // Loop thread only.
 #pragma once
 
 #include "app/serverRequest.h"
 #include "core/formats/json.h"
+#include "data/client.h"
 #include "gui/graphics/displayFont.h"
 #include "gui/views/widgetCallback.h"
 #include "gui/widgets/buttonView.h"
@@ -79,13 +81,14 @@ private:
         ClsString const& text);
     // The sign-in request of the field texts, sent on the attempt's connection; false when it could not be.
     bool SendSignIn(ClsServerRequest& request);
-    // Stores the session the reply holds and makes it current; null then, else why it could not.
-    char const* TakeSession(ClsJson const& json);
+    // Stores the session the reply holds and makes it current, with the computer the sign-in registered under the
+    // number the session gives it; empty then, else why it could not.
+    ClsString TakeSession(ClsJson const& json);
     void Succeed();
     // A refusal: the server's text in a message, or the signed-in computers when it speaks of sessions.
     void Fail(ClsString const& text);
     // A reply the server gave as a success that ends the attempt all the same, for the reason given.
-    void FailWith(char const* reason);
+    void FailWith(ClsString const& reason);
     void ShowFailure(ClsString reason);
     void EndAttempt();
     // The field or button of the form the operator was in last (Return in a field has already taken the focus
@@ -119,4 +122,7 @@ private:
     // Where the operator was when the attempt began; held, not owned: one of the form's own fields or buttons.
     ClsFocusView* m_pAttemptFocus = nullptr;
     int m_nLogoHeight = 0; // of the logo at 180 wide, where the title goes below
+    // The computer the attempt's sign-in registers, as this one has none stored yet; its identity is empty when the
+    // sign-in names this computer by its number.
+    ClsClient m_newComputer;
 };

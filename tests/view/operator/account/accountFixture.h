@@ -27,12 +27,17 @@ inline long long ServerId(long long id)
     return (1LL << 32) + id;
 }
 
-// A session as the server sends it after a sign-in, the session (of id ServerId(id)) with its user.
-inline std::string SessionJson(long long id, char const* token = "ABCDEFGHIJKLMNOPQRST")
+// The number the server gives a computer that a test's sign-in registers.
+constexpr long long kSignedInClient = 2;
+
+// A session as the server sends it after a sign-in, the session (of id ServerId(id)) with its user, on the computer
+// of that number.
+inline std::string SessionJson(
+    long long id, char const* token = "ABCDEFGHIJKLMNOPQRST", long long idClient = kSignedInClient)
 {
     std::string const user = std::to_string(ServerId(7));
     return "{\"id\":" + std::to_string(ServerId(id)) + ",\"value\":\"" + token + "\",\"idUser\":" + user
-        + ",\"idClient\":0,\"timeout\":46300.5,\"user\":{\"id\":" + user
+        + ",\"idClient\":" + std::to_string(idClient) + ",\"timeout\":46300.5,\"user\":{\"id\":" + user
         + ",\"username\":\"operator\",\"email\":\"operator@example.org\",\"name\":\"Operator\",\"maxClients\":3}}";
 }
 

@@ -95,6 +95,20 @@ protected:
         });
     }
 
+    // The first column of the rows the statement gives, one a line; on the loop thread.
+    static std::string Stored(char const* sql)
+    {
+        ClsRecordset rows;
+        EXPECT_TRUE(rows.Prepare(sql));
+        std::string lines;
+        while (rows.GetNextRow(true)) {
+            ClsString value;
+            rows.GetColumn(0, value);
+            lines += (lines.empty() ? "" : "\n") + std::string(value);
+        }
+        return lines;
+    }
+
     FakeServer* m_server = nullptr;
     ClsPointer<LoginCaller> m_caller;
 };
@@ -153,7 +167,7 @@ TEST_F(UserLoginViewTest, SignsInFromTheWelcomePaneWithTheServersSession)
         EXPECT_TRUE(own.Insert()) << own.GetError();
         ClsDatabase::GetSingleton()->SetClientId(3);
     });
-    m_server->Script("POST", "/sessions/", { 200, SessionJson(41) });
+    m_server->Script("POST", "/sessions/", { 200, SessionJson(41, "ABCDEFGHIJKLMNOPQRST", 3) });
     OpenLogin();
     ASSERT_TRUE(OnTop([]() -> ClsView& { return Form(); }));
     EXPECT_EQ(Run([] { return Form().GetUsernameEdit().HasFocus(); }), true);
@@ -207,6 +221,10 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
     std::string const account = "https://" + m_server->Host() + "/account";
     std::string const object = SessionJson(51);
     std::string const array = "[" + SessionJson(52) + "]";
+    // Ids are (client << 32) + n: past 2^31 - 1, or below 1, this computer's would fall in another's range.
+    std::string const pastTheHighest = SessionJson(53, "ABCDEFGHIJKLMNOPQRST", 4294967298LL);
+    std::string const negative = SessionJson(54, "ABCDEFGHIJKLMNOPQRST", -3);
+    std::string const highest = SessionJson(55, "ABCDEFGHIJKLMNOPQRST", 2147483647LL);
     struct Case {
         char const* what;
         int status;
@@ -214,25 +232,38 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
         bool drop; // the connection closes instead of answering
         char const* message; // empty: signed in, or the signed-in computers view
         bool computers;
+        long long number; // the computer's number afterwards; 0 for none
     };
     Case const cases[] = {
-        { "an object", 200, object.c_str(), false, "", false },
-        { "an array of one", 200, array.c_str(), false, "", false },
-        { "an empty array", 200, "[]", false, "Login failed; 'The server's reply holds no session.'.", false },
-        { "not JSON", 200, "<html>busy</html>", false, "Login failed; 'The server's reply could not be read.'.",
-            false },
-        { "a refusal", 400, "Incorrect password", false, "Login failed; 'Incorrect password'.", false },
-        { "line ends", 400, "First line\nSecond line", false, "Login failed; 'First line\n\nSecond line'.", false },
-        { "no body", 400, "", false, "Login failed; ''.", false },
-        { "a dropped connection", 200, "", true, "Login failed; ''.", false },
+        { "an object", 200, object.c_str(), false, "", false, kSignedInClient },
+        { "an array of one", 200, array.c_str(), false, "", false, kSignedInClient },
+        { "an empty array", 200, "[]", false, "Login failed; 'The server's reply holds no session.'.", false, 0 },
+        { "not JSON", 200, "<html>busy</html>", false, "Login failed; 'The server's reply could not be read.'.", false,
+            0 },
+        { "a refusal", 400, "Incorrect password", false, "Login failed; 'Incorrect password'.", false, 0 },
+        { "line ends", 400, "First line\nSecond line", false, "Login failed; 'First line\n\nSecond line'.", false, 0 },
+        { "no body", 400, "", false, "Login failed; ''.", false, 0 },
+        { "a dropped connection", 200, "", true, "Login failed; ''.", false, 0 },
         { "too many computers", 400,
-            "Maximum number of sessions reached.\nPlease logout of another client to continue.", false, "", true },
+            "Maximum number of sessions reached.\nPlease logout of another client to continue.", false, "", true, 0 },
+        { "a number past the highest", 200, pastTheHighest.c_str(), false,
+            "Login failed; 'The server gave this computer the number 4294967298, which it cannot use: a computer's "
+            "number lies between 1 and 2147483647.'.",
+            false, 0 },
+        { "a negative number", 200, negative.c_str(), false,
+            "Login failed; 'The server gave this computer the number -3, which it cannot use: a computer's number "
+            "lies between 1 and 2147483647.'.",
+            false, 0 },
+        { "the highest number", 200, highest.c_str(), false, "", false, 2147483647LL },
     };
+    // Each reply answers the sign-in of a computer that has no number yet, which names itself by its identity.
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         Run([] {
             ClsSession::SetCurrentSession(ClsSession());
             ClsMessageView::Free();
+            ASSERT_TRUE(ClsClient::ForgetRegistration());
+            ClsDatabase::GetSingleton()->SetClientId(0);
         });
         FakeServer::Reply reply;
         reply.status = c.status;
@@ -244,6 +275,15 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
         ASSERT_TRUE(AttemptEnded());
         bool const signedIn = *c.message == 0 && !c.computers;
         EXPECT_EQ(Run([] { return CurrentSessionId() != 0; }), signedIn);
+        FakeServer::Received const sent = Sent("POST /sessions/").back();
+        EXPECT_EQ(sent.Header("client"), "Linux Computer");
+        EXPECT_EQ(sent.Header("identity").size(), ClsClient::kIdentityLength);
+        EXPECT_EQ(Run([] { return (long long)ClsDatabase::GetSingleton()->GetClientId(); }), c.number);
+        std::string const registered = c.number ? std::to_string(c.number) + "," + sent.Header("identity") : "";
+        EXPECT_EQ(Run([] { return Stored("SELECT id || ',' || identity FROM Clients"); }), registered);
+        if (!signedIn) {
+            EXPECT_EQ(Run([] { return Stored("SELECT count(*) FROM Sessions"); }), "0");
+        }
         if (signedIn) {
             EXPECT_EQ(TopModal().message, "");
         }
@@ -470,6 +510,9 @@ TEST_F(UserLoginViewTest, SignUpInTheFormCreatesTheAccountAndSignsInOnTheSameCon
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0].Header("username"), "operator");
     EXPECT_EQ(sessions[0].connection, users[0].connection) << "both on one connection";
+    // A computer without a number registers with the sign-in that follows the sign-up.
+    EXPECT_EQ(sessions[0].Header("client"), "Linux Computer");
+    EXPECT_EQ(Run([] { return (long long)ClsDatabase::GetSingleton()->GetClientId(); }), kSignedInClient);
 }
 
 TEST_F(UserLoginViewTest, CancelCallsTheCancelCallback)
@@ -486,7 +529,7 @@ TEST_F(UserLoginViewTest, AStaleLocalSessionOfTheSameIdGivesWayAndASuccessfulRep
     Run([] {
         ClsJson json;
         ClsString error;
-        ASSERT_TRUE(ClsJsonParser().Parse(SessionJson(41, "STALETOKENSTALETOKEN").c_str(), json, error));
+        ASSERT_TRUE(ClsJsonParser().Parse(SessionJson(41, "STALETOKENSTALETOKEN", 0).c_str(), json, error));
         ClsSession stale;
         ASSERT_TRUE(stale.FromJson(json));
         ASSERT_TRUE(stale.Insert());
@@ -516,9 +559,12 @@ TEST_F(UserLoginViewTest, AStaleLocalSessionOfTheSameIdGivesWayAndASuccessfulRep
     EXPECT_EQ(std::string(Setting("session")), std::to_string(ServerId(41)));
     EXPECT_FALSE(Run([] { return ClsMessageView::isShown(); }));
 
-    // A session this computer cannot store: the reason is told, never the reply that holds the secret.
+    // A session this computer cannot store, from a sign-in that registers the computer: the reason is told, never the
+    // reply that holds the secret, and the computer takes no number without the session that gave it.
     Run([] {
         ClsSession::SetCurrentSession(ClsSession());
+        ASSERT_TRUE(ClsClient::ForgetRegistration());
+        ClsDatabase::GetSingleton()->SetClientId(0);
         ASSERT_TRUE(ClsDatabase::GetSingleton()->ExecuteSQL(
             "CREATE TRIGGER refuse BEFORE INSERT ON Sessions BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
@@ -536,6 +582,8 @@ TEST_F(UserLoginViewTest, AStaleLocalSessionOfTheSameIdGivesWayAndASuccessfulRep
     EXPECT_EQ(traced.find("SECRET"), std::string::npos) << traced;
     EXPECT_EQ(CurrentSessionId(), 0);
     EXPECT_TRUE(stored(42).empty());
+    EXPECT_EQ(Run([] { return Stored("SELECT count(*) FROM Clients"); }), "0");
+    EXPECT_EQ(Run([] { return ClsDatabase::GetSingleton()->GetClientId(); }), 0);
     EXPECT_TRUE(Run([] { return Form().GetLoginButton().IsEnabled(); })) << "armed again";
 }
 
