@@ -241,11 +241,12 @@ bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString 
 {
     // Every computer a write of the collection adds, a PUT's or a PATCH's as a POST's, counts as a registration of
     // the address, once the write has passed its checks: a computer's own changes and a write refused register none.
-    ClsTakeAdded const registrations = [&peer](unsigned long added) { return TakeClient(peer, added); };
+    if (request.path.IsEmpty()) {
+        return ProcessRequest<ClsClientSet>(
+            set, request, body, response, text, [&peer](unsigned long added) { return TakeClient(peer, added); });
+    }
     long long id = 0;
     bool const check = request.method == "GET" || request.method == "PUT";
-    if (request.path.IsEmpty())
-        return ProcessRequest<ClsClientSet>(set, request, body, response, text, registrations);
     if (!check || !ReadItemId(request.path, id))
         return ProcessRequest<ClsClientSet>(set, request, body, response, text);
     // A computer's versions are its account's to write: the program sends them with its session. Another
