@@ -334,7 +334,7 @@ void ClsRequestServer::Reset(ClsConnection& connection)
     connection.Close3();
 }
 
-void ClsRequestServer::Tick()
+bool ClsRequestServer::Tick()
 {
     unsigned long long const now = ClsTime::GetMilliseconds();
     for (auto* node = m_connections.GetHead(); node;) {
@@ -356,6 +356,8 @@ void ClsRequestServer::Tick()
         m_listener.PauseListening(false);
     }
     TakeTurns();
-    if (GiveWay(now))
-        TakeTurns();
+    if (!GiveWay(now))
+        return false;
+    TakeTurns();
+    return true;
 }

@@ -120,7 +120,8 @@ public:
     // Between two polls: ends the connections past their deadline or standing still and deletes those that have
     // ended (a connection may end inside any of its own calls, so it is deleted here, never from its own
     // notification), takes connections again after a rest, and answers the requests that have arrived, in turn.
-    void Tick();
+    // True when a reply gave way in it: the next tick may have another give way at the same time, one a tick.
+    bool Tick();
     // Whether a request may be answered at once: the next poll should only look for news, not wait for it.
     bool HasRequestInTurn() const { return NextInTurn() != nullptr; }
 

@@ -188,14 +188,18 @@ int Serve(ClsString const& address, int port)
     // The line a script or test waits for, on its own stream.
     printf("Listening on %s:%u\n", static_cast<char const*>(address), server.Port());
     fflush(stdout);
+    // On the driven clock, from a move until a tick at the new time has had no reply give way.
+    bool settling = false;
     while (!s_stop) {
-        bool const moved = driven && TakeClockMoved();
-        ClsSocket::Poll(server.HasRequestInTurn() ? 0 : 200);
-        server.Tick();
+        settling = (driven && TakeClockMoved()) || settling;
+        ClsSocket::Poll(server.HasRequestInTurn() || settling ? 0 : 200);
+        bool const gaveWay = server.Tick();
         // The mail queue's later tries start between polls.
         ClsEmailer::Tick();
-        if (moved)
+        if (settling && !gaveWay) {
             AcknowledgeClockMoved();
+            settling = false;
+        }
     }
     Trace("PsalmLantern server stopped\n");
     return 0;

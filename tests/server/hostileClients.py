@@ -32,8 +32,9 @@
     hostileClients.py honest <ca> <port> <cookie> <before> <after>  an upload and a reply moving at an honest rate,
                                                          slow bodies from many addresses before and after SIGUSR1
     hostileClients.py readers <ca> <port> <cookie> <first> <probe,...> <group>...  large replies read slowly by groups
-                                                         ('address:count:pace'), then probes asking one by one, each
-                                                         looked at on SIGUSR1; at SIGUSR2 how the replies ended
+                                                         ('address:count:pace'), then probes ('address' or
+                                                         'address:late') asking one by one, each read once the test
+                                                         says the server answered it; then how the replies ended
     hostileClients.py bodies <ca> <port> <claim> <probe> <group>...  bodies claimed and begun by groups
                                                          ('address:count'), then at SIGUSR1 one as large from the probe
     hostileClients.py heads <ca> <port> <count> <bytes>  heads begun on as many connections from one address, each of
@@ -58,8 +59,9 @@ import termios
 import threading
 import time
 
-# Seconds a client waits for what it expects before calling it lost, as the tests' kPatience: a ceiling, never a pace.
-PATIENCE = 300
+# Seconds a client waits for what it expects before calling it lost: a ceiling, never a pace. A minute short of the
+# tests' kPatience, so that a client that waits in vain says what it has seen before its test stops listening.
+PATIENCE = 240
 # The start of a head left long by one header, as the heads clients begin them.
 LONG_HEAD = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: '
 
@@ -756,12 +758,13 @@ class Reply:
 def readers(ca, port, cookie, first, probes, groups):
     """Each group ('address:count:pace') asks for the account's services on as many connections from the address,
     each of which reads pace bytes of its reply at every round once it has begun (0: none). Once the first so many
-    replies have begun, the first probe asks from its address ('asked'). A round takes two SIGUSR1s (blocked from the
-    start, so none is lost): at the first the replies read their pace, and those begun are the ones the server may
-    judge once the test has moved its clock ('ready'); at the second, once it has, the probe's status when it is
-    answered ('probe ...', and the next probe asks), else 'waiting' once the server can do no more for it before the
-    clock moves again. At SIGUSR2 every reply is read as it comes, all at once: per address, and in all, how many came
-    whole and how many the server cut."""
+    replies have begun, the first probe asks from its address ('asked'); one given as 'address:late' holds back the
+    last byte of its head until the clock has moved, so that the server reads it only after a move. The signals are
+    blocked from the start, so none is lost. A round: at SIGUSR1 the replies begun read their pace ('ready'); the test
+    moves the server's clock and learns from the server whether it has answered the probe, which it says with the next
+    signal: SIGUSR2 when it has, and the client says the probe's status ('probe ...'), SIGUSR1 when it has not
+    ('waiting'). Once the last probe has its status, every reply is read as it comes, all at once: per address, and in
+    all, how many came whole and how many the server cut."""
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1, signal.SIGUSR2})
     request = ('GET /services/ HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: SESSIONID=%s\r\n\r\n' % cookie).encode()
     replies = []
@@ -775,30 +778,30 @@ def readers(ca, port, cookie, first, probes, groups):
     deadline = time.monotonic() + PATIENCE
     while len([r for r in replies if r.begun()]) < first and time.monotonic() < deadline:
         select.select([], [], [], 0.02)
-    ending = False
-    for address in probes:
+    begun = len([r for r in replies if r.begun()])
+    if begun < first:
+        print('not asked: %d of %d replies begun' % (begun, first), flush=True)
+        return
+    ask = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n'
+    for spec in probes:
+        address, _, late = spec.partition(':')
+        held_back = ask[-1:] if late else b''
         probe = secure(ca, port, address)
-        probe.sendall(b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+        probe.sendall(ask[:len(ask) - len(held_back)])
         print('asked', flush=True)
-        status = None
-        while status is None:
-            ending = signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR2
-            if ending:
-                break
+        answered = False
+        while not answered:
+            signal.sigwait({signal.SIGUSR1})
             for reply in replies:
                 if reply.outcome is None and reply.begun():
                     reply.take(reply.pace)
-            judged = [r for r in replies if r.outcome is None and r.begun()]
             print('ready', flush=True)
-            ending = signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR2
-            if ending:
-                break
-            status = probe_answer(probe, judged)
-            print('probe %s' % status if status else 'waiting', flush=True)
-        if ending:
-            break
-    if not ending:
-        signal.sigwait({signal.SIGUSR2})
+            answered = signal.sigwait({signal.SIGUSR1, signal.SIGUSR2}) == signal.SIGUSR2
+            send(probe, held_back)
+            held_back = b''
+            if not answered:
+                print('waiting', flush=True)
+        print('probe %s' % status_line(probe), flush=True)
     deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         open_ones = [r for r in replies if r.outcome is None]
@@ -811,31 +814,6 @@ def readers(ca, port, cookie, first, probes, groups):
         print('%s whole %d cut %d' % (address, mine.count('whole'), mine.count('cut')))
     outcomes = [r.outcome for r in replies]
     print('in all whole %d cut %d' % (outcomes.count('whole'), outcomes.count('cut')), flush=True)
-
-
-def probe_answer(probe, judged):
-    """The probe's status once it is answered; None once the server can do no more for it before its clock moves again:
-    the tick that saw the clock move ended none of the replies it could judge (their ends reach the client with that
-    tick), or it has since ended them all, one a tick. The ends are the replies' outcomes."""
-    def look():
-        for connection in ended([r.connection for r in judged if r.outcome is None]):
-            next(r for r in judged if r.connection is connection).outcome = 'cut'
-        early = arrived(probe)
-        return status_line(probe, early) if early else None
-
-    status = look()
-    if status or not any(r.outcome for r in judged):
-        return status
-    deadline = time.monotonic() + PATIENCE
-    while status is None and not all(r.outcome for r in judged) and time.monotonic() < deadline:
-        poller = select.poll()
-        poller.register(probe, select.POLLIN)
-        for reply in judged:
-            if reply.outcome is None:
-                poller.register(reply.connection, select.POLLRDHUP | select.POLLHUP | select.POLLERR)
-        poller.poll(int((deadline - time.monotonic()) * 1000))
-        status = look()
-    return status
 
 
 def slow_body(ca, port, source):

@@ -48,6 +48,27 @@ protected:
         return token;
     }
     std::string Log() const { return RunCommand("cat " + server->File("server.log")); }
+    // A round of hostileClients.py's readers: the replies begun read their pace, the clock moves on, and the client is
+    // told what the server says it did, the log noting the probes' requests for the settings as it answers them: the
+    // client's line for the probe, its status once the server has answered it more than answered times, else
+    // "waiting". The server acknowledges a move once it can do no more before the clock moves again, so what a round
+    // did holds however the client and the server see the replies come and go.
+    std::string ReadersRound(ChildProcess& client, int moveMs, long answered)
+    {
+        if (!client.Signal(SIGUSR1, 0))
+            return "client gone";
+        if (std::string const ready = client.ReadLine(); ready != "ready")
+            return "not ready: '" + ready + "'";
+        if (!server->MoveClock(moveMs))
+            return "clock not moved";
+        std::string const log = Log();
+        long seen = 0;
+        for (size_t at = log.find("GET /settings/ "); at != std::string::npos; at = log.find("GET /settings/ ", at + 1))
+            seen++;
+        if (!client.Signal(seen > answered ? SIGUSR2 : SIGUSR1, 0))
+            return "client gone";
+        return client.ReadLine();
+    }
     // Waits until the server has spent so many milliseconds of processor time in all; false after kPatience.
     bool Busy(long long milliseconds) const
     {
@@ -175,8 +196,10 @@ TEST_F(RequestServerTest, RepliesNobodyReadsHoldTheirSharesAndEndOnceTheyStandSt
 // However many connections read their replies slowly, from however many addresses, a request waiting behind them at
 // a bound on replies is answered once it has waited its while: the reply that moved least lately gives way, of any
 // address at the bound in all, of the address's own at its share, where another address's reply, read not at all,
-// ends whole. The stall is far off, and the probes ask once three replies of 16 MB have begun: the bound is full
-// whether a reply counts whole or for what the server still holds of it.
+// ends whole. The stall is far off, and the probes ask once the crowd's replies have begun: the bound is full whether
+// a reply counts whole or for what the server still holds of it. A probe the server reads only after the clock has
+// moved has waited no while yet at that move: the server has the crowd's last requests answered and leaves the
+// replies it would judge for the next.
 TEST_F(RequestServerTest, RepliesReadSlowlyGiveWayToRequestsWaitingBehindThem)
 {
     std::vector<std::string> crowd;
@@ -185,17 +208,24 @@ TEST_F(RequestServerTest, RepliesReadSlowlyGiveWayToRequestsWaitingBehindThem)
     struct {
         char const* what;
         char const* repliesMb;
+        int sendBuffer; // 0: as the system sizes it
+        char const* first; // the replies begun before the first probe asks
         char const* probes;
         std::vector<std::string> groups; // 'address:connections:bytes read a round'
         std::vector<std::string> shown;
     } const cases[] = {
         // Three replies are held, the bound in all less its reserve stopping the crowd; each probe, from an address
         // not seen before, waits behind the rest of it.
-        { "in all", "32", "127.0.0.3,127.0.0.5", crowd, { "in all whole " } },
+        { "in all", "32", 0, "3", "127.0.0.3,127.0.0.5", crowd, { "in all whole " } },
         // The address's two replies hold its share, each read a quarter MiB a round; the other address's reply,
         // read not at all, moves least but is none of its.
-        { "per address", "128", "127.0.0.2", { "127.0.0.2:2:262144", "127.0.0.4:1:0" },
+        { "per address", "128", 0, "3", "127.0.0.2", { "127.0.0.2:2:262144", "127.0.0.4:1:0" },
             { "127.0.0.2 whole 1 cut 1\n127.0.0.4 whole 1 cut 0\nin all whole 2 cut 1\n" } },
+        // Through send buffers of 64 KiB the server holds some 15 MiB of each reply: two fill the bound of 24 MiB,
+        // and at the first move the third address's request is the crowd's last, answered as one gives way. The
+        // probe, read after that move, has the next one give way.
+        { "read after the move", "24", 64 << 10, "2", "127.0.0.3:late",
+            { "127.6.1.1:1:16384", "127.6.1.2:1:16384", "127.6.1.3:1:16384" }, { "in all whole 1 cut 2\n" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,30 +233,27 @@ TEST_F(RequestServerTest, RepliesReadSlowlyGiveWayToRequestsWaitingBehindThem)
         ASSERT_TRUE(server->Set("replies_mb", c.repliesMb));
         ASSERT_TRUE(server->Set("transfer_stall_ms", "60000"));
         server->DriveClock();
+        if (c.sendBuffer > 0)
+            server->SendBuffers(c.sendBuffer);
         ASSERT_TRUE(server->Start());
         std::string const anna = AccountWithServices(16, 1000000);
         std::vector<std::string> arguments
             = { kPython, std::string(PSALM_SOURCE_DIR) + "tests/server/hostileClients.py", "readers",
-                  certificates.caFile, Port(), anna, "3", c.probes };
+                  certificates.caFile, Port(), anna, c.first, c.probes };
         arguments.insert(arguments.end(), c.groups.begin(), c.groups.end());
         ChildProcess client(arguments);
         std::string const probes = c.probes;
         for (long probe = 0; probe <= std::count(probes.begin(), probes.end(), ','); probe++) {
             ASSERT_EQ(client.ReadLine(), "asked");
-            // Each round the replies read a little, the clock passes the while a waiting request has, and the client
-            // waits while the server ends the replies it may judge, one a tick; as many rounds as the crowd ahead of
-            // the probe takes, as a reply that has just begun is not judged before a look has seen it.
+            // Each round the clock passes the while a waiting request has, and the replies the server may judge give
+            // way while requests wait for room, one a tick: as many rounds as the crowd ahead of the probe takes, as
+            // a reply that has just begun is not judged before a look has seen it, and one more where the server read
+            // the probe only as the clock moved.
             std::string line = "waiting";
-            for (int round = 0; round < 8 && line == "waiting"; round++) {
-                ASSERT_TRUE(client.Signal(SIGUSR1, 0));
-                ASSERT_EQ(client.ReadLine(), "ready");
-                ASSERT_TRUE(server->MoveClock(static_cast<int>(ClsRequestServer::s_nGiveWayMs)));
-                ASSERT_TRUE(client.Signal(SIGUSR1, 0));
-                line = client.ReadLine();
-            }
-            ASSERT_EQ(line, "probe HTTP/1.1 200 OK") << "probe " << probe;
+            for (int round = 0; round < 8 && line == "waiting"; round++)
+                line = ReadersRound(client, static_cast<int>(ClsRequestServer::s_nGiveWayMs), probe);
+            ASSERT_EQ(line, "probe HTTP/1.1 200 OK") << "probe " << probe << "\n" << Log();
         }
-        ASSERT_TRUE(client.Signal(SIGUSR2, 0));
         std::string output;
         for (std::string line = client.ReadLine(); !line.empty(); line = client.ReadLine())
             output += line + "\n";
@@ -256,12 +283,8 @@ TEST_F(RequestServerTest, AFreshAddressFindsTheRoomThatAddressesHoldingRepliesLe
         arguments.push_back("127.7.0." + std::to_string(address) + ":3:0");
     ChildProcess client(arguments);
     ASSERT_EQ(client.ReadLine(), "asked");
-    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
-    ASSERT_EQ(client.ReadLine(), "ready");
-    // A turn of the server's past the probe: it has been read, and answered.
-    ASSERT_TRUE(server->MoveClock(0));
-    ASSERT_TRUE(client.Signal(SIGUSR1, 0));
-    EXPECT_EQ(client.ReadLine(), "probe HTTP/1.1 200 OK");
+    // A turn of the server's past the probe, the clock standing still: it has been read, and answered.
+    EXPECT_EQ(ReadersRound(client, 0, 0), "probe HTTP/1.1 200 OK") << Log();
     EXPECT_EQ(server->Stop(), 0);
 }
 

@@ -55,8 +55,9 @@ public:
     // From the next Start on, each connection of the server sends through a system buffer of so many bytes (the
     // system doubles it), whatever the host would let it grow to: a reply larger than a few of them outlasts them.
     void SendBuffers(int bytes) { m_sendBuffer = bytes; }
-    // Moves the driven clock on and returns once a tick of the server has seen the new time; false when the server
-    // did not say so within kPatience.
+    // Moves the driven clock on and returns once the server has done all the new time lets it: a tick has seen the
+    // new time, and every reply it then gives way has given way. False when the server did not say so within
+    // kPatience.
     bool MoveClock(int milliseconds)
     {
         if (!m_process || !m_process->Signal(SIGUSR1, milliseconds))
