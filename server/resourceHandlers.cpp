@@ -92,6 +92,10 @@ bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsStrin
     }
     ClsAppEvent event;
     (void)event.FromJson(json);
+    if (!IdIsCallers(event.id)) {
+        Fail(response, text, 400, "Bad Request");
+        return true;
+    }
     if (event.event.IsEmpty()) {
         SetStatus(response, 400, "Bad Request");
         text = "Missing event";

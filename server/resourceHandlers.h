@@ -19,8 +19,9 @@
 #include "data/user.h"
 
 // A POST, whatever its path, records one event with the server's times, the session's user and client and the
-// peer's address. A write is refused past the account's count, or without an account the address's, each record of
-// it counted (server/writeLimits.h). The other methods are the generic handler's.
+// peer's address, under an id as IdIsCallers allows (server/setHandler.h; otherwise 400). A write is refused past the
+// account's count, or without an account the address's, each record of it counted (server/writeLimits.h). The other
+// methods are the generic handler's.
 bool ProcessRequest(ClsAppEventSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,
     ClsHttpResponse& response, ClsString& text);
 // The generic handler's, but a write is refused past the account's count, or without an account the address's

@@ -84,8 +84,6 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     // Only the account's owner gets this far, so nobody else can spend its count.
     if (!TakeSignIn(peer, idUser))
         return RefuseForTheHour("sign-ins", response, text);
-    if (newClient.HasContent() && !TakeClient(peer))
-        return RefuseForTheHour("new computers", response, text);
     ClsSignInThrottle::Passed(username, peer, computer);
     ClsSession::GetCurrentSession()->idUser = idUser;
     if (client.IsEmpty() || newClient.HasContent())
@@ -135,7 +133,16 @@ void SignIn(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& 
             ClsSignInThrottle::SignedInFrom(username, client.id, peer);
         }
         ProcessRequest<ClsSessionSet>(set, request, body, response, text);
-        return response.status == 200;
+        if (response.status != 200)
+            return false;
+        // Counted only now: the account's limit of computers is the session's own check, and a sign-in it refuses
+        // registers nothing.
+        if (newClient.HasContent() && !TakeClient(peer)) {
+            ClsSession::SetCurrentSession(ClsSession());
+            response.removeHeader("Content-Type");
+            return RefuseForTheHour("new computers", response, text);
+        }
+        return true;
     });
     if (!committed && response.status == 200) {
         ClsSession::SetCurrentSession(ClsSession());

@@ -47,6 +47,17 @@ template <typename T> ClsString TooLongText(T const& record)
     return refusal;
 }
 
+// Whether a new row's id is the server's to choose (none yet) or lies in the range of the caller's own computer.
+// Ids are (client << 32) + n: a row stored in another computer's range would take the id that computer gives
+// its next new row, and its sync would then fail.
+inline bool IdIsCallers(long long id)
+{
+    if (id <= 0)
+        return true;
+    long long const client = ClsSession::GetCurrentSession()->idClient;
+    return client != 0 && ClsDatabase::GetClientIdFromId(id) == client;
+}
+
 namespace setHandlerDetail {
 
 constexpr char s_itemMethods[] = "GET, HEAD, PUT, PATCH, DELETE, OPTIONS, TRACE";
@@ -66,18 +77,7 @@ template <typename T> ClsPointer<T> ReadOnto(T const& stored, ClsJson const& jso
     return record;
 }
 
-// Whether a new row's id is the server's to choose (none yet) or lies in the range of the caller's own computer.
-// Ids are (client << 32) + n: a row stored in another computer's range would take the id that computer gives
-// its next new row, and its sync would then fail.
-inline bool IdIsCallers(long long id)
-{
-    if (id <= 0)
-        return true;
-    long long const client = ClsSession::GetCurrentSession()->idClient;
-    return client != 0 && ClsDatabase::GetClientIdFromId(id) == client;
-}
-
-// The same for the owned items a record's JSON carries: an item id that is not the caller's must be one of the
+// IdIsCallers for the owned items a record's JSON carries: an item id that is not the caller's must be one of the
 // owner's stored items, which a change sends back as it got them.
 template <typename T> bool ItemIdsAreCallers(ClsJson const& json, long long ownerId)
 {
@@ -340,7 +340,7 @@ void HandleCollection(Set& set, ClsHttpRequest const& request, ClsString const& 
             return Fail(response, text, 400, "Bad Request");
         T record;
         (void)record.FromJson(json);
-        if (!setHandlerDetail::IdIsCallers(record.id) || !setHandlerDetail::ItemIdsAreCallers<T>(json, record.id))
+        if (!IdIsCallers(record.id) || !setHandlerDetail::ItemIdsAreCallers<T>(json, record.id))
             return Fail(response, text, 400, "Bad Request");
         if (!record.canInsert())
             return Fail(response, text, 403, "Forbidden");

@@ -27,8 +27,9 @@ inline constexpr long defaultSignUpsHourlyCount = 10;
 // "sign_ins_account_hourly_count" say otherwise.
 inline constexpr long defaultSignInsHourlyCount = 60;
 inline constexpr long defaultAccountSignInsHourlyCount = 30;
-// The computers one address may register within an hour, by a write of the collection (each computer it adds, once it
-// has passed its checks) or by a sign-in naming a new one, unless the setting "clients_hourly_count" says otherwise.
+// The computers one address may register within an hour, by a write of the collection (each computer it adds) or by a
+// sign-in naming a new one, each counted once it has passed every check (for a sign-in, the account's limit of
+// computers too), unless the setting "clients_hourly_count" says otherwise.
 inline constexpr long defaultClientsHourlyCount = 20;
 // The password reset requests one address may send within an hour, whatever mailboxes they name, unless the setting
 // "resets_hourly_count" says otherwise: each may store a token and mail it.

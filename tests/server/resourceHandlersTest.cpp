@@ -84,6 +84,12 @@ TEST_F(ResourceHandlersTest, AUsageEventIsStampedByTheServer)
     ServerReply broken = Send("POST", "/appEvents/", "{\"event\":", annaToken);
     EXPECT_EQ(broken.status, 400);
     EXPECT_EQ(broken.body.rfind("Error: invalid Json", 0), 0u) << broken.body;
+    // As for every row, a new event's id is the server's choice or one of the caller's own computer.
+    std::string const bens = std::to_string((benClient << 32) + 77);
+    ServerReply elsewhere = Send("POST", "/appEvents/", "{\"id\":" + bens + ",\"event\":\"app_started\"}", annaToken);
+    EXPECT_EQ(elsewhere.status, 400);
+    EXPECT_EQ(elsewhere.body, "Bad Request");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM AppEvents WHERE id = " + bens), "0");
 
     std::string const before = Scalar("SELECT max(id) FROM AppEvents");
     ServerReply stored = Send("POST", "/appEvents/7",

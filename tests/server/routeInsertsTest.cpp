@@ -2,13 +2,15 @@
 // method on its collection and on an item, signed out and signed in, from two addresses, with bodies of one record
 // and of several. No table takes more rows than the hourly count, or the fixed bound, that the costs table of the
 // README names for it, per address or per account; a route not listed here fails the test until its bounds are. Nor
-// does any write move the numbers the server hands out: the computers registered after it, and their ids, are theirs.
+// does any write add a row in another computer's range, whatever id it carries, or move the numbers the server hands
+// out: the computers registered after it, and their ids, are theirs.
 #include "core/formats/jsonParser.h"
 #include "data/settings.h"
 #include "tests/server/serverFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -90,12 +92,12 @@ protected:
         ServerFixture::SetUp();
         for (char const* count : s_counts)
             ASSERT_TRUE(ClsSettings::GetSingleton()->Set(count, std::to_string(s_count).c_str()));
-        // Every row inserted, whatever a write deletes beside it, is noted by a trigger of the test's connection, which
-        // the server's writes share; an insert rolled back takes its note with it.
-        Sql("CREATE TEMP TABLE InsertedRows (tableName TEXT NOT NULL)");
+        // Every row inserted, whatever a write deletes beside it, is noted with its id by a trigger of the test's
+        // connection, which the server's writes share; an insert rolled back takes its note with it.
+        Sql("CREATE TEMP TABLE InsertedRows (tableName TEXT NOT NULL, id INTEGER NOT NULL)");
         for (std::string const& table : Tables()) {
             Sql("CREATE TEMP TRIGGER \"noteInserted" + table + "\" AFTER INSERT ON main.\"" + table
-                + "\" BEGIN INSERT INTO InsertedRows VALUES ('" + table + "'); END");
+                + "\" BEGIN INSERT INTO InsertedRows VALUES ('" + table + "', NEW.rowid); END");
         }
     }
 
@@ -153,6 +155,24 @@ protected:
         if (method != "POST" && target.back() == '/')
             body = "[" + body + "]";
         (void)Send(method, target, body, token, route.signsIn ? headers : ServerHeaders(), address);
+    }
+
+    // One record of every route carrying each id, by every method on the collection and on an item, with the session
+    // of the token (none when empty), each write within fresh counts.
+    void WriteEveryRoute(std::initializer_list<long long> ids, std::string const& token)
+    {
+        for (Route const& route : Routes()) {
+            for (long long const id : ids) {
+                for (std::string const method : { "POST", "PUT", "PATCH" }) {
+                    for (std::string const item : { "", "1" }) {
+                        ForgetWriteCounts();
+                        ClsSignInThrottle::Clear();
+                        Write(
+                            route, method, "/" + std::string(route.resource) + "/" + item, 1, token, "192.0.2.10", id);
+                    }
+                }
+            }
+        }
     }
 
     std::string Numbered(std::string record, std::string const& n) const
@@ -214,23 +234,32 @@ TEST_F(RouteInsertsTest, NoRouteAddsRowsBeyondTheBoundsOfItsCosts)
     EXPECT_GT(inserted, 0) << "no write inserted a row: the rows inserted go uncounted";
 }
 
+// Signed out and signed in as ben, every route is written by every method carrying the id of a row of anna's computer,
+// of ben's, and of a computer past every number the server hands out. Whatever it carries, a row a write adds is
+// numbered by the server (in its own range, that of computer 0) or, signed in, in ben's computer's range, where only
+// ben's computer numbers rows: never in the range of a computer that numbers its own rows apart.
+TEST_F(RouteInsertsTest, NoWriteAddsARowInAnotherComputersRange)
+{
+    for (bool const signedIn : { false, true }) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        (void)Inserted();
+        // Ids of each pass's own, so that no row the first stored keeps the second's from being stored.
+        long long const n = signedIn ? 78 : 77;
+        WriteEveryRoute({ (annaClient << 32) + n, (benClient << 32) + n, (1LL << 62) + n }, signedIn ? benToken : "");
+        std::string const ranges = signedIn ? "0, " + std::to_string(benClient) : "0";
+        std::string const elsewhere = "SELECT ifnull(group_concat(tableName || ' ' || id, ', '), '') FROM InsertedRows";
+        EXPECT_EQ(Scalar(elsewhere + " WHERE id >> 32 NOT IN (" + ranges + ")"), "");
+        EXPECT_NE(Scalar("SELECT count(*) FROM InsertedRows"), "0") << "no write inserted a row";
+    }
+}
+
 // Signed in, ben writes every route by every method with an id at the bottom and at the top of his computer's range
 // (his account's name among them). Then a computer registers and another signs in naming itself new: each has a number
 // of its own, one whose ids (number << 32) + n the program can hold, and saves its first service under its first id.
 TEST_F(RouteInsertsTest, NoWriteMovesTheNumbersTheServerHandsOut)
 {
     long long const bottom = benClient << 32;
-    for (Route const& route : Routes()) {
-        for (long long const id : { bottom, bottom + 0xFFFFFFFFLL }) {
-            for (std::string const method : { "POST", "PUT", "PATCH" }) {
-                for (std::string const item : { "", "1" }) {
-                    ForgetWriteCounts();
-                    ClsSignInThrottle::Clear();
-                    Write(route, method, "/" + std::string(route.resource) + "/" + item, 1, benToken, "192.0.2.10", id);
-                }
-            }
-        }
-    }
+    WriteEveryRoute({ bottom, bottom + 0xFFFFFFFFLL }, benToken);
     ForgetWriteCounts();
     ClsSignInThrottle::Clear();
     auto const signIn = [this](char const* username, std::string const& client, char const* identity) {

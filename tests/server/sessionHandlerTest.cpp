@@ -1,5 +1,6 @@
 // Signing in and out through the sessions resource: the credential and client checks, the limit of computers, the
 // cookie on every reply, signing out everywhere, and the account named by headers for the signed-in clients view.
+#include "data/settings.h"
 #include "tests/server/serverFixture.h"
 #include "tests/support/core/fakeClock.h"
 #include "tests/support/core/localeScope.h"
@@ -121,6 +122,23 @@ TEST_F(SessionHandlerTest, ANewComputerIsRegisteredOnlyWithinTheLimitOfComputers
     EXPECT_EQ(refused.body, "Maximum number of sessions reached.\nPlease logout of another client to continue.");
     EXPECT_EQ(Rows(), before) << "no computer is left behind by a refused sign-in";
     EXPECT_EQ(SignIn("anna", password, laptop).status, 200) << "a signed-in computer signs in again";
+}
+
+// A new computer counts against its address's hour only once the sign-in has passed every check, its session made:
+// one past the count is still refused whole, with no computer, no session and no cookie left of it.
+TEST_F(SessionHandlerTest, ASignInPastTheAddressesNewComputersOpensNoSession)
+{
+    ASSERT_TRUE(ClsSettings::GetSingleton()->Set("clients_hourly_count", "1"));
+    ASSERT_EQ(SignIn("anna", password, "New Laptop").status, 200);
+
+    std::string const before = Rows();
+    ServerReply refused = SignIn("ben", password, "New Tablet");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.body, "Too many new computers within the hour; please try again later");
+    EXPECT_EQ(refused.Header("Content-Type"), "<none>");
+    EXPECT_EQ(refused.Cookie("SESSIONID"), "");
+    EXPECT_EQ(refused.Cookie("Expires"), s_pastExpiry);
+    EXPECT_EQ(Rows(), before);
 }
 
 TEST_F(SessionHandlerTest, AComputerAnotherAccountIsSignedInOnIsNotTaken)

@@ -110,7 +110,8 @@ TEST_F(SignInCostsTest, SignInsAreCountedPerAccountAndPerAddressWithinTheHour)
 // The computers an address registers are counted within the hour, by POST, by sign-ins naming a new one and by each
 // computer a PUT or PATCH of the collection adds alike, signed in or not: past the count each is answered 429 and
 // stores nothing (a write of more computers than are left stores none of them), while another address registers; the
-// next hour it is taken again. A computer's writes of its own row and writes refused register nothing.
+// next hour it is taken again. A computer's writes of its own row, writes refused and a sign-in refused for the
+// account's limit of computers register nothing.
 TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
 {
     ASSERT_TRUE(server.Set("clients_hourly_count", "5"));
@@ -132,6 +133,25 @@ TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
         std::string const id = std::to_string(laptop["idClient"].GetInteger());
         std::string const body = "{\"id\":" + id + ",\"name\":\"anna laptop\",\"buildVersion\":2}";
         return Send(method, "/clients/", "[" + body + "]", "127.0.0.2", std::string(laptop["value"].GetString()));
+    };
+    // A sign-in naming a new computer while the laptop and two computers registered from elsewhere are signed in,
+    // the account's limit; the two then sign out.
+    std::string const elsewhere[]
+        = { std::to_string(server.Register(s_computer)), std::to_string(server.Register(s_computer)) };
+    auto const pastTheAccountsComputers = [&] {
+        std::string statuses;
+        std::vector<ClsJson> sessions;
+        for (std::string const& id : elsewhere) {
+            std::string const reply = SignInOn("127.0.0.1", "anna", id);
+            sessions.push_back(Session(reply));
+            statuses += Status(reply);
+        }
+        statuses += " " + SignIn("127.0.0.2", "anna", "anna tablet") + " ";
+        for (ClsJson const& session : sessions) {
+            statuses += Send("DELETE", "/sessions/" + std::to_string(session["id"].GetInteger()), "", "127.0.0.1",
+                std::string(session["value"].GetString()));
+        }
+        return statuses;
     };
     struct {
         char const* what;
@@ -156,6 +176,8 @@ TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
                 return Send("PUT", "/clients/", computers(1), "127.0.0.2", std::string(laptop["value"].GetString()));
             },
             "403" },
+        { "a sign-in past the account's computers", pastTheAccountsComputers,
+            "200200 Maximum number of sessions reached.\nPlease logout of another client to continue. 400 200200" },
         { "PATCH signed out", [&] { return Send("PATCH", "/clients/", computers(1), "127.0.0.2"); }, "200" },
         { "PUT signed out", [&] { return Send("PUT", "/clients/", computers(1), "127.0.0.2"); }, "200" },
         { "PATCH of two, one left", [&] { return Send("PATCH", "/clients/", computers(2), "127.0.0.2", anna); },
@@ -170,7 +192,7 @@ TEST_F(SignInCostsTest, AnAddressesNewComputersAreCountedWithinTheHour)
     EXPECT_EQ(SignIn("127.0.0.2", "anna", "anna tablet"),
         "Too many new computers within the hour; please try again later 429");
     EXPECT_EQ(Register("127.0.0.3"), "200");
-    EXPECT_EQ(Count("Clients"), "6");
+    EXPECT_EQ(Count("Clients"), "8");
     EXPECT_EQ(Count("Sessions"), "2");
 
     ASSERT_TRUE(server.MoveClock(3600 * 1000));
