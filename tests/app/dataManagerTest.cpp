@@ -588,13 +588,17 @@ TEST_F(DataManagerTest, AnUnknownClientWhoseCopyCannotBeSavedChangesNothing)
 }
 
 // Ids are (client << 32) + n: a number past 2^31 - 1, or below 1, would number this computer's records in the range
-// of another computer or of the server. Whichever reply gives it, it is refused and told, and nothing of it stored.
+// of another computer or of the server. Whichever reply gives it, it is refused and told, and nothing of it stored. A
+// session that names no computer leaves the number as it is, without a word.
 TEST_F(DataManagerTest, ANumberTheComputerCannotUseIsRefusedToldAndStoredNowhere)
 {
     enum Reply { registration, check, session };
     char const* const replies[] = { "the registration", "the client check", "the session check" };
     for (Reply const reply : { registration, check, session }) {
-        for (long long const number : { 4294967298LL, -5LL, 2147483647LL }) {
+        std::vector<long long> numbers = { 4294967298LL, 2147483648LL, -5LL, 2147483647LL };
+        if (reply == session)
+            numbers.push_back(0);
+        for (long long const number : numbers) {
             SCOPED_TRACE(std::string(replies[reply]) + " giving " + std::to_string(number));
             TearDown();
             SetUp();
@@ -621,7 +625,7 @@ TEST_F(DataManagerTest, ANumberTheComputerCannotUseIsRefusedToldAndStoredNowhere
                 reply == registration && !usable ? "" : stored);
             Lines const told = { "Error: The server gave this computer the number " + std::to_string(number)
                 + ", which it cannot use: a computer's number lies between 1 and 2147483647." };
-            EXPECT_EQ(host.messages, usable ? Lines {} : told);
+            EXPECT_EQ(host.messages, usable || number == 0 ? Lines {} : told);
         }
     }
 }
