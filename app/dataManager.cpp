@@ -167,7 +167,17 @@ bool ClsDataManager::GetCommonData()
 {
     ClsClientSet clients;
     (void)clients.Load(ClsString());
-    if (auto const* first = clients.GetFirst()) {
+    auto const* first = clients.GetFirst();
+    bool unregistered = !first;
+    if (first && !ClsDatabase::IsClientNumber(first->value->id)) {
+        // Given before the server bounded its numbers: the ids made under it fall in another computer's range or
+        // in none.
+        ClsString told;
+        unregistered = ForgetUnusableRegistration(first->value->id, told);
+        ShowMessage(unregistered ? "Login" : "Error", told);
+        first = nullptr;
+    }
+    if (first) {
         ClsDatabase::GetSingleton()->SetClientId(long(first->value->id));
         // A registration from before identities existed: a sign-in needs one, and the server takes this one for
         // the computer's row at the check below while the computer is signed in.
@@ -177,9 +187,9 @@ bool ClsDataManager::GetCommonData()
                 Trace("Storing the computer's identity failed\n");
         }
         // Before any screen holds one of them.
-        if (!ClsService::MoveOutOfServerRange())
-            Trace("Moving the services made before registration failed\n");
-    } else {
+        if (!MoveServicesIntoOwnRange())
+            Trace("Moving the services into this computer's range failed\n");
+    } else if (unregistered) {
         ClsString text;
         if (ClientWithVersions(NewComputer(), text))
             Queue(ClsString(), ServerRequest("POST", "/clients/"), text);

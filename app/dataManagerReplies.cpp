@@ -187,9 +187,10 @@ void ClsDataManager::SyncReply(ClsString const& body, ClsString const& where, in
 void ClsDataManager::HandleServices(ClsString const& body)
 {
     // The server's ids share the range of the ones this computer made before it was registered, which may
-    // have happened during this run.
-    if (!ClsService::MoveOutOfServerRange())
-        Trace("Moving the services made before registration failed\n");
+    // have happened during this run; another computer's, the range of the ones it numbered under a number it
+    // could not use.
+    if (!MoveServicesIntoOwnRange())
+        Trace("Moving the services into this computer's range failed\n");
     // Services are made on this computer and never uploaded: deleting the ones the server does not list
     // would remove the operator's own.
     SyncReply<ClsServiceSet>(body, ClsString(), syncInsert | syncUpdate, "Failed to save services");

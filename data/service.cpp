@@ -85,6 +85,21 @@ bool Renumber(char const* table, ClsList<long long> const& ids, Referrer const* 
     return true;
 }
 
+// The services and items listed, with the items that refer to each service, take ids of this computer's range, or
+// every row stays as it was.
+bool MoveIntoOwnRange(ClsList<long long> const& services, ClsList<long long> const& items, char const* which)
+{
+    if (services.IsEmpty() && items.IsEmpty())
+        return true;
+    Trace("Moving %ld services and %ld service items %s\n", long(services.GetCount()), long(items.GetCount()), which);
+    ClsDatabase* database = ClsDatabase::GetSingleton();
+    Referrer const itemsOfService { "ServiceItems", "idService" };
+    return database->InTransaction([&] {
+        return database->ExecuteSQL("PRAGMA defer_foreign_keys = ON") && Renumber("Services", services, &itemsOfService)
+            && Renumber("ServiceItems", items, nullptr);
+    });
+}
+
 void ReportOrphan(long long itemId)
 {
     Trace("Error: Orphaned serviceItem %lld\n", itemId);
@@ -167,22 +182,28 @@ bool ClsService::WithinBounds(ClsString& refusal)
 
 bool ClsService::MoveOutOfServerRange()
 {
-    ClsDatabase* database = ClsDatabase::GetSingleton();
-    if (database->GetClientId() == 0)
+    if (ClsDatabase::GetSingleton()->GetClientId() == 0)
         return true;
     ClsString const ownerless = ClsString("SELECT id FROM Services WHERE idUser IS NULL AND ") + s_serverRange;
-    ClsList<long long> const services = Ids(ownerless);
-    ClsList<long long> const items = Ids(ClsString("SELECT id FROM ServiceItems WHERE ") + s_serverRange
-        + " AND idService IN (SELECT id FROM Services WHERE idUser IS NULL)");
-    if (services.IsEmpty() && items.IsEmpty())
+    return MoveIntoOwnRange(Ids(ownerless),
+        Ids(ClsString("SELECT id FROM ServiceItems WHERE ") + s_serverRange
+            + " AND idService IN (SELECT id FROM Services WHERE idUser IS NULL)"),
+        "made before this computer was registered");
+}
+
+bool ClsService::MoveOutOfRangeOf(long long number)
+{
+    long const client = ClsDatabase::GetSingleton()->GetClientId();
+    // Unsigned, as the ids were made: a number past the bound wraps.
+    unsigned long long const low = static_cast<unsigned long long>(number) << 32;
+    long const wrapped = ClsDatabase::GetClientIdFromId(static_cast<long long>(low));
+    if (!ClsDatabase::IsClientNumber(client) || wrapped == 0 || wrapped == client)
         return true;
-    Trace("Moving %ld services and %ld service items made before this computer was registered\n",
-        long(services.GetCount()), long(items.GetCount()));
-    Referrer const itemsOfService { "ServiceItems", "idService" };
-    return database->InTransaction([&] {
-        return database->ExecuteSQL("PRAGMA defer_foreign_keys = ON") && Renumber("Services", services, &itemsOfService)
-            && Renumber("ServiceItems", items, nullptr);
-    });
+    ClsString range;
+    range.Format("id BETWEEN %lld AND %lld", static_cast<long long>(low), static_cast<long long>(low + 0xFFFFFFFFULL));
+    return MoveIntoOwnRange(Ids(ClsString("SELECT id FROM Services WHERE ") + range),
+        Ids(ClsString("SELECT id FROM ServiceItems WHERE ") + range),
+        "numbered under a number this computer could not use");
 }
 
 bool ClsService::Sync(ClsService const& other)

@@ -43,6 +43,14 @@ public:
     // computer has its number, the services made signed out there move into its range with their items (the
     // server's own rows always have an owner). True when nothing needed moving; false leaves every row as it was.
     [[nodiscard]] static bool MoveOutOfServerRange();
+    // Rows numbered while this computer held a number it could not use lie in the range that number's ids wrapped
+    // into: another computer's, whose services a download may bring under the same ids, or one no computer has.
+    // Once the computer has a number of its own, every service and item of that range moves into its range, with
+    // the items of each service. Nothing tells the computer's own from a service it downloaded from there; such a
+    // one moves too, and the next download brings it again under its own id. True when nothing needed moving, or the
+    // number wrapped into the server's range, whose rows MoveOutOfServerRange tells apart, or into the computer's
+    // own; false leaves every row as it was.
+    [[nodiscard]] static bool MoveOutOfRangeOf(long long number);
     // The services whose items name id in itemColumn ("idSong" or "idSlide"). False when they cannot be read.
     [[nodiscard]] static bool Holding(char const* itemColumn, long long id, ClsServiceUse& use);
 

@@ -312,6 +312,11 @@ bool ClsSession::SetCurrentSessionWithValue(ClsString const& token)
         // A token is good only until its session expires; one without an expiry never was.
         if (found.timeout.IsNull() || !(Now() < found.timeout))
             found = ClsSession();
+        // A computer whose number its ids cannot hold, registered before the server chose every number, would save
+        // into another computer's range: its session is answered as one the server does not hold, and the
+        // computer, signed out, registers again.
+        if (found.idClient != 0 && !ClsDatabase::IsClientNumber(found.idClient))
+            found = ClsSession();
     }
     SetCurrentSession(found);
     return found.id != 0;

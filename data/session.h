@@ -61,8 +61,8 @@ public:
     static ClsString OwnUserScope();
     // A blank session signs out.
     static bool SetCurrentSession(ClsSession session);
-    // Adopts the stored session that the token names, when it has not expired; otherwise signs out and
-    // gives false.
+    // Adopts the stored session that the token names, when it has not expired and names no computer or one whose
+    // number ClsDatabase::IsClientNumber takes; otherwise signs out and gives false.
     static bool SetCurrentSessionWithValue(ClsString const& value);
 
     // The network address the current request came from, which the server sets beside the current session; empty

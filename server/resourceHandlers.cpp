@@ -267,8 +267,10 @@ bool ProcessRequest(ClsClientSet& set, ClsHttpRequest const& request, ClsString 
         if (!own)
             return true;
     }
+    // A row numbered past what ids can hold, stored before the server chose every number, is no computer the server
+    // holds: the computer registers again rather than saving into another's range.
     bool held = false;
-    if (!ClsClient::IsStored(id, held)) {
+    if (ClsDatabase::IsClientNumber(id) && !ClsClient::IsStored(id, held)) {
         Fail(response, text, 500, "Internal Server Error");
         return true;
     }

@@ -48,8 +48,9 @@ bool ProcessRequest(ClsTablePermissionSet& set, ClsHttpRequest const& request, C
 // GET or HEAD of the shared settings as one JSON object, or of one shared key's value as plain text.
 bool ProcessRequest(ClsSettings& settings, ClsHttpRequest const& request, ClsString const& body,
     ClsHttpResponse& response, ClsString& text);
-// GET of a client the server does not hold answers 401, which the program reads as "this computer is unknown"
-// and no other failure of that request gives. A PUT of a stored client comes from its computer without a
+// GET of a client the server does not hold, or of a number whose ids the program cannot hold
+// (ClsDatabase::IsClientNumber), answers 401, which the program reads as "this computer is unknown" and no other
+// failure of that request gives. A PUT of a stored client comes from its computer without a
 // session: it finds the row whoever asks (the client record keeps its name from all but its own session). A
 // registration, a POST of the collection or each computer a PUT or PATCH of it carries, is refused past its address's
 // count (server/writeLimits.h).

@@ -93,10 +93,14 @@ bool PrepareSignIn(ClsHttpRequest const& request, ClsString const& peer, ClsStri
     // A session of an unknown client would stand outside the limit of clients, and that computer's next start
     // would be told it is unknown. Client ids are small numbers anyone can count through: only the computer
     // itself knows the identity it registered with, and without it the computer is answered as an unknown one.
-    // A computer another account is signed in on is theirs: taking it would sign them out.
+    // A computer another account is signed in on is theirs: taking it would sign them out. A number whose ids
+    // the program cannot hold, stored before the server chose every number, is proved by nothing: signed in on,
+    // that computer would save into another's range, and answered as unknown, it registers again.
     bool proved = false;
     bool held = false;
-    if (!ClsClient::IsProvedBy(number, identity, proved) || !ClsSession::IsClientHeldByAnother(number, idUser, held)) {
+    if (ClsDatabase::IsClientNumber(number)
+        && (!ClsClient::IsProvedBy(number, identity, proved)
+            || !ClsSession::IsClientHeldByAnother(number, idUser, held))) {
         Fail(response, text, 400, "Server error");
         return false;
     }

@@ -13,8 +13,9 @@ inline constexpr char sessionCookieName[] = "SESSIONID";
 
 // Sign-in reads the headers "username", "password", "client" (a client id, or the name of a computer to
 // register once the sign-in has passed every check) and "identity" (the one the computer registered with, or the
-// one a computer it registers takes). A client id the server does not hold, one named without its identity, and one
-// another account is signed in on are refused alike; so is a name longer than a computer's takes, a sign-in while the
+// one a computer it registers takes). A client id the server does not hold, one whose ids the program cannot hold
+// (ClsDatabase::IsClientNumber), one named without its identity, and one another account is signed in on are refused
+// alike ("Client not found"); so is a name longer than a computer's takes, a sign-in while the
 // account or the peer's address is throttled (server/signInThrottle.h), and one past the account's or the address's
 // hourly count of sign-ins or the address's of new computers (server/writeLimits.h).
 bool ProcessRequest(ClsSessionSet& set, ClsHttpRequest const& request, ClsString const& body, ClsString const& peer,

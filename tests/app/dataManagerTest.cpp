@@ -25,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -86,10 +87,11 @@ protected:
         clientPath = "/clients/" + std::to_string(idClient);
     }
 
-    // Signed in at the last run: the session is stored and named by the "session" setting.
-    long long StoreSignedInSession(char const* token)
+    // Signed in at the last run, on the account or on a new one: the session is stored and named by the "session"
+    // setting.
+    long long StoreSignedInSession(char const* token, long long account = 0)
     {
-        long long const idUser = SignInAsNewUser();
+        long long const idUser = account != 0 ? account : SignInAsNewUser();
         ClsSession session;
         session.idUser = idUser;
         session.idClient = idClient;
@@ -99,6 +101,17 @@ protected:
         EXPECT_TRUE(ClsSettings::GetSingleton()->Set("session", long(session.id)));
         ClsSession::SetCurrentSession(ClsSession());
         return idUser;
+    }
+
+    // A registration as the program stored it before it refused a number past ClsDatabase::kHighestClientId.
+    void StoreRegistrationUnder(long long number)
+    {
+        ClsClient held;
+        held.id = idClient = number;
+        held.name = kClientName;
+        held.identity = s_identity;
+        ASSERT_TRUE(held.Insert()) << held.GetError();
+        clientPath = "/clients/" + std::to_string(number);
     }
 
     // The server's list of this computer's sessions: one.
@@ -588,13 +601,17 @@ TEST_F(DataManagerTest, AnUnknownClientWhoseCopyCannotBeSavedChangesNothing)
 }
 
 // Ids are (client << 32) + n: a number past 2^31 - 1, or below 1, would number this computer's records in the range
-// of another computer or of the server. Whichever reply gives it, it is refused and told, and nothing of it stored.
+// of another computer or of the server. Whichever reply gives it, it is refused and told, and nothing of it stored. A
+// session that names no computer leaves the number as it is, without a word.
 TEST_F(DataManagerTest, ANumberTheComputerCannotUseIsRefusedToldAndStoredNowhere)
 {
     enum Reply { registration, check, session };
     char const* const replies[] = { "the registration", "the client check", "the session check" };
     for (Reply const reply : { registration, check, session }) {
-        for (long long const number : { 4294967298LL, -5LL, 2147483647LL }) {
+        std::vector<long long> numbers = { 4294967298LL, 2147483648LL, -5LL, 2147483647LL };
+        if (reply == session)
+            numbers.push_back(0);
+        for (long long const number : numbers) {
             SCOPED_TRACE(std::string(replies[reply]) + " giving " + std::to_string(number));
             TearDown();
             SetUp();
@@ -621,9 +638,96 @@ TEST_F(DataManagerTest, ANumberTheComputerCannotUseIsRefusedToldAndStoredNowhere
                 reply == registration && !usable ? "" : stored);
             Lines const told = { "Error: The server gave this computer the number " + std::to_string(number)
                 + ", which it cannot use: a computer's number lies between 1 and 2147483647." };
-            EXPECT_EQ(host.messages, usable ? Lines {} : told);
+            EXPECT_EQ(host.messages, usable || number == 0 ? Lines {} : told);
         }
     }
+}
+
+// A computer registered before the server bounded its numbers may hold one it cannot use: 2^33 + 1, whose ids wrap into
+// computer 1's range, or the first past the bound, whose ids wrap out of every computer's. Its start takes that as no
+// registration: the registration and the session signed in on it go, the operator is told to login again, and the
+// computer registers at once.
+TEST_F(DataManagerTest, AStoredNumberTheComputerCannotUseIsNoRegistration)
+{
+    for (long long const number : { 8589934593LL, 2147483648LL }) {
+        SCOPED_TRACE(number);
+        TearDown();
+        SetUp();
+        StoreRegistrationUnder(number);
+        StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+        server->Script("POST", "/clients/", { 200, "{\"id\":12,\"name\":\"Linux Computer\"}" });
+        RunStartUp();
+
+        EXPECT_EQ(server->Lines(), Concat({ "POST /clients/" }, s_common));
+        EXPECT_EQ(host.messages,
+            Lines { "Login: This computer was registered with the PsalmLantern server under the number "
+                + std::to_string(number)
+                + ", which it cannot use: a computer's number lies between 1 and 2147483647.\n\nThis computer "
+                  "registers with it again; to use your account on it, please login again. Your songs, slides, "
+                  "folders, services and settings are kept." });
+        std::string const identity = Database().Scalar("SELECT group_concat(id || identity) FROM Clients");
+        EXPECT_EQ(identity.size(), 2 + ClsClient::kIdentityLength) << identity;
+        EXPECT_EQ(identity.rfind("12", 0), 0u) << identity;
+        EXPECT_EQ(identity.find(s_identity), std::string::npos) << identity;
+        EXPECT_EQ(ClsDatabase::GetSingleton()->GetClientId(), 12);
+        EXPECT_EQ(Database().Scalar("SELECT count(*) FROM Sessions"), "0");
+        EXPECT_EQ(Setting("session"), "<missing>");
+        EXPECT_EQ(ClsSession::GetCurrentSession()->idUser, 0);
+    }
+}
+
+// The services such a computer numbered in computer 1's range move into the range of the number it registers with
+// next, with their items, before a download of the account's services can meet them: computer 1's "Funeral of J."
+// comes under the id the church's "Wedding rehearsal" had, and both stay. Nothing moves while the computer has no
+// number, and nothing moves twice.
+TEST_F(DataManagerTest, ServicesNumberedUnderANumberTheComputerCouldNotUseMoveIntoItsNextOne)
+{
+    long long const number = 8589934593LL;
+    StoreRegistrationUnder(number);
+    long long const idUser = StoreSignedInSession("TOKENTOKENTOKENTOKEN");
+    // Numbered as the program numbered them under it.
+    ClsDatabase::GetSingleton()->SetClientId(long(number));
+    for (auto const& [name, owner, items] :
+        { std::tuple { "Wedding rehearsal", idUser, 2 }, std::tuple { "Made signed out", 0LL, 1 } }) {
+        ClsService service;
+        service.idUser = owner;
+        service.name = name;
+        for (int i = 0; i < items; i++)
+            service.items.AddTail(ClsPointer<ClsServiceItem>(new ClsServiceItem));
+        ClsSession::GetCurrentSession()->idUser = owner;
+        ASSERT_TRUE(service.Insert()) << service.GetError();
+    }
+    ClsSession::SetCurrentSession(ClsSession());
+    ClsDatabase::GetSingleton()->SetClientId(0);
+    ASSERT_EQ(Database().Scalar("SELECT id FROM Services WHERE name = 'Wedding rehearsal'"), "4294967297");
+    std::string const services = "SELECT group_concat(s.name || ' ' || (s.id >> 32) || ' ' || ifnull((SELECT "
+                                 "group_concat(i.id >> 32) FROM ServiceItems i WHERE i.idService = s.id), '-'), '; ') "
+                                 "FROM (SELECT * FROM Services ORDER BY name) s";
+    std::string const numbered = "Made signed out 1 1; Wedding rehearsal 1 1,1";
+    EXPECT_EQ(Database().Scalar(services), numbered);
+
+    server->Script("POST", "/clients/", { 200, "{\"id\":12,\"name\":\"Linux Computer\"}" });
+    RunStartUp();
+    ASSERT_EQ(ClsDatabase::GetSingleton()->GetClientId(), 12);
+    EXPECT_EQ(Database().Scalar(services), numbered) << "signed out, nothing is downloaded";
+
+    // Signed in again on the account, the next start moves them before its services come.
+    idClient = 12;
+    clientPath = "/clients/12";
+    StoreSignedInSession("TOKENTOKENTOKENTOKEN", idUser);
+    server->Script("GET", "/sessions/", { 200, SessionsReply() });
+    server->Script("GET", clientPath, { 200, "[{\"id\":12,\"name\":\"Linux Computer\"}]" });
+    server->Script("GET", "/services/",
+        { 200, "[{\"id\":4294967297,\"idUser\":" + std::to_string(idUser) + ",\"name\":\"Funeral of J.\"}]" });
+    host.messages.clear();
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start);
+        RunStartUp();
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+        EXPECT_EQ(Database().Scalar(services), "Funeral of J. 1 -; Made signed out 12 12; Wedding rehearsal 12 12,12");
+        EXPECT_EQ(Database().Scalar("SELECT name FROM Services WHERE id = 4294967297"), "Funeral of J.");
+    }
+    EXPECT_EQ(Setting("unusableClientNumber"), "<missing>");
 }
 
 // A sign-in registers a computer that has none stored when the start-up batch's registration has not reached the

@@ -213,6 +213,47 @@ TEST_F(ServiceTest, UnownedServicesMadeBeforeRegistrationMoveOutOfTheServersRang
     EXPECT_TRUE(served.Insert()) << served.GetError();
 }
 
+// Rows numbered under a number the computer could not use lie where its ids wrapped: 2^33 + 1 into computer 1's range,
+// 2^31 below every positive id. Once the computer has a number of its own, each service there, its owner's or not, and
+// each item move into its range. Where the number wrapped into the server's range, or into the computer's own, the
+// rows stay.
+TEST_F(ServiceTest, ServicesNumberedUnderANumberTheComputerCouldNotUseMoveIntoItsRange)
+{
+    struct {
+        long long number;
+        bool moves;
+    } const cases[] = {
+        { 8589934593LL, true },
+        { 2147483648LL, true },
+        { 4294967296LL, false },
+        { (1LL << 33) + 5, false },
+    };
+    std::string const rows = "SELECT group_concat(id, ' ') FROM (SELECT id FROM Services UNION ALL SELECT id || '@' || "
+                             "idService FROM ServiceItems)";
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.number);
+        long long const first = static_cast<long long>(static_cast<unsigned long long>(c.number) << 32) + 1;
+        std::string const service = std::to_string(first);
+        Database().Execute("DELETE FROM ServiceItems; DELETE FROM Services; INSERT INTO Services VALUES (" + service
+            + ", " + std::to_string(m_user) + ", 'Wedding'); INSERT INTO Services VALUES (" + std::to_string(first + 1)
+            + ", NULL, 'Rehearsal'); INSERT INTO ServiceItems (id, idService, sequence) VALUES ("
+            + std::to_string(first + 2) + ", " + service + ", 0)");
+        std::string const before = Database().Scalar(rows);
+        UseClient(0);
+        ASSERT_TRUE(ClsService::MoveOutOfRangeOf(c.number));
+        EXPECT_EQ(Database().Scalar(rows), before) << "a computer without a number has no range to move them to";
+
+        UseClient(5);
+        ASSERT_TRUE(ClsService::MoveOutOfRangeOf(c.number));
+        long long const own = (5LL << 32) + 1;
+        EXPECT_EQ(Database().Scalar(rows),
+            c.moves ? std::to_string(own) + " " + std::to_string(own + 1) + " " + std::to_string(own) + "@"
+                    + std::to_string(own)
+                    : before);
+        EXPECT_EQ(Database().Scalar("SELECT count(*) FROM pragma_foreign_key_check"), "0");
+    }
+}
+
 struct ServiceFilterCase {
     char const* name;
     std::string value;

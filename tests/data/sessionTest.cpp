@@ -185,12 +185,19 @@ TEST_F(SessionTest, ATokenIsAdoptedOnlyWhileItsSessionHasNotExpired)
     StoreSession(m_idBen, 0, "EXPIREDTOKEN", ClsDateTime(2025, 5, 31, 12, 0, 0));
     StoreSession(m_idBen, 0, "ENDSNOWTOKEN", s_now);
     StoreSession(m_idBen, 0, "NOTIMEOUTTOKEN", ClsDateTime());
+    // A computer registered past the bound before the server chose every number: its ids wrap into another's range.
+    ClsClient wrapping;
+    wrapping.id = 4294967297LL;
+    wrapping.name = "Mac";
+    ASSERT_TRUE(wrapping.Insert()) << wrapping.GetError();
+    StoreSession(m_idBen, wrapping.id, "PASTTHEBOUNDTOKEN", ClsDateTime(2025, 6, 1, 12, 0, 1));
 
     AdoptCase const cases[] = {
         { "VALIDTOKEN", true },
         { "EXPIREDTOKEN", false },
         { "ENDSNOWTOKEN", false },
         { "NOTIMEOUTTOKEN", false },
+        { "PASTTHEBOUNDTOKEN", false },
         { "UNKNOWNTOKEN", false },
         { "", false },
         { "x' OR '1'='1", false },

@@ -332,6 +332,77 @@ TEST_F(ChurchAccountFlowTest, AComputerFirstStartedOfflineGetsItsNumberAtLogIn)
     EXPECT_TRUE(Until([&] { return !Pane().GetLogInButton().GetParent(); })) << "still signed in";
 }
 
+// The hall computer registered while an attacker's row stood, as 2^33 + the vestry computer's number, whose ids wrap
+// into the vestry's range, and planned "Wedding rehearsal" under the first of them: the id of the vestry's "Funeral of
+// J." at the server. Started with the server down, it takes its number as no registration and says so; Log In then
+// registers it under a number of its own, and the account's download brings the funeral beside the wedding. Nothing
+// of either is replaced, here or at the server.
+TEST_F(ChurchAccountFlowTest, AComputerHoldingANumberItCannotUseRegistersAgainAtLogInAndKeepsItsServices)
+{
+    ServerProcess& server = ServeProcess();
+    ASSERT_NE(SignUp().find("\"username\":\"operator\""), std::string::npos);
+    long long const vestry = server.Register("Vestry");
+    ClsJson const session = ServerProcess::Parsed(server.Curl("/sessions/",
+        "-X POST -H 'username: operator' -H 'password: password' -H 'client: " + std::to_string(vestry)
+            + "' -H 'identity: " + ServerProcess::Identity("Vestry") + "'"));
+    std::string const funeral = std::to_string((vestry << 32) + 1);
+    ASSERT_EQ(server.Curl("/services/",
+                  "-o /dev/null -w '%{http_code}' -b SESSIONID=" + std::string(session["value"].GetString())
+                      + " -d '{\"id\":" + funeral + ",\"idUser\":" + std::to_string(session["idUser"].GetInteger())
+                      + ",\"name\":\"Funeral of J.\"}'"),
+        "200");
+
+    // The hall computer as the program left it when it still took such a number.
+    ASSERT_EQ(server.Stop(), 0);
+    Start();
+    ASSERT_TRUE(Until([] { return ClsDataManager::GetSingleton()->GetQueue().IsEmpty(); }));
+    long long const held = (1LL << 33) + vestry;
+    ASSERT_TRUE(Run([&] {
+        ClsClient hall;
+        hall.id = held;
+        hall.name = kClientName;
+        hall.identity = ServerProcess::Identity("Hall").c_str();
+        ClsDatabase::GetSingleton()->SetClientId(long(held));
+        ClsService wedding;
+        wedding.name = "Wedding rehearsal";
+        wedding.items.AddTail(ClsPointer<ClsServiceItem>(new ClsServiceItem));
+        return hall.Insert() && wedding.Insert();
+    }));
+    EXPECT_EQ(Scalar("SELECT id FROM Services"), funeral + "\n");
+
+    Restart(m_support);
+    ASSERT_TRUE(Until([] { return ClsMessageView::isShown(); }));
+    EXPECT_EQ(TopModal().title, "Login");
+    EXPECT_EQ(TopModal().message.rfind("This computer was registered with the PsalmLantern server under the number "
+                      + std::to_string(held) + ", which it cannot use",
+                  0),
+        0u)
+        << TopModal().message;
+    ASSERT_TRUE(Press("OK"));
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Clients"), "0\n");
+
+    ASSERT_TRUE(server.Start());
+    Run([&] { g_host = server.Host().c_str(); });
+    OpenLogin();
+    LogIn("operator", "password");
+    ASSERT_TRUE(AttemptEnded());
+    ASSERT_EQ(TopModal().kind, "") << TopModal().message;
+    ASSERT_TRUE(Until([&] { return TopView() == nullptr; }));
+    ASSERT_TRUE(Until([] { return ClsDataManager::GetSingleton()->GetQueue().IsEmpty(); }));
+    EXPECT_EQ(TopModal().kind, "") << TopModal().message;
+
+    long long const hall = Run([] { return (long long)ClsDatabase::GetSingleton()->GetClientId(); });
+    EXPECT_TRUE(ClsDatabase::IsClientNumber(hall)) << hall;
+    EXPECT_NE(hall, vestry);
+    EXPECT_EQ(server.Sql("SELECT count(*) FROM Clients WHERE id = " + std::to_string(hall)), "1\n");
+    EXPECT_EQ(Scalar("SELECT s.name, s.id >> 32, i.id >> 32 FROM Services s LEFT JOIN ServiceItems i ON i.idService = "
+                     "s.id ORDER BY s.name"),
+        "Funeral of J.|" + std::to_string(vestry) + "|\nWedding rehearsal|" + std::to_string(hall) + "|"
+            + std::to_string(hall) + "\n");
+    EXPECT_EQ(Scalar("SELECT name FROM Services WHERE id = " + funeral), "Funeral of J.\n");
+    EXPECT_EQ(server.Sql("SELECT id || ' ' || name FROM Services"), funeral + " Funeral of J.\n");
+}
+
 TEST_F(ChurchAccountFlowTest, AFourthComputerSignsOneOutAndThatOneFindsItselfSignedOutAtItsNextStart)
 {
     ServerProcess& server = ServeProcess();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -202,7 +203,7 @@ TEST_F(AccountAttacksTest, NoAccountSignsInOnAComputerByNamingItsNumber)
 {
     ASSERT_TRUE(server.Start());
     SignUp();
-    server.SignUp("sam", "password");
+    std::string const sam = std::to_string(ServerProcess::Parsed(server.SignUp("sam", "password"))["id"].GetInteger());
     std::string const registered
         = server.Curl("/clients/", "-d '{\"name\":\"bea computer\",\"identity\":\"" + beas + "\"}'");
     std::string const id = std::to_string(ServerProcess::Parsed(registered)["id"].GetInteger());
@@ -322,6 +323,74 @@ TEST_F(AccountAttacksTest, NoWriteChoosesTheNumberOfTheNextComputer)
             << signIn;
         EXPECT_EQ(server.Sql("SELECT count(*) FROM Services WHERE id = " + first), "1\n");
     }
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// Bea's second computer registered while such a row stood, as the aimed write left it: as 2^33 + her first computer's
+// number, whose ids wrap into that computer's range. Sam's registered as the first number past the bound, whose ids
+// wrap out of every computer's range. Each is answered as a computer the server does not hold, at its check signed out
+// and in, at its session check and at its sign-in: the answers on which the program registers again. Its old session
+// saves nothing over "Funeral of J.", and registered again her computer takes a number of its own and saves beside it.
+TEST_F(AccountAttacksTest, AComputerHoldingANumberItsIdsCannotHoldIsUnknownUntilItRegistersAgain)
+{
+    ASSERT_TRUE(server.Start());
+    SignUp();
+    std::string const sam = std::to_string(ServerProcess::Parsed(server.SignUp("sam", "password"))["id"].GetInteger());
+    long long const first = server.Register("bea computer");
+    ClsJson const session = ServerProcess::Parsed(server.Curl("/sessions/",
+        "-X POST -H 'username: bea' -H 'password: password' -H 'client: " + std::to_string(first) + "'"
+            + IdentityHeader(beas)));
+    std::string const bea = std::to_string(session["idUser"].GetInteger());
+    // A service of hers saved with the cookie under the first id of a computer's range, as the program numbers it:
+    // a write of the collection, which changes the stored service of that id.
+    auto const save = [&](std::string const& token, long long number, std::string const& name) {
+        std::string const id
+            = std::to_string(static_cast<long long>(static_cast<unsigned long long>(number) << 32) + 1);
+        return server.Curl("/services/",
+            "-X PATCH -o /dev/null -w '%{http_code}' -b SESSIONID=" + token + " -d '[{\"id\":" + id
+                + ",\"idUser\":" + bea + ",\"name\":\"" + name + "\"}]'");
+    };
+    ASSERT_EQ(save(std::string(session["value"].GetString()), first, "Funeral of J."), "200");
+    std::string const services = "SELECT group_concat(id || ' ' || name) FROM Services";
+    std::string const funeral = std::to_string((first << 32) + 1) + " Funeral of J.\n";
+    int sessions = 1000;
+
+    for (auto const& [number, username, user] :
+        { std::tuple { (1LL << 33) + first, "bea", bea }, std::tuple { 2147483648LL, "sam", sam } }) {
+        std::string const id = std::to_string(number);
+        SCOPED_TRACE(id);
+        std::string const identity = ServerProcess::Identity("laptop " + id);
+        std::string const token = "LAPTOPSESSION" + id.substr(0, 7);
+        // The session's id is past the server's next, which it does not look up again while it runs.
+        server.Sql("INSERT INTO Clients (id, name, buildVersion, databaseVersion, identity) VALUES (" + id
+            + ", 'Linux Computer', 3, 8, '" + identity + "'); INSERT INTO Sessions (id, value, idUser, idClient, "
+            + "timeout) SELECT " + std::to_string(sessions++) + ", '" + token + "', " + user + ", " + id
+            + ", timeout FROM Sessions WHERE idClient = " + std::to_string(first));
+        auto const check = [&](std::string const& cookie) {
+            return server.Curl("/clients/" + id, "-o /dev/null -w '%{http_code}' " + cookie + IdentityHeader(identity));
+        };
+        EXPECT_EQ(check(""), "401") << "signed out";
+        EXPECT_EQ(check("-b SESSIONID=" + token), "401") << "signed in";
+        EXPECT_EQ(server.Curl("/sessions/", "-w ' %{http_code}' -b SESSIONID=" + token), "[] 200");
+        EXPECT_EQ(server.Curl("/sessions/",
+                      "-X POST -w ' %{http_code}' -H 'username: " + std::string(username)
+                          + "' -H 'password: password' -H 'client: " + id + "'" + IdentityHeader(identity)),
+            "Client not found 400");
+        EXPECT_NE(save(token, number, "Wedding rehearsal"), "200");
+        EXPECT_EQ(server.Sql(services), funeral);
+    }
+
+    // Registered again, as the program does on those answers: a number of its own, and its first save beside hers.
+    long long const again = server.Register("Linux Computer");
+    EXPECT_TRUE(ClsDatabase::IsClientNumber(again)) << again;
+    EXPECT_NE(again, first);
+    ClsJson const renewed = ServerProcess::Parsed(server.Curl("/sessions/",
+        "-X POST -H 'username: bea' -H 'password: password' -H 'client: " + std::to_string(again) + "'"
+            + IdentityHeader(ServerProcess::Identity("Linux Computer"))));
+    ASSERT_EQ(renewed["idClient"].GetInteger(), again);
+    EXPECT_EQ(save(std::string(renewed["value"].GetString()), again, "Wedding rehearsal"), "200");
+    EXPECT_EQ(server.Sql(services + " WHERE id = " + std::to_string((first << 32) + 1)), funeral);
+    EXPECT_EQ(server.Sql("SELECT count(*) FROM Services"), "2\n");
     EXPECT_EQ(server.Stop(), 0);
 }
 

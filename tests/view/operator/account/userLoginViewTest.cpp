@@ -223,6 +223,7 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
     std::string const array = "[" + SessionJson(52) + "]";
     // Ids are (client << 32) + n: past 2^31 - 1, or below 1, this computer's would fall in another's range.
     std::string const pastTheHighest = SessionJson(53, "ABCDEFGHIJKLMNOPQRST", 4294967298LL);
+    std::string const firstPast = SessionJson(56, "ABCDEFGHIJKLMNOPQRST", 2147483648LL);
     std::string const negative = SessionJson(54, "ABCDEFGHIJKLMNOPQRST", -3);
     std::string const highest = SessionJson(55, "ABCDEFGHIJKLMNOPQRST", 2147483647LL);
     struct Case {
@@ -248,6 +249,10 @@ TEST_F(UserLoginViewTest, TheReplyDecidesBetweenSignedInAMessageAndTheSignedInCo
             "Maximum number of sessions reached.\nPlease logout of another client to continue.", false, "", true, 0 },
         { "a number past the highest", 200, pastTheHighest.c_str(), false,
             "Login failed; 'The server gave this computer the number 4294967298, which it cannot use: a computer's "
+            "number lies between 1 and 2147483647.'.",
+            false, 0 },
+        { "the first number past the highest", 200, firstPast.c_str(), false,
+            "Login failed; 'The server gave this computer the number 2147483648, which it cannot use: a computer's "
             "number lies between 1 and 2147483647.'.",
             false, 0 },
         { "a negative number", 200, negative.c_str(), false,
