@@ -203,7 +203,7 @@ TEST_F(AccountAttacksTest, NoAccountSignsInOnAComputerByNamingItsNumber)
 {
     ASSERT_TRUE(server.Start());
     SignUp();
-    std::string const sam = std::to_string(ServerProcess::Parsed(server.SignUp("sam", "password"))["id"].GetInteger());
+    server.SignUp("sam", "password");
     std::string const registered
         = server.Curl("/clients/", "-d '{\"name\":\"bea computer\",\"identity\":\"" + beas + "\"}'");
     std::string const id = std::to_string(ServerProcess::Parsed(registered)["id"].GetInteger());
