@@ -783,8 +783,8 @@ def readers(ca, port, cookie, first, probes, groups):
         print('not asked: %d of %d replies begun' % (begun, first), flush=True)
         return
     ask = b'GET /settings/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n'
-    for spec in probes:
-        address, _, late = spec.partition(':')
+    for probe_given in probes:
+        address, _, late = probe_given.partition(':')
         held_back = ask[-1:] if late else b''
         probe = secure(ca, port, address)
         probe.sendall(ask[:len(ask) - len(held_back)])
